@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds and runs every test: Release first (unit tests, the hosted bundle,
+# the benchmarks' build), then the unit tests again under ASan and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+export CCACHE_BASEDIR="$PWD"
+
+# Tests that open windows need an X server; start one when there is none.
+run_tests() {
+    if [ -z "${DISPLAY:-}" ]; then
+        xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+    else
+        "$@"
+    fi
+}
+
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release -j "$jobs"
+(cd build/release && run_tests ctest --output-on-failure -j "$jobs")
+
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKVQ_SANITIZE=ON \
+      -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF
+cmake --build build/sanitize --target kvq_tests -j "$jobs"
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+(cd build/sanitize && run_tests ctest --output-on-failure -j "$jobs")
