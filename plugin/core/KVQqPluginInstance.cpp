@@ -1,43 +1,89 @@
-#include "KVQqPluginInstance.h"
+#include "plugin/core/KVQqPluginInstance.h"
+#include "plugin/core/KVQqFactoryPresets.h"
+#include "plugin/core/KVQqPresetFiles.h"
+#include "plugin/core/ValueTreeBlobCheck.h"
+
+namespace
+{
+    constexpr int reconnectIntervalMs = 1000;
+
+    // Registered in this order, so each takes the stored value at once.
+    constexpr int outputStageParameters[] = { THD, MAKEUP, ENGAGE };
+
+    const juce::Identifier savePresetCommand ("Save preset"), saveHiddenPresetCommand ("Save hidden preset"),
+                           loadPresetCommand ("Load preset"), loadHiddenPresetCommand ("Load hidden preset");
+}
 
 KVQqPluginInstance::KVQqPluginInstance()
     : juce::VtPluginInstance (std::make_unique<KVQqParamsManager> (this),
                               BusesProperties()
                                   .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                   .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      params (static_cast<KVQqParamsManager*> (getParamsManager()))
+      params (static_cast<KVQqParamsManager*> (getParamsManager())),
+      dialogs (KVQqUserDialogs::createNative())
 {
+    // unit connection: the first bridge and the unit manager reference are taken here
+
     juce::CommandManager::addListener (params);
+    startTimer (reconnectIntervalMs);
+    installFactoryPresets();
+
+    for (auto index : outputStageParameters)
+        params->addAutomatableListener (this, index, false);
+
+    presetChooserFolder = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
 }
 
 KVQqPluginInstance::~KVQqPluginInstance()
 {
+    // unit connection: the claimed unit is released here
+
+    stopTimer();
+
+    // unit connection: the unit manager reference is given back here
+
     juce::CommandManager::removeListener (params);
+
+    for (auto index : outputStageParameters)
+        params->removeAutomatableListener (this, index);
 }
 
-void KVQqPluginInstance::prepareToPlay (double, int) {}
+//==============================================================================
+void KVQqPluginInstance::prepareToPlay (double, int)
+{
+}
 
 bool KVQqPluginInstance::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
+    const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
-    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
-        return false;
-    return layouts.getMainInputChannelSet() == out;
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& s)
+    {
+        return s == juce::AudioChannelSet::mono() || s == juce::AudioChannelSet::stereo();
+    };
+
+    return monoOrStereo (in) && monoOrStereo (out) && in.size() <= out.size();
 }
 
 void KVQqPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+
+    // Output channels without an input hold whatever the host left there.
+    for (auto ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
 }
 
+//==============================================================================
 juce::AudioProcessorEditor* KVQqPluginInstance::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-bool KVQqPluginInstance::hasEditor() const { return true; }
+bool KVQqPluginInstance::hasEditor() const
+{
+    return true;
+}
 
 void KVQqPluginInstance::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -62,6 +108,155 @@ void KVQqPluginInstance::setCurrentProgramStateInformation (const void* data, in
     setStateInformation (data, sizeInBytes);
 }
 
+void KVQqPluginInstance::automatableParamChanged (int, float)
+{
+}
+
+//==============================================================================
+juce::File KVQqPluginInstance::getPresetFolder()
+{
+    return KVQqPresetFiles::getPresetFolder();
+}
+
+void KVQqPluginInstance::findPresetFiles (const juce::File& folder, juce::Array<juce::File>& results)
+{
+    KVQqPresetFiles::findPresetFiles (folder, results);
+}
+
+bool KVQqPluginInstance::loadPresetFile (const juce::File& file)
+{
+    juce::MemoryBlock data;
+
+    if (! KVQqPresetFiles::readFile (file, data))
+        return false;
+
+    const auto tree = ValueTreeBlobCheck::read (data.getData(), data.getSize());
+
+    if (! tree.isValid())
+        return false;
+
+    if (! (tree.hasType (KVQqParamsManager::stateRootType) || tree.hasType (KVQqParamsManager::olderStateRootType)))
+    {
+        dialogs->showWarning ("The preset file could not be opened.",
+                              "It could be corrupt, from another Vantorel plug-in, or it was written by "
+                              "an incompatible version of this plug-in.");
+        return false;
+    }
+
+    // unit connection: the bridge's bulk update begins here
+    const bool applied = params->readState (data.getData(), data.getSize(), true);
+    // unit connection: the bridge then sends the unit every value
+
+    return applied;
+}
+
+void KVQqPluginInstance::installFactoryPresets()
+{
+    KVQqFactoryPresets::getBuiltIn().installMissing (getPresetFolder());
+}
+
+void KVQqPluginInstance::launchSavePresetChooser()
+{
+    dialogs->choosePresetFile (KVQqUserDialogs::ChooserKind::savePreset, presetChooserFolder,
+                               [self = juce::WeakReference<KVQqPluginInstance> (this)] (const juce::File& f)
+                               {
+                                   if (auto* p = self.get())
+                                       p->savePresetChosen (f);
+                               });
+}
+
+void KVQqPluginInstance::launchLoadPresetChooser()
+{
+    dialogs->choosePresetFile (KVQqUserDialogs::ChooserKind::loadPreset, presetChooserFolder,
+                               [self = juce::WeakReference<KVQqPluginInstance> (this)] (const juce::File& f)
+                               {
+                                   if (auto* p = self.get())
+                                       p->loadPresetChosen (f);
+                               });
+}
+
+void KVQqPluginInstance::savePresetChosen (const juce::File& chosen)
+{
+    if (chosen.getFullPathName().isEmpty())
+        return;
+
+    presetChooserFolder = chosen.getParentDirectory();
+
+    const auto target = KVQqPresetFiles::isPresetFileName (chosen)
+                            ? chosen
+                            : chosen.withFileExtension (KVQqPresetFiles::fileExtension);
+
+    // The chooser asked about the name the user gave; a changed extension can
+    // point at another preset that nobody has agreed to replace yet.
+    if (target != chosen && target.exists())
+    {
+        dialogs->askToConfirm ("Replace the existing preset?",
+                               "A preset named \"" + target.getFileName() + "\" already exists in "
+                                   + target.getParentDirectory().getFullPathName()
+                                   + ". Replacing it overwrites its settings.",
+                               "Replace",
+                               [self = juce::WeakReference<KVQqPluginInstance> (this), target] (bool replace)
+                               {
+                                   if (auto* p = self.get(); p != nullptr && replace)
+                                       p->writePreset (target);
+                               });
+        return;
+    }
+
+    writePreset (target);
+}
+
+void KVQqPluginInstance::writePreset (const juce::File& target)
+{
+    juce::MemoryBlock state;
+    getStateInformation (state);
+
+    const auto result = KVQqPresetFiles::writeFile (target, state.getData(), state.getSize());
+
+    if (result.failed())
+        dialogs->showWarning ("The preset could not be saved.", result.getErrorMessage());
+}
+
+void KVQqPluginInstance::loadPresetChosen (const juce::File& chosen)
+{
+    if (chosen.getFullPathName().isEmpty())
+        return;
+
+    presetChooserFolder = chosen.getParentDirectory();
+
+    // The same checks as a preset picked from the list: a file from disk is a
+    // preset, never a host state (it must not bring another machine's unit).
+    loadPresetFile (chosen);
+}
+
+void KVQqPluginInstance::setUserDialogs (std::unique_ptr<KVQqUserDialogs> newDialogs)
+{
+    if (newDialogs != nullptr)
+        dialogs = std::move (newDialogs);
+}
+
+//==============================================================================
+void KVQqPluginInstance::unhandledCommand (std::unique_ptr<juce::VtCommand> command)
+{
+    if (command == nullptr)
+        return;
+
+    const auto& id = command->getCommandID();
+
+    if (id == savePresetCommand || id == saveHiddenPresetCommand)
+        launchSavePresetChooser();
+    else if (id == loadPresetCommand || id == loadHiddenPresetCommand)
+        launchLoadPresetChooser();
+
+    // unit connection: reset, hardware revert and the unit selector come here
+}
+
+void KVQqPluginInstance::timerCallback()
+{
+    // unit connection: the reconnect step
+}
+
+//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new KVQqPluginInstance();

@@ -2,13 +2,21 @@
 
 #include <JuceHeader.h>
 #include "library/processor/VtPluginInstance.h"
-#include "plugin/core/KVQqParamsManager.h"
 #include "library/commands/CommandManager.h"
+#include "plugin/core/KVQqParamsManager.h"
+#include "plugin/core/KVQqUserDialogs.h"
 
-// The product's audio processor and the command queue of its instance.
-// For now it only passes audio through.
+/** The product's audio processor: the object through which every call of the host
+    enters the plug-in. It owns the product store (through its base), the signal
+    path and the output stage, is the command queue of its instance, and keeps the
+    preset files and the factory presets.
+
+    Everything but the audio callbacks and the state hooks runs on the message
+    thread. A host may save or restore state from its own thread. */
 class KVQqPluginInstance : public juce::VtPluginInstance,
-                           public juce::CommandManager
+                           public juce::CommandManager,
+                           public juce::Timer,
+                           public juce::VtParamsManager::AutomatableParamListener
 {
 public:
     KVQqPluginInstance();
@@ -16,7 +24,8 @@ public:
 
     KVQqParamsManager& getProductParams() const noexcept   { return *params; }
 
-    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::VtPluginInstance::processBlock;
@@ -29,8 +38,55 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
 
-private:
-    KVQqParamsManager* params;
+    /** ENGAGE, THD and MAKEUP drive the output stage. */
+    void automatableParamChanged (int index, float value) override;
 
+    //==============================================================================
+    // Preset files
+    static juce::File getPresetFolder();
+    static void findPresetFiles (const juce::File& folder, juce::Array<juce::File>& results);
+
+    /** Loads a preset file as a preset: a file of another plug-in or version
+        raises a warning and changes nothing; an unreadable or broken file changes
+        nothing. Returns true when the preset was applied. */
+    bool loadPresetFile (const juce::File& file);
+
+    /** Writes the factory presets that are missing from the preset folder. */
+    void installFactoryPresets();
+
+    /** Open the save or load chooser; their answers arrive in savePresetChosen and
+        loadPresetChosen. */
+    void launchSavePresetChooser();
+    void launchLoadPresetChooser();
+
+    /** The chooser's answer; an empty file means cancelled. */
+    void savePresetChosen (const juce::File& chosen);
+    void loadPresetChosen (const juce::File& chosen);
+
+    /** Where the next preset chooser opens. */
+    juce::File getPresetChooserFolder() const               { return presetChooserFolder; }
+
+    /** Replaces the file choosers and alert windows (tests answer them). */
+    void setUserDialogs (std::unique_ptr<KVQqUserDialogs> newDialogs);
+
+    //==============================================================================
+    /** The preset dialogs arrive here as commands that no listener took. */
+    void unhandledCommand (std::unique_ptr<juce::VtCommand> command) override;
+    void timerCallback() override;
+
+private:
+    void writePreset (const juce::File& target);
+
+    KVQqParamsManager* params;
+    // unit connection: current bridge, unit manager reference, connection flag
+    // setter and pending command belong here
+    // signal path
+    std::unique_ptr<KVQqUserDialogs> dialogs;   // owns the open preset chooser
+    juce::File presetChooserFolder;
+    // SysEx generator
+    // analyser feed: analysis engine and analyser buffers belong here
+    // output stage
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (KVQqPluginInstance)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQqPluginInstance)
 };

@@ -1,0 +1,139 @@
+#include "plugin/core/KVQqPresetFiles.h"
+#include "plugin/core/ValueTreeBlobCheck.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+juce::File KVQqPresetFiles::getPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+               .getChildFile ("Audio/Presets/Vantorel/VT KVQ");
+}
+
+int KVQqPresetFiles::compare (const juce::File& a, const juce::File& b)
+{
+    const auto& pa = a.getFullPathName();
+    const auto& pb = b.getFullPathName();
+
+    if (const int c = pa.compareIgnoreCase (pb); c != 0)
+        return c;
+
+    return pa.compare (pb);
+}
+
+void KVQqPresetFiles::findPresetFiles (const juce::File& folder, juce::Array<juce::File>& results)
+{
+    Order order;
+
+    auto folders = folder.findChildFiles (juce::File::findDirectories, false, "*",
+                                          juce::File::FollowSymlinks::no);
+    folders.removeIf ([] (const juce::File& f) { return f.isSymbolicLink(); });
+    folders.sort (order);
+
+    for (const auto& sub : folders)
+        findPresetFiles (sub, results);
+
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*",
+                                        juce::File::FollowSymlinks::no);
+    files.removeIf ([] (const juce::File& f) { return ! isPresetFileName (f); });
+    files.sort (order);
+    results.addArray (files);
+}
+
+bool KVQqPresetFiles::isPresetFileName (const juce::File& file)
+{
+    return file.getFileExtension().equalsIgnoreCase (fileExtension);
+}
+
+size_t KVQqPresetFiles::getMaxFileSize()
+{
+    return ValueTreeBlobCheck::Limits{}.maxBytes;
+}
+
+bool KVQqPresetFiles::readFile (const juce::File& file, juce::MemoryBlock& data)
+{
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) getMaxFileSize())
+        return false;
+
+    juce::MemoryBlock block;
+    if (! file.loadFileAsData (block) || block.getSize() > getMaxFileSize())
+        return false;
+
+    data = std::move (block);
+    return true;
+}
+
+namespace
+{
+    juce::Result errnoFailure (const juce::String& what)
+    {
+        return juce::Result::fail (what + ": " + juce::String (std::strerror (errno)));
+    }
+
+    bool writeAll (int fd, const char* data, size_t size)
+    {
+        while (size > 0)
+        {
+            const auto n = ::write (fd, data, size);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+
+            data += n;
+            size -= (size_t) n;
+        }
+
+        return true;
+    }
+}
+
+juce::Result KVQqPresetFiles::writeFile (const juce::File& target, const void* data, size_t size)
+{
+    const auto folder = target.getParentDirectory();
+
+    if (! folder.isDirectory())
+        return juce::Result::fail ("The folder " + folder.getFullPathName() + " does not exist.");
+
+    // A hidden name that no listing of "*.vtrp" picks up while it is written.
+    juce::File temp;
+    int fd = -1;
+
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt)
+    {
+        temp = folder.getChildFile ("." + target.getFileName() + ".tmp-"
+                                    + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
+        fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+
+        if (fd < 0 && errno != EEXIST)
+            return errnoFailure ("Cannot create a file in " + folder.getFullPathName());
+    }
+
+    if (fd < 0)
+        return juce::Result::fail ("Cannot create a file in " + folder.getFullPathName());
+
+    const bool written = writeAll (fd, static_cast<const char*> (data), size) && ::fsync (fd) == 0;
+    const auto writeError = errno;
+    ::close (fd);
+
+    if (! written)
+    {
+        temp.deleteFile();
+        errno = writeError;
+        return errnoFailure ("Cannot write " + target.getFullPathName());
+    }
+
+    if (std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        const auto renameError = errno;
+        temp.deleteFile();
+        errno = renameError;
+        return errnoFailure ("Cannot replace " + target.getFullPathName());
+    }
+
+    return juce::Result::ok();
+}

@@ -1,0 +1,132 @@
+#include "plugin/core/KVQqPresetFiles.h"
+#include "support/ProcessorTestHome.h"
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace
+{
+struct PresetFiles : ::testing::Test
+{
+    ProcessorTestHome home;
+    juce::File root = home.getFolder().getChildFile ("tree");
+
+    juce::File put (const char* relative, const char* content = "x")
+    {
+        auto f = root.getChildFile (relative);
+        f.getParentDirectory().createDirectory();
+        f.replaceWithText (content);
+        return f;
+    }
+
+    juce::StringArray listed (const juce::File& folder)
+    {
+        juce::Array<juce::File> found;
+        KVQqPresetFiles::findPresetFiles (folder, found);
+
+        juce::StringArray names;
+        for (auto& f : found)
+            names.add (f.getRelativePathFrom (root));
+        return names;
+    }
+
+    // Hidden temporary files would show up here.
+    static juce::StringArray everythingIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            names.add (f.getFileName());
+        names.sort (false);
+        return names;
+    }
+};
+} // namespace
+
+TEST_F (PresetFiles, ListsSubFoldersFirstInOneCaseInsensitiveOrder)
+{
+    put ("z.vtrp");
+    put ("M.vtrp");
+    put ("notes.txt");
+    put ("b/c.vtrp");
+    put ("b/c.vtrp.bak");
+    put ("A/x.vtrp");
+    put ("A/y.txt");
+    put ("A/Deep/k.VTRP");
+    put ("a2/.hidden.vtrp");
+
+    // A linked folder would list the same presets twice, or loop.
+    ASSERT_EQ (::symlink (root.getChildFile ("A").getFullPathName().toRawUTF8(),
+                          root.getChildFile ("Link").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (root.getFullPathName().toRawUTF8(),
+                          root.getChildFile ("A/Loop").getFullPathName().toRawUTF8()), 0);
+
+    EXPECT_EQ (listed (root), juce::StringArray ({ "A/Deep/k.VTRP", "A/x.vtrp", "a2/.hidden.vtrp",
+                                                   "b/c.vtrp", "M.vtrp", "z.vtrp" }));
+
+    EXPECT_TRUE (listed (root.getChildFile ("missing")).isEmpty());
+}
+
+TEST_F (PresetFiles, OrderIgnoresCaseButIsTotal)
+{
+    const juce::File a ("/p/Bright.vtrp"), b ("/p/bright.vtrp"), c ("/p/Calm.vtrp"), d ("/p/apex.vtrp");
+
+    EXPECT_LT (KVQqPresetFiles::compare (d, a), 0);
+    EXPECT_LT (KVQqPresetFiles::compare (b, c), 0);
+    EXPECT_LT (KVQqPresetFiles::compare (a, c), 0);
+
+    // Names equal but for case still get one fixed order, whichever is asked first.
+    EXPECT_NE (KVQqPresetFiles::compare (a, b), 0);
+    EXPECT_EQ (KVQqPresetFiles::compare (a, b), -KVQqPresetFiles::compare (b, a));
+    EXPECT_EQ (KVQqPresetFiles::compare (a, a), 0);
+}
+
+TEST_F (PresetFiles, WritingReplacesWholeAndLeavesNoTemporaryFile)
+{
+    root.createDirectory();
+    const auto target = root.getChildFile ("Bright Vocal.vtrp");
+
+    ASSERT_TRUE (KVQqPresetFiles::writeFile (target, "first version", 13).wasOk());
+    ASSERT_TRUE (KVQqPresetFiles::writeFile (target, "second", 6).wasOk());
+
+    EXPECT_EQ (target.loadFileAsString(), "second");
+    EXPECT_EQ (everythingIn (root), juce::StringArray ({ "Bright Vocal.vtrp" }));
+}
+
+TEST_F (PresetFiles, AFailedWriteLeavesWhatWasThere)
+{
+    root.createDirectory();
+
+    // No folder to write into.
+    const auto orphan = root.getChildFile ("gone/p.vtrp");
+    EXPECT_TRUE (KVQqPresetFiles::writeFile (orphan, "data", 4).failed());
+    EXPECT_FALSE (orphan.exists());
+
+    // A folder in the way of the file: it stays, with its content.
+    auto blocker = root.getChildFile ("p.vtrp");
+    blocker.createDirectory();
+    blocker.getChildFile ("inside").replaceWithText ("keep");
+
+    const auto result = KVQqPresetFiles::writeFile (blocker, "data", 4);
+    EXPECT_TRUE (result.failed());
+    EXPECT_FALSE (result.getErrorMessage().isEmpty());
+    EXPECT_TRUE (blocker.isDirectory());
+    EXPECT_EQ (blocker.getChildFile ("inside").loadFileAsString(), "keep");
+    EXPECT_EQ (everythingIn (root), juce::StringArray ({ "p.vtrp" }));
+}
+
+TEST_F (PresetFiles, ReadsOnlyFilesWithinTheSizeCap)
+{
+    juce::MemoryBlock data;
+
+    EXPECT_TRUE (KVQqPresetFiles::readFile (put ("ok.vtrp", "abc"), data));
+    EXPECT_EQ (data.getSize(), 3u);
+
+    EXPECT_FALSE (KVQqPresetFiles::readFile (root.getChildFile ("missing.vtrp"), data));
+    EXPECT_FALSE (KVQqPresetFiles::readFile (root, data));
+
+    // A sparse file just over the cap is refused without being read.
+    const auto big = root.getChildFile ("big.vtrp");
+    big.create();
+    ASSERT_EQ (::truncate (big.getFullPathName().toRawUTF8(), (off_t) KVQqPresetFiles::getMaxFileSize() + 1), 0);
+    EXPECT_FALSE (KVQqPresetFiles::readFile (big, data));
+    EXPECT_EQ (data.getSize(), 3u);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "plugin/core/KVQqPluginInstance.h"
+#include "support/PresetDialogsFake.h"
+#include "support/ProcessorTestHome.h"
+#include "support/StoreFixture.h"
+#include <gtest/gtest.h>
+
+// A real processor living in a home folder of its own, with scripted dialogs.
+struct ProcessorFixture : ::testing::Test
+{
+    ProcessorTestHome home;
+    std::unique_ptr<KVQqPluginInstance> processor;
+    PresetDialogsFake* dialogs = nullptr;
+
+    void SetUp() override       { processor = makeProcessor (&dialogs); }
+    void TearDown() override    { processor.reset(); }
+
+    static std::unique_ptr<KVQqPluginInstance> makeProcessor (PresetDialogsFake** fake = nullptr)
+    {
+        auto p = std::make_unique<KVQqPluginInstance>();
+        auto d = std::make_unique<PresetDialogsFake>();
+
+        if (fake != nullptr)
+            *fake = d.get();
+
+        p->setUserDialogs (std::move (d));
+        return p;
+    }
+
+    KVQqParamsManager& store()                      { return processor->getProductParams(); }
+
+    // A user's edit: one value inside a gesture.
+    static void edit (KVQqPluginInstance& p, int index, float value)
+    {
+        auto& s = p.getProductParams();
+        s.beginGesture (nullptr, index);
+        s.setAutomatableValue (nullptr, index, value);
+        s.endGesture (nullptr, index);
+    }
+
+    // What the message loop owes: cross-thread setters and a snapshot recall.
+    static void settle (KVQqPluginInstance& p)
+    {
+        auto& s = p.getProductParams();
+        for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
+            s.getSetter (j)->flush();
+        s.runPendingRecall();
+    }
+
+    static juce::String fingerprint (KVQqPluginInstance& p)
+    {
+        settle (p);
+        return StoreFixture::fingerprint (p.getProductParams());
+    }
+
+    static juce::MemoryBlock stateOf (KVQqPluginInstance& p)
+    {
+        juce::MemoryBlock mb;
+        p.getStateInformation (mb);
+        return mb;
+    }
+
+    static void writeBytes (const juce::File& f, const juce::MemoryBlock& data)
+    {
+        f.getParentDirectory().createDirectory();
+        ASSERT_TRUE (f.replaceWithData (data.getData(), data.getSize())) << f.getFullPathName();
+    }
+};
