@@ -79,13 +79,18 @@ foreach(index RANGE 1 ${kvq_resource_count})
     list(APPEND KVQ_BINARY_DATA_SOURCES ${KVQ_BINARY_DATA_DIR}/BinaryData${index}.cpp)
 endforeach()
 
-add_custom_command(OUTPUT ${KVQ_BINARY_DATA_SOURCES} ${KVQ_BINARY_DATA_DIR}/BinaryData.h
+# juceaide leaves unchanged files untouched, so a stamp marks the step as done.
+set(KVQ_BINARY_DATA_STAMP ${KVQ_BINARY_DATA_DIR}/binary_data.stamp)
+add_custom_command(OUTPUT ${KVQ_BINARY_DATA_STAMP}
+    BYPRODUCTS ${KVQ_BINARY_DATA_SOURCES} ${KVQ_BINARY_DATA_DIR}/BinaryData.h
     COMMAND juce::juceaide binarydata BinaryData BinaryData.h
             ${KVQ_BINARY_DATA_DIR} ${KVQ_BINARY_DATA_DIR}/input_file_list
+    COMMAND ${CMAKE_COMMAND} -E touch ${KVQ_BINARY_DATA_STAMP}
     DEPENDS ${KVQ_BINARY_DATA_DIR}/input_file_list ${KVQ_RESOURCE_FILES}
     VERBATIM)
 
-add_library(kvq_resources STATIC ${KVQ_BINARY_DATA_SOURCES} ${KVQ_BINARY_DATA_DIR}/BinaryData.h)
+add_library(kvq_resources STATIC ${KVQ_BINARY_DATA_STAMP} ${KVQ_BINARY_DATA_SOURCES}
+                                 ${KVQ_BINARY_DATA_DIR}/BinaryData.h)
 target_include_directories(kvq_resources INTERFACE ${KVQ_BINARY_DATA_DIR})
 target_compile_definitions(kvq_resources INTERFACE JUCE_TARGET_HAS_BINARY_DATA=1)
 target_compile_features(kvq_resources PRIVATE cxx_std_17)
