@@ -1,0 +1,16 @@
+#include "plugin/shared/UiLook.h"
+
+#include "plugin/shared/EmbeddedResources.h"
+
+const juce::Font& UiFonts::bold()
+{
+    static const juce::Font font = juce::Font (EmbeddedResources::createTypeface (EmbeddedResources::Face::bold))
+                                       .withExtraKerningFactor (0.06f);
+    return font;
+}
+
+const juce::Font& UiFonts::regular()
+{
+    static const juce::Font font { EmbeddedResources::createTypeface (EmbeddedResources::Face::regular) };
+    return font;
+}
