@@ -1,6 +1,7 @@
 #include "plugin/core/KVQqFactoryPresets.h"
 #include "plugin/core/KVQqPresetFiles.h"
 #include "plugin/core/ValueTreeBlobCheck.h"
+#include "plugin/shared/EmbeddedResources.h"
 
 KVQqFactoryPresets::KVQqFactoryPresets (const void* d, size_t s)
     : data (d), size (s)
@@ -64,6 +65,7 @@ int KVQqFactoryPresets::installMissing (const juce::File& presetFolder) const
 
 const KVQqFactoryPresets& KVQqFactoryPresets::getBuiltIn()
 {
-    static const KVQqFactoryPresets builtIn (nullptr, 0);
+    static const KVQqFactoryPresets builtIn (EmbeddedResources::factoryPresets().data,
+                                             EmbeddedResources::factoryPresets().size);
     return builtIn;
 }

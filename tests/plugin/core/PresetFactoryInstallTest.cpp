@@ -1,5 +1,7 @@
 #include "plugin/core/KVQqFactoryPresets.h"
 #include "plugin/core/KVQqParamsManager.h"
+#include "plugin/core/KVQqPluginInstance.h"
+#include "plugin/core/ValueTreeBlobCheck.h"
 #include "support/ProcessorTestHome.h"
 #include <gtest/gtest.h>
 
@@ -111,4 +113,41 @@ TEST_F (FactoryInstall, BrokenDataInstallsNothing)
     EXPECT_EQ (presets.getNumPresets(), 0);
     EXPECT_EQ (presets.installMissing (folder), 0);
     EXPECT_FALSE (folder.exists());
+}
+
+TEST_F (FactoryInstall, TheBuiltInPresetsAreInstalledByEveryProcessorOnce)
+{
+    const auto& builtIn = KVQqFactoryPresets::getBuiltIn();
+    ASSERT_EQ (builtIn.getNumPresets(), 37);
+
+    auto first = std::make_unique<KVQqPluginInstance>();
+    first.reset();
+
+    juce::Array<juce::File> listed;
+    KVQqPluginInstance::findPresetFiles (KVQqPluginInstance::getPresetFolder(), listed);
+    ASSERT_EQ (listed.size(), 37);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findDirectories, false).size(), 4);
+
+    // Every preset written is one that loads as a preset.
+    for (auto& f : listed)
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (f.loadFileAsData (data));
+        EXPECT_TRUE (ValueTreeBlobCheck::read (data.getData(), data.getSize()).hasType (KVQqParamsManager::stateRootType))
+            << f.getFullPathName();
+    }
+
+    const auto edited = listed[3], deleted = listed[20];
+    edited.replaceWithText ("edited by the user");
+    deleted.deleteFile();
+    const auto untouched = listed[30];
+    const auto stamp = juce::Time (2001, 0, 1, 0, 0);
+    untouched.setLastModificationTime (stamp);
+
+    KVQqPluginInstance second;
+
+    EXPECT_EQ (edited.loadFileAsString(), "edited by the user");
+    EXPECT_TRUE (deleted.existsAsFile());
+    EXPECT_EQ (untouched.getLastModificationTime(), stamp);
+    EXPECT_EQ (builtIn.installMissing (folder), 0);
 }
