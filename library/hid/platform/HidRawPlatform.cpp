@@ -153,7 +153,7 @@ void HidRawPlatform::setDeviceChangeCallback (std::function<void()> callback)
         {
             ueventFd = options.ueventFd;
         }
-        else
+        else if (options.useNetlink)
         {
             ueventFd = openNetlinkUevents();
             ownsUeventFd = ueventFd >= 0;

@@ -33,8 +33,9 @@ public:
         std::function<int (const String& path)> openFile;
 
         /** A descriptor delivering uevent messages in place of the kernel's
-            netlink socket (not owned); -1 opens netlink. */
+            netlink socket (not owned); -1 opens netlink unless useNetlink is off. */
         int ueventFd = -1;
+        bool useNetlink = true;
 
         int ueventPollMs = 100;
 

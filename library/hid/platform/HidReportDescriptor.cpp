@@ -55,7 +55,9 @@ bool HidReportDescriptor::parse (const uint8* data, size_t size)
 
         if (type == 0) // main
         {
-            const auto bits = jlimit ((int64) 0, maxReportBits, globals.reportSize * globals.reportCount);
+            // Each factor is bounded first, so the product cannot overflow.
+            const auto bits = jmin (maxReportBits, jmin (maxReportBits, globals.reportSize)
+                                                   * jmin (maxReportBits, globals.reportCount));
 
             if (tag == 0x8)
                 inputBits[globals.reportId] = jmin (maxReportBits, inputBits[globals.reportId] + bits);
