@@ -557,12 +557,32 @@ void HidVirtualUnit::clearOutputs()
 
 bool HidVirtualUnit::waitForOutputs (int count, int timeoutMs) const
 {
-    if (MessageManager::existsAndIsCurrentThread())
-        return HidVirtualBus::waitUntil ([this, count] { return getNumOutputs() >= count; }, timeoutMs);
+    const auto enough = [this, count] { return (int) outputs.size() >= count; };
 
-    std::unique_lock<std::mutex> lock (core->mutex);
-    return core->outputsChanged.wait_for (lock, std::chrono::milliseconds (timeoutMs),
-                                          [this, count] { return (int) outputs.size() >= count; });
+    if (! MessageManager::existsAndIsCurrentThread())
+    {
+        std::unique_lock<std::mutex> lock (core->mutex);
+        return core->outputsChanged.wait_for (lock, std::chrono::milliseconds (timeoutMs), enough);
+    }
+
+    // Wake on the write itself, and keep the message loop going between waits in
+    // case the reply depends on work posted to it.
+    const auto deadline = nowMs() + timeoutMs;
+
+    for (;;)
+    {
+        {
+            std::unique_lock<std::mutex> lock (core->mutex);
+
+            if (core->outputsChanged.wait_for (lock, std::chrono::milliseconds (2), enough))
+                return true;
+        }
+
+        if (nowMs() >= deadline)
+            return getNumOutputs() >= count;
+
+        MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
 }
 
 int HidVirtualUnit::getNumOpenHandles() const
