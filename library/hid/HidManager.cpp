@@ -308,8 +308,10 @@ void HidManager::failDevice (HidDevice& device)
 //==============================================================================
 HidWriteSlot* HidManager::takeWriteSlot (HidDeviceIo& io)
 {
+    // Never smaller than a report's payload either, so a listener that echoes the
+    // report it got stays inside the buffer even on an odd device.
     auto& slots = *io.writeSlots;
-    const int needed = jmax (1, io.outputReportLength + 1);
+    const int needed = jmax (io.outputReportLength, io.inputReportLength) + 1;
 
     for (auto* slot : slots)
     {

@@ -19,15 +19,19 @@ struct HidTestListener : juce::HidDevice::Listener
     };
 
     /** Writes a reply into the buffer and returns its size (or -1 / 0 for none). */
-    std::function<int (const juce::uint8* payload, int length, juce::uint8* reply)> replier;
+    using Replier = std::function<int (const juce::uint8* payload, int length, juce::uint8* reply)>;
+
+    void setReplier (Replier r)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        replier = std::move (r);
+    }
 
     void reportReceived (const juce::uint8* payload, int length, juce::uint8** reply, int* replySize) override
     {
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            reports.emplace_back (payload, payload + length);
-            reportThreads.add (threadName());
-        }
+        const std::lock_guard<std::mutex> lock (mutex);
+        reports.emplace_back (payload, payload + length);
+        reportThreads.add (threadName());
 
         if (replier)
             *replySize = replier (payload, length, *reply);
@@ -72,6 +76,7 @@ struct HidTestListener : juce::HidDevice::Listener
     }
 
     mutable std::mutex mutex;
+    Replier replier;
     std::vector<std::vector<juce::uint8>> reports;
     juce::StringArray reportThreads;
     std::vector<Event> events;

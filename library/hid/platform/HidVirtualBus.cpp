@@ -644,13 +644,11 @@ HidVirtualBus::~HidVirtualBus()
 {
     HidPlatform::setDefaultFactory (std::move (previousFactory));
 
-    // Units keep the core alive; dropping the attached list breaks that cycle.
+    // Units keep the core alive; unplugging them all breaks that cycle.
     const std::lock_guard<std::mutex> lock (core->mutex);
 
-    for (auto& unit : core->attached)
-        unit->attached = false;
-
-    core->attached.clear();
+    while (! core->attached.empty())
+        core->detachLocked (*core->attached.back());
 }
 
 HidVirtualUnit::Ptr HidVirtualBus::attachUnit (const String& path, uint16 vendorId, uint16 productId)

@@ -127,13 +127,13 @@ TEST_F (HidManagerIo, RepliesAreWrittenWithALeadingReportIdAndNeverPastTheOutput
         ASSERT_TRUE (waitForState (*device, HidDeviceState::open));
 
         const int before = listener.numReports();
-        listener.replier = [&c] (const uint8*, int, uint8* reply)
+        listener.setReplier ([&c] (const uint8*, int, uint8* reply)
         {
             for (int i = 0; i < jmax (0, c.replySize); ++i)
                 reply[i] = (uint8) (i + 1);
 
             return c.replySize;
-        };
+        });
 
         unit->pushReport();
         ASSERT_TRUE (pumpUntil ([&] { return listener.numReports() > before; }));
@@ -155,7 +155,7 @@ TEST_F (HidManagerIo, RepliesAreWrittenWithALeadingReportIdAndNeverPastTheOutput
         }
 
         EXPECT_EQ (slotsInUse (*manager), 0);
-        listener.replier = nullptr;
+        listener.setReplier (nullptr);
         device->requestClose();
         ASSERT_TRUE (waitForState (*device, HidDeviceState::closed));
     }
@@ -168,20 +168,20 @@ TEST_F (HidManagerIo, SimulatedUnitAdoptsARepliedControlAndReportsItBack)
     unit->setFlags (HidVirtualUnit::limitedEditionFlag);
     unit->setReportPeriodMs (5);
 
-    listener.replier = [] (const uint8* payload, int length, uint8* reply)
+    listener.setReplier ([] (const uint8* payload, int length, uint8* reply)
     {
         std::memcpy (reply, payload, (size_t) length);
         reply[0] = HidVirtualUnit::replyMarker;
         reply[HidVirtualUnit::controlsOffset] = 42;
         reply[HidVirtualUnit::flagsOffset] |= HidVirtualUnit::engageFlag;
         return length;
-    };
+    });
 
     openWith (*device, listener);
     ASSERT_TRUE (pumpUntil ([&] { return unit->getControl (0) == 42; }));
     EXPECT_EQ (unit->getFlags(), HidVirtualUnit::limitedEditionFlag | HidVirtualUnit::engageFlag);
 
-    listener.replier = nullptr;
+    listener.setReplier (nullptr);
     const int seen = listener.numReports();
     ASSERT_TRUE (pumpUntil ([&] { return listener.numReports() > seen + 1; }));
     const auto last = listener.getReports().back();
@@ -234,7 +234,7 @@ TEST_F (HidManagerIo, AWriteInFlightWhenTheDeviceClosesFreesItsSlotOnCompletion)
 {
     startWithUnit();
     unit->setWriteMode (HidVirtualUnit::WriteMode::stall);
-    listener.replier = [] (const uint8*, int, uint8* reply) { reply[0] = 6; return 64; };
+    listener.setReplier ([] (const uint8*, int, uint8* reply) { reply[0] = 6; return 64; });
     openWith (*device, listener);
 
     for (int i = 0; i < 3; ++i)
@@ -325,7 +325,7 @@ TEST_F (HidManagerIo, StoppingClosesEveryDeviceAndEndsTheThreadPromptly)
     HidTestListener secondListener;
 
     unit->setWriteMode (HidVirtualUnit::WriteMode::stall);
-    listener.replier = [] (const uint8*, int, uint8* reply) { reply[0] = 6; return 64; };
+    listener.setReplier ([] (const uint8*, int, uint8* reply) { reply[0] = 6; return 64; });
     openWith (*device, listener);
     openWith (*secondDevice, secondListener);
     unit->pushReport();

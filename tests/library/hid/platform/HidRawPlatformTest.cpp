@@ -335,12 +335,12 @@ TEST_F (HidRawPlatformTest, ManagerEndToEnd)
     ASSERT_NE (device, nullptr);
 
     HidTestListener listener;
-    listener.replier = [] (const uint8* payload, int length, uint8* reply)
+    listener.setReplier ([] (const uint8* payload, int length, uint8* reply)
     {
         std::memcpy (reply, payload, (size_t) length);
         reply[0] = 6;
         return length;
-    };
+    });
 
     device->addListener (&listener);
     device->requestOpen();
