@@ -312,7 +312,8 @@ public:
             return;
 
         const auto& report = h.input.front();
-        std::memcpy (h.buffer, report.data(), jmin (report.size(), (size_t) h.length));
+        if (! report.empty())
+            std::memcpy (h.buffer, report.data(), jmin (report.size(), (size_t) h.length));
         ready.push_back ({ h.request, HidIoStatus::ok, (int) report.size() });
         h.input.pop_front();
         h.readPending = false;
@@ -351,6 +352,8 @@ public:
 //==============================================================================
 void HidVirtualBusCore::detachLocked (HidVirtualUnit& unit)
 {
+    const auto keepAlive = unit.shared_from_this(); // the attached list may hold the last reference
+
     attached.erase (std::remove_if (attached.begin(), attached.end(),
                                     [&unit] (const HidVirtualUnit::Ptr& p) { return p.get() == &unit; }),
                     attached.end());
