@@ -19,31 +19,37 @@ namespace
     constexpr int missesBeforeReset = 11;
     constexpr double minMissResetMs = 200.0;
 
-    /** 10 log10 (power) in dB (error well below 1e-4 dB), with silence for a power
-        that is not a positive finite number. Written so that the loop over a
-        spectrum vectorises: the log runs every bin and is cheaper than a libm call. */
+    /** 10 log10 (power) in dB (within 1e-4 dB), or silence for a power that is not
+        a positive finite number. Works on the float's bits without branches, so the
+        loop over a spectrum vectorises; libm's log10 would cost more than the FFT. */
     inline float powerToDb (float power) noexcept
     {
         uint32 bits;
         std::memcpy (&bits, &power, sizeof (bits));
-        auto exponent = (float) ((int) ((bits >> 23) & 0xffu) - 127);
-        const uint32 mantissaBits = (bits & 0x007fffffu) | 0x3f800000u;
-        float m;
-        std::memcpy (&m, &mantissaBits, sizeof (m));
 
-        // Centre the mantissa on 1 so the atanh series converges fast.
-        const bool high = m > 1.41421356f;
-        m = high ? m * 0.5f : m;
-        exponent = high ? exponent + 1.0f : exponent;
+        // Mantissa centred on 1 (0.707 to 1.414) so the atanh series converges fast.
+        const uint32 mantissaBits = (bits & 0x007fffffu) | 0x3f800000u;
+        const auto high = (uint32) (mantissaBits > 0x3fb504f3u);
+        const uint32 centredBits = mantissaBits - (high << 23);
+        float m;
+        std::memcpy (&m, &centredBits, sizeof (m));
+        const auto exponent = (float) ((int) ((bits >> 23) & 0xffu) - 127 + (int) high);
 
         const auto t = (m - 1.0f) / (m + 1.0f);
         const auto t2 = t * t;
         const auto lnM = 2.0f * t * (1.0f + t2 * (1.0f / 3.0f + t2 * (0.2f + t2 * (1.0f / 7.0f + t2 * (1.0f / 9.0f)))));
-        const auto db = 4.34294482f * (exponent * 0.693147181f + lnM);
+        const auto db = 4.34294482f * (exponent * 0.693147181f + lnM);   // never below -383 dB
 
-        const bool valid = power > 0.0f && power <= std::numeric_limits<float>::max();
-        return valid ? (db > VtFftProcessor::silenceDb ? db : VtFftProcessor::silenceDb)
-                     : VtFftProcessor::silenceDb;
+        const auto asInt = (int32) bits;
+        const uint32 keep = 0u - (uint32) ((asInt > 0) & (asInt < 0x7f800000));
+        const auto silence = VtFftProcessor::silenceDb;
+        uint32 dbBits, silenceBits;
+        std::memcpy (&dbBits, &db, sizeof (dbBits));
+        std::memcpy (&silenceBits, &silence, sizeof (silenceBits));
+        const uint32 resultBits = (dbBits & keep) | (silenceBits & ~keep);
+        float result;
+        std::memcpy (&result, &resultBits, sizeof (result));
+        return result;
     }
 
     void powersToDb (const float* __restrict complexBins, float* __restrict db, int numBins) noexcept
@@ -548,6 +554,8 @@ void VtFftProcessor::applyOverlap()
     const auto numSlots = jlimit (1, n, overlap.load());
     const auto numGroups = groupCount.load();
 
+    assembledFrames = &frames;
+
     if (slotGroupCount != numGroups)
     {
         frameSlots.clear();
@@ -601,6 +609,11 @@ void VtFftProcessor::applyWindow()
         (dsp::WindowingFunction<float>::WindowingMethod) jlimit (0, (int) dsp::WindowingFunction<float>::numWindowingMethods - 1,
                                                                  windowType.load()),
         true, 0.0f);
+
+    singleWindow.resize (n);
+    combinedWindow.resize (n);
+    FloatVectorOperations::copyWithMultiply (singleWindow.data(), windowTable.data(), 2.0f / (float) n, (int) n);
+    FloatVectorOperations::copyWithMultiply (combinedWindow.data(), windowTable.data(), 1.0f / (float) n, (int) n);
 }
 
 void VtFftProcessor::selectProcessingFunction()
@@ -1097,37 +1110,20 @@ void VtFftProcessor::readHopIntoSlots()
 
 void VtFftProcessor::assembleFrames() noexcept
 {
-    int full = -1;
-
+    // A slot back at position 0 holds the newest N samples in order: it is the frame.
     for (size_t s = 0; s < slotWritePositions.size(); ++s)
     {
-        if (slotWritePositions[s] == 0)
+        if (slotWritePositions[s] == 0 && frameSlots[s].size() == frames.size())
         {
-            full = (int) s;
-            break;
+            assembledFrames = &frameSlots[s];
+            return;
         }
     }
 
-    for (size_t g = 0; g < frames.size(); ++g)
-    {
-        auto& dst = frames[g];
+    for (auto& b : frames)
+        b.clear();
 
-        if (full < 0 || g >= frameSlots[(size_t) full].size())
-        {
-            dst.clear();
-            continue;
-        }
-
-        const auto& src = frameSlots[(size_t) full][g];
-
-        for (int c = 0; c < dst.getNumChannels(); ++c)
-        {
-            if (c < src.getNumChannels())
-                FloatVectorOperations::copy (dst.getWritePointer (c), src.getReadPointer (c), dst.getNumSamples());
-            else
-                FloatVectorOperations::clear (dst.getWritePointer (c), dst.getNumSamples());
-        }
-    }
+    assembledFrames = &frames;
 }
 
 void VtFftProcessor::publishFrame()
@@ -1137,13 +1133,13 @@ void VtFftProcessor::publishFrame()
 
     if (appliedMode == stereoStatistics)
     {
-        processingFunction (statisticSets[0][0], frames);   // publishes by itself
+        processingFunction (statisticSets[0][0], *assembledFrames);   // publishes by itself
         return;
     }
 
     auto* target = writeFirstHalf ? &firstHalf : &secondHalf;
 
-    if (processingFunction (*target, frames))
+    if (processingFunction (*target, *assembledFrames))
     {
         publishedFrame.store (target, std::memory_order_release);
         writeFirstHalf = ! writeFirstHalf;
@@ -1152,19 +1148,29 @@ void VtFftProcessor::publishFrame()
 }
 
 //==============================================================================
-void VtFftProcessor::analyse (float* y, const float* x0, const float* x1, float sign, float scale,
+void VtFftProcessor::analyse (float* y, const float* x0, const float* x1, float sign,
                               const VtFilterSpectralPlot* plot, int curveChannel,
                               const VtFftChartBuilderInterface::Geometry& geometry) noexcept
 {
     const auto n = appliedFftSize;
     const auto numBins = n / 2;
 
-    FloatVectorOperations::copyWithMultiply (y, x0, scale, n);
+    // Scale (2/N alone, 1/N for a sum or difference) and window in one pass.
+    if (x1 == nullptr)
+    {
+        FloatVectorOperations::multiply (y, x0, singleWindow.data(), jmin (n, (int) singleWindow.size()));
+    }
+    else
+    {
+        FloatVectorOperations::copy (y, x0, n);
 
-    if (x1 != nullptr)
-        FloatVectorOperations::addWithMultiply (y, x1, sign * scale, n);
+        if (sign < 0.0f)
+            FloatVectorOperations::subtract (y, x1, n);
+        else
+            FloatVectorOperations::add (y, x1, n);
 
-    FloatVectorOperations::multiply (y, windowTable.data(), jmin (n, (int) windowTable.size()));
+        FloatVectorOperations::multiply (y, combinedWindow.data(), jmin (n, (int) combinedWindow.size()));
+    }
 
     fft->performRealOnlyForwardTransform (y, true);
 
@@ -1198,8 +1204,6 @@ bool VtFftProcessor::processGroups (BufferList& out, BufferList& in, int mode)
 
     const auto geometry = builder->getGeometry();
     const auto n = appliedFftSize;
-    const auto single = 2.0f / (float) n;
-    const auto combined = 1.0f / (float) n;
     const auto numGroups = std::min ({ (int) out.size(), (int) in.size(), groupCount.load() });
 
     for (int g = 0; g < numGroups; ++g)
@@ -1222,7 +1226,7 @@ bool VtFftProcessor::processGroups (BufferList& out, BufferList& in, int mode)
         {
             case loudestChannel:
                 for (int i = 0; i < channels; ++i)
-                    analyse (o.getWritePointer (i), x.getReadPointer (i), nullptr, 0.0f, single, plot, i, geometry);
+                    analyse (o.getWritePointer (i), x.getReadPointer (i), nullptr, 0.0f, plot, i, geometry);
 
                 // Smaller pixel rows are higher levels.
                 for (int i = 1; i < channels; ++i)
@@ -1232,27 +1236,27 @@ bool VtFftProcessor::processGroups (BufferList& out, BufferList& in, int mode)
                 break;
 
             case leftChannel:
-                analyse (y, x.getReadPointer (0), nullptr, 0.0f, single, plot, 0, geometry);
+                analyse (y, x.getReadPointer (0), nullptr, 0.0f, plot, 0, geometry);
                 break;
 
             case rightChannel:
                 if (channels >= 2)
-                    analyse (y, x.getReadPointer (1), nullptr, 0.0f, single, plot, 1, geometry);
+                    analyse (y, x.getReadPointer (1), nullptr, 0.0f, plot, 1, geometry);
                 else
-                    analyse (y, x.getReadPointer (0), nullptr, 0.0f, single, plot, 0, geometry);
+                    analyse (y, x.getReadPointer (0), nullptr, 0.0f, plot, 0, geometry);
                 break;
 
             case sumOfChannels:
                 if (channels >= 2)
-                    analyse (y, x.getReadPointer (0), x.getReadPointer (1), 1.0f, combined, plot, 0, geometry);
+                    analyse (y, x.getReadPointer (0), x.getReadPointer (1), 1.0f, plot, 0, geometry);
                 else
-                    analyse (y, x.getReadPointer (0), nullptr, 0.0f, single, plot, 0, geometry);
+                    analyse (y, x.getReadPointer (0), nullptr, 0.0f, plot, 0, geometry);
                 break;
 
             case differenceOfChannels:
                 if (channels >= 2)
                 {
-                    analyse (y, x.getReadPointer (0), x.getReadPointer (1), -1.0f, combined, plot, 1, geometry);
+                    analyse (y, x.getReadPointer (0), x.getReadPointer (1), -1.0f, plot, 1, geometry);
                 }
                 else
                 {
@@ -1301,8 +1305,7 @@ bool VtFftProcessor::processStatistics (BufferList&, BufferList& in)
         {
             auto* w = work.getWritePointer (m);
             FloatVectorOperations::clear (w, 2 * n);
-            FloatVectorOperations::copyWithMultiply (w, x.getReadPointer (m), 1.0f / (float) n, n);
-            FloatVectorOperations::multiply (w, windowTable.data(), jmin (n, (int) windowTable.size()));
+            FloatVectorOperations::multiply (w, x.getReadPointer (m), combinedWindow.data(), jmin (n, (int) combinedWindow.size()));
             fft->performRealOnlyForwardTransform (w, true);
         }
 

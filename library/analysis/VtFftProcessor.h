@@ -173,7 +173,7 @@ protected:
     void stopAnalysisThread();
 
     /** The frames assembled by the last analysis pass (analysis thread). */
-    const BufferList& getAssembledFrames() const noexcept  { return frames; }
+    const BufferList& getAssembledFrames() const noexcept  { return *assembledFrames; }
 
 private:
     //==============================================================================
@@ -252,7 +252,7 @@ private:
     double now() const;
 
     // Processing (one frame to pixel spectra)
-    void analyse (float* y, const float* x0, const float* x1, float sign, float scale,
+    void analyse (float* y, const float* x0, const float* x1, float sign,
                   const VtFilterSpectralPlot* plot, int curveChannel,
                   const VtFftChartBuilderInterface::Geometry& geometry) noexcept;
     bool processGroups (BufferList& out, BufferList& in, int mode);
@@ -264,6 +264,7 @@ private:
     std::unique_ptr<AbstractFifo> fifo;
     std::unique_ptr<dsp::FFT> fft;
     std::vector<float> windowTable;
+    std::vector<float> singleWindow, combinedWindow;   // the table times 2/N and 1/N
 
     std::atomic<int> fftSize { 2048 };
     std::atomic<bool> fftSizeDirty { false };
@@ -286,6 +287,7 @@ private:
     std::vector<BufferList> frameSlots;
     int slotGroupCount = 0;
     BufferList frames;
+    BufferList* assembledFrames = &frames;   // a full slot is analysed where it lies
 
     std::atomic<bool> frameRequested { true };
     bool writeFirstHalf = true;
