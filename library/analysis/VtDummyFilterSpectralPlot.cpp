@@ -12,8 +12,12 @@ void VtDummyFilterSpectralPlot::update (double, int, int numChannels)
 {
     count = 0;
     const auto n = (size_t) jmax (0, numChannels);
-    curves.assign (n, MemoryBlock());
-    extra.assign (n, MemoryBlock());
+    // Cleared and re-made rather than assigned: copying an empty MemoryBlock hands
+    // memcpy a null pointer.
+    curves.clear();
+    curves.resize (n);
+    extra.clear();
+    extra.resize (n);
 }
 
 } // namespace juce
