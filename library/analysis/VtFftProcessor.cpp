@@ -660,6 +660,14 @@ void VtFftProcessor::selectProcessingFunction()
     if (mode == stereoStatistics)
         sizeStatistics();
 
+    // Statistics publications toggle the write side without moving the editor's
+    // half; the next spectrum must not be written into the half on display.
+    if (previousMode == stereoStatistics && mode != stereoStatistics)
+    {
+        writeFirstHalf = currentFrame == &secondHalf;
+        frameRequested.store (true);
+    }
+
     // The halves hold pixel rows in one mode family and zeros in the other.
     if ((previousMode == stereoStatistics) != (mode == stereoStatistics))
         clearOutputsImpl();

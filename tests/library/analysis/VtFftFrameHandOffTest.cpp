@@ -220,3 +220,26 @@ TEST_F (FftHandOff, PlotsAreOwnedByTheEngineAndDeletedExactlyOnce)
 
     EXPECT_EQ (FftCountingPlot::alive.load(), 0);
 }
+
+TEST_F (FftHandOff, AfterStereoStatisticsTheNextSpectrumAvoidsTheHalfOnDisplay)
+{
+    start();
+    feed (1024, tone);
+    auto* onDisplay = builder.lastFrame;
+
+    // One statistics publication flips the write side but not the display.
+    engine.setProcessingMode (VtFftProcessor::stereoStatistics);
+    handshake();
+    fftPush (engine, buffers, 1024, 512, t, tone);
+    ASSERT_EQ (engine.analysisStep(), FftManualEngine::StepResult::processed);
+    ASSERT_NE (engine.getPublishedStatistics().crossSpectrum, nullptr);
+    engine.consumeFrame();
+    EXPECT_EQ (builder.lastFrame, onDisplay);
+
+    engine.setProcessingMode (VtFftProcessor::loudestChannel);
+    handshake();
+    fftPush (engine, buffers, 1024, 512, t, tone);
+    ASSERT_EQ (engine.analysisStep(), FftManualEngine::StepResult::processed);
+    engine.consumeFrame();
+    EXPECT_NE (builder.lastFrame, onDisplay);
+}
