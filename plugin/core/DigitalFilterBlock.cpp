@@ -8,38 +8,69 @@ namespace
 
     using Stage = juce::dsp::StateVariableTPTFilter<double>;
 
-    // One pass over the block with every running stage fed sample by sample, so
-    // the stages' recursions overlap. Each stage's output is rounded to float, as
-    // if every stage had run over the float buffer in turn.
-    template <int highStages, int lowStages>
-    void runSteady (float* data, int numSamples, Stage& h1, Stage& h2, Stage& l1, Stage& l2) noexcept
+    // One pass over the block with every running stage of both channels fed
+    // sample by sample, so the stages' recursions overlap. Each stage's output
+    // is rounded to float, as if every stage had run over the buffer in turn.
+    struct Lane
     {
-        for (int i = 0; i < numSamples; ++i)
+        float* data;
+        Stage *h1, *h2, *l1, *l2;
+    };
+
+    template <int highStages, int lowStages>
+    inline float runStages (float x, const Lane& l) noexcept
+    {
+        if constexpr (highStages >= 1)  x = (float) l.h1->processSample (0, x);
+        if constexpr (highStages >= 2)  x = (float) l.h2->processSample (0, x);
+        if constexpr (lowStages >= 1)   x = (float) l.l1->processSample (0, x);
+        if constexpr (lowStages >= 2)   x = (float) l.l2->processSample (0, x);
+        return x;
+    }
+
+    template <int highStages, int lowStages>
+    void runSteady (const Lane* lanes, int numLanes, int numSamples) noexcept
+    {
+        if (numLanes == 2)
         {
-            float x = data[i];
-
-            if constexpr (highStages >= 1)  x = (float) h1.processSample (0, x);
-            if constexpr (highStages >= 2)  x = (float) h2.processSample (0, x);
-            if constexpr (lowStages >= 1)   x = (float) l1.processSample (0, x);
-            if constexpr (lowStages >= 2)   x = (float) l2.processSample (0, x);
-
-            data[i] = x;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                lanes[0].data[i] = runStages<highStages, lowStages> (lanes[0].data[i], lanes[0]);
+                lanes[1].data[i] = runStages<highStages, lowStages> (lanes[1].data[i], lanes[1]);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+                lanes[0].data[i] = runStages<highStages, lowStages> (lanes[0].data[i], lanes[0]);
         }
 
-        if constexpr (highStages >= 1)  h1.snapToZero();
-        if constexpr (highStages >= 2)  h2.snapToZero();
-        if constexpr (lowStages >= 1)   l1.snapToZero();
-        if constexpr (lowStages >= 2)   l2.snapToZero();
+        for (int k = 0; k < numLanes; ++k)
+        {
+            if constexpr (highStages >= 1)  lanes[k].h1->snapToZero();
+            if constexpr (highStages >= 2)  lanes[k].h2->snapToZero();
+            if constexpr (lowStages >= 1)   lanes[k].l1->snapToZero();
+            if constexpr (lowStages >= 2)   lanes[k].l2->snapToZero();
+        }
     }
 
     template <int highStages>
-    void runSteadyForLow (int lowStages, float* d, int n, Stage& h1, Stage& h2, Stage& l1, Stage& l2) noexcept
+    void runSteadyForLow (int lowStages, const Lane* lanes, int numLanes, int n) noexcept
     {
         switch (lowStages)
         {
-            case 0:  runSteady<highStages, 0> (d, n, h1, h2, l1, l2); break;
-            case 1:  runSteady<highStages, 1> (d, n, h1, h2, l1, l2); break;
-            default: runSteady<highStages, 2> (d, n, h1, h2, l1, l2); break;
+            case 0:  runSteady<highStages, 0> (lanes, numLanes, n); break;
+            case 1:  runSteady<highStages, 1> (lanes, numLanes, n); break;
+            default: runSteady<highStages, 2> (lanes, numLanes, n); break;
+        }
+    }
+
+    void runSteady (int highStages, int lowStages, const Lane* lanes, int numLanes, int n) noexcept
+    {
+        switch (highStages)
+        {
+            case 0:  runSteadyForLow<0> (lowStages, lanes, numLanes, n); break;
+            case 1:  runSteadyForLow<1> (lowStages, lanes, numLanes, n); break;
+            default: runSteadyForLow<2> (lowStages, lanes, numLanes, n); break;
         }
     }
 
@@ -236,20 +267,15 @@ void DigitalFilterBlock::processSection (SectionId s, juce::AudioBuffer<float>& 
     auto& slot = sections[s].slots[c];
     auto* data = buffer.getWritePointer (c);
     const int n = buffer.getNumSamples();
-    auto& unused = sections[1 - s].slots[c];
+    const bool high = s == highPass;
+    const Lane lane { data, &slot.stage1, &slot.stage2, &slot.stage1, &slot.stage2 };
 
     switch (slot.form)
     {
         case Form::bypass:    break;
         case Form::ramp:      processRamp (slot, data, n); break;
-        case Form::oneStage:
-            if (s == highPass)  runSteady<1, 0> (data, n, slot.stage1, slot.stage2, unused.stage1, unused.stage2);
-            else                runSteady<0, 1> (data, n, unused.stage1, unused.stage2, slot.stage1, slot.stage2);
-            break;
-        case Form::twoStages:
-            if (s == highPass)  runSteady<2, 0> (data, n, slot.stage1, slot.stage2, unused.stage1, unused.stage2);
-            else                runSteady<0, 2> (data, n, unused.stage1, unused.stage2, slot.stage1, slot.stage2);
-            break;
+        case Form::oneStage:  runSteady (high ? 1 : 0, high ? 0 : 1, &lane, 1, n); break;
+        case Form::twoStages: runSteady (high ? 2 : 0, high ? 0 : 2, &lane, 1, n); break;
     }
 }
 
@@ -257,6 +283,8 @@ void DigitalFilterBlock::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int count = juce::jmin (numChannels.load(), buffer.getNumChannels());
     const int n = buffer.getNumSamples();
+    Lane lanes[maxChannels];
+    int numLanes = 0, highStages = -1, lowStages = -1;
 
     for (int c = 0; c < count; ++c)
     {
@@ -272,16 +300,23 @@ void DigitalFilterBlock::process (juce::AudioBuffer<float>& buffer) noexcept
             continue;
         }
 
-        // Both settled: one fused pass gives the same samples as two.
-        auto* d = buffer.getWritePointer (c);
+        // Settled channels with equal forms share one fused pass, which gives
+        // the same samples as running the sections one after the other.
+        const int h = stagesOf (hp.form), l = stagesOf (lp.form);
 
-        switch (stagesOf (hp.form))
+        if (numLanes > 0 && (h != highStages || l != lowStages))
         {
-            case 0:  runSteadyForLow<0> (stagesOf (lp.form), d, n, hp.stage1, hp.stage2, lp.stage1, lp.stage2); break;
-            case 1:  runSteadyForLow<1> (stagesOf (lp.form), d, n, hp.stage1, hp.stage2, lp.stage1, lp.stage2); break;
-            default: runSteadyForLow<2> (stagesOf (lp.form), d, n, hp.stage1, hp.stage2, lp.stage1, lp.stage2); break;
+            runSteady (highStages, lowStages, lanes, numLanes, n);
+            numLanes = 0;
         }
+
+        highStages = h;
+        lowStages = l;
+        lanes[numLanes++] = { buffer.getWritePointer (c), &hp.stage1, &hp.stage2, &lp.stage1, &lp.stage2 };
     }
+
+    if (numLanes > 0)
+        runSteady (highStages, lowStages, lanes, numLanes, n);
 }
 
 DigitalFilterBlock::Form DigitalFilterBlock::getForm (bool hp, int c) const noexcept
