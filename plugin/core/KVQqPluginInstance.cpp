@@ -1,16 +1,17 @@
 #include "KVQqPluginInstance.h"
 
 KVQqPluginInstance::KVQqPluginInstance()
-    : AudioProcessor (BusesProperties()
-                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    : juce::VtPluginInstance (std::make_unique<KVQqParamsManager> (this),
+                              BusesProperties()
+                                  .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                  .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      params (static_cast<KVQqParamsManager*> (getParamsManager()))
 {
 }
 
 KVQqPluginInstance::~KVQqPluginInstance() = default;
 
 void KVQqPluginInstance::prepareToPlay (double, int) {}
-void KVQqPluginInstance::releaseResources() {}
 
 bool KVQqPluginInstance::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -33,18 +34,6 @@ juce::AudioProcessorEditor* KVQqPluginInstance::createEditor()
 }
 
 bool KVQqPluginInstance::hasEditor() const { return true; }
-const juce::String KVQqPluginInstance::getName() const { return JucePlugin_Name; }
-bool KVQqPluginInstance::acceptsMidi() const { return false; }
-bool KVQqPluginInstance::producesMidi() const { return true; }
-bool KVQqPluginInstance::isMidiEffect() const { return false; }
-double KVQqPluginInstance::getTailLengthSeconds() const { return 0.0; }
-int KVQqPluginInstance::getNumPrograms() { return 1; }
-int KVQqPluginInstance::getCurrentProgram() { return 0; }
-void KVQqPluginInstance::setCurrentProgram (int) {}
-const juce::String KVQqPluginInstance::getProgramName (int) { return {}; }
-void KVQqPluginInstance::changeProgramName (int, const juce::String&) {}
-void KVQqPluginInstance::getStateInformation (juce::MemoryBlock&) {}
-void KVQqPluginInstance::setStateInformation (const void*, int) {}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -1,37 +1,28 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include "library/processor/VtPluginInstance.h"
+#include "plugin/core/KVQqParamsManager.h"
 
 // The product's audio processor. For now it only passes audio through.
-class KVQqPluginInstance : public juce::AudioProcessor
+class KVQqPluginInstance : public juce::VtPluginInstance
 {
 public:
     KVQqPluginInstance();
     ~KVQqPluginInstance() override;
 
+    KVQqParamsManager& getProductParams() const noexcept   { return *params; }
+
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::VtPluginInstance::processBlock;
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
-    const juce::String getName() const override;
-    bool acceptsMidi() const override;
-    bool producesMidi() const override;
-    bool isMidiEffect() const override;
-    double getTailLengthSeconds() const override;
-
-    int getNumPrograms() override;
-    int getCurrentProgram() override;
-    void setCurrentProgram (int) override;
-    const juce::String getProgramName (int) override;
-    void changeProgramName (int, const juce::String&) override;
-
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
-
 private:
+    KVQqParamsManager* params;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQqPluginInstance)
 };

@@ -71,3 +71,94 @@ TEST_F (HostedPlugin, ProcessesABlockOfAudio)
     EXPECT_GT (energy, 1.0f);
     instance->releaseResources();
 }
+
+namespace
+{
+struct HostRow { const char* name; int steps; float defaultNormalised; const char* defaultText; };
+
+// Steps: 0 = continuous (the host's default step count). JUCE's VST3 wrapper
+// reports discrete parameters with their number of choices.
+const HostRow hostRows[] {
+    { "ENGAGE", 2, 1.0f, "ON" },
+    { "LO BOOST", 0, 0.0f, "0.00" },
+    { "LO CUT", 0, 0.0f, "0.00" },
+    { "LO Hz", 4, 0.0f, "20" },
+    { "HI BOOST CURVE", 0, 0.0f, "0.00" },
+    { "HI BOOST", 0, 0.0f, "0.00" },
+    { "HI BOOST KHz", 10, 0.0f, "3" },
+    { "HI CUT", 0, 0.0f, "0.00" },
+    { "HI CUT KHz", 3, 0.0f, "5" },
+    { "GAIN", 0, 0.5f, "0.00" },
+    { "HPF FREQUENCY", 0, 0.0f, "20.00" },
+    { "HPF ENGAGE", 2, 0.0f, "OFF" },
+    { "SNAPSHOT", 32, 0.0f, "1" },
+    { "HPF SLOPE", 2, 1.0f, "24db/oct" },
+    { "LPF FREQUENCY", 0, 1.0f, "20000.00" },
+    { "LPF ENGAGE", 2, 0.0f, "OFF" },
+    { "LPF SLOPE", 2, 1.0f, "24db/oct" },
+    { "THD", 0, 0.0f, "0.00" },
+    { "MAKEUP", 0, 0.5f, "0.00" },
+};
+} // namespace
+
+TEST_F (HostedPlugin, ExposesTheNineteenParametersInOrder)
+{
+    const auto& params = instance->getParameters();
+    // The wrapper adds its own bypass parameter after ours.
+    ASSERT_EQ (params.size(), 20);
+    EXPECT_EQ (params[19]->getName (100), "Bypass");
+
+    for (int i = 0; i < 19; ++i)
+    {
+        const auto& row = hostRows[i];
+        auto* p = params[i];
+        SCOPED_TRACE (row.name);
+
+        EXPECT_EQ (p->getName (100), row.name);
+        EXPECT_NEAR (p->getDefaultValue(), row.defaultNormalised, 1.0e-6f);
+        EXPECT_NEAR (p->getValue(), row.defaultNormalised, 1.0e-6f);
+        EXPECT_EQ (p->getText (p->getDefaultValue(), 100), row.defaultText);
+
+        if (row.steps > 0)
+            EXPECT_EQ (p->getNumSteps(), row.steps);
+        else
+            EXPECT_EQ (p->getNumSteps(), juce::AudioProcessor::getDefaultNumParameterSteps());
+    }
+}
+
+TEST_F (HostedPlugin, ParameterTextsAndParsing)
+{
+    const auto& params = instance->getParameters();
+    ASSERT_GE (params.size(), 19);
+
+    struct Case { int index; float normalised; const char* text; };
+    const Case texts[] {
+        { 1, 0.55f, "5.50" },            // LO BOOST
+        { 9, 0.75f, "4.00" },            // GAIN -8..8
+        { 3, 2.0f / 3.0f, "60" },        // LO Hz
+        { 6, 1.0f, "28" },               // HI BOOST KHz
+        { 12, 1.0f, "32" },              // SNAPSHOT
+        { 0, 0.0f, "OFF" },
+        { 7, 0.79f, "7.90" },            // HI CUT lands on its fine table
+    };
+    for (auto& c : texts)
+        EXPECT_EQ (params[c.index]->getText (c.normalised, 100), c.text) << c.index;
+
+    struct Parse { int index; const char* text; float normalised; };
+    const Parse parses[] {
+        { 1, "+5.5", 0.55f }, { 1, "5,5", 0.55f }, { 1, "abc", 0.0f }, { 1, "25", 1.0f },
+        { 9, "-8", 0.0f }, { 10, "135", 0.5f },
+        { 3, "100", 1.0f }, { 3, "45", 0.0f }, { 13, "12db/oct", 0.0f }, { 0, "ON", 1.0f },
+    };
+    for (auto& c : parses)
+        EXPECT_NEAR (params[c.index]->getValueForText (c.text), c.normalised, 1.0e-5f) << c.index << " " << c.text;
+}
+
+TEST_F (HostedPlugin, HostAutomationIsAcceptedAndReadBack)
+{
+    auto* gain = instance->getParameters()[9];
+    gain->setValueNotifyingHost (0.75f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_NEAR (gain->getValue(), 0.75f, 1.0e-6f);
+    EXPECT_EQ (gain->getText (gain->getValue(), 100), "4.00");
+}

@@ -1,0 +1,177 @@
+#include "library/params/VtParamsManager.h"
+#include "library/params/VtDawParameter.h"
+
+namespace juce
+{
+
+static constexpr int hostWritePollIntervalMs = 10;
+
+VtParamsManager::AutomatableParameter::AutomatableParameter (VtParamsManager& owner, int idx,
+                                                             AudioProcessorParameter* hostParam, float initialValue)
+    : hostParameter (hostParam), store (owner), index (idx), value (initialValue)
+{
+}
+
+void VtParamsManager::AutomatableParameter::timerCallback()
+{
+    stopTimer();
+    timedGesture = false;
+    store.endGesture (nullptr, index);
+}
+
+//==============================================================================
+VtParamsManager::VtParamsManager (AudioProcessor* ownerProcessor) : owner (ownerProcessor) {}
+
+VtParamsManager::~VtParamsManager()
+{
+    hostWritePoller.stopTimer();
+    nonAutomatable.clear();
+    automatable.clear();
+}
+
+void VtParamsManager::addAutomatableParameter (AudioProcessorParameter* hostParameter)
+{
+    if (hostParameter == nullptr)
+        return;
+
+    auto* daw = dynamic_cast<VtDawParameter*> (hostParameter);
+    const float initial = daw != nullptr ? daw->getRealValue() : 0.0f;
+
+    auto* record = automatable.add (new AutomatableParameter (*this, automatable.size(), hostParameter, initial));
+
+    if (auto* asListener = dynamic_cast<AutomatableParamListener*> (hostParameter))
+        record->listeners.add (asListener);
+
+    if (daw != nullptr)
+    {
+        dawParameters.add (daw);
+
+        if (! hostWritePoller.isTimerRunning())
+            hostWritePoller.startTimer (hostWritePollIntervalMs);
+    }
+}
+
+void VtParamsManager::deliverPendingHostWrites()
+{
+    for (auto* p : dawParameters)
+        p->deliverPendingHostWrite();
+}
+
+void VtParamsManager::addNonAutomatableParameter (const var& initialValue)
+{
+    nonAutomatable.add (new NonAutomatableParameter (initialValue));
+}
+
+AudioProcessorParameter* VtParamsManager::getHostParameter (int index) const
+{
+    auto* r = automatable[index];
+    return r != nullptr ? r->hostParameter : nullptr;
+}
+
+float VtParamsManager::getAutomatableValue (int index) const
+{
+    auto* r = automatable[index];
+    return r != nullptr ? r->value : 0.0f;
+}
+
+var VtParamsManager::getNonAutomatableValue (int index) const
+{
+    auto* r = nonAutomatable[index];
+    return r != nullptr ? r->value : var (-1);
+}
+
+int VtParamsManager::getGestureCount (int index) const
+{
+    auto* r = automatable[index];
+    return r != nullptr ? r->gestureCount : 0;
+}
+
+void VtParamsManager::addAutomatableListener (AutomatableParamListener* l, int index, bool silent)
+{
+    auto* r = automatable[index];
+    if (r == nullptr || l == nullptr)
+        return;
+
+    r->listeners.add (l);
+
+    if (! silent)
+        l->automatableParamChangedBy (nullptr, index, r->value);
+}
+
+void VtParamsManager::removeAutomatableListener (AutomatableParamListener* l, int index)
+{
+    if (auto* r = automatable[index])
+        r->listeners.remove (l);
+}
+
+void VtParamsManager::addNonAutomatableListener (NonAutomatableParamListener* l, int index, bool silent)
+{
+    auto* r = nonAutomatable[index];
+    if (r == nullptr || l == nullptr)
+        return;
+
+    r->listeners.add (l);
+
+    if (! silent)
+    {
+        const var copy (r->value);
+        l->nonAutomatableParamChanged (index, copy);
+    }
+}
+
+void VtParamsManager::removeNonAutomatableListener (NonAutomatableParamListener* l, int index)
+{
+    if (auto* r = nonAutomatable[index])
+        r->listeners.remove (l);
+}
+
+void VtParamsManager::setAutomatableValue (AutomatableParamListener* source, int index, float value)
+{
+    auto* r = automatable[index];
+    if (r == nullptr)
+        return;
+
+    r->value = value;
+    r->listeners.call ([&] (AutomatableParamListener* l) { l->automatableParamChangedBy (source, index, value); });
+}
+
+void VtParamsManager::beginGesture (AutomatableParamListener* source, int index)
+{
+    auto* r = automatable[index];
+    if (r == nullptr)
+        return;
+
+    if (r->gestureCount++ == 0)
+        r->listeners.call ([&] (AutomatableParamListener* l) { l->automatableParamGestureBy (source, index, true); });
+}
+
+void VtParamsManager::endGesture (AutomatableParamListener* source, int index)
+{
+    auto* r = automatable[index];
+
+    // A stray end with no gesture open is dropped, so it cannot swallow the next gesture.
+    if (r == nullptr || r->gestureCount <= 0)
+        return;
+
+    if (--r->gestureCount == 0)
+        r->listeners.call ([&] (AutomatableParamListener* l) { l->automatableParamGestureBy (source, index, false); });
+}
+
+void VtParamsManager::setNonAutomatableValue (NonAutomatableParamListener* source, int index, var value)
+{
+    auto* r = nonAutomatable[index];
+    if (r == nullptr)
+        return;
+
+    r->value = std::move (value);
+    r->listeners.call ([&] (NonAutomatableParamListener* l)
+    {
+        if (l == source)
+            return;
+
+        const var copy (r->value);
+        l->nonAutomatableParamChanged (index, copy);
+    });
+}
+
+} // namespace juce

@@ -1,0 +1,179 @@
+#include "support/ParamsRecorder.h"
+#include "library/params/VtDawParameter.h"
+#include "library/params/VtDawParameterChoice.h"
+#include "library/params/VtDawParameterBool.h"
+#include "library/params/VtSnapshotParameter.h"
+#include "library/params/VtDawParameterRangedChoice.h"
+#include <gtest/gtest.h>
+#include <thread>
+
+using Ev = ParamsEvent;
+
+namespace
+{
+enum { knob, choice, toggle, freq, ranged, numParams };
+
+// A store with one host parameter of each kind.
+struct ParamsDawFixture : ::testing::Test
+{
+    juce::VtParamsManager store { nullptr };
+    juce::OwnedArray<juce::VtDawParameter> params;
+    ParamsRecorder recorder;
+
+    void SetUp() override
+    {
+        params.add (new juce::VtDawParameter (&store, knob, "KNOB", { 0.0, 10.0, 0.1 }, 0.0f, 1));
+        params.add (new juce::VtDawParameterChoice (&store, choice, "SWITCH", { "20", "30", "60", "100" }, 0, 1));
+        params.add (new juce::VtDawParameterBool (&store, toggle, "ON", true, 2));
+        params.add (new juce::VtDawParameter (&store, freq, "FREQ", { 20.0, 250.0, (double) 0.1f }, 20.0f, 1));
+        params.add (new juce::VtDawParameterRangedChoice (&store, ranged, "RANGED", { "a", "b", "c" }, 1, 1));
+
+        for (auto* p : params)
+            store.addAutomatableParameter (p);
+        for (int i = 0; i < numParams; ++i)
+            store.addAutomatableListener (&recorder, i, true);
+    }
+
+    // Host-side view of a parameter: value changes and gestures.
+    struct HostSide : juce::AudioProcessorParameter::Listener
+    {
+        std::vector<std::string> log;
+        void parameterValueChanged (int, float v) override      { log.push_back ("value " + juce::String (v).toStdString()); }
+        void parameterGestureChanged (int, bool s) override     { log.push_back (s ? "begin" : "end"); }
+    };
+};
+} // namespace
+
+TEST_F (ParamsDawFixture, RecordTakesTheDefaultAndTheParameterListensFirst)
+{
+    EXPECT_EQ (store.getAutomatableValue (toggle), 1.0f);
+    EXPECT_EQ (store.getAutomatableValue (freq), 20.0f);
+    EXPECT_EQ (store.getAutomatableValue (ranged), 1.0f);
+    EXPECT_FLOAT_EQ (params[ranged]->getDefaultValue(), 0.5f);
+}
+
+TEST_F (ParamsDawFixture, HostWritesReachTheStoreOnceWithTheLatestValue)
+{
+    params[knob]->setValue (0.3f);
+    params[knob]->setValue (0.55f);
+    params[knob]->setValue (0.55f);
+    EXPECT_TRUE (recorder.events.empty()) << "no store write before the message thread runs";
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_EQ (recorder.events.size(), 1u);
+    EXPECT_FLOAT_EQ (recorder.events[0].value, 5.5f);
+
+    // Writing what the parameter already holds posts nothing.
+    params[knob]->setValue (0.55f);
+    EXPECT_FALSE (params[knob]->hasPendingHostWrite());
+}
+
+TEST_F (ParamsDawFixture, HostWritesFromAnotherThreadArriveThroughThePoller)
+{
+    std::thread audio ([this] { for (int i = 1; i <= 100; ++i) params[knob]->setValue ((float) i / 100.0f); });
+    audio.join();
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    ASSERT_EQ (recorder.events.size(), 1u);
+    EXPECT_FLOAT_EQ (recorder.events[0].value, 10.0f);
+}
+
+TEST_F (ParamsDawFixture, HostValuesAreSanitisedBeforeTheStore)
+{
+    struct Case { int param; float normalised; float expectStored; };
+    const Case cases[] {
+        { choice, 0.5f,   2.0f },   // a ramp between switch positions lands on a position
+        { choice, 0.4f,   1.0f },
+        { toggle, 0.3f,   0.0f },
+        { knob,   1.7f,  10.0f },   // out of 0..1 is clamped
+        { knob,  -0.2f,   0.0f },
+        { knob,   0.123f, 1.23f },  // continuous values are not snapped
+    };
+
+    for (auto& c : cases)
+    {
+        params[c.param]->setValue (c.normalised);
+        store.deliverPendingHostWrites();
+        EXPECT_FLOAT_EQ (store.getAutomatableValue (c.param), c.expectStored) << c.param << " " << c.normalised;
+    }
+
+    const auto before = store.getAutomatableValue (knob);
+    recorder.events.clear();
+    for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+        params[knob]->setValue (bad);
+    store.deliverPendingHostWrites();
+    EXPECT_TRUE (recorder.events.empty());
+    EXPECT_EQ (store.getAutomatableValue (knob), before);
+    EXPECT_TRUE (std::isfinite (params[knob]->getValue()));
+}
+
+TEST_F (ParamsDawFixture, StoreChangesReachTheHostOnceWithGesturesAndDoNotEcho)
+{
+    HostSide host;
+    params[knob]->addListener (&host);
+
+    store.beginGesture (&recorder, knob);
+    store.setAutomatableValue (&recorder, knob, 2.5f);
+    store.endGesture (&recorder, knob);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+
+    EXPECT_EQ (host.log, (std::vector<std::string> { "begin", "value 0.25", "end" }));
+    EXPECT_FLOAT_EQ (params[knob]->getValue(), 0.25f);
+    EXPECT_FALSE (params[knob]->hasPendingHostWrite()) << "the host must not get it back as a new write";
+    params[knob]->removeListener (&host);
+}
+
+TEST_F (ParamsDawFixture, TextsAndParsing)
+{
+    auto* k = params[knob];
+    EXPECT_EQ (k->getText (0.55f, 100), "5.50");
+    EXPECT_EQ (params[freq]->getText (0.0f, 100), "20.00");
+
+    struct Case { const char* text; float expectReal; };
+    const Case cases[] {
+        { "+5.5 dB", 5.5f }, { "++5.5", 5.5f }, { "5,5", 5.5f }, { "abc", 0.0f },
+        { "99", 10.0f }, { "-4", 0.0f }, { "nan", 0.0f }, { "inf", 0.0f },
+        { "1e400", 10.0f }, { "99999999999999999999999999999999999999999999999999", 10.0f },
+    };
+    for (auto& c : cases)
+    {
+        const auto p = k->getValueForText (c.text);
+        EXPECT_TRUE (p >= 0.0f && p <= 1.0f) << c.text;
+        EXPECT_NEAR (p, c.expectReal / 10.0f, 1.0e-6f) << c.text;
+    }
+    // Below the range start: clamped into range, so the proportion is 0, not negative.
+    EXPECT_EQ (params[freq]->getValueForText ("5"), 0.0f);
+
+    auto* sw = params[choice];
+    EXPECT_EQ (sw->getText (0.0f, 10), "20");
+    EXPECT_EQ (sw->getText (1.0f, 10), "100");
+    EXPECT_EQ (sw->getText (std::numeric_limits<float>::quiet_NaN(), 10), "20");
+    EXPECT_FLOAT_EQ (sw->getValueForText ("60"), 2.0f / 3.0f);
+    EXPECT_EQ (sw->getValueForText ("45"), 0.0f) << "unknown text gives the first choice";
+    EXPECT_EQ (params[toggle]->getText (1.0f, 10), "ON");
+    EXPECT_TRUE (params[toggle]->isBoolean());
+    EXPECT_EQ (sw->getNumSteps(), 4);
+
+    auto* r = params[ranged];
+    EXPECT_EQ (r->getText (0.74f, 10), "b");
+    EXPECT_EQ (r->getText (0.76f, 10), "c");
+    EXPECT_EQ (r->getValueForText ("c"), 1.0f);
+    EXPECT_EQ (r->getValueForText ("zzz"), 0.0f);
+
+    juce::VtDawParameterRangedChoice single (&store, 99, "ONE", { "only" }, 0, 1);
+    EXPECT_EQ (single.getValueForText ("only"), 0.0f);
+    EXPECT_EQ (single.getText (0.5f, 10), "only");
+}
+
+TEST_F (ParamsDawFixture, MetaFlagIsFrozenOnceHandedToTheHost)
+{
+    juce::VtSnapshotParameter snap (&store, 99, "SNAPSHOT", { "1", "2" }, 0, 1);
+    EXPECT_TRUE (snap.isMetaParameter());
+
+    auto* k = params[knob];
+    k->setMetaParameter (true);
+    EXPECT_TRUE (k->isMetaParameter());
+    k->setAddedToProcessor();
+    k->setMetaParameter (false);
+    EXPECT_TRUE (k->isMetaParameter());
+}
