@@ -1,12 +1,10 @@
 #include "plugin/core/OutputStage.h"
+#include "plugin/core/AutomatableParamIndex.h"
 
 namespace
 {
     constexpr int constructionRampLength = 100;
     constexpr double rampSeconds = 0.1;
-
-    // Automatable indices of the three values that drive the stage.
-    constexpr int engageIndex = 0, thdIndex = 17, makeupIndex = 18;
 }
 
 OutputStage::OutputStage()
@@ -50,9 +48,9 @@ void OutputStage::parameterChanged (int index, float value) noexcept
 {
     switch (index)
     {
-        case engageIndex: setEngage (value > 0.5f); break;
-        case thdIndex:    setThd (value); break;
-        case makeupIndex: setMakeupDb (value); break;
+        case ENGAGE:      setEngage (value > 0.5f); break;
+        case THD:         setThd (value); break;
+        case MAKEUP:      setMakeupDb (value); break;
         default:          break;
     }
 }

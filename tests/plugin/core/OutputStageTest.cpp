@@ -3,6 +3,7 @@
 #include <cmath>
 #include "plugin/core/OutputStage.h"
 #include "plugin/core/ThdSaturator.h"
+#include "plugin/core/AutomatableParamIndex.h"
 #include "support/AllocationCounter.h"
 
 namespace
@@ -159,15 +160,15 @@ TEST (OutputStage, ThdRampTakesOneHundredMillisecondsInEqualSteps)
 TEST (OutputStage, EngageCrossfadesLinearlyAndParameterMappingFollowsTheStore)
 {
     OutputStage stage;
-    stage.parameterChanged (17, 100.0f);   // THD
-    stage.parameterChanged (18, 0.0f);     // MAKEUP
-    stage.parameterChanged (0, 0.5f);      // ENGAGE: 0.5 counts as off
+    stage.parameterChanged (THD, 100.0f);
+    stage.parameterChanged (MAKEUP, 0.0f);
+    stage.parameterChanged (ENGAGE, 0.5f);   // 0.5 counts as off
     stage.prepare (1000.0);                // 100-sample ramps, settled: disengaged
 
     const float x = 0.8f;
     const float saturated = ThdSaturator::get().process (x, 24.0f, -20.27f);
-    stage.parameterChanged (0, 1.0f);
-    stage.parameterChanged (5, 1.0f);      // not an output-stage value
+    stage.parameterChanged (ENGAGE, 1.0f);
+    stage.parameterChanged (HI_BOOST, 1.0f);   // not an output-stage value
 
     juce::AudioBuffer<float> b (2, 100);
     for (int i = 0; i < 100; ++i)
