@@ -126,11 +126,22 @@ void OutputStage::process (juce::AudioBuffer<float>& buffer) noexcept
             }
             else
             {
-                for (int i = 0; i < n; ++i)
+                // The curve goes to a local chunk first: with no stores into the
+                // buffer in between, the table lookups run back to back, and the
+                // mix below vectorises.
+                constexpr int chunk = 64;
+                float shaped[chunk];
+
+                for (int start = 0; start < n; start += chunk)
                 {
-                    const float x = d[i];
-                    const float s = saturator.shape (drive * x) * outputGain;
-                    d[i] = (x * dry + s * wet) * gain * on + x * off;
+                    const int len = juce::jmin (chunk, n - start);
+                    auto* x = d + start;
+
+                    for (int i = 0; i < len; ++i)
+                        shaped[i] = saturator.shape (drive * x[i]) * outputGain;
+
+                    for (int i = 0; i < len; ++i)
+                        x[i] = (x[i] * dry + shaped[i] * wet) * gain * on + x[i] * off;
                 }
             }
         }
