@@ -20,7 +20,7 @@ void ThreadBarierNonAutomatableParameter::set (var newValue)
 
     {
         // Swap under the flag; the old value is destroyed outside it.
-        SpinGuard guard (busy);
+        const VtSpinFlag::Scoped guard (busy);
         std::swap (pending, newValue);
     }
 
@@ -29,7 +29,7 @@ void ThreadBarierNonAutomatableParameter::set (var newValue)
 
 var ThreadBarierNonAutomatableParameter::getPending() const
 {
-    SpinGuard guard (busy);
+    const VtSpinFlag::Scoped guard (busy);
     return pending;
 }
 

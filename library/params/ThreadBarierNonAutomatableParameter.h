@@ -2,8 +2,7 @@
 
 #include <JuceHeader.h>
 #include "library/params/VtParamsManager.h"
-#include <atomic>
-#include <thread>
+#include "library/params/VtSpinFlag.h"
 
 namespace juce
 {
@@ -32,20 +31,9 @@ public:
 private:
     void handleAsyncUpdate() override;
 
-    struct SpinGuard
-    {
-        explicit SpinGuard (std::atomic<bool>& f) : flag (f)
-        {
-            while (flag.exchange (true, std::memory_order_acquire))
-                std::this_thread::yield();
-        }
-        ~SpinGuard()        { flag.store (false, std::memory_order_release); }
-        std::atomic<bool>& flag;
-    };
-
     VtParamsManager* store;
     const int index;
-    mutable std::atomic<bool> busy { false };
+    VtSpinFlag busy;
     var pending;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThreadBarierNonAutomatableParameter)

@@ -71,6 +71,9 @@ void VtDawParameter::automatableParamChanged (int, float realValue)
 
 void VtDawParameter::automatableParamGesture (int, bool starting)
 {
+    if (getParameterIndex() < 0)
+        return; // not handed to a host yet: nobody to tell
+
     if (starting)
         beginChangeGesture();
     else

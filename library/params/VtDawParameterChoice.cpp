@@ -5,7 +5,8 @@ namespace juce
 
 static NormalisableRange<double> choiceRange (const StringArray& choices)
 {
-    return { 0.0, (double) jmax (0, choices.size() - 1), 1.0 };
+    // A single choice still gets a non-empty range; positions are limited to the list.
+    return { 0.0, (double) jmax (1, choices.size() - 1), 1.0 };
 }
 
 VtDawParameterChoice::VtDawParameterChoice (VtParamsManager* s, int idx, const String& paramName,
@@ -17,7 +18,8 @@ VtDawParameterChoice::VtDawParameterChoice (VtParamsManager* s, int idx, const S
 
 float VtDawParameterChoice::hostValueToReal (float normalised) const
 {
-    return (float) range.snapToLegalValue (VtDawParameter::hostValueToReal (normalised));
+    const auto position = range.snapToLegalValue (VtDawParameter::hostValueToReal (normalised));
+    return (float) jmin (position, (double) jmax (0, choices.size() - 1));
 }
 
 String VtDawParameterChoice::getText (float normalised, int) const

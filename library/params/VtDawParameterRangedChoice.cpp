@@ -5,14 +5,15 @@ namespace juce
 
 VtDawParameterRangedChoice::VtDawParameterRangedChoice (VtParamsManager* s, int idx, const String& paramName,
                                                         const StringArray& c, int defaultIndex, int versionHint)
-    : VtDawParameter (s, idx, paramName, { 0.0, (double) jmax (0, c.size() - 1), 1.0 }, (float) defaultIndex, versionHint),
+    : VtDawParameter (s, idx, paramName, { 0.0, (double) jmax (1, c.size() - 1), 1.0 }, (float) defaultIndex, versionHint),
       choices (c)
 {
 }
 
 float VtDawParameterRangedChoice::hostValueToReal (float normalised) const
 {
-    return (float) range.snapToLegalValue (VtDawParameter::hostValueToReal (normalised));
+    const auto position = range.snapToLegalValue (VtDawParameter::hostValueToReal (normalised));
+    return (float) jmin (position, (double) jmax (0, choices.size() - 1));
 }
 
 String VtDawParameterRangedChoice::getText (float normalised, int) const

@@ -77,7 +77,11 @@ float VtParamsManager::getAutomatableValue (int index) const
 var VtParamsManager::getNonAutomatableValue (int index) const
 {
     auto* r = nonAutomatable[index];
-    return r != nullptr ? r->value : var (-1);
+    if (r == nullptr)
+        return var (-1);
+
+    const VtSpinFlag::Scoped guard (valueGuard);
+    return r->value;
 }
 
 int VtParamsManager::getGestureCount (int index) const
@@ -114,7 +118,7 @@ void VtParamsManager::addNonAutomatableListener (NonAutomatableParamListener* l,
 
     if (! silent)
     {
-        const var copy (r->value);
+        const auto copy = getNonAutomatableValue (index);
         l->nonAutomatableParamChanged (index, copy);
     }
 }
@@ -163,13 +167,18 @@ void VtParamsManager::setNonAutomatableValue (NonAutomatableParamListener* sourc
     if (r == nullptr)
         return;
 
-    r->value = std::move (value);
+    {
+        // Swap under the flag; the old value dies outside it.
+        const VtSpinFlag::Scoped guard (valueGuard);
+        std::swap (r->value, value);
+    }
+
     r->listeners.call ([&] (NonAutomatableParamListener* l)
     {
         if (l == source)
             return;
 
-        const var copy (r->value);
+        const auto copy = getNonAutomatableValue (index);
         l->nonAutomatableParamChanged (index, copy);
     });
 }

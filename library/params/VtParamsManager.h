@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 #include "library/params/VtListenerArray.h"
+#include "library/params/VtSpinFlag.h"
 
 namespace juce
 {
@@ -99,7 +100,9 @@ public:
 
     /** 0.0 for an unknown index. */
     float getAutomatableValue (int index) const;
-    /** A copy; var (-1) for an unknown index. */
+    /** A copy; var (-1) for an unknown index. Safe from any thread: values are
+        copied and replaced under a short spin flag, so a host thread saving
+        state never reads a var while the message thread replaces it. */
     var getNonAutomatableValue (int index) const;
     /** Open gestures on the index; 0 for an unknown index. */
     int getGestureCount (int index) const;
@@ -135,6 +138,7 @@ private:
     };
 
     Array<VtDawParameter*> dawParameters;
+    VtSpinFlag valueGuard;
     HostWritePoller hostWritePoller { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtParamsManager)

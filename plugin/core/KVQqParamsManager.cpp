@@ -3,6 +3,7 @@
 #include "library/params/VtDawParameterChoice.h"
 #include "library/params/VtDawParameterBool.h"
 #include "library/params/VtSnapshotParameter.h"
+#include "plugin/core/ValueTreeBlobCheck.h"
 
 using namespace juce;
 
@@ -79,6 +80,10 @@ KVQqParamsManager::KVQqParamsManager (AudioProcessor* p)
                                         (float) def, getVersionHint (i));
 
         addAutomatableParameter (param);
+
+        snapshots.setInAllSnapshots (i, (float) def);
+        undoHistory.automatableParamChanged (i, (float) def);
+        addAutomatableListener (&undoHistory, i, true);
     }
 
     for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
@@ -90,6 +95,11 @@ KVQqParamsManager::KVQqParamsManager (AudioProcessor* p)
 
 KVQqParamsManager::~KVQqParamsManager()
 {
+    cancelPendingUpdate();
+
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        removeAutomatableListener (&undoHistory, i);
+
     setters.clear();
 }
 
@@ -100,6 +110,18 @@ void KVQqParamsManager::setAutomatableValue (AutomatableParamListener* source, i
         return;
 
     VtParamsManager::setAutomatableValue (source, index, value);
+
+    if (index == SNAPSHOT)
+    {
+        snapshots.selectRow (SnapshotStore::rowForSnapshotValue (value, snapshots.getCurrentRow()));
+        snapshots.setInAllSnapshots (SNAPSHOT, value);
+        triggerAsyncUpdate(); // the recall; merged with one already pending
+    }
+    else
+    {
+        // The selected snapshot always holds the live values.
+        snapshots.setSnapshotValue (index, value, snapshots.getCurrentRow());
+    }
 }
 
 void KVQqParamsManager::setNonAutomatableValue (NonAutomatableParamListener* source, int index, var value)
@@ -335,4 +357,358 @@ NormalisableRange<double> KVQqParamsManager::getNonAutomatableRange (int index)
         case FILTER_AUDITION:      return { 0.0, 6.0, 1.0 };
         default:                   return { 0.0, 1.0, 0.0 };
     }
+}
+
+//==============================================================================
+namespace
+{
+const Identifier& commandId (int which)
+{
+    // Made on first use, never during static initialisation.
+    static const Identifier ids[] { "copy", "paste", "pasteToAll", "undo", "redo" };
+    return ids[which];
+}
+
+bool differs (float a, float b)    { return ! (a == b); } // NaN on either side counts as different
+} // namespace
+
+void KVQqParamsManager::setCode (AccessibilityCommandCode code)
+{
+    VtParamsManager::setNonAutomatableValue (nullptr, ACCESSIBILITY_COMMAND, (int) code);
+}
+
+void KVQqParamsManager::setBulk (int index, float value)
+{
+    beginGesture (nullptr, index);
+    setAutomatableValue (nullptr, index, value);
+    endGesture (nullptr, index);
+}
+
+void KVQqParamsManager::recallSnapshot (bool writeCode)
+{
+    const int row = snapshots.getCurrentRow();
+
+    if (writeCode)
+        setCode (accessibilitySnapshotRecall);
+
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+    {
+        if (i == SNAPSHOT)
+            continue;
+
+        // 0..11 follow their recall flags; the digital section always travels with the snapshot.
+        if (i < SNAPSHOT && ! (bool) getNonAutomatableValue (SNAPSHOT_ENGAGE + i))
+            continue;
+
+        setBulk (i, snapshots.getSnapshotValue (i, row));
+    }
+
+    if (writeCode)
+        setCode (accessibilityIdle);
+}
+
+void KVQqParamsManager::applyUndoEntry()
+{
+    const auto target = undoHistory.getCurrentEntry();
+
+    // SNAPSHOT first, so the values below land in the row they belong to; its
+    // recall runs now, inside the apply, so it cannot open a new history entry.
+    if (differs (getAutomatableValue (SNAPSHOT), target[SNAPSHOT]))
+    {
+        setBulk (SNAPSHOT, target[SNAPSHOT]);
+        cancelPendingUpdate();
+        recallSnapshot (false);
+    }
+
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        if (i != SNAPSHOT && differs (getAutomatableValue (i), target[(size_t) i]))
+            setBulk (i, target[(size_t) i]);
+}
+
+bool KVQqParamsManager::handleCommand (VtCommand* command)
+{
+    if (command == nullptr)
+        return false;
+
+    const auto& id = command->getCommandID();
+
+    if (id == commandId (0)) // copy
+    {
+        setCode (accessibilityCopy);
+        snapshots.copyToClipboard();
+        VtParamsManager::setNonAutomatableValue (nullptr, CAN_PASTE, true);
+        setCode (accessibilityIdle);
+        return true;
+    }
+
+    if (id == commandId (1) || id == commandId (2)) // paste, pasteToAll
+    {
+        if (! snapshots.hasClipboard())
+            return true;
+
+        const bool toAll = id == commandId (2);
+        setCode (toAll ? accessibilityPasteToAll : accessibilityPaste);
+
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        {
+            if (i == SNAPSHOT)
+                continue;
+
+            const auto v = snapshots.getClipboardValue (i);
+            beginGesture (nullptr, i);
+            if (toAll)
+                snapshots.setInAllSnapshots (i, v);
+            setAutomatableValue (nullptr, i, v);
+            endGesture (nullptr, i);
+        }
+
+        setCode (accessibilityIdle);
+        return true;
+    }
+
+    if (id == commandId (3) || id == commandId (4)) // undo, redo
+    {
+        const bool isUndo = id == commandId (3);
+        if (isUndo ? ! undoHistory.canUndo() : ! undoHistory.canRedo())
+            return true;
+
+        setCode (isUndo ? accessibilityUndo : accessibilityRedo);
+        if (isUndo)
+            undoHistory.stepBack();
+        else
+            undoHistory.stepForward();
+        applyUndoEntry();
+        undoHistory.finishApply();
+        setCode (accessibilityIdle);
+        return true;
+    }
+
+    return false;
+}
+
+void KVQqParamsManager::resetToDefaults()
+{
+    setCode (accessibilityResetPreset);
+
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        if (i != SNAPSHOT)
+            setBulk (i, (float) getDefaultValue (i));
+
+    setCode (accessibilityIdle);
+}
+
+//==============================================================================
+bool KVQqParamsManager::isWrittenToState (int index)
+{
+    if (! isPositiveAndBelow (index, (int) NUM_NON_AUTOMATABLE_PARAMS))
+        return false;
+
+    return ! ((index >= HARDWARE_IN_LEVEL_L && index <= HARDWARE_OUT_LEVEL_R)
+              || index == ANALYSER_SETTINGS_WINDOW_OPEN || index == CHART_CURSOR_XY_COORD
+              || (index >= FILTER_AUDITION && index <= HANDLE_XYQ_DRAG_HI_BOOST));
+}
+
+ValueTree KVQqParamsManager::writeState() const
+{
+    static const Identifier snapshotType ("SNAPSHOT"), paramType ("PARAM"), settingsType ("SETTINGS"),
+                            naParamType ("NA_PARAM"), nameId ("NAME"), paramId ("PARAM_ID"),
+                            valueId ("VALUE"), snapNo ("SNAP_NO");
+
+    ValueTree root (stateRootType);
+
+    for (int s = 0; s < SnapshotStore::numRows; ++s)
+    {
+        ValueTree snapshot (snapshotType);
+        snapshot.setProperty (snapNo, s, nullptr);
+
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        {
+            ValueTree param (paramType);
+            param.setProperty (nameId, AutomatableParamNames[i], nullptr);
+            param.setProperty (paramId, i, nullptr);
+            param.setProperty (valueId, (double) snapshots.getSnapshotValue (i, s), nullptr);
+            snapshot.appendChild (param, nullptr);
+        }
+
+        root.appendChild (snapshot, nullptr);
+    }
+
+    ValueTree settings (settingsType);
+
+    for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
+    {
+        if (! isWrittenToState (j))
+            continue;
+
+        ValueTree na (naParamType);
+        na.setProperty (nameId, NonAutomatableParamNames[j], nullptr);
+        na.setProperty (paramId, j, nullptr);
+        na.setProperty (valueId, getNonAutomatableValue (j), nullptr); // a copy under the store's guard
+        settings.appendChild (na, nullptr);
+    }
+
+    root.appendChild (settings, nullptr);
+    return root;
+}
+
+namespace
+{
+bool isNumber (const var& v)    { return v.isInt() || v.isInt64() || v.isDouble() || v.isBool(); }
+
+// An integer id or row from the tree; -1 when it is missing or not a sane number.
+int readIndex (const ValueTree& t, const Identifier& id, int whenMissing)
+{
+    if (! t.hasProperty (id))
+        return whenMissing;
+
+    const auto& v = t.getProperty (id);
+    if (! isNumber (v))
+        return -1;
+
+    const auto d = (double) v;
+    if (! std::isfinite (d) || d < -1.0e6 || d > 1.0e6)
+        return -1;
+
+    return v.isInt64() ? (int) (int64) v : (int) d;
+}
+} // namespace
+
+bool KVQqParamsManager::readSnapshot (const ValueTree& snapshot)
+{
+    static const Identifier paramType ("PARAM"), paramId ("PARAM_ID"), valueId ("VALUE"), snapNo ("SNAP_NO");
+
+    const int row = readIndex (snapshot, snapNo, 0);
+    if (! isPositiveAndBelow (row, SnapshotStore::numRows))
+        return false;
+
+    for (const auto& param : snapshot)
+    {
+        if (! param.hasType (paramType) || ! param.hasProperty (paramId))
+            continue;
+
+        const int id = readIndex (param, paramId, -1);
+        if (! isPositiveAndBelow (id, (int) NUM_AUTOMATABLE_PARAMS))
+            continue;
+
+        double value = getDefaultValue (id);
+
+        if (param.hasProperty (valueId))
+        {
+            const auto& v = param.getProperty (valueId);
+            if (! isNumber (v) || ! std::isfinite ((double) v))
+                continue; // the stored value stays
+
+            value = (double) v;
+        }
+
+        // Clamped into the host range, never snapped: off-detent values survive.
+        if (auto* host = dynamic_cast<VtDawParameter*> (getHostParameter (id)))
+            value = jlimit (host->getRange().start, host->getRange().end, value);
+
+        snapshots.setSnapshotValue (id, (float) value, row);
+    }
+
+    return true;
+}
+
+void KVQqParamsManager::readSetting (const ValueTree& setting, bool isPresetLoad)
+{
+    static const Identifier paramId ("PARAM_ID"), valueId ("VALUE");
+
+    if (! setting.hasProperty (paramId))
+        return;
+
+    const int id = readIndex (setting, paramId, -1);
+
+    // Live state, the unit's readings and the history's flags never come from a tree.
+    if (! isWrittenToState (id) || id == IS_CONNECTED || id == ACCESSIBILITY_COMMAND
+        || id == CAN_UNDO || id == CAN_REDO || id == CAN_PASTE)
+        return;
+
+    if (id == CONNECTED_DEV_SN && (isPresetLoad || getNonAutomatableValue (CONNECTED_DEV_SN) != var ((int64) 0)))
+        return;
+
+    if (! setting.hasProperty (valueId))
+    {
+        setters[id]->set (getNonAutomatableValue (id));
+        return;
+    }
+
+    const auto& raw = setting.getProperty (valueId);
+    const auto def = getNonAutomatableDefault (id);
+    var value;
+
+    if (def.isString())
+    {
+        if (! raw.isString())
+            return;
+        value = raw;
+    }
+    else
+    {
+        if (! isNumber (raw))
+            return;
+
+        if (def.isInt64())
+        {
+            if (raw.isInt64() || raw.isInt() || raw.isBool())
+                value = (int64) raw;
+            else if (std::isfinite ((double) raw) && std::abs ((double) raw) < 9.0e18)
+                value = (int64) (double) raw;
+            else
+                return;
+        }
+        else
+        {
+            auto d = (double) raw;
+            if (! std::isfinite (d))
+                return;
+
+            const auto range = getNonAutomatableRange (id);
+            const bool hasRange = ! (range.start == 0.0 && range.end == 1.0 && range.interval == 0.0);
+            if (hasRange)
+                d = jlimit (range.start, range.end, d);
+
+            if (def.isBool())
+                value = raw.isBool() ? (bool) raw : d != 0.0;
+            else if (def.isInt())
+                value = roundToInt (jlimit (-1.0e9, 1.0e9, d));
+            else
+                value = d;
+        }
+    }
+
+    setters[id]->set (value);
+}
+
+bool KVQqParamsManager::readState (const void* data, size_t size, bool isPresetLoad)
+{
+    static const Identifier snapshotType ("SNAPSHOT"), settingsType ("SETTINGS");
+
+    const auto tree = ValueTreeBlobCheck::read (data, size);
+    if (! tree.isValid() || ! (tree.hasType (stateRootType) || tree.hasType (olderStateRootType)))
+        return false;
+
+    for (const auto& child : tree)
+    {
+        if (child.hasType (snapshotType))
+            readSnapshot (child);
+        else if (child.hasType (settingsType))
+            for (const auto& setting : child)
+                readSetting (setting, isPresetLoad);
+    }
+
+    // Select the row that snapshot 0 names, and make SNAPSHOT say that very row,
+    // so a tree that disagrees with itself cannot leave them apart.
+    const auto stored = snapshots.getSnapshotValue (SNAPSHOT, 0);
+    const int row = std::isfinite (stored) && stored >= 0.0f && stored < (float) SnapshotStore::numRows
+                        ? (int) stored : snapshots.getCurrentRow();
+
+    setBulk (SNAPSHOT, (float) row);
+
+    for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
+        if (j != SNAPSHOT)
+            setBulk (j, snapshots.getSnapshotValue (j, row));
+
+    return true;
 }

@@ -3,17 +3,40 @@
 #include <JuceHeader.h>
 #include "library/params/VtParamsManager.h"
 #include "library/params/ThreadBarierNonAutomatableParameter.h"
+#include "library/commands/CommandListener.h"
+#include "plugin/core/KVQqUndoManager.h"
+#include "plugin/core/SnapshotStore.h"
 #include "plugin/core/AutomatableParamIndex.h"
 #include "plugin/core/NonAutomatableParamIndex.h"
 
+/** Code held by ACCESSIBILITY COMMAND while a bulk operation applies values. */
+enum AccessibilityCommandCode : int
+{
+    accessibilityIdle = 0,
+    accessibilityCopy = 1,
+    accessibilityPaste = 2,
+    accessibilityPasteToAll = 3,
+    accessibilityResetPreset = 4,
+    accessibilityUndo = 5,
+    accessibilityRedo = 6,
+    accessibilitySnapshotRecall = 7
+};
+
 /** The product's parameter store: the 19 automatable parameters with their host
     parameters, the 57 non-automatable values with one cross-thread setter each,
-    and the lookups (kinds, ranges, defaults, texts, switch maps) that every
-    control, the chart, the signal path and the unit bridge read. */
-class KVQqParamsManager : public juce::VtParamsManager
+    the lookups (kinds, ranges, defaults, texts, switch maps) that every control,
+    the chart, the signal path and the unit bridge read, the 32 snapshots with
+    their recall, the undo history, the copy/paste/undo/redo commands and the
+    state tree. */
+class KVQqParamsManager : public juce::VtParamsManager,
+                          public juce::CommandListener,
+                          private juce::AsyncUpdater
 {
 public:
     enum ParameterKind { continuousKind = 0, choiceKind = 1, boolKind = 2 };
+
+    static constexpr const char* stateRootType = "KVQq_VT_1_0_6_BUILD";
+    static constexpr const char* olderStateRootType = "KVQq_VT_0_9_0_BUILD";
 
     explicit KVQqParamsManager (juce::AudioProcessor* processor);
     ~KVQqParamsManager() override;
@@ -21,6 +44,26 @@ public:
     //==============================================================================
     void setAutomatableValue (AutomatableParamListener* source, int index, float value) override;
     void setNonAutomatableValue (NonAutomatableParamListener* source, int index, juce::var value) override;
+
+    bool handleCommand (juce::VtCommand* command) override;
+
+    /** All parameters but SNAPSHOT back to their defaults, as one bulk operation. */
+    void resetToDefaults();
+
+    /** The whole state: 32 snapshots and the settings. Safe to call from a host thread. */
+    juce::ValueTree writeState() const;
+    /** Applies a state blob; false (and nothing changed) when it is not a usable state. */
+    bool readState (const void* data, size_t size, bool isPresetLoad);
+    /** Whether a non-automatable value travels with the state (written; read unless excluded). */
+    static bool isWrittenToState (int nonAutomatableIndex);
+
+    /** Runs a snapshot recall that is waiting for the message loop. */
+    void runPendingRecall()                                        { handleUpdateNowIfNeeded(); }
+
+    SnapshotStore& getSnapshots() noexcept                         { return snapshots; }
+    const SnapshotStore& getSnapshots() const noexcept             { return snapshots; }
+    KVQqUndoManager& getUndoHistory() noexcept                     { return undoHistory; }
+    juce::AudioProcessor* getProcessor() const noexcept            { return processor; }
 
     /** The cross-thread setter of a non-automatable index, or nullptr. */
     juce::ThreadBarierNonAutomatableParameter* getSetter (int index) const   { return setters[index]; }
@@ -47,7 +90,17 @@ public:
     static juce::NormalisableRange<double> makeDetentRange (std::vector<int> tenths);
 
 private:
+    void handleAsyncUpdate() override       { recallSnapshot (true); }
+    void recallSnapshot (bool writeCode);
+    void applyUndoEntry();
+    void setBulk (int index, float value);
+    void setCode (AccessibilityCommandCode code);
+    bool readSnapshot (const juce::ValueTree& snapshot);
+    void readSetting (const juce::ValueTree& setting, bool isPresetLoad);
+
     juce::AudioProcessor* processor;
+    KVQqUndoManager undoHistory { *this };
+    SnapshotStore snapshots { *this };
     juce::OwnedArray<juce::ThreadBarierNonAutomatableParameter> setters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQqParamsManager)

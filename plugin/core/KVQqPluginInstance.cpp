@@ -7,9 +7,13 @@ KVQqPluginInstance::KVQqPluginInstance()
                                   .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       params (static_cast<KVQqParamsManager*> (getParamsManager()))
 {
+    juce::CommandManager::addListener (params);
 }
 
-KVQqPluginInstance::~KVQqPluginInstance() = default;
+KVQqPluginInstance::~KVQqPluginInstance()
+{
+    juce::CommandManager::removeListener (params);
+}
 
 void KVQqPluginInstance::prepareToPlay (double, int) {}
 
@@ -34,6 +38,29 @@ juce::AudioProcessorEditor* KVQqPluginInstance::createEditor()
 }
 
 bool KVQqPluginInstance::hasEditor() const { return true; }
+
+void KVQqPluginInstance::getStateInformation (juce::MemoryBlock& destData)
+{
+    // Replaces what the block held: the block ends at the written length.
+    juce::MemoryOutputStream out (destData, false);
+    params->writeState().writeToStream (out);
+}
+
+void KVQqPluginInstance::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
+{
+    getStateInformation (destData);
+}
+
+void KVQqPluginInstance::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data != nullptr && sizeInBytes > 0)
+        params->readState (data, (size_t) sizeInBytes, false);
+}
+
+void KVQqPluginInstance::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    setStateInformation (data, sizeInBytes);
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -3,9 +3,12 @@
 #include <JuceHeader.h>
 #include "library/processor/VtPluginInstance.h"
 #include "plugin/core/KVQqParamsManager.h"
+#include "library/commands/CommandManager.h"
 
-// The product's audio processor. For now it only passes audio through.
-class KVQqPluginInstance : public juce::VtPluginInstance
+// The product's audio processor and the command queue of its instance.
+// For now it only passes audio through.
+class KVQqPluginInstance : public juce::VtPluginInstance,
+                           public juce::CommandManager
 {
 public:
     KVQqPluginInstance();
@@ -20,6 +23,11 @@ public:
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
 
 private:
     KVQqParamsManager* params;

@@ -162,3 +162,28 @@ TEST_F (HostedPlugin, HostAutomationIsAcceptedAndReadBack)
     EXPECT_NEAR (gain->getValue(), 0.75f, 1.0e-6f);
     EXPECT_EQ (gain->getText (gain->getValue(), 100), "4.00");
 }
+
+TEST_F (HostedPlugin, StateRoundTripsIntoASecondInstance)
+{
+    auto* gain = instance->getParameters()[9];
+    gain->setValueNotifyingHost (0.8f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    juce::MemoryBlock state;
+    state.append ("stale", 5);
+    instance->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 5u);
+
+    juce::String error;
+    auto second = format.createInstanceFromDescription (description, 48000.0, 512, error);
+    ASSERT_NE (second, nullptr) << error;
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_NEAR (second->getParameters()[9]->getValue(), 0.8f, 1.0e-6f);
+
+    // Garbage changes nothing.
+    const char junk[] = "KVQq_VT_1_0_6_BUILD\0\x04\xff\xff\xff\x7f";
+    second->setStateInformation (junk, sizeof (junk));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_NEAR (second->getParameters()[9]->getValue(), 0.8f, 1.0e-6f);
+}

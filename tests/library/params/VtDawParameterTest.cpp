@@ -4,6 +4,7 @@
 #include "library/params/VtDawParameterBool.h"
 #include "library/params/VtSnapshotParameter.h"
 #include "library/params/VtDawParameterRangedChoice.h"
+#include "library/processor/VtPluginInstance.h"
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -13,25 +14,38 @@ namespace
 {
 enum { knob, choice, toggle, freq, ranged, numParams };
 
-// A store with one host parameter of each kind.
+struct ParamsTestInstance : juce::VtPluginInstance
+{
+    explicit ParamsTestInstance (std::unique_ptr<juce::VtParamsManager> s)
+        : VtPluginInstance (std::move (s), BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+};
+
+// A processor whose store has one host parameter of each kind.
 struct ParamsDawFixture : ::testing::Test
 {
-    juce::VtParamsManager store { nullptr };
-    juce::OwnedArray<juce::VtDawParameter> params;
+    std::unique_ptr<ParamsTestInstance> processor;
+    juce::VtParamsManager* store = nullptr;
+    juce::Array<juce::VtDawParameter*> params;
     ParamsRecorder recorder;
 
     void SetUp() override
     {
-        params.add (new juce::VtDawParameter (&store, knob, "KNOB", { 0.0, 10.0, 0.1 }, 0.0f, 1));
-        params.add (new juce::VtDawParameterChoice (&store, choice, "SWITCH", { "20", "30", "60", "100" }, 0, 1));
-        params.add (new juce::VtDawParameterBool (&store, toggle, "ON", true, 2));
-        params.add (new juce::VtDawParameter (&store, freq, "FREQ", { 20.0, 250.0, (double) 0.1f }, 20.0f, 1));
-        params.add (new juce::VtDawParameterRangedChoice (&store, ranged, "RANGED", { "a", "b", "c" }, 1, 1));
+        auto s = std::make_unique<juce::VtParamsManager> (nullptr);
+        store = s.get();
+        params.add (new juce::VtDawParameter (store, knob, "KNOB", { 0.0, 10.0, 0.1 }, 0.0f, 1));
+        params.add (new juce::VtDawParameterChoice (store, choice, "SWITCH", { "20", "30", "60", "100" }, 0, 1));
+        params.add (new juce::VtDawParameterBool (store, toggle, "ON", true, 2));
+        params.add (new juce::VtDawParameter (store, freq, "FREQ", { 20.0, 250.0, (double) 0.1f }, 20.0f, 1));
+        params.add (new juce::VtDawParameterRangedChoice (store, ranged, "RANGED", { "a", "b", "c" }, 1, 1));
 
         for (auto* p : params)
-            store.addAutomatableParameter (p);
+            store->addAutomatableParameter (p);
         for (int i = 0; i < numParams; ++i)
-            store.addAutomatableListener (&recorder, i, true);
+            store->addAutomatableListener (&recorder, i, true);
+
+        processor = std::make_unique<ParamsTestInstance> (std::move (s));
     }
 
     // Host-side view of a parameter: value changes and gestures.
@@ -46,9 +60,9 @@ struct ParamsDawFixture : ::testing::Test
 
 TEST_F (ParamsDawFixture, RecordTakesTheDefaultAndTheParameterListensFirst)
 {
-    EXPECT_EQ (store.getAutomatableValue (toggle), 1.0f);
-    EXPECT_EQ (store.getAutomatableValue (freq), 20.0f);
-    EXPECT_EQ (store.getAutomatableValue (ranged), 1.0f);
+    EXPECT_EQ (store->getAutomatableValue (toggle), 1.0f);
+    EXPECT_EQ (store->getAutomatableValue (freq), 20.0f);
+    EXPECT_EQ (store->getAutomatableValue (ranged), 1.0f);
     EXPECT_FLOAT_EQ (params[ranged]->getDefaultValue(), 0.5f);
 }
 
@@ -93,17 +107,17 @@ TEST_F (ParamsDawFixture, HostValuesAreSanitisedBeforeTheStore)
     for (auto& c : cases)
     {
         params[c.param]->setValue (c.normalised);
-        store.deliverPendingHostWrites();
-        EXPECT_FLOAT_EQ (store.getAutomatableValue (c.param), c.expectStored) << c.param << " " << c.normalised;
+        store->deliverPendingHostWrites();
+        EXPECT_FLOAT_EQ (store->getAutomatableValue (c.param), c.expectStored) << c.param << " " << c.normalised;
     }
 
-    const auto before = store.getAutomatableValue (knob);
+    const auto before = store->getAutomatableValue (knob);
     recorder.events.clear();
     for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
         params[knob]->setValue (bad);
-    store.deliverPendingHostWrites();
+    store->deliverPendingHostWrites();
     EXPECT_TRUE (recorder.events.empty());
-    EXPECT_EQ (store.getAutomatableValue (knob), before);
+    EXPECT_EQ (store->getAutomatableValue (knob), before);
     EXPECT_TRUE (std::isfinite (params[knob]->getValue()));
 }
 
@@ -112,9 +126,9 @@ TEST_F (ParamsDawFixture, StoreChangesReachTheHostOnceWithGesturesAndDoNotEcho)
     HostSide host;
     params[knob]->addListener (&host);
 
-    store.beginGesture (&recorder, knob);
-    store.setAutomatableValue (&recorder, knob, 2.5f);
-    store.endGesture (&recorder, knob);
+    store->beginGesture (&recorder, knob);
+    store->setAutomatableValue (&recorder, knob, 2.5f);
+    store->endGesture (&recorder, knob);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
 
     EXPECT_EQ (host.log, (std::vector<std::string> { "begin", "value 0.25", "end" }));
@@ -160,20 +174,23 @@ TEST_F (ParamsDawFixture, TextsAndParsing)
     EXPECT_EQ (r->getValueForText ("c"), 1.0f);
     EXPECT_EQ (r->getValueForText ("zzz"), 0.0f);
 
-    juce::VtDawParameterRangedChoice single (&store, 99, "ONE", { "only" }, 0, 1);
+    juce::VtDawParameterRangedChoice single (store, 99, "ONE", { "only" }, 0, 1);
     EXPECT_EQ (single.getValueForText ("only"), 0.0f);
     EXPECT_EQ (single.getText (0.5f, 10), "only");
 }
 
 TEST_F (ParamsDawFixture, MetaFlagIsFrozenOnceHandedToTheHost)
 {
-    juce::VtSnapshotParameter snap (&store, 99, "SNAPSHOT", { "1", "2" }, 0, 1);
+    juce::VtSnapshotParameter snap (store, 99, "SNAPSHOT", { "1", "2" }, 0, 1);
     EXPECT_TRUE (snap.isMetaParameter());
 
-    auto* k = params[knob];
-    k->setMetaParameter (true);
-    EXPECT_TRUE (k->isMetaParameter());
-    k->setAddedToProcessor();
-    k->setMetaParameter (false);
-    EXPECT_TRUE (k->isMetaParameter());
+    juce::VtDawParameter loose (store, 99, "LOOSE", { 0.0, 1.0 }, 0.0f, 1);
+    loose.setMetaParameter (true);
+    EXPECT_TRUE (loose.isMetaParameter());
+    loose.setAddedToProcessor();
+    loose.setMetaParameter (false);
+    EXPECT_TRUE (loose.isMetaParameter());
+
+    params[knob]->setMetaParameter (true);
+    EXPECT_FALSE (params[knob]->isMetaParameter()) << "already handed to the host";
 }

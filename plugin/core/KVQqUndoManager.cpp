@@ -1,0 +1,79 @@
+#include "plugin/core/KVQqUndoManager.h"
+#include "plugin/core/NonAutomatableParamIndex.h"
+
+KVQqUndoManager::KVQqUndoManager (juce::VtParamsManager& s) : store (s)
+{
+    entries.push_back ({});
+    lastEventTime = clock();
+}
+
+juce::int64 KVQqUndoManager::monotonicMilliseconds()
+{
+    return (juce::int64) juce::Time::getMillisecondCounterHiRes();
+}
+
+void KVQqUndoManager::setClock (Clock newClock)
+{
+    clock = newClock ? std::move (newClock) : Clock (&KVQqUndoManager::monotonicMilliseconds);
+    lastEventTime = clock();
+}
+
+void KVQqUndoManager::automatableParamChanged (int index, float value)
+{
+    if (juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS))
+        entries[(size_t) position][(size_t) index] = value;
+}
+
+void KVQqUndoManager::automatableParamGesture (int, bool starting)
+{
+    if (applying)
+        return;
+
+    const auto now = clock();
+
+    if (openGestures == 0 && now - lastEventTime > mergeWindowMs)
+    {
+        entries.erase (entries.begin() + position + 1, entries.end());
+        entries.push_back (entries[(size_t) position]);
+        ++position;
+
+        if ((int) entries.size() > maxEntries)
+        {
+            entries.erase (entries.begin());
+            --position;
+        }
+    }
+
+    lastEventTime = now;
+    openGestures = juce::jmax (0, openGestures + (starting ? 1 : -1));
+    publish();
+}
+
+void KVQqUndoManager::stepBack()
+{
+    position = juce::jmax (0, position - 1);
+    applying = true;
+}
+
+void KVQqUndoManager::stepForward()
+{
+    position = juce::jmin ((int) entries.size() - 1, position + 1);
+    applying = true;
+}
+
+void KVQqUndoManager::finishApply()
+{
+    applying = false;
+    publish();
+}
+
+float KVQqUndoManager::getValue (int index) const
+{
+    return juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS) ? entries[(size_t) position][(size_t) index] : 0.0f;
+}
+
+void KVQqUndoManager::publish()
+{
+    store.setNonAutomatableValue (nullptr, CAN_UNDO, canUndo());
+    store.setNonAutomatableValue (nullptr, CAN_REDO, canRedo());
+}

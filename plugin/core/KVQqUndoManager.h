@@ -1,0 +1,57 @@
+#pragma once
+
+#include <JuceHeader.h>
+#include <array>
+#include <functional>
+#include "library/params/VtParamsManager.h"
+#include "plugin/core/AutomatableParamIndex.h"
+
+/** Undo and redo history of the automatable values.
+
+    The history is a list of complete value sets. A new set starts when a gesture
+    begins or ends after a quiet spell (mergeWindowMs) with no gesture open, so
+    one drag, and several quick drags in a row, make one step. Changes without
+    gestures update the current set only. Publishes CAN UNDO and CAN REDO.
+*/
+class KVQqUndoManager : public juce::VtParamsManager::AutomatableParamListener
+{
+public:
+    using Entry = std::array<float, NUM_AUTOMATABLE_PARAMS>;
+    using Clock = std::function<juce::int64()>;
+
+    explicit KVQqUndoManager (juce::VtParamsManager& store);
+
+    void automatableParamChanged (int index, float value) override;
+    void automatableParamGesture (int index, bool starting) override;
+
+    void stepBack();
+    void stepForward();
+    void finishApply();
+    bool canUndo() const noexcept                  { return position > 0; }
+    bool canRedo() const noexcept                  { return position + 1 < (int) entries.size(); }
+    bool isApplying() const noexcept               { return applying; }
+    float getValue (int index) const;
+    const Entry& getCurrentEntry() const noexcept  { return entries[(size_t) position]; }
+    int getPosition() const noexcept               { return position; }
+    int getNumEntries() const noexcept             { return (int) entries.size(); }
+
+    /** Monotonic milliseconds; tests replace it. */
+    void setClock (Clock newClock);
+    static juce::int64 monotonicMilliseconds();
+
+    static constexpr int mergeWindowMs = 500;
+    static constexpr int maxEntries = 33;
+
+private:
+    void publish();
+
+    juce::VtParamsManager& store;
+    Clock clock { &KVQqUndoManager::monotonicMilliseconds };
+    int openGestures = 0;
+    bool applying = false;
+    int position = 0;
+    juce::int64 lastEventTime = 0;
+    std::vector<Entry> entries;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQqUndoManager)
+};

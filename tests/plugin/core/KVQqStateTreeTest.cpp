@@ -1,0 +1,251 @@
+#include "support/StoreFixture.h"
+#include "plugin/core/ValueTreeBlobCheck.h"
+#include "library/params/VtDawParameter.h"
+
+using StoreState = StoreFixture;
+
+namespace
+{
+juce::ValueTree snapshotTree (int snapNo, std::initializer_list<std::pair<int, juce::var>> params)
+{
+    juce::ValueTree s ("SNAPSHOT");
+    s.setProperty ("SNAP_NO", snapNo, nullptr);
+    for (auto& [id, value] : params)
+    {
+        juce::ValueTree p ("PARAM");
+        p.setProperty ("PARAM_ID", id, nullptr);
+        if (! value.isVoid())
+            p.setProperty ("VALUE", value, nullptr);
+        s.appendChild (p, nullptr);
+    }
+    return s;
+}
+
+juce::ValueTree settingsTree (std::initializer_list<std::pair<int, juce::var>> settings)
+{
+    juce::ValueTree s ("SETTINGS");
+    for (auto& [id, value] : settings)
+    {
+        juce::ValueTree p ("NA_PARAM");
+        p.setProperty ("PARAM_ID", id, nullptr);
+        p.setProperty ("VALUE", value, nullptr);
+        s.appendChild (p, nullptr);
+    }
+    return s;
+}
+
+juce::ValueTree rootWith (std::initializer_list<juce::ValueTree> children, const char* type = "KVQq_VT_1_0_6_BUILD")
+{
+    juce::ValueTree root (type);
+    for (auto& c : children)
+        root.appendChild (c.createCopy(), nullptr);
+    return root;
+}
+} // namespace
+
+TEST_F (StoreState, WritesTheDocumentedLayout)
+{
+    const auto tree = store->writeState();
+    EXPECT_TRUE (tree.hasType ("KVQq_VT_1_0_6_BUILD"));
+    ASSERT_EQ (tree.getNumChildren(), 33);
+    const auto snap = tree.getChild (31);
+    EXPECT_EQ ((int) snap["SNAP_NO"], 31);
+    ASSERT_EQ (snap.getNumChildren(), 19);
+    EXPECT_EQ (snap.getChild (10)["NAME"].toString(), "HPF FREQUENCY");
+    EXPECT_TRUE (snap.getChild (10)["VALUE"].isDouble());
+    EXPECT_EQ (snap.getChild (10).getPropertyName (0).toString(), "NAME");
+
+    const auto settings = tree.getChild (32);
+    EXPECT_TRUE (settings.hasType ("SETTINGS"));
+    EXPECT_EQ (settings.getNumChildren(), 44);
+    EXPECT_TRUE (settings.getChildWithProperty ("PARAM_ID", CONNECTED_DEV_SN)["VALUE"].isInt64());
+    EXPECT_FALSE (settings.getChildWithProperty ("PARAM_ID", HARDWARE_IN_LEVEL_L).isValid());
+    EXPECT_FALSE (settings.getChildWithProperty ("PARAM_ID", HANDLE_X_DRAG_HPF).isValid());
+}
+
+TEST_F (StoreState, RoundTripsBetweenTwoFreshInstances)
+{
+    auto& snaps = store->getSnapshots();
+    for (int row = 0; row < 32; ++row)
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            if (i != SNAPSHOT)
+            {
+                const auto range = dynamic_cast<juce::VtDawParameter*> (store->getHostParameter (i))->getRange();
+                const auto fraction = (row * 19 + i + 1) / 700.0;
+                snaps.setSnapshotValue (i, (float) (range.start + fraction * (range.end - range.start)), row);
+            }
+    store->setAutomatableValue (nullptr, SNAPSHOT, 3.0f);
+    store->runPendingRecall();
+    store->setAutomatableValue (nullptr, HI_CUT, 7.85f);          // off detent
+    for (auto [index, value] : { std::pair<int, juce::var> { SCALE_FACTOR, 1.25 }, { QUANTIZE_KNOBS, true },
+                                 { ANALYSER_RESOLUTION, 10 }, { CONNECTED_DEV_SN, (juce::int64) 0x1234567890LL },
+                                 { SELECTED_PRESET, "Warm Bus" }, { FIRMWARE_VERSION, 1.5 } })
+        store->setNonAutomatableValue (nullptr, index, value);
+
+    const auto blob = blobOf (store->writeState());
+    auto other = makeStore();
+    ASSERT_TRUE (other->readState (blob.getData(), blob.getSize(), false));
+    settle (other.get());
+
+    EXPECT_EQ (fingerprint (*other), fingerprint (*store));
+    EXPECT_EQ (other->getAutomatableValue (HI_CUT), 7.85f);
+    EXPECT_EQ (other->getSnapshots().getCurrentRow(), 3);
+    EXPECT_TRUE (other->getNonAutomatableValue (CONNECTED_DEV_SN).isInt64());
+    EXPECT_TRUE (other->getNonAutomatableValue (ANALYSER_RESOLUTION).isInt());
+}
+
+TEST_F (StoreState, ReadsTheOlderRootAndAFactoryPreset)
+{
+    auto& snaps = store->getSnapshots();
+    snaps.setSnapshotValue (GAIN, 2.0f, 1);
+
+    const auto preset = rootWith ({ snapshotTree (0, { { GAIN, -4.0 }, { HPF_FREQUENCY, 80.0 }, { SNAPSHOT, 0.0 } }),
+                                    settingsTree ({ { QUANTIZE_KNOBS, true } }) },
+                                  "KVQq_VT_0_9_0_BUILD");
+    const auto blob = blobOf (preset);
+    codes.clear();
+    ASSERT_TRUE (store->readState (blob.getData(), blob.getSize(), true));
+    settle();
+
+    EXPECT_EQ (store->getAutomatableValue (GAIN), -4.0f);
+    EXPECT_EQ (store->getAutomatableValue (HPF_FREQUENCY), 80.0f);
+    EXPECT_EQ (snaps.getSnapshotValue (GAIN, 1), 2.0f) << "rows the preset does not carry stay";
+    EXPECT_EQ (store->getNonAutomatableValue (QUANTIZE_KNOBS), juce::var (true));
+    EXPECT_EQ (codes, (std::vector<int> { 7, 0 })) << "the recall follows on the message thread";
+}
+
+TEST_F (StoreState, ValuesFromATreeAreSanitised)
+{
+    struct Case { const char* what; juce::var value; int id; float expected; };
+    const Case cases[] {
+        { "choice clamped, not snapped", 3000.0,                         HI_BOOST_KHZ, 9.0f },
+        { "off-grid value stays exact",   17535.33984375,                LPF_FREQUENCY, 17535.33984375f },
+        { "tiny value stays exact",       std::ldexp (1.0, -51),         THD, (float) std::ldexp (1.0, -51) },
+        { "below range",                  -50.0,                         GAIN, -8.0f },
+        { "NaN dropped",                  std::numeric_limits<double>::quiet_NaN(), MAKEUP, 1.0f },
+        { "infinity dropped",             std::numeric_limits<double>::infinity(), MAKEUP, 1.0f },
+        { "string dropped",               "loud",                        MAKEUP, 1.0f },
+        { "missing value: own default",   juce::var(),                   HPF_FREQUENCY, 20.0f },
+    };
+    for (auto& c : cases)
+    {
+        store->setAutomatableValue (nullptr, MAKEUP, 1.0f);
+        store->setAutomatableValue (nullptr, HPF_FREQUENCY, 50.0f);
+        const auto blob = blobOf (rootWith ({ snapshotTree (0, { { c.id, c.value } }) }));
+        ASSERT_TRUE (store->readState (blob.getData(), blob.getSize(), false)) << c.what;
+        EXPECT_EQ (store->getAutomatableValue (c.id), c.expected) << c.what;
+    }
+
+    // A PARAM without PARAM_ID is skipped, not taken as index 0.
+    juce::ValueTree noId ("PARAM");
+    noId.setProperty ("VALUE", 0.0, nullptr);
+    auto snap = snapshotTree (0, {});
+    snap.appendChild (noId, nullptr);
+    const auto blob = blobOf (rootWith ({ snap }));
+    ASSERT_TRUE (store->readState (blob.getData(), blob.getSize(), false));
+    EXPECT_EQ (store->getAutomatableValue (ENGAGE), 1.0f);
+}
+
+TEST_F (StoreState, SettingsAreTypedClampedAndSomeNeverRestored)
+{
+    store->setNonAutomatableValue (nullptr, IS_CONNECTED, true);
+    const auto tree = rootWith ({ settingsTree ({
+        { SCALE_FACTOR, 9.0 }, { ANALYSER_RESOLUTION, 7.6 }, { SNAPSHOT_VISIBLE, 1 }, { ANALYSER_ZOOM, "x" },
+        { FIRMWARE_VERSION, std::numeric_limits<double>::quiet_NaN() }, { SELECTED_PRESET, 5 },
+        { IS_CONNECTED, false }, { ACCESSIBILITY_COMMAND, 3 }, { HARDWARE_IN_LEVEL_L, 0.0 }, { FILTER_AUDITION, 2 },
+        { CAN_UNDO, true }, { CAN_PASTE, true }, { 57, 1 }, { -1, 1 } }) });
+    const auto blob = blobOf (tree);
+    ASSERT_TRUE (store->readState (blob.getData(), blob.getSize(), false));
+    settle();
+
+    EXPECT_EQ (store->getNonAutomatableValue (SCALE_FACTOR), juce::var (2.0));
+    const auto resolution = store->getNonAutomatableValue (ANALYSER_RESOLUTION);
+    EXPECT_TRUE (resolution.isInt());
+    EXPECT_EQ ((int) resolution, 8);
+    EXPECT_TRUE (store->getNonAutomatableValue (SNAPSHOT_VISIBLE).isBool());
+    EXPECT_EQ (store->getNonAutomatableValue (SNAPSHOT_VISIBLE), juce::var (true));
+    EXPECT_EQ (store->getNonAutomatableValue (ANALYSER_ZOOM), juce::var (-90.0));
+    EXPECT_EQ (store->getNonAutomatableValue (FIRMWARE_VERSION), juce::var (0.0));
+    EXPECT_EQ (store->getNonAutomatableValue (SELECTED_PRESET), juce::var ("Default"));
+    EXPECT_EQ (store->getNonAutomatableValue (IS_CONNECTED), juce::var (true));
+    EXPECT_EQ (store->getNonAutomatableValue (ACCESSIBILITY_COMMAND), juce::var (0));
+    EXPECT_EQ (store->getNonAutomatableValue (HARDWARE_IN_LEVEL_L), juce::var (-100.0));
+    EXPECT_EQ (store->getNonAutomatableValue (FILTER_AUDITION), juce::var (0));
+    EXPECT_EQ (store->getNonAutomatableValue (CAN_UNDO), juce::var (false));
+    EXPECT_EQ (store->getNonAutomatableValue (CAN_PASTE), juce::var (false));
+}
+
+TEST_F (StoreState, TheUnitSerialComesOnlyFromAHostStateIntoAnUnboundInstance)
+{
+    const auto blob = blobOf (rootWith ({ settingsTree ({ { CONNECTED_DEV_SN, (juce::int64) 77 } }) }));
+    auto serialAfter = [&] (juce::int64 held, bool isPreset)
+    {
+        store->setNonAutomatableValue (nullptr, CONNECTED_DEV_SN, held);
+        store->readState (blob.getData(), blob.getSize(), isPreset);
+        settle();
+        return (juce::int64) store->getNonAutomatableValue (CONNECTED_DEV_SN);
+    };
+    EXPECT_EQ (serialAfter (0, true), 0);
+    EXPECT_EQ (serialAfter (0, false), 77);
+    EXPECT_EQ (serialAfter (5, false), 5);
+}
+
+TEST_F (StoreState, ATreeThatDisagreesWithItselfKeepsRowAndSnapshotTogether)
+{
+    // Snapshot 0 names row 5, row 5 says SNAPSHOT is 3.
+    const auto blob = blobOf (rootWith ({ snapshotTree (0, { { SNAPSHOT, 5.0 } }),
+                                          snapshotTree (5, { { SNAPSHOT, 3.0 }, { GAIN, 6.0 } }),
+                                          snapshotTree (3, { { GAIN, -6.0 } }) }));
+    ASSERT_TRUE (store->readState (blob.getData(), blob.getSize(), false));
+    settle();
+    EXPECT_EQ (store->getSnapshots().getCurrentRow(), 5);
+    EXPECT_EQ (store->getAutomatableValue (SNAPSHOT), 5.0f);
+    EXPECT_EQ (store->getAutomatableValue (GAIN), 6.0f);
+    EXPECT_EQ (store->getSnapshots().getSnapshotValue (GAIN, 3), -6.0f) << "row 3 must not receive row 5's values";
+}
+
+TEST_F (StoreState, HostileBlobsChangeNothing)
+{
+    store->setAutomatableValue (nullptr, GAIN, 3.0f);
+    settle();
+    const auto before = fingerprint (*store);
+    const auto good = blobOf (store->writeState());
+
+    std::vector<juce::MemoryBlock> blobs;
+    blobs.emplace_back();                                                  // empty
+    blobs.push_back (blobOf (juce::ValueTree ("SOMETHING_ELSE")));        // foreign root
+    blobs.push_back (blobOf (rootWith ({ snapshotTree (0, { { GAIN, 1.0 } }) }, "KVQq_VT_2_0_0_BUILD")));
+
+    for (size_t n = 1; n < good.getSize(); n += (n < 600 ? 1 : 97))     // truncated prefixes
+        blobs.emplace_back (good.getData(), n);
+
+    {   // a child count of 2^30
+        juce::MemoryOutputStream out;
+        out.writeString ("KVQq_VT_1_0_6_BUILD");
+        out.writeCompressedInt (0);
+        out.writeCompressedInt (1 << 30);
+        blobs.push_back (out.getMemoryBlock());
+    }
+    {   // nesting far deeper than any state
+        juce::MemoryOutputStream out;
+        for (int d = 0; d < 100000; ++d)
+        {
+            out.writeString ("KVQq_VT_1_0_6_BUILD");
+            out.writeCompressedInt (0);
+            out.writeCompressedInt (1);
+        }
+        blobs.push_back (out.getMemoryBlock());
+    }
+    {   // a string that never ends
+        juce::MemoryBlock mb;
+        mb.append ("KVQq_VT_1_0_6_BUILD", 19);
+        blobs.push_back (mb);
+    }
+
+    for (size_t b = 0; b < blobs.size(); ++b)
+    {
+        EXPECT_FALSE (store->readState (blobs[b].getData(), blobs[b].getSize(), false)) << "blob " << b;
+        settle();
+        ASSERT_EQ (fingerprint (*store), before) << "blob " << b;
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "support/ParamsRecorder.h"
+#include "plugin/core/KVQqParamsManager.h"
+#include <gtest/gtest.h>
+
+// A real product store without a processor: it owns the host parameters the way
+// a processor would, runs the undo history on a hand-moved clock, and records
+// every automatable notification and the bulk-operation codes.
+struct StoreFixture : ::testing::Test
+{
+    std::unique_ptr<KVQqParamsManager> store;
+    juce::OwnedArray<juce::AudioProcessorParameter> hostParams;
+    ParamsRecorder recorder;
+    std::vector<int> codes;
+    juce::int64 now = 1000000;
+
+    struct CodeLog : juce::VtParamsManager::NonAutomatableParamListener
+    {
+        std::vector<int>& codes;
+        explicit CodeLog (std::vector<int>& c) : codes (c) {}
+        void nonAutomatableParamChanged (int, const juce::var& v) override { codes.push_back ((int) v); }
+    } codeLog { codes };
+
+    void SetUp() override      { store = makeStore(); attach (*store); }
+    void TearDown() override   { detach (*store); store.reset(); hostParams.clear(); }
+
+    std::unique_ptr<KVQqParamsManager> makeStore()
+    {
+        auto s = std::make_unique<KVQqParamsManager> (nullptr);
+        for (int i = 0; i < s->getNumAutomatableParameters(); ++i)
+            hostParams.add (s->getHostParameter (i));
+        s->getUndoHistory().setClock ([this] { return now; });
+        return s;
+    }
+
+    void attach (KVQqParamsManager& s)
+    {
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            s.addAutomatableListener (&recorder, i, true);
+        s.addNonAutomatableListener (&codeLog, ACCESSIBILITY_COMMAND, true);
+    }
+
+    void detach (KVQqParamsManager& s)
+    {
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            s.removeAutomatableListener (&recorder, i);
+        s.removeNonAutomatableListener (&codeLog, ACCESSIBILITY_COMMAND);
+    }
+
+    void advance (int ms)      { now += ms; }
+
+    // One user drag: a gesture with a value change inside.
+    void drag (int index, float value, KVQqParamsManager* s = nullptr)
+    {
+        auto& st = s != nullptr ? *s : *store;
+        st.beginGesture (nullptr, index);
+        st.setAutomatableValue (nullptr, index, value);
+        st.endGesture (nullptr, index);
+    }
+
+    bool command (const char* id)
+    {
+        juce::VtCommand c { juce::Identifier (id) };
+        return store->handleCommand (&c);
+    }
+
+    // Every delivery the message loop owes: setters and the snapshot recall.
+    void settle (KVQqParamsManager* s = nullptr)
+    {
+        auto& st = s != nullptr ? *s : *store;
+        for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
+            st.getSetter (j)->flush();
+        st.runPendingRecall();
+    }
+
+    static juce::MemoryBlock blobOf (const juce::ValueTree& tree)
+    {
+        juce::MemoryBlock mb;
+        juce::MemoryOutputStream out (mb, false);
+        tree.writeToStream (out);
+        out.flush();
+        return mb;
+    }
+
+    // Everything a state change could touch.
+    static juce::String fingerprint (KVQqParamsManager& s)
+    {
+        juce::String f = s.writeState().toXmlString();
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            f << " " << juce::String (s.getAutomatableValue (i), 9);
+        for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
+            f << " " << s.getNonAutomatableValue (j).toString();
+        return f << " row " << s.getSnapshots().getCurrentRow();
+    }
+};
