@@ -100,7 +100,7 @@ void MidiEventsGenerator::send (int code, float value)
 void MidiEventsGenerator::automatableParamChanged (int index, float value)
 {
     // Single values of a bulk operation stay quiet; its start was announced.
-    if (toInt (store.getNonAutomatableValue (ACCESSIBILITY_COMMAND)) != 0)
+    if (toInt (store.getNonAutomatableValue (ACCESSIBILITY_COMMAND)) != accessibilityIdle)
         return;
 
     switch (index)
@@ -135,11 +135,11 @@ void MidiEventsGenerator::nonAutomatableParamChanged (int index, const juce::var
 
     switch (toInt (value))
     {
-        case 1:  send (copy, 0.0f); break;
-        case 2:  send (paste, 0.0f); break;
-        case 4:  send (resetPreset, 0.0f); break;
-        case 5:  send (undo, 0.0f); break;
-        case 6:  send (redo, 0.0f); break;
+        case accessibilityCopy:         send (copy, 0.0f); break;
+        case accessibilityPaste:        send (paste, 0.0f); break;
+        case accessibilityResetPreset:  send (resetPreset, 0.0f); break;
+        case accessibilityUndo:         send (undo, 0.0f); break;
+        case accessibilityRedo:         send (redo, 0.0f); break;
         default: break;   // none, paste to all and snapshot recall announce nothing
     }
 }

@@ -141,6 +141,16 @@ TEST_F (MidiEventsGeneratorTest, BulkOperationsAnnounceTheirStartAndSilenceTheir
     EXPECT_EQ (take(), (Sent { { 19, 6.0f } }));
 }
 
+TEST_F (MidiEventsGeneratorTest, ResetOfTheStoreSendsOneMessage)
+{
+    store.setAutomatableValue (nullptr, LO_BOOST, 4.0f);
+    store.setAutomatableValue (nullptr, GAIN, 2.0f);
+    take();
+
+    store.resetToDefaults();
+    EXPECT_EQ (take(), (Sent { { 3, 0.0f } }));
+}
+
 TEST_F (MidiEventsGeneratorTest, ConnectionStateIsSentWhileBulkRuns)
 {
     store.setNonAutomatableValue (nullptr, ACCESSIBILITY_COMMAND, 7);
