@@ -109,7 +109,7 @@ void DigitalFilterBlock::prepare (double newSampleRate, int channels, int blockS
 
     sampleRate = newSampleRate;
     const int rampLength = (int) (sampleRate * rampSeconds);
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, blockSize), 1 };
+    const juce::dsp::ProcessSpec stageSetup { sampleRate, (juce::uint32) juce::jmax (1, blockSize), 1 };
 
     for (int s = 0; s < 2; ++s)
     {
@@ -123,7 +123,7 @@ void DigitalFilterBlock::prepare (double newSampleRate, int channels, int blockS
             for (auto* stage : { &slot.stage1, &slot.stage2 })
             {
                 stage->setType (type);
-                stage->prepare (spec);
+                stage->prepare (stageSetup);
                 stage->setResonance (resonance);
             }
 
