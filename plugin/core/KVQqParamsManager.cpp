@@ -4,6 +4,7 @@
 #include "library/params/VtDawParameterBool.h"
 #include "library/params/VtSnapshotParameter.h"
 #include "plugin/core/ValueTreeBlobCheck.h"
+#include "plugin/shared/CommandIds.h"
 
 using namespace juce;
 
@@ -362,13 +363,6 @@ NormalisableRange<double> KVQqParamsManager::getNonAutomatableRange (int index)
 //==============================================================================
 namespace
 {
-const Identifier& commandId (int which)
-{
-    // Made on first use, never during static initialisation.
-    static const Identifier ids[] { "copy", "paste", "pasteToAll", "undo", "redo" };
-    return ids[which];
-}
-
 bool differs (float a, float b)    { return ! (a == b); } // NaN on either side counts as different
 } // namespace
 
@@ -432,7 +426,7 @@ bool KVQqParamsManager::handleCommand (VtCommand* command)
 
     const auto& id = command->getCommandID();
 
-    if (id == commandId (0)) // copy
+    if (id == CommandIds::copy)
     {
         setCode (accessibilityCopy);
         snapshots.copyToClipboard();
@@ -441,12 +435,12 @@ bool KVQqParamsManager::handleCommand (VtCommand* command)
         return true;
     }
 
-    if (id == commandId (1) || id == commandId (2)) // paste, pasteToAll
+    if (id == CommandIds::paste || id == CommandIds::pasteToAll)
     {
         if (! snapshots.hasClipboard())
             return true;
 
-        const bool toAll = id == commandId (2);
+        const bool toAll = id == CommandIds::pasteToAll;
         setCode (toAll ? accessibilityPasteToAll : accessibilityPaste);
 
         for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
@@ -466,9 +460,9 @@ bool KVQqParamsManager::handleCommand (VtCommand* command)
         return true;
     }
 
-    if (id == commandId (3) || id == commandId (4)) // undo, redo
+    if (id == CommandIds::undo || id == CommandIds::redo)
     {
-        const bool isUndo = id == commandId (3);
+        const bool isUndo = id == CommandIds::undo;
         if (isUndo ? ! undoHistory.canUndo() : ! undoHistory.canRedo())
             return true;
 

@@ -1,0 +1,335 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include "library/analysis/VtFftChartBuilderInterface.h"
+#include "library/analysis/VtFilterSpectralPlot.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <semaphore.h>
+#endif
+
+namespace juce
+{
+
+/** The spectrum analysis engine.
+
+    Audio pushed on the audio thread crosses to the "VT FFT thread" through a
+    lock-free FIFO; the thread turns frames into pixel spectra and hands them to
+    the message thread through a double buffer. Every settings change is applied
+    by the engine's 100 ms timer, only after the audio side, the editor side and
+    the analysis thread have each acknowledged a pause.
+*/
+class VtFftProcessor : public Thread,
+                       public Timer
+{
+public:
+    struct ChannelGroup
+    {
+        bool isInput = false;
+        int numChannels = 0;
+        bool enabled = true;
+    };
+
+    struct ChannelLayout
+    {
+        std::vector<ChannelGroup> groups;
+        int sampleRate = 0;
+        int maxBlockSize = 0;
+    };
+
+    enum ProcessingMode
+    {
+        loudestChannel = 0,
+        leftChannel,
+        rightChannel,
+        sumOfChannels,
+        differenceOfChannels,
+        stereoStatistics,
+        numProcessingModes
+    };
+
+    enum ChannelClass
+    {
+        allMono = 0,
+        allStereo,
+        monoAndStereo,
+        otherLayout
+    };
+
+    using BufferList = std::vector<AudioBuffer<float>>;
+
+    /** The stereo statistics last published in stereoStatistics mode, one buffer
+        (1 channel by N/2) per group in each list; null lists before the first. */
+    struct Statistics
+    {
+        const BufferList* crossSpectrum = nullptr;
+        const BufferList* leftPower = nullptr;
+        const BufferList* rightPower = nullptr;
+    };
+
+    static constexpr int maxChannelGroups = 16;
+    static constexpr int minFftOrder = 5;
+    static constexpr int maxFftOrder = 15;
+    static constexpr float silenceDb = -400.0f;
+
+    VtFftProcessor();
+    ~VtFftProcessor() override;
+
+    //==============================================================================
+    /** Host's preparing thread, while no audio is processed. Sizes callerBuffers to
+        one buffer per group (group's channels by maxBlockSize). At most
+        maxChannelGroups groups are taken. */
+    void prepare (double sampleRate, const ChannelLayout& layout, BufferList& callerBuffers);
+
+    /** Audio thread: appends a block (one buffer per group, in group order).
+        Never locks, allocates or waits. */
+    void pushAudio (const BufferList& buffers, int numSamples) noexcept;
+
+    //==============================================================================
+    void setActive (bool shouldBeActive);
+    void setProcessingMode (int mode);
+    void setWindowType (int windowingMethod);
+    void setOverlapOrder (int order);
+    void setFftOrder (int order);
+
+    bool isActive() const noexcept                 { return active.load(); }
+    int getProcessingMode() const noexcept         { return processingMode.load(); }
+    int getWindowType() const noexcept             { return windowType.load(); }
+    int getFftSize() const noexcept                { return fftSize.load(); }
+    int getFftOrder() const noexcept;
+    int getOverlapOrder() const noexcept;
+    double getSampleRate() const noexcept          { return sampleRate.load(); }
+    int getNumChannelGroups() const noexcept       { return groupCount.load(); }
+
+    /** Written by the chart builder when it shows or hides a group; read by the
+        audio and analysis threads. Out-of-range groups are ignored. */
+    void setGroupEnabled (int group, bool enabled) noexcept;
+    bool isGroupEnabled (int group) const noexcept;
+
+    //==============================================================================
+    /** Message thread: empties the FIFO and the frame slots. */
+    void resetFifo();
+
+    /** Message thread: puts both result halves on the chart builder's floor line
+        (zeros and empty statistics in stereoStatistics mode). */
+    void clearOutputs();
+
+    /** Message thread, once per display frame: takes a newly published frame or
+        counts a miss, then hands the current frame to the chart builder. */
+    void consumeFrame();
+
+    /** Message thread: attaches (or with nullptr detaches) the chart builder. */
+    void setChartBuilder (VtFftChartBuilderInterface* builder);
+    VtFftChartBuilderInterface* getChartBuilder() const noexcept   { return chartBuilder.load(); }
+
+    /** Message thread: hands a plot to a group; the engine owns it from now on and
+        installs it on the analysis thread. nullptr gives the group a flat plot. */
+    void setFilterSpectralPlot (VtFilterSpectralPlot* plot, int group);
+
+    /** Group 0's pending plot if any, else its current plot; nullptr before the
+        first prepare. Owned by the engine: use at once, do not keep. */
+    VtFilterSpectralPlot* getFilterSpectralPlot();
+
+    /** The current plot of every group. Owned by the engine: use at once. */
+    Array<VtFilterSpectralPlot*> getFilterSpectralPlots();
+
+    /** Called by an attached plot: re-run its finaliseCurves on the next pass. */
+    void requestPlotFinalise (int group) noexcept;
+
+    Statistics getPublishedStatistics() const noexcept;
+
+    //==============================================================================
+    /** Applied state, for views and tests (message thread). */
+    int getHop() const noexcept                    { return hop; }
+    int getNumSlots() const noexcept               { return (int) frameSlots.size(); }
+    int getSlotWritePosition (int slot) const noexcept;
+    int getFifoCapacity() const noexcept           { return fifo != nullptr ? fifo->getTotalSize() : 0; }
+    const std::vector<float>& getWindowTable() const noexcept  { return windowTable; }
+    bool isReconfigurationPending() const noexcept { return reconfigurationRequested.load(); }
+    bool areAllPartiesPaused() const noexcept      { return audioAck.load() && editorAck.load() && threadAck.load(); }
+    bool isAnyPartyPaused() const noexcept         { return audioAck.load() || editorAck.load() || threadAck.load(); }
+
+    /** Millisecond clock used by the missed-frame reset; tests replace it. */
+    void setTimeSource (std::function<double()> millisecondClock);
+
+    void timerCallback() override;
+
+protected:
+    void run() override;
+
+    enum class StepResult { parked, waitingForData, processed };
+
+    /** One turn of the analysis loop (steps before any wait). */
+    StepResult analysisStep();
+
+    /** Signals the analysis thread and waits for it to leave its loop. */
+    void stopAnalysisThread();
+
+    /** The frames assembled by the last analysis pass (analysis thread). */
+    const BufferList& getAssembledFrames() const noexcept  { return *assembledFrames; }
+
+private:
+    //==============================================================================
+    /** Wakes the analysis thread from the audio thread without a lock. */
+    class DataReadySignal
+    {
+    public:
+        DataReadySignal();
+        ~DataReadySignal();
+        void signal() noexcept;
+        void wake() noexcept;
+        template <typename Predicate> void wait (int milliseconds, Predicate hasData);
+
+    private:
+        std::atomic<bool> sleeping { false };
+       #if JUCE_LINUX || JUCE_BSD
+        sem_t semaphore;
+       #else
+        WaitableEvent event;
+       #endif
+        void timedWait (int milliseconds) noexcept;
+        JUCE_DECLARE_NON_COPYABLE (DataReadySignal)
+    };
+
+    /** Keeps prepare (host thread) and the message-thread configuration paths
+        apart. Re-entrant on one thread; never used by the audio or analysis thread. */
+    class ConfigGuard
+    {
+    public:
+        bool tryEnter() noexcept;
+        void enter() noexcept;
+        void exit() noexcept;
+
+    private:
+        std::atomic<Thread::ThreadID> owner { nullptr };
+        int depth = 0;
+    };
+
+    struct ScopedConfig;
+
+    struct GroupSlot
+    {
+        std::atomic<bool> enabled { false };
+        std::atomic<VtFilterSpectralPlot*> plot { nullptr };
+        std::atomic<VtFilterSpectralPlot*> pendingPlot { nullptr };
+        std::atomic<bool> replaceFlag { false };
+        std::atomic<bool> finaliseFlag { false };
+        std::atomic<bool> updateFlag { false };
+    };
+
+    using ProcessingFunction = std::function<bool (BufferList&, BufferList&)>;
+
+    //==============================================================================
+    void requestReconfiguration();
+    void forceAcknowledgements() noexcept;
+    void startAnalysisThreadIfNeeded();
+
+    void applyFftSize();
+    void applyOverlap();
+    void applyWindow();
+    void selectProcessingFunction();
+    void sizeStatistics();
+
+    void resetFifoNow() noexcept;
+    void resetFifoFromReader() noexcept;
+    void clearOutputsImpl();
+    void zeroStatistics (bool includingPublished) noexcept;
+    void fillHalf (BufferList& half, float value) noexcept;
+
+    void refreshPlots();
+    void readHopIntoSlots();
+    void assembleFrames() noexcept;
+    void publishFrame();
+
+    int channelsOfGroup (int g) const noexcept;
+    double now() const;
+
+    // Processing (one frame to pixel spectra)
+    void analyse (float* y, const float* x0, const float* x1, float sign,
+                  const VtFilterSpectralPlot* plot, int curveChannel,
+                  const VtFftChartBuilderInterface::Geometry& geometry) noexcept;
+    bool processGroups (BufferList& out, BufferList& in, int mode);
+    bool processStatistics (BufferList& out, BufferList& in);
+
+    //==============================================================================
+    std::atomic<int> groupCount { 0 };
+    ChannelLayout layout;
+    std::unique_ptr<AbstractFifo> fifo;
+    std::unique_ptr<dsp::FFT> fft;
+    std::vector<float> windowTable;
+    std::vector<float> singleWindow, combinedWindow;   // the table times 2/N and 1/N
+
+    std::atomic<int> fftSize { 2048 };
+    std::atomic<bool> fftSizeDirty { false };
+    std::atomic<int> windowType { (int) dsp::WindowingFunction<float>::blackmanHarris };
+    std::atomic<bool> windowTypeDirty { false };
+    std::atomic<int> overlap { 2 };
+    std::atomic<bool> overlapDirty { false };
+    std::atomic<int> processingMode { 0 };
+    std::atomic<bool> processingModeDirty { false };
+    std::atomic<bool> active { false };
+    std::atomic<bool> activeDirty { false };
+
+    // The settings in use; the setters change only the requested values above.
+    int appliedFftSize = 2048;
+    int appliedMode = 0;
+    ProcessingFunction processingFunction;
+    int channelClass = otherLayout;
+
+    BufferList fifoBuffers;
+    std::vector<BufferList> frameSlots;
+    int slotGroupCount = 0;
+    BufferList frames;
+    BufferList* assembledFrames = &frames;   // a full slot is analysed where it lies
+
+    std::atomic<bool> frameRequested { true };
+    bool writeFirstHalf = true;
+    BufferList firstHalf, secondHalf;
+    std::atomic<BufferList*> publishedFrame { &firstHalf };
+    BufferList* currentFrame = &secondHalf;
+
+    std::array<std::array<BufferList, 3>, 2> statisticSets;   // [set][cross, left, right]
+    std::atomic<int> publishedStatistics { -1 };
+    std::array<BufferList, 3> accumulators;
+    BufferList statisticWork;
+    std::vector<int> statisticFrameCounters;
+    int accumulationPeriod = 1;
+
+    std::vector<int> slotWritePositions;
+    int missCount = 0;
+    bool missArmed = false;
+    double lastFrameTakenMs = 0.0;
+    int hop = 0;
+
+    std::atomic<VtFftChartBuilderInterface*> chartBuilder { nullptr };
+    std::atomic<bool> prepared { false };
+    std::atomic<bool> reconfigurationRequested { false };
+    std::atomic<bool> audioAck { true };
+    std::atomic<bool> editorAck { true };
+    std::atomic<bool> threadAck { true };
+    std::atomic<bool> pushInProgress { false };
+    std::atomic<bool> fifoResetRequested { false };
+    std::atomic<bool> statisticsResetRequested { false };
+
+    DataReadySignal dataReadyEvent;
+    WaitableEvent resumeEvent;
+    std::atomic<double> sampleRate { 44100.0 };
+
+    std::atomic<bool> plotsRefresh { false };
+    std::array<GroupSlot, maxChannelGroups> groupSlots;
+    std::atomic<int> numPlots { 0 };
+
+    ConfigGuard configGuard;
+    std::function<double()> timeSource;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtFftProcessor)
+};
+
+} // namespace juce

@@ -1,0 +1,195 @@
+#include "support/FftEngineFixture.h"
+
+#include <limits>
+
+using namespace kvqtest;
+using juce::VtFftProcessor;
+
+namespace
+{
+    using FftModes = FftEngineFixture;
+
+    // Left: full scale on bin 64; right: half scale (-6.02 dB) on bin 128.
+    float leftRight (juce::int64 t, int, int channel)
+    {
+        return channel == 0 ? fftSine (t, 64, 2048) : fftSine (t, 128, 2048, 0.5f);
+    }
+
+    float maxDbAwayFrom (const FftChartBuilderDouble& b, size_t group, std::initializer_list<int> peaks)
+    {
+        float loudest = -1000.0f;
+
+        for (int k = 1; k < 1024; ++k)
+        {
+            bool near = false;
+
+            for (auto p : peaks)
+                near |= std::abs (k - p) < 8;
+
+            if (! near)
+                loudest = juce::jmax (loudest, b.dbAt (group, k));
+        }
+
+        return loudest;
+    }
+}
+
+TEST_F (FftModes, AFullScaleSineOnABinCentreReadsZeroDecibels)
+{
+    start();
+    feed (4096, [] (juce::int64 s, int, int) { return fftSine (s, 64, 2048); });
+
+    for (size_t g = 0; g < 2; ++g)
+    {
+        EXPECT_NEAR (builder.dbAt (g, 64), 0.0f, 0.01f);
+        EXPECT_NEAR (builder.dbAt (g, 63), -3.34f, 0.01f);
+        EXPECT_NEAR (builder.dbAt (g, 65), -3.34f, 0.01f);
+        EXPECT_LT (maxDbAwayFrom (builder, g, { 64 }), -90.0f);
+    }
+}
+
+TEST_F (FftModes, EachModePicksItsChannels)
+{
+    // dB at bins 64 and 128 of a stereo group; nullopt-like -1000 means "below -90".
+    constexpr float quiet = -1000.0f;
+    struct Case { int mode; float at64; float at128; };
+    const Case cases[] {
+        { VtFftProcessor::loudestChannel,       0.0f,   -6.02f  },
+        { VtFftProcessor::leftChannel,          0.0f,   quiet   },
+        { VtFftProcessor::rightChannel,         quiet,  -6.02f  },
+        { VtFftProcessor::sumOfChannels,        -6.02f, -12.04f },
+        { VtFftProcessor::differenceOfChannels, -6.02f, -12.04f },
+    };
+
+    start();
+
+    for (auto c : cases)
+    {
+        engine.setProcessingMode (c.mode);
+        handshake();
+        feed (4096, leftRight);
+
+        for (auto [bin, expected] : { std::pair { 64, c.at64 }, std::pair { 128, c.at128 } })
+        {
+            if (expected == quiet)
+                EXPECT_LT (builder.dbAt (0, bin), -90.0f) << "mode " << c.mode << " bin " << bin;
+            else
+                EXPECT_NEAR (builder.dbAt (0, bin), expected, 0.02f) << "mode " << c.mode << " bin " << bin;
+        }
+    }
+}
+
+TEST_F (FftModes, OneChannelGroups)
+{
+    start ({ 1, 1 });
+    auto mono = [] (juce::int64 s, int, int) { return fftSine (s, 64, 2048); };
+
+    for (auto mode : { 0, 1, 2, 3 })
+    {
+        engine.setProcessingMode (mode);
+        handshake();
+        feed (4096, mono);
+        EXPECT_NEAR (builder.dbAt (0, 64), 0.0f, 0.01f) << "mode " << mode;
+    }
+
+    engine.setProcessingMode (VtFftProcessor::differenceOfChannels);
+    handshake();
+    feed (4096, mono);
+
+    for (auto row : builder.rows[0])
+        ASSERT_EQ (row, 1000.0f);
+}
+
+TEST_F (FftModes, LevelsMapToPixelRowsOfTheChart)
+{
+    // Silence is -400 dB; a constant curve lifts it to the level under test.
+    struct Case { float curveDb; float row; };
+    const Case cases[] {
+        { 355.0f, 100.0f },     // -45 dB: middle of a 200-pixel area from -90 to 0
+        { 400.0f, 0.0f },       // 0 dB: top
+        { 406.0f, -13.333f },   // +6 dB: above the area, not clamped
+        { 0.0f,   220.0f },     // silence: clamped to the floor line
+    };
+
+    start();
+    builder.setGeometry (-90.0f, 0.0f, 0.0f, 200.0f, 220.0f);
+    auto* plot = new FftCountingPlot();
+    engine.setFilterSpectralPlot (plot, 0);
+
+    for (auto c : cases)
+    {
+        plot->db = c.curveDb;
+        plot->requestRecompute();
+        feed (2048, [] (juce::int64, int, int) { return 0.0f; });
+        EXPECT_NEAR (builder.rows[0][100], c.row, 0.01f) << "curve " << c.curveDb;
+        EXPECT_FLOAT_EQ (builder.rows[1][100], 220.0f);   // group 1 has a flat plot
+    }
+}
+
+TEST_F (FftModes, BrokenInputOrAnEmptyLevelRangeLieOnTheFloorLine)
+{
+    struct Case { float sample; float minLevel; float maxLevel; };
+    const Case cases[] {
+        { std::numeric_limits<float>::quiet_NaN(), -90.0f, 0.0f },
+        { std::numeric_limits<float>::infinity(),  -90.0f, 0.0f },
+        { 0.5f,                                    -40.0f, -40.0f },
+    };
+
+    start();
+
+    for (auto c : cases)
+    {
+        builder.setGeometry (c.minLevel, c.maxLevel, 0.0f, 200.0f, 220.0f);
+        feed (4096, [&] (juce::int64 s, int, int) { return s % 100 == 7 ? c.sample : fftSine (s, 64, 2048); });
+
+        for (auto row : builder.rows[0])
+            ASSERT_EQ (row, 220.0f) << "sample " << c.sample;
+    }
+}
+
+TEST_F (FftModes, StereoStatisticsOfIdenticalChannelsAgree)
+{
+    start();
+    engine.setProcessingMode (VtFftProcessor::stereoStatistics);
+    handshake();
+    feed (4096, [] (juce::int64 s, int, int) { return fftSine (s, 64, 2048) + fftSine (s, 301, 2048, 0.1f); });
+
+    const auto stats = engine.getPublishedStatistics();
+    ASSERT_NE (stats.crossSpectrum, nullptr);
+
+    for (size_t g = 0; g < 2; ++g)
+    {
+        const auto* cross = (*stats.crossSpectrum)[g].getReadPointer (0);
+        const auto* left = (*stats.leftPower)[g].getReadPointer (0);
+        const auto* right = (*stats.rightPower)[g].getReadPointer (0);
+
+        EXPECT_GT (cross[63], 0.1f);   // bin 64 is stored at entry 63
+
+        for (int k = 0; k < 1024; ++k)
+        {
+            ASSERT_FLOAT_EQ (cross[k], left[k]) << k;
+            ASSERT_FLOAT_EQ (right[k], left[k]) << k;
+        }
+
+        EXPECT_EQ (cross[1022], 0.0f);
+        EXPECT_EQ (cross[1023], 0.0f);
+    }
+}
+
+TEST_F (FftModes, StereoStatisticsNeedAnAllStereoLayout)
+{
+    start ({ 1, 2 });
+    engine.setProcessingMode (VtFftProcessor::stereoStatistics);
+    handshake();
+
+    fftPush (engine, buffers, 2048, 512, t, leftRight);
+    engine.drain();
+
+    EXPECT_EQ (engine.getPublishedStatistics().crossSpectrum, nullptr);
+
+    // Nothing is published, so the display keeps its (cleared) half.
+    engine.consumeFrame();
+    auto* shown = builder.lastFrame;
+    engine.consumeFrame();
+    EXPECT_EQ (builder.lastFrame, shown);
+}

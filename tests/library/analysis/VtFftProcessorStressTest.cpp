@@ -1,0 +1,88 @@
+#include "support/FftTestDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+using namespace kvqtest;
+
+// Audio, analysis and message threads at once while every setting changes: run under
+// the sanitizers, this finds buffers freed or resized under a running party.
+TEST (FftEngineStress, SettingsChangeWhileAudioAndAnalysisRun)
+{
+    {
+        juce::VtFftProcessor engine;
+        FftChartBuilderDouble builder { &engine, false };
+        std::vector<juce::AudioBuffer<float>> buffers;
+        engine.setChartBuilder (&builder);
+        engine.prepare (48000.0, fftLayout ({ 2, 2 }, 48000, 512), buffers);
+        engine.setActive (true);
+        engine.timerCallback();
+
+        std::atomic<bool> stop { false };
+        std::atomic<int> pushes { 0 };
+
+        std::thread audio ([&]
+        {
+            std::mt19937 rng (7);
+            std::uniform_int_distribution<int> size (1, 1500);   // some above the announced 512
+            juce::int64 t = 0;
+
+            while (! stop.load())
+            {
+                const auto n = size (rng);
+
+                for (auto& b : buffers)
+                    for (int c = 0; c < b.getNumChannels(); ++c)
+                        for (int i = 0; i < b.getNumSamples(); ++i)
+                            b.setSample (c, i, fftSine (t + i, 64, 2048));
+
+                engine.pushAudio (buffers, n);
+                t += n;
+                ++pushes;
+                std::this_thread::sleep_for (std::chrono::microseconds (300));
+            }
+        });
+
+        std::mt19937 rng (11);
+        const auto end = juce::Time::getMillisecondCounterHiRes() + 1500.0;
+        int round = 0;
+
+        while (juce::Time::getMillisecondCounterHiRes() < end)
+        {
+            switch (rng() % 12)
+            {
+                case 0:  engine.setFftOrder (9 + (int) (rng() % 5)); break;
+                case 1:  engine.setOverlapOrder ((int) (rng() % 4)); break;
+                case 2:  engine.setWindowType ((int) (rng() % 8)); break;
+                case 3:  engine.setProcessingMode ((int) (rng() % 6)); break;
+                case 4:  engine.setActive (rng() % 4 != 0); break;
+                case 5:  engine.setFilterSpectralPlot (rng() % 2 ? new FftCountingPlot (3.0f) : nullptr, (int) (rng() % 3)); break;
+                case 6:  engine.resetFifo(); break;
+                case 7:  engine.clearOutputs(); break;
+                case 8:  engine.setChartBuilder (rng() % 2 ? &builder : nullptr); break;
+                case 9:  if (auto* p = engine.getFilterSpectralPlot()) p->requestRecompute(); break;
+                default: break;
+            }
+
+            for (int i = 0; i < 3; ++i)
+            {
+                engine.consumeFrame();
+                engine.timerCallback();
+                juce::Thread::sleep (1);
+            }
+
+            ++round;
+        }
+
+        stop = true;
+        audio.join();
+        engine.setChartBuilder (nullptr);
+
+        EXPECT_GT (pushes.load(), 100);
+        EXPECT_GT (round, 50);
+    }
+
+    EXPECT_EQ (FftCountingPlot::alive.load(), 0);
+}

@@ -1,0 +1,381 @@
+#include "library/hid/platform/HidRawPlatform.h"
+#include "library/hid/platform/HidReportDescriptor.h"
+#include "support/HidTestListener.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace juce;
+
+namespace
+{
+    // Vendor collection, 64-byte input and output reports, no report ids.
+    const std::vector<uint8> unitDescriptor {
+        0x06, 0x00, 0xff, 0x09, 0x01, 0xa1, 0x01, 0x15, 0x00, 0x26, 0xff, 0x00,
+        0x75, 0x08, 0x95, 0x40, 0x09, 0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xc0
+    };
+
+    // Input reports 1 (8 bytes) and 2 (16 bytes), output report 3 (4 bytes).
+    const std::vector<uint8> numberedDescriptor {
+        0x06, 0x00, 0xff, 0x09, 0x01, 0xa1, 0x01,
+        0x85, 0x01, 0x75, 0x08, 0x95, 0x08, 0x09, 0x01, 0x81, 0x02,
+        0x85, 0x02, 0x75, 0x08, 0x95, 0x10, 0x09, 0x01, 0x81, 0x02,
+        0x85, 0x03, 0x75, 0x08, 0x95, 0x04, 0x09, 0x01, 0x91, 0x02, 0xc0
+    };
+
+    struct Recorder
+    {
+        int count = 0;
+        HidIoStatus status = HidIoStatus::error;
+        int bytes = -1;
+
+        static void complete (HidIoRequest& r, HidIoStatus s, int n)
+        {
+            auto& self = *static_cast<Recorder*> (r.context);
+            ++self.count;
+            self.status = s;
+            self.bytes = n;
+        }
+    };
+
+    struct SocketPair
+    {
+        int device = -1, peer = -1;
+
+        explicit SocketPair (int type = SOCK_SEQPACKET)
+        {
+            int fds[2];
+            if (::socketpair (AF_UNIX, type | SOCK_CLOEXEC, 0, fds) == 0)
+            {
+                device = fds[0];
+                peer = fds[1];
+            }
+        }
+
+        ~SocketPair() { closePeer(); }
+        void closePeer() { if (peer >= 0) ::close (peer); peer = -1; }
+    };
+}
+
+struct HidRawPlatformFixture : ::testing::Test
+{
+    File root;
+
+    void SetUp() override
+    {
+        root = File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("kvq_sysfs", {});
+        ASSERT_TRUE (root.getChildFile ("class/hidraw").createDirectory());
+    }
+
+    void TearDown() override { root.deleteRecursively(); }
+
+    /** hidId: the uevent's HID_ID value; empty writes a uevent without one; nullptr writes none. */
+    void addNode (const String& name, const char* hidId, const std::vector<uint8>& descriptor = unitDescriptor)
+    {
+        auto device = root.getChildFile ("class/hidraw").getChildFile (name).getChildFile ("device");
+        ASSERT_TRUE (device.createDirectory());
+
+        if (hidId != nullptr)
+        {
+            String uevent ("DRIVER=hid-generic\n");
+            if (*hidId != 0)
+                uevent << "HID_ID=" << hidId << "\n";
+            uevent << "HID_NAME=Test\n";
+            device.getChildFile ("uevent").replaceWithText (uevent);
+        }
+
+        device.getChildFile ("report_descriptor").replaceWithData (descriptor.data(), descriptor.size());
+    }
+
+    HidRawPlatform::Options options (std::function<int (const String&)> openFile = nullptr)
+    {
+        HidRawPlatform::Options o;
+        o.sysfsRoot = root;
+        o.useNetlink = false;
+        o.openFile = std::move (openFile);
+        return o;
+    }
+};
+
+TEST (HidReportDescriptor, LengthsIncludeTheReportIdByte)
+{
+    struct Case { const char* name; std::vector<uint8> bytes; bool found; int input, output; bool numbered; };
+
+    const Case cases[] {
+        { "unit", unitDescriptor, true, 65, 65, false },
+        { "numbered, longest report counts", numberedDescriptor, true, 17, 5, true },
+        { "push and pop", { 0x75, 0x08, 0x95, 0x04, 0xa4, 0x75, 0x10, 0x95, 0x02, 0x81, 0x02, 0xb4, 0x81, 0x02 }, true, 9, 0, false },
+        { "bits round up", { 0x75, 0x01, 0x95, 0x03, 0x81, 0x02 }, true, 2, 0, false },
+        { "long item skipped", { 0xfe, 0x02, 0x10, 0xaa, 0xbb, 0x75, 0x08, 0x95, 0x02, 0x81, 0x02 }, true, 3, 0, false },
+        { "truncated item ends the walk", { 0x75, 0x08, 0x95, 0x40, 0x81 }, false, 0, 0, false },
+        { "truncated long item", { 0xfe }, false, 0, 0, false },
+        { "empty", {}, false, 0, 0, false },
+        { "absurd counts are bounded", { 0x77, 0xff, 0xff, 0xff, 0xff, 0x97, 0xff, 0xff, 0xff, 0xff, 0x81, 0x02 }, true, 65537, 0, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HidReportDescriptor d;
+        EXPECT_EQ (d.parse (c.bytes.data(), c.bytes.size()), c.found);
+        EXPECT_EQ (d.inputReportLength, c.input);
+        EXPECT_EQ (d.outputReportLength, c.output);
+        EXPECT_EQ (d.numberedReports, c.numbered);
+    }
+}
+
+using HidRawPlatformTest = HidRawPlatformFixture;
+
+TEST_F (HidRawPlatformTest, EnumeratesMatchingNodesInNumericOrder)
+{
+    addNode ("hidraw10", "0003:00001209:00004B51");
+    addNode ("hidraw2", "0003:00001209:00004b51");
+    addNode ("hidraw3", "0003:00001234:00004B51");   // another vendor
+    addNode ("hidraw4", "");                          // no HID_ID
+    addNode ("hidraw5", "0003:0000zz09:00004B51");   // not hex
+    addNode ("hidraw6", nullptr);                     // no uevent at all
+    addNode ("hidraw7", "0005:00001209:00004B51");   // same ids over another bus
+    addNode ("hidrawx", "0003:00001209:00004B51");   // not a node name
+
+    HidRawPlatform platform (options());
+    EXPECT_EQ (platform.enumerate (0x1209, 0x4b51), StringArray ({ "/dev/hidraw2", "/dev/hidraw7", "/dev/hidraw10" }));
+    EXPECT_EQ (platform.enumerate (0x1234, 0x4b51), StringArray ("/dev/hidraw3"));
+
+    root.getChildFile ("class").deleteRecursively();
+    EXPECT_TRUE (platform.enumerate (0x1209, 0x4b51).isEmpty());
+}
+
+TEST_F (HidRawPlatformTest, UnnumberedReportsGetALeadingZeroAndCompleteOnlyInsideTheWait)
+{
+    addNode ("hidraw2", "0003:00001209:00004B51");
+    SocketPair pair;
+    String openedPath;
+    HidRawPlatform platform (options ([&] (const String& path) { openedPath = path; return pair.device; }));
+
+    HidPlatform::ReportLengths lengths;
+    const auto handle = platform.open ("/dev/hidraw2", lengths);
+    ASSERT_NE (handle, HidPlatform::invalidHandle);
+    EXPECT_EQ (openedPath, "/dev/hidraw2");
+    EXPECT_EQ (lengths.input, 65);
+    EXPECT_EQ (lengths.output, 65);
+
+    uint8 buffer[65] {};
+    Recorder read;
+    HidIoRequest readRequest { Recorder::complete, &read };
+
+    // A report of the right length, then one a byte too long.
+    for (int size : { 64, 65 })
+    {
+        SCOPED_TRACE (size);
+        read = {};
+        std::vector<uint8> report ((size_t) size);
+        for (int i = 0; i < size; ++i)
+            report[(size_t) i] = (uint8) (i + 1);
+
+        ASSERT_TRUE (platform.startRead (handle, buffer, 65, readRequest));
+        ASSERT_EQ (::send (pair.peer, report.data(), report.size(), 0), (ssize_t) size);
+        Thread::sleep (5);
+        EXPECT_EQ (read.count, 0) << "completions run only inside wait()";
+
+        while (read.count == 0)
+            platform.wait (100);
+
+        EXPECT_EQ (read.status, HidIoStatus::ok);
+        EXPECT_EQ (read.bytes, size + 1);
+        EXPECT_EQ (buffer[0], 0);
+        EXPECT_EQ (buffer[1], 1);
+        EXPECT_EQ (buffer[64], 64);
+    }
+
+    // Writes pass through with their report id byte.
+    uint8 reply[65] {};
+    reply[1] = 6;
+    reply[64] = 0xee;
+    Recorder write;
+    HidIoRequest writeRequest { Recorder::complete, &write };
+    ASSERT_TRUE (platform.startWrite (handle, reply, 65, writeRequest));
+    platform.wait (100);
+    EXPECT_EQ (write.status, HidIoStatus::ok);
+    EXPECT_EQ (write.bytes, 65);
+
+    uint8 received[128] {};
+    ASSERT_EQ (::recv (pair.peer, received, sizeof (received), 0), 65);
+    EXPECT_EQ (std::vector<uint8> (received, received + 65), std::vector<uint8> (reply, reply + 65));
+
+    // Cancelling completes the pending read as aborted; a hang-up means gone.
+    read = {};
+    ASSERT_TRUE (platform.startRead (handle, buffer, 65, readRequest));
+    platform.cancel (handle);
+    platform.wait (0);
+    EXPECT_EQ (read.status, HidIoStatus::aborted);
+
+    read = {};
+    ASSERT_TRUE (platform.startRead (handle, buffer, 65, readRequest));
+    pair.closePeer();
+
+    while (read.count == 0)
+        platform.wait (100);
+
+    EXPECT_EQ (read.status, HidIoStatus::gone);
+    EXPECT_FALSE (platform.startRead (handle, buffer, 65, readRequest));
+    EXPECT_FALSE (platform.startWrite (handle, reply, 65, writeRequest));
+    platform.close (handle);
+}
+
+TEST_F (HidRawPlatformTest, NumberedReportsArriveAsTheyAre)
+{
+    addNode ("hidraw3", "0003:00001209:00004B51", numberedDescriptor);
+    SocketPair pair;
+    HidRawPlatform platform (options ([&] (const String&) { return pair.device; }));
+
+    HidPlatform::ReportLengths lengths;
+    const auto handle = platform.open ("/dev/hidraw3", lengths);
+    ASSERT_NE (handle, HidPlatform::invalidHandle);
+    EXPECT_EQ (lengths.input, 17);
+    EXPECT_EQ (lengths.output, 5);
+
+    uint8 buffer[17] {};
+    Recorder read;
+    HidIoRequest readRequest { Recorder::complete, &read };
+    ASSERT_TRUE (platform.startRead (handle, buffer, 17, readRequest));
+
+    const uint8 report[9] { 1, 10, 11, 12, 13, 14, 15, 16, 17 };
+    ::send (pair.peer, report, sizeof (report), 0);
+
+    while (read.count == 0)
+        platform.wait (100);
+
+    EXPECT_EQ (read.bytes, 9);
+    EXPECT_EQ (buffer[0], 1);
+    EXPECT_EQ (buffer[8], 17);
+    platform.close (handle);
+}
+
+TEST_F (HidRawPlatformTest, OpenFailsWithoutADescriptorOrANode)
+{
+    addNode ("hidraw2", "0003:00001209:00004B51");
+    HidRawPlatform platform (options ([] (const String&) { return -1; }));
+    HidPlatform::ReportLengths lengths;
+
+    EXPECT_EQ (platform.open ("/dev/hidraw2", lengths), HidPlatform::invalidHandle) << "node cannot be opened";
+    EXPECT_EQ (platform.open ("/dev/hidraw9", lengths), HidPlatform::invalidHandle) << "no descriptor";
+    EXPECT_EQ (platform.open ("/etc/passwd", lengths), HidPlatform::invalidHandle) << "not a hidraw node";
+}
+
+TEST_F (HidRawPlatformTest, WakeEndsAWaitEarly)
+{
+    HidRawPlatform platform (options());
+    std::thread waker ([&] { Thread::sleep (20); platform.wake(); });
+
+    const auto t0 = Time::getMillisecondCounterHiRes();
+    platform.wait (2000);
+    EXPECT_LT (Time::getMillisecondCounterHiRes() - t0, 1000.0);
+    waker.join();
+}
+
+TEST_F (HidRawPlatformTest, HidrawUeventsTriggerTheChangeCallback)
+{
+    SocketPair uevents (SOCK_DGRAM);
+    auto o = options();
+    o.ueventFd = uevents.device;
+    o.ueventPollMs = 10;
+
+    {
+        HidRawPlatform platform (o);
+        int changes = 0;
+        platform.setDeviceChangeCallback ([&] { ++changes; });
+        EXPECT_TRUE (platform.hasUeventSource());
+
+        auto sendEvent = [&] (const char* subsystem)
+        {
+            String text ("add@/devices/pci0000:00/usb1/1-1/1-1:1.0/0003:1209:4B51.0001/hidraw/hidraw2");
+            MemoryOutputStream message;
+            message << text;
+            message.writeByte (0);
+            message << "ACTION=add";
+            message.writeByte (0);
+            message << "SUBSYSTEM=" << subsystem;
+            message.writeByte (0);
+            ::send (uevents.peer, message.getData(), message.getDataSize(), 0);
+        };
+
+        sendEvent ("usb");
+        HidManagerFixture::pumpFor (60);
+        EXPECT_EQ (changes, 0);
+
+        sendEvent ("hidraw");
+        EXPECT_TRUE (HidManagerFixture::pumpUntil ([&] { return changes == 1; }, 500));
+        platform.setDeviceChangeCallback (nullptr);
+    }
+
+    ::close (uevents.device);
+}
+
+// The whole layer over the hidraw backend: a socket stands in for each opened node.
+TEST_F (HidRawPlatformTest, ManagerEndToEnd)
+{
+    addNode ("hidraw2", "0003:00001209:00004B51");
+    std::vector<std::unique_ptr<SocketPair>> opened;
+    std::mutex openedMutex;
+
+    auto o = options ([&] (const String&)
+    {
+        const std::lock_guard<std::mutex> lock (openedMutex);
+        opened.push_back (std::make_unique<SocketPair>());
+        return opened.back()->device;
+    });
+    o.useNetlink = false;
+    o.rescanIntervalMs = 60000;
+
+    HidManager manager ("KVQHidThread", std::make_unique<HidRawPlatform> (o));
+    ASSERT_TRUE (manager.start (0x1209, 0x4b51));
+    auto device = manager.findDevice ("/dev/hidraw2");
+    ASSERT_NE (device, nullptr);
+
+    HidTestListener listener;
+    listener.setReplier ([] (const uint8* payload, int length, uint8* reply)
+    {
+        std::memcpy (reply, payload, (size_t) length);
+        reply[0] = 6;
+        return length;
+    });
+
+    device->addListener (&listener);
+    device->requestOpen();
+    ASSERT_TRUE (HidManagerFixture::waitForState (*device, HidDeviceState::open));
+
+    int peer;
+    {
+        const std::lock_guard<std::mutex> lock (openedMutex);
+        ASSERT_EQ (opened.size(), 1u);
+        peer = opened[0]->peer;
+    }
+
+    uint8 report[64] {};
+    report[1] = 0xab;
+    ASSERT_EQ (::send (peer, report, sizeof (report), 0), 64);
+    ASSERT_TRUE (HidManagerFixture::pumpUntil ([&] { return listener.numReports() == 1; }));
+    EXPECT_EQ (listener.getReports()[0].size(), 64u);
+    EXPECT_EQ (listener.getReports()[0][1], 0xab);
+
+    uint8 written[128] {};
+    pollfd p { peer, POLLIN, 0 };
+    ASSERT_EQ (::poll (&p, 1, 1000), 1);
+    ASSERT_EQ (::recv (peer, written, sizeof (written), 0), 65);
+    EXPECT_EQ (written[0], 0);
+    EXPECT_EQ (written[1], 6);
+    EXPECT_EQ (written[2], 0xab);
+
+    // The node hangs up: the device is told false and closed, not left "open".
+    {
+        const std::lock_guard<std::mutex> lock (openedMutex);
+        opened[0]->closePeer();
+    }
+
+    ASSERT_TRUE (HidManagerFixture::waitForState (*device, HidDeviceState::closed));
+    EXPECT_EQ (listener.connections(), (std::vector<bool> { true, false }));
+    device->removeListener (&listener);
+    manager.stop();
+}

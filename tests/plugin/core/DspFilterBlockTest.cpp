@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+#include <JuceHeader.h>
+#include <cmath>
+#include "plugin/core/DigitalFilterBlock.h"
+#include "support/AllocationCounter.h"
+
+namespace
+{
+    constexpr int blockSize = 512;
+
+    void fillSine (juce::AudioBuffer<float>& b, double hz, double rate, int64_t& phaseIndex)
+    {
+        for (int i = 0; i < b.getNumSamples(); ++i, ++phaseIndex)
+        {
+            const auto v = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * hz * (double) phaseIndex / rate));
+            for (int c = 0; c < b.getNumChannels(); ++c)
+                b.setSample (c, i, v);
+        }
+    }
+
+    // Settled gain in dB of a sine through the block, both channels checked.
+    double measureGainDb (DigitalFilterBlock& block, double hz, double rate)
+    {
+        juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+        int64_t phase = 0;
+        double sumIn = 0, sumOut[2] = { 0, 0 };
+        const int settleBlocks = (int) (rate / blockSize) * 2;   // two seconds
+        const int measureBlocks = (int) (rate / blockSize);
+
+        for (int b = 0; b < settleBlocks + measureBlocks; ++b)
+        {
+            fillSine (in, hz, rate, phase);
+            out.makeCopyOf (in, true);
+            block.process (out);
+
+            if (b < settleBlocks)
+                continue;
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                sumIn += juce::square ((double) in.getSample (0, i));
+                for (int c = 0; c < 2; ++c)
+                    sumOut[c] += juce::square ((double) out.getSample (c, i));
+            }
+        }
+
+        EXPECT_NEAR (sumOut[0], sumOut[1], sumOut[0] * 1e-9);
+        return 10.0 * std::log10 (sumOut[0] / sumIn);
+    }
+
+    void noise (juce::AudioBuffer<float>& b, juce::Random& r)
+    {
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                b.setSample (c, i, r.nextFloat() * 2.0f - 1.0f);
+    }
+}
+
+//==============================================================================
+TEST (DspSmoothedBuffer, LinearRampTakesLengthEqualStepsAndEndsOnTarget)
+{
+    SmoothedBuffer r;
+    r.setTarget (0.0);   // construction: current 1, target 0
+    r.prepare (8);
+    r.setTarget (2.0);
+
+    double previous = r.getCurrent();
+    for (int i = 1; i <= 8; ++i)
+    {
+        const double v = r.next();
+        EXPECT_NEAR (v - previous, 0.25, 1e-12) << i;
+        previous = v;
+    }
+
+    EXPECT_EQ (r.getCurrent(), 2.0);
+    EXPECT_TRUE (r.isSettled());
+    EXPECT_EQ (r.next(), 2.0);
+}
+
+TEST (DspSmoothedBuffer, TargetsCloseToCurrentOrRepeatedDoNotRestart)
+{
+    SmoothedBuffer r;
+    r.prepare (100);                 // current = target = 0
+    r.setTarget (5.0e-7);            // closer than 1e-6: taken at once
+    EXPECT_TRUE (r.isSettled());
+    EXPECT_EQ (r.getCurrent(), 5.0e-7);
+
+    r.setTarget (1.0);
+    for (int i = 0; i < 40; ++i)
+        r.next();
+    r.setTarget (1.0);               // same target: the running ramp goes on
+    EXPECT_EQ (r.getCountdown(), 60);
+
+    r.setTargetMultiplicative (0.0); // never below the floor a ratio needs
+    for (int i = 0; i < 100; ++i)
+        r.nextMultiplicative();
+    EXPECT_EQ (r.getCurrent(), SmoothedBuffer::minimumMultiplicative);
+}
+
+TEST (DspSmoothedBuffer, MultiplicativeGlidePassesGeometricMeanHalfway)
+{
+    SmoothedBuffer r;
+    r.setTargetMultiplicative (20.0);
+    r.prepare (960);
+    r.setTargetMultiplicative (200.0);
+
+    for (int i = 0; i < 480; ++i)
+        r.nextMultiplicative();
+
+    EXPECT_NEAR (r.getCurrent(), std::sqrt (20.0 * 200.0), 1e-6);   // 63.25 Hz
+    for (int i = 0; i < 480; ++i)
+        r.nextMultiplicative();
+    EXPECT_EQ (r.getCurrent(), 200.0);
+}
+
+//==============================================================================
+struct MagnitudeCase { bool highPass; int mode; double cutoff, probe, expectedDb; };
+
+class DspFilterMagnitude : public ::testing::TestWithParam<MagnitudeCase> {};
+
+TEST_P (DspFilterMagnitude, SettledResponseMatchesButterworthStages)
+{
+    const auto p = GetParam();
+    DigitalFilterBlock block;
+    block.prepare (48000.0, 2, blockSize);
+
+    if (p.highPass) { block.setHpfCutoff (p.cutoff); block.setHpfMode (p.mode); }
+    else            { block.setLpfCutoff (p.cutoff); block.setLpfMode (p.mode); }
+    block.markChanged();
+
+    EXPECT_NEAR (measureGainDb (block, p.probe, 48000.0), p.expectedDb, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, DspFilterMagnitude, ::testing::Values (
+    MagnitudeCase { true,  1, 100.0, 100.0,  -3.01 },
+    MagnitudeCase { true,  1, 100.0,  50.0, -12.30 },
+    MagnitudeCase { true,  2, 100.0, 100.0,  -6.02 },
+    MagnitudeCase { true,  2, 100.0,  50.0, -24.61 },
+    MagnitudeCase { true,  2, 100.0, 1000.0,  0.0 },
+    MagnitudeCase { false, 1, 1000.0, 1000.0, -3.01 },
+    MagnitudeCase { false, 1, 1000.0, 2000.0, -12.37 },   // bilinear warping at 48 kHz
+    MagnitudeCase { false, 2, 1000.0, 1000.0, -6.02 },
+    MagnitudeCase { false, 2, 1000.0, 2000.0, -24.74 },
+    MagnitudeCase { false, 2, 1000.0, 100.0,  0.0 }));
+
+TEST (DspFilterBlock, SlopeSwitchCrossfadesIntoTheOneStageFilter)
+{
+    DigitalFilterBlock block;
+    block.prepare (48000.0, 2, blockSize);
+    block.setHpfCutoff (100.0);
+    block.setHpfMode (2);
+    block.markChanged();
+    EXPECT_NEAR (measureGainDb (block, 100.0, 48000.0), -6.02, 0.1);
+
+    block.setHpfMode (1);
+    block.markChanged();
+    juce::AudioBuffer<float> b (2, 480);
+    b.clear();
+    block.process (b);
+    EXPECT_EQ (block.getForm (true, 0), DigitalFilterBlock::Form::ramp);
+
+    EXPECT_NEAR (measureGainDb (block, 100.0, 48000.0), -3.01, 0.1);
+    EXPECT_EQ (block.getForm (true, 0), DigitalFilterBlock::Form::oneStage);
+    EXPECT_EQ (block.getForm (true, 1), DigitalFilterBlock::Form::oneStage);
+}
+
+TEST (DspFilterBlock, CutoffGlidesExponentiallyOverTwentyMilliseconds)
+{
+    DigitalFilterBlock block;
+    block.prepare (48000.0, 2, 480);
+    block.setHpfCutoff (20.0);
+    block.setHpfMode (1);
+    block.markChanged();
+
+    juce::AudioBuffer<float> b (2, 480);
+    for (int i = 0; i < 10; ++i) { b.clear(); block.process (b); }
+    ASSERT_EQ (block.getCutoffRamp (true, 0).getCurrent(), 20.0);
+
+    block.setHpfCutoff (200.0);
+    block.markChanged();
+    b.clear();
+    block.process (b);   // 480 of the 960 glide samples
+
+    EXPECT_NEAR (block.getCutoffRamp (true, 0).getCurrent(), 63.2456, 1e-3);
+    EXPECT_NEAR (block.getCutoffRamp (true, 1).getCurrent(), 63.2456, 1e-3);
+}
+
+TEST (DspFilterBlock, DisengagedFiltersLeaveTheSignalBitExact)
+{
+    DigitalFilterBlock block;
+    block.prepare (44100.0, 2, blockSize);
+    juce::Random rng (7);
+    juce::AudioBuffer<float> in (2, blockSize), out;
+
+    auto expectUnchanged = [&] (const char* what)
+    {
+        for (int n = 0; n < 8; ++n)
+        {
+            noise (in, rng);
+            out.makeCopyOf (in);
+            block.process (out);
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ (0, std::memcmp (in.getReadPointer (c), out.getReadPointer (c), sizeof (float) * blockSize)) << what;
+        }
+    };
+
+    // Fresh block: filters off while their cutoffs glide in.
+    block.setHpfCutoff (120.0);
+    block.setLpfCutoff (9000.0);
+    block.markChanged();
+    expectUnchanged ("off from the start");
+
+    // Engaged, then switched off again: once the fade is over nothing is left.
+    block.setHpfMode (2);
+    block.setLpfMode (1);
+    block.markChanged();
+    for (int n = 0; n < 4; ++n) { noise (in, rng); block.process (in); }
+    block.setHpfMode (0);
+    block.setLpfMode (0);
+    block.markChanged();
+    for (int n = 0; n < 4; ++n) { noise (in, rng); block.process (in); }
+    ASSERT_EQ (block.getForm (true, 0), DigitalFilterBlock::Form::bypass);
+    expectUnchanged ("switched off");
+}
+
+TEST (DspFilterBlock, SteadyFormEqualsJuceStagesRunOneAfterAnother)
+{
+    DigitalFilterBlock block;
+    block.prepare (48000.0, 1, blockSize);
+    block.setHpfCutoff (80.0);
+    block.setHpfMode (2);
+    block.setLpfCutoff (6000.0);
+    block.setLpfMode (1);
+    block.markChanged();
+
+    juce::Random rng (3);
+    juce::AudioBuffer<float> b (1, blockSize);
+    for (int n = 0; n < 4; ++n) { noise (b, rng); block.process (b); }
+    ASSERT_EQ (block.getForm (true, 0), DigitalFilterBlock::Form::twoStages);
+    ASSERT_EQ (block.getForm (false, 0), DigitalFilterBlock::Form::oneStage);
+
+    // Reference: plain JUCE stages with the settled cutoffs and fresh state,
+    // against the block after a state reset through a fresh prepare.
+    block.prepare (48000.0, 1, blockSize);
+    using Stage = juce::dsp::StateVariableTPTFilter<double>;
+    Stage h1, h2, l1;
+    for (auto* s : { &h1, &h2, &l1 })
+    {
+        s->prepare ({ 48000.0, (juce::uint32) blockSize, 1 });
+        s->setResonance (1.0 / std::sqrt (2.0));
+    }
+    h1.setType (Stage::Type::highpass); h2.setType (Stage::Type::highpass); l1.setType (Stage::Type::lowpass);
+    h1.setCutoffFrequency (80.0); h2.setCutoffFrequency (80.0); l1.setCutoffFrequency (6000.0);
+
+    for (int n = 0; n < 3; ++n)
+    {
+        noise (b, rng);
+        juce::AudioBuffer<float> expected;
+        expected.makeCopyOf (b);
+        juce::dsp::AudioBlock<float> ab (expected);
+        juce::dsp::ProcessContextReplacing<float> ctx (ab);
+        h1.process (ctx); h2.process (ctx); l1.process (ctx);
+        for (auto* s : { &h1, &h2, &l1 }) s->snapToZero();
+
+        block.process (b);
+        ASSERT_EQ (0, std::memcmp (expected.getReadPointer (0), b.getReadPointer (0), sizeof (float) * blockSize)) << n;
+    }
+}
+
+TEST (DspFilterBlock, StaysFiniteForEveryCutoffAtCommonRates)
+{
+    // Cutoffs the mappings can produce, up to the high-boost audition's 54 kHz,
+    // and the construction target of 22 kHz, which lies above 22.05 kHz / 2.
+    const double cutoffs[] = { 1.0e-6, 10.0, 250.0, 20000.0, 22000.0, 32000.0, 54250.0 };
+
+    for (double rate : { 22050.0, 32000.0, 44100.0, 48000.0 })
+    {
+        for (int mode : { 1, 2 })
+        {
+            DigitalFilterBlock block;
+            block.prepare (rate, 2, blockSize);
+            juce::Random rng (11);
+            juce::AudioBuffer<float> b (2, blockSize);
+            float peak = 0.0f;
+
+            for (double hp : cutoffs)
+            {
+                for (double lp : cutoffs)
+                {
+                    block.setHpfCutoff (hp);
+                    block.setHpfMode (mode);
+                    block.setLpfCutoff (lp);
+                    block.setLpfMode (3 - mode);
+                    block.markChanged();
+
+                    for (int n = 0; n < 3; ++n)
+                    {
+                        noise (b, rng);
+                        block.process (b);
+                        for (int c = 0; c < 2; ++c)
+                            peak = juce::jmax (peak, b.getMagnitude (c, 0, blockSize));
+                    }
+                }
+            }
+
+            EXPECT_TRUE (std::isfinite (peak)) << rate << " mode " << mode;
+            EXPECT_LT (peak, 8.0f) << rate << " mode " << mode;
+        }
+    }
+}
+
+TEST (DspFilterBlock, SettersBeforePrepareAndBeyondPreparedChannelsChangeNothing)
+{
+    DigitalFilterBlock block;
+    block.setHpfCutoff (500.0);
+    block.setLpfMode (2);
+    block.markChanged();
+    EXPECT_EQ (block.getNumChannels(), 0);
+
+    block.prepare (48000.0, 1, blockSize);
+    EXPECT_EQ (block.getTargetCutoff (true, 0), 10.0);
+    EXPECT_EQ (block.getTargetMode (false, 0), 0);
+
+    block.setHpfCutoff (500.0);
+    EXPECT_EQ (block.getTargetCutoff (true, 0), 500.0);
+    EXPECT_EQ (block.getTargetCutoff (true, 1), 10.0);   // channel 1 not prepared
+
+    // More channels asked for than the block keeps: two at most, and a
+    // three-channel buffer leaves its third channel alone.
+    block.prepare (48000.0, 6, blockSize);
+    EXPECT_EQ (block.getNumChannels(), 2);
+    block.setHpfCutoff (500.0);
+    block.setHpfMode (2);
+    block.markChanged();
+    juce::AudioBuffer<float> b (3, blockSize);
+    juce::Random rng (5);
+    noise (b, rng);
+    juce::AudioBuffer<float> copy;
+    copy.makeCopyOf (b);
+    block.process (b);
+    EXPECT_EQ (0, std::memcmp (copy.getReadPointer (2), b.getReadPointer (2), sizeof (float) * blockSize));
+    EXPECT_NE (0, std::memcmp (copy.getReadPointer (1), b.getReadPointer (1), sizeof (float) * blockSize));
+}
+
+TEST (DspFilterBlock, ProcessingNeverAllocates)
+{
+    DigitalFilterBlock block;
+    block.prepare (48000.0, 2, blockSize);
+    juce::AudioBuffer<float> b (2, blockSize);
+    juce::Random rng (1);
+    std::size_t allocations = 0;
+
+    for (int n = 0; n < 60; ++n)
+    {
+        if (n % 5 == 0)
+        {
+            block.setHpfCutoff (20.0 + n * 3);
+            block.setHpfMode (n % 3);
+            block.setLpfCutoff (20000.0 - n * 100);
+            block.setLpfMode ((n / 5) % 3);
+            block.markChanged();
+        }
+
+        noise (b, rng);
+        ScopedAllocationCounter counter;
+        block.process (b);
+        allocations += counter.getCount();
+    }
+
+    EXPECT_EQ (allocations, 0u);
+}
