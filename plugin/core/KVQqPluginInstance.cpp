@@ -20,7 +20,9 @@ KVQqPluginInstance::KVQqPluginInstance()
                                   .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                   .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       params (static_cast<KVQqParamsManager*> (getParamsManager())),
-      dialogs (KVQqUserDialogs::createNative())
+      signalPath (*params),
+      dialogs (KVQqUserDialogs::createNative()),
+      sysExGenerator (*params)
 {
     // unit connection: the first bridge and the unit manager reference are taken here
 
@@ -49,8 +51,20 @@ KVQqPluginInstance::~KVQqPluginInstance()
 }
 
 //==============================================================================
-void KVQqPluginInstance::prepareToPlay (double, int)
+void KVQqPluginInstance::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    const int in = getChannelCountOfBus (true, 0);
+    const int out = getChannelCountOfBus (false, 0);
+
+    // Also (re)registers the signal path with the store, which takes the current values.
+    signalPath.prepare (sampleRate, juce::jmax (in, out), maximumExpectedSamplesPerBlock);
+
+    // analyser feed: the analysis engine is prepared here
+
+    outputStage.prepare (sampleRate);
+
+    monoPartner.setSize (1, juce::jmax (1, maximumExpectedSamplesPerBlock), false, false, true);
+    monoPartner.clear();
 }
 
 bool KVQqPluginInstance::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -72,6 +86,35 @@ void KVQqPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // Output channels without an input hold whatever the host left there.
     for (auto ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
+
+    // analyser feed: the input side is copied here
+
+    signalPath.process (buffer);
+
+    if (buffer.getNumChannels() == 1)
+        runOutputStageOnMono (buffer);
+    else
+        outputStage.process (buffer);
+
+    // analyser feed: the output side is copied and handed to the analysis engine here
+}
+
+void KVQqPluginInstance::runOutputStageOnMono (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // A mono track keeps ENGAGE, THD and MAKEUP: the channel runs beside a silent
+    // partner, which the stage leaves silent. Referring to two channels allocates nothing.
+    const int capacity = monoPartner.getNumSamples();
+    const int n = buffer.getNumSamples();
+
+    if (monoPartner.getNumChannels() == 0 || capacity == 0)
+        return;
+
+    for (int start = 0; start < n; start += capacity)
+    {
+        float* pair[] = { buffer.getWritePointer (0, start), monoPartner.getWritePointer (0) };
+        juce::AudioBuffer<float> view (pair, 2, juce::jmin (capacity, n - start));
+        outputStage.process (view);
+    }
 }
 
 //==============================================================================
@@ -108,8 +151,20 @@ void KVQqPluginInstance::setCurrentProgramStateInformation (const void* data, in
     setStateInformation (data, sizeInBytes);
 }
 
-void KVQqPluginInstance::automatableParamChanged (int, float)
+void KVQqPluginInstance::automatableParamChanged (int index, float value)
 {
+    // Values from outside may be anything: a non-finite one keeps the ramp where
+    // it is, and THD and MAKEUP never leave their ranges.
+    if (! std::isfinite (value))
+        return;
+
+    if (index == THD || index == MAKEUP)
+    {
+        const auto range = KVQqParamsManager::getKnobRange (index, false);
+        value = (float) juce::jlimit (range.start, range.end, (double) value);
+    }
+
+    outputStage.parameterChanged (index, value);
 }
 
 //==============================================================================

@@ -5,6 +5,9 @@
 #include "library/commands/CommandManager.h"
 #include "plugin/core/KVQqParamsManager.h"
 #include "plugin/core/KVQqUserDialogs.h"
+#include "plugin/core/MidiEventsGenerator.h"
+#include "plugin/core/OutputStage.h"
+#include "plugin/core/VKVQ_DspEqManager.h"
 
 /** The product's audio processor: the object through which every call of the host
     enters the plug-in. It owns the product store (through its base), the signal
@@ -70,22 +73,31 @@ public:
     void setUserDialogs (std::unique_ptr<KVQqUserDialogs> newDialogs);
 
     //==============================================================================
+    // For diagnostics and tests; not while the audio thread runs.
+    VKVQ_DspEqManager& getSignalPath() noexcept                 { return signalPath; }
+    const OutputStage& getOutputStage() const noexcept          { return outputStage; }
+
+    //==============================================================================
     /** The preset dialogs arrive here as commands that no listener took. */
     void unhandledCommand (std::unique_ptr<juce::VtCommand> command) override;
     void timerCallback() override;
 
 private:
     void writePreset (const juce::File& target);
+    void runOutputStageOnMono (juce::AudioBuffer<float>& buffer) noexcept;
 
     KVQqParamsManager* params;
     // unit connection: current bridge, unit manager reference, connection flag
     // setter and pending command belong here
-    // signal path
+    VKVQ_DspEqManager signalPath;
     std::unique_ptr<KVQqUserDialogs> dialogs;   // owns the open preset chooser
     juce::File presetChooserFolder;
-    // SysEx generator
+    MidiEventsGenerator sysExGenerator;
     // analyser feed: analysis engine and analyser buffers belong here
-    // output stage
+    OutputStage outputStage;
+
+    // The output stage works on channel pairs; a mono block is paired with this.
+    juce::AudioBuffer<float> monoPartner;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KVQqPluginInstance)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQqPluginInstance)
