@@ -167,6 +167,8 @@ TEST_F (HostedPlugin, StateRoundTripsIntoASecondInstance)
 {
     auto* gain = instance->getParameters()[9];
     gain->setValueNotifyingHost (0.8f);
+    instance->getParameters()[13]->setValueNotifyingHost (0.0f);   // HPF SLOPE 12 dB/oct
+    instance->getParameters()[17]->setValueNotifyingHost (0.25f);  // THD 25
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     juce::MemoryBlock state;
@@ -180,10 +182,99 @@ TEST_F (HostedPlugin, StateRoundTripsIntoASecondInstance)
     second->setStateInformation (state.getData(), (int) state.getSize());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_NEAR (second->getParameters()[9]->getValue(), 0.8f, 1.0e-6f);
+    EXPECT_NEAR (second->getParameters()[13]->getValue(), 0.0f, 1.0e-6f);
+    EXPECT_NEAR (second->getParameters()[17]->getValue(), 0.25f, 1.0e-6f);
+
+    // The restored instance saves what it was given.
+    juce::MemoryBlock again;
+    second->getStateInformation (again);
+    EXPECT_EQ (again, state);
 
     // Garbage changes nothing.
     const char junk[] = "KVQq_VT_1_0_6_BUILD\0\x04\xff\xff\xff\x7f";
     second->setStateInformation (junk, sizeof (junk));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_NEAR (second->getParameters()[9]->getValue(), 0.8f, 1.0e-6f);
+}
+
+namespace
+{
+// RMS of the last 100 ms of a sine run for half a second through the instance.
+double runSine (juce::AudioPluginInstance& p, int channels, double hz, float amplitude)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 480;
+    juce::AudioBuffer<float> buffer (channels, block);
+    juce::MidiBuffer midi;
+    double sum = 0.0;
+    int counted = 0;
+
+    for (int b = 0, t = 0; b < 50; ++b)
+    {
+        for (int i = 0; i < block; ++i, ++t)
+            for (int ch = 0; ch < channels; ++ch)
+                buffer.setSample (ch, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * t / rate));
+
+        p.processBlock (buffer, midi);
+
+        if (b >= 40)
+            for (int i = 0; i < block; ++i, ++counted)
+                sum += juce::square ((double) buffer.getSample (0, i));
+    }
+
+    return std::sqrt (sum / counted);
+}
+
+void setParameter (juce::AudioPluginInstance& p, int index, float normalised)
+{
+    p.getParameters()[index]->setValueNotifyingHost (normalised);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+}
+} // namespace
+
+TEST_F (HostedPlugin, TheHighPassFilterTakesAwayLowFrequencies)
+{
+    instance->prepareToPlay (48000.0, 480);
+    const double sineRms = 0.1 / std::sqrt (2.0);
+
+    EXPECT_NEAR (runSine (*instance, 2, 50.0, 0.1f) / sineRms, 1.0, 0.01);
+
+    setParameter (*instance, 10, 1.0f);   // HPF FREQUENCY 250 Hz
+    setParameter (*instance, 11, 1.0f);   // HPF ENGAGE
+    EXPECT_LT (runSine (*instance, 2, 50.0, 0.1f) / sineRms, 0.01);
+    EXPECT_NEAR (runSine (*instance, 2, 5000.0, 0.1f) / sineRms, 1.0, 0.02);
+    instance->releaseResources();
+}
+
+TEST_F (HostedPlugin, ThdAndMakeupAreHeardOnAMonoTrack)
+{
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (instance->setBusesLayout (mono));
+    ASSERT_EQ (instance->getTotalNumOutputChannels(), 1);
+
+    instance->prepareToPlay (48000.0, 480);
+    const double sineRms = 0.05 / std::sqrt (2.0);
+
+    setParameter (*instance, 18, 1.0f);   // MAKEUP +10 dB
+    EXPECT_NEAR (runSine (*instance, 1, 1000.0, 0.05f) / sineRms, std::sqrt (10.0), 0.02);
+
+    setParameter (*instance, 18, 0.5f);   // MAKEUP 0 dB
+    setParameter (*instance, 17, 1.0f);   // THD 100
+    EXPECT_GT (runSine (*instance, 1, 1000.0, 0.05f) / sineRms, 1.3);
+
+    setParameter (*instance, 0, 0.0f);    // ENGAGE off
+    EXPECT_NEAR (runSine (*instance, 1, 1000.0, 0.05f) / sineRms, 1.0, 0.01);
+    instance->releaseResources();
+}
+
+TEST_F (HostedPlugin, LoadingThePlugInInstallsTheFactoryPresets)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                            .getChildFile ("Audio/Presets/Vantorel/VT KVQ");
+    ASSERT_TRUE (folder.getFullPathName().startsWith (juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()))
+        << "the test must not write into a real home folder";
+
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true, "*.vtrp").size(), 37);
 }
