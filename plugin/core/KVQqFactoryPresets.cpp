@@ -3,6 +3,32 @@
 #include "plugin/core/ValueTreeBlobCheck.h"
 #include "plugin/shared/EmbeddedResources.h"
 
+namespace
+{
+    // The file's path below the preset folder, or nothing when the name is empty,
+    // names more than one file, or the folder is absolute or climbs out.
+    juce::String relativeFileFor (const juce::String& folder, const juce::String& name)
+    {
+        if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
+            return {};
+
+        if (folder.startsWithChar ('/') || folder.startsWithChar ('\\'))
+            return {};
+
+        juce::String path;
+
+        for (const auto& part : juce::StringArray::fromTokens (folder, "/\\", {}))
+        {
+            if (part == "." || part == "..")
+                return {};
+            if (part.isNotEmpty())
+                path << part << '/';
+        }
+
+        return path + name + KVQqPresetFiles::fileExtension;
+    }
+}
+
 KVQqFactoryPresets::KVQqFactoryPresets (const void* d, size_t s)
     : data (d), size (s)
 {
@@ -13,24 +39,17 @@ KVQqFactoryPresets::KVQqFactoryPresets (const void* d, size_t s)
     for (int i = 0; i < tree.getNumChildren(); ++i)
     {
         const auto child = tree.getChild (i);
-        presets.push_back ({ child.getProperty (parentPath).toString(),
-                             child.getProperty (presetName).toString(), i });
+        presets.push_back ({ relativeFileFor (child.getProperty (parentPath).toString(),
+                                              child.getProperty (presetName).toString()), i });
     }
 }
 
 juce::File KVQqFactoryPresets::getTarget (const juce::File& presetFolder, int index) const
 {
-    if (index < 0 || index >= getNumPresets())
+    if (index < 0 || index >= getNumPresets() || presets[(size_t) index].relativeFile.isEmpty())
         return {};
 
-    const auto& e = presets[(size_t) index];
-
-    // The name is one file name; the folder may nest but must stay inside.
-    if (e.name.isEmpty() || e.name == "." || e.name == ".." || e.name.containsAnyOf ("/\\"))
-        return {};
-
-    const auto target = presetFolder.getChildFile (e.folder).getChildFile (e.name + KVQqPresetFiles::fileExtension);
-    return target.isAChildOf (presetFolder) ? target : juce::File();
+    return presetFolder.getChildFile (presets[(size_t) index].relativeFile);
 }
 
 int KVQqFactoryPresets::installMissing (const juce::File& presetFolder) const

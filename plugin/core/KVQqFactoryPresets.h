@@ -33,7 +33,7 @@ public:
 private:
     struct Entry
     {
-        juce::String folder, name;
+        juce::String relativeFile;   // empty for a preset that is never written
         int child;
     };
 
