@@ -1,3 +1,4 @@
+#include "plugin/core/KVQqParamsManager.h"
 #include "plugin/shared/EmbeddedResources.h"
 #include <gtest/gtest.h>
 
@@ -235,7 +236,9 @@ TEST (FactoryPresets, AuthoredValuesAreWithinTheParameterRanges)
             EXPECT_GE (v, ranges[i].low) << name << " " << parameterNames[i];
             EXPECT_LE (v, ranges[i].high) << name << " " << parameterNames[i];
             if (ranges[i].integral)
+            {
                 EXPECT_EQ (v, std::round (v)) << name << " " << parameterNames[i];
+            }
         }
 
         // HI CUT sits on one of the unit's detents.
@@ -247,4 +250,42 @@ TEST (FactoryPresets, AuthoredValuesAreWithinTheParameterRanges)
     }
 
     EXPECT_EQ (tinyGains, 4);
+}
+
+TEST (FactoryPresets, AuthoredValuesAreLegalValuesOfTheParameterSet)
+{
+    // Checked against the parameter set itself: a value off its range or off its
+    // interval would change the moment the preset is loaded.
+    for (auto preset : presets())
+    {
+        auto name = preset["PRESET_NAME"].toString();
+
+        for (int i = 0; i < 19; ++i)
+        {
+            if (name == "HOT DRUMS BUS" && i == 6)
+            {
+                continue;
+            }
+
+            const double v = valueOf (preset, i);
+            const auto kind = KVQqParamsManager::getParameterKind (i);
+
+            if (kind == KVQqParamsManager::continuousKind)
+            {
+                auto range = KVQqParamsManager::getKnobRange (i, false);
+                EXPECT_GE (v, range.start) << name << " " << parameterNames[i];
+                EXPECT_LE (v, range.end) << name << " " << parameterNames[i];
+                // The frequency intervals are single-precision steps, so even 20000 snaps a hair off.
+                EXPECT_NEAR (range.snapToLegalValue (v), v, std::max (range.interval * 0.05, 1e-5))
+                    << name << " " << parameterNames[i];
+            }
+            else
+            {
+                const auto positions = KVQqParamsManager::getChoiceTexts (i).size();
+                EXPECT_GE (v, 0.0) << name << " " << parameterNames[i];
+                EXPECT_LT (v, (double) positions) << name << " " << parameterNames[i];
+                EXPECT_EQ (v, std::round (v)) << name << " " << parameterNames[i];
+            }
+        }
+    }
 }

@@ -110,7 +110,7 @@ namespace
         return path;
     }
 
-    // Unit connection: the USB trident.
+    // Unit connection: the USB trident, lying on its side with the arrowhead to the right.
     juce::Path unitConnection()
     {
         juce::Path path;
@@ -131,6 +131,9 @@ namespace
         addPolygon (path, circle ({ 72.0f, 40.0f }, stroke * 0.5f, 12));
         addPolygon (path, bar ({ 72.0f, 40.0f }, { 72.0f, 30.0f }, stroke));
         addPolygon (path, { { 65.0f, 18.0f }, { 79.0f, 18.0f }, { 79.0f, 32.0f }, { 65.0f, 32.0f } });
+
+        // Drawn upright above; a quarter turn clockwise, exactly: (x, y) -> (100 - y, x).
+        path.applyTransform (juce::AffineTransform (0.0f, -1.0f, 100.0f, 1.0f, 0.0f, 0.0f));
         return path;
     }
 

@@ -82,7 +82,9 @@ TEST (EmbeddedFaces, EachMakesATypefaceThatDrawsText)
         auto typeface = EmbeddedResources::createTypeface (face);
         ASSERT_NE (typeface, nullptr);
         if (family != nullptr)
+        {
             EXPECT_EQ (typeface->getName(), family);
+        }
 
         juce::GlyphArrangement glyphs;
         glyphs.addLineOfText (juce::Font (typeface).withHeight (20.0f), "Limited", 0.0f, 0.0f);
@@ -129,13 +131,13 @@ TEST (Outlines, OverlappingPartsStayFilledAndHolesStayOpen)
     // points that would vanish if two parts ran opposite ways round.
     struct Probe { Outline outline; float x, y; bool filled; const char* where; };
     const Probe probes[] = {
-        { Outline::unitConnection, 50, 88, true,  "base disc" },
-        { Outline::unitConnection, 50, 82, true,  "shaft over disc" },
-        { Outline::unitConnection, 50, 14, true,  "shaft under the arrowhead" },
-        { Outline::unitConnection, 50, 66, true,  "left branch joins the shaft" },
-        { Outline::unitConnection, 28, 50, true,  "left elbow" },
-        { Outline::unitConnection, 72, 25, true,  "square end" },
-        { Outline::unitConnection, 38, 80, false, "beside the shaft" },
+        { Outline::unitConnection, 12, 50, true,  "root disc" },
+        { Outline::unitConnection, 18, 50, true,  "shaft over disc" },
+        { Outline::unitConnection, 86, 50, true,  "shaft under the arrowhead" },
+        { Outline::unitConnection, 34, 50, true,  "upper branch joins the shaft" },
+        { Outline::unitConnection, 50, 28, true,  "upper elbow" },
+        { Outline::unitConnection, 75, 72, true,  "square end" },
+        { Outline::unitConnection, 20, 38, false, "beside the shaft" },
         { Outline::settingsGear,   50, 50, false, "hole" },
         { Outline::settingsGear,   50, 25, true,  "body" },
         { Outline::settingsGear,   50,  5, true,  "tooth" },
@@ -171,6 +173,13 @@ TEST (Outlines, ShapesAndMenuBarKinds)
 {
     auto logo = EmbeddedResources::loadOutline (Outline::logo).getBounds();
     EXPECT_GT (logo.getWidth(), 3.0f * logo.getHeight());   // a mark followed by the name
+
+    // The trident lies on its side: a horizontal stem, the arrowhead at the right end.
+    auto usb = EmbeddedResources::loadOutline (Outline::unitConnection);
+    auto usbBounds = usb.getBounds();
+    EXPECT_GT (usbBounds.getWidth(), usbBounds.getHeight());
+    EXPECT_TRUE (usb.contains (usbBounds.getRight() - 1.0f, usbBounds.getCentreY()));
+    EXPECT_FALSE (usb.contains (usbBounds.getRight() - 1.0f, usbBounds.getY() + 1.0f));
 
     auto previous = EmbeddedResources::loadOutline (Outline::previousArrow).getBounds();
     auto next = EmbeddedResources::loadOutline (Outline::nextArrow).getBounds();
