@@ -97,6 +97,9 @@ TEST_F (ParamsDawFixture, HostWritesFromAnotherThreadArriveThroughThePoller)
 
 TEST_F (ParamsDawFixture, HostWritesOnTheAudioThreadNeitherLockNorAllocate)
 {
+    if (! ScopedLockCounter::isAvailable())
+        GTEST_SKIP() << "locks cannot be counted in this build";
+
     std::size_t locks = 99, allocations = 99, probeLocks = 0;
     std::thread audio ([&]
     {
