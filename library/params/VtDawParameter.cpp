@@ -3,6 +3,15 @@
 namespace juce
 {
 
+// MessageManager::existsAndIsCurrentThread() takes a mutex, which a host's
+// audio thread must never do. The message thread's id only changes while a
+// process sets itself up, so reading it bare is enough here.
+static bool isMessageThreadWithoutLocking() noexcept
+{
+    auto* mm = MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && mm->getCurrentMessageThread() == Thread::getCurrentThreadId();
+}
+
 VtDawParameter::VtDawParameter (VtParamsManager* s, int idx, const String& paramName,
                                 NormalisableRange<double> r, float def, int versionHint)
     : AudioProcessorParameter (versionHint), store (s), index (idx), range (std::move (r)), name (paramName)
@@ -45,7 +54,7 @@ void VtDawParameter::setValue (float newValue)
 
     // Off the message thread nothing here may lock or allocate: the store's
     // poller picks the flag up. On the message thread deliver promptly.
-    if (MessageManager::existsAndIsCurrentThread())
+    if (isMessageThreadWithoutLocking())
         triggerAsyncUpdate();
 }
 

@@ -1,4 +1,6 @@
 #include "support/ParamsRecorder.h"
+#include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
 #include "library/params/VtDawParameter.h"
 #include "library/params/VtDawParameterChoice.h"
 #include "library/params/VtDawParameterBool.h"
@@ -6,6 +8,7 @@
 #include "library/params/VtDawParameterRangedChoice.h"
 #include "library/processor/VtPluginInstance.h"
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 using Ev = ParamsEvent;
@@ -90,6 +93,37 @@ TEST_F (ParamsDawFixture, HostWritesFromAnotherThreadArriveThroughThePoller)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
     ASSERT_EQ (recorder.events.size(), 1u);
     EXPECT_FLOAT_EQ (recorder.events[0].value, 10.0f);
+}
+
+TEST_F (ParamsDawFixture, HostWritesOnTheAudioThreadNeitherLockNorAllocate)
+{
+    if (! ScopedLockCounter::isAvailable())
+        GTEST_SKIP() << "locks cannot be counted in this build";
+
+    std::size_t locks = 99, allocations = 99, probeLocks = 0;
+    std::thread audio ([&]
+    {
+        std::mutex probe;   // shows the counter sees a plain lock on this thread
+        {
+            ScopedLockCounter c;
+            probe.lock();
+            probe.unlock();
+            probeLocks = c.getCount();
+        }
+
+        ScopedLockCounter lockCount;
+        ScopedAllocationCounter allocationCount;
+        for (int i = 1; i <= 100; ++i)
+            for (int p = 0; p < numParams; ++p)
+                params[p]->setValue ((float) i / 100.0f);
+        locks = lockCount.getCount();
+        allocations = allocationCount.getCount();
+    });
+    audio.join();
+
+    EXPECT_EQ (probeLocks, 1u);
+    EXPECT_EQ (locks, 0u);
+    EXPECT_EQ (allocations, 0u);
 }
 
 TEST_F (ParamsDawFixture, HostValuesAreSanitisedBeforeTheStore)

@@ -186,6 +186,17 @@ TEST_F (ParamsProductStore, NonAutomatableValuesHaveTheirTypesAndDefaults)
         { FIRMWARE_VERSION, isDouble, 0.0 }, { QUANTIZE_KNOBS, isBool, false }, { HINTS_VISIBLE, isInt, -1 },
         { SNAPSHOTS_SETTINGS_WINDOW_OPEN, isInt, -1 }, { FILTER_AUDITION, isInt, 0 },
         { HANDLE_X_DRAG_HPF, isDouble, 20.0 }, { HANDLE_X_DRAG_LPF, isDouble, 20000.0 }, { LIMITED_EDITION, isBool, false },
+        // the rest, so that every value's type and default is pinned
+        { SNAPSHOT_VISIBLE, isBool, false }, { CAN_UNDO, isBool, false }, { CAN_REDO, isBool, false },
+        { CAN_PASTE, isBool, false }, { MOUSE_OVER_EDITOR, isBool, false }, { MOUSE_DRAG_FILTER, isInt, 128 },
+        { MOUSE_OVER_CHART, isBool, false }, { SNAPSHOT_LO_BOOST, isBool, true }, { SNAPSHOT_LO_CUT, isBool, true },
+        { SNAPSHOT_LO_HZ, isBool, true }, { SNAPSHOT_BANDWIDTH, isBool, true }, { SNAPSHOT_HI_BOOST, isBool, true },
+        { SNAPSHOT_HI_BOOST_KHZ, isBool, true }, { SNAPSHOT_HI_CUT, isBool, true }, { SNAPSHOT_HI_CUT_KHZ, isBool, true },
+        { SNAPSHOT_GAIN, isBool, true }, { SNAPSHOT_HPF_FREQ, isBool, true }, { ANALYSER_SLOPE, isDouble, 0.0 },
+        { ANALYSER_FREEZE, isBool, false }, { ANALYSER_HEIGHT, isInt, 0 }, { HARDWARE_IN_LEVEL_L, isDouble, -100.0 },
+        { HARDWARE_IN_LEVEL_R, isDouble, -100.0 }, { HARDWARE_OUT_LEVEL_L, isDouble, -100.0 },
+        { HINT_DESCRIPTION, isInt, -1 }, { AUTOMATABLE_PARAM_ID, isInt, -1 }, { NON_AUTOMATABLE_PARAM_ID, isInt, -1 },
+        { ANALYSER_SETTINGS_WINDOW_OPEN, isBool, false }, { AUDITING_OPTION, isBool, false },
     };
     for (auto& c : cases)
     {
@@ -196,6 +207,20 @@ TEST_F (ParamsProductStore, NonAutomatableValuesHaveTheirTypesAndDefaults)
 
     EXPECT_TRUE (store.getNonAutomatableValue (CONNECTED_DEV_SN).isInt64());
     EXPECT_EQ (store.getNonAutomatableValue (SELECTED_PRESET), juce::var ("Default"));
+    for (auto [index, size] : { std::pair { CHART_CURSOR_XY_COORD, 2 }, { HANDLE_XY_DRAG_LO_CUT, 2 },
+                                { HANDLE_XY_DRAG_LO_BOOST, 2 }, { HANDLE_XY_DRAG_HI_CUT, 2 }, { HANDLE_XYQ_DRAG_HI_BOOST, 3 } })
+    {
+        const auto v = store.getNonAutomatableValue (index);
+        ASSERT_TRUE (v.isArray()) << NonAutomatableParamNames[index];
+        EXPECT_EQ (v.size(), size) << NonAutomatableParamNames[index];
+        for (int e = 0; e < v.size(); ++e)
+        {
+            EXPECT_TRUE (v[e].isDouble()) << NonAutomatableParamNames[index];
+            EXPECT_EQ ((double) v[e], 0.0) << NonAutomatableParamNames[index];
+        }
+    }
+    EXPECT_EQ ((juce::int64) store.getNonAutomatableValue (CONNECTED_DEV_SN), 0);
+    EXPECT_TRUE (store.getNonAutomatableValue (SELECTED_PRESET).isString());
     EXPECT_EQ (KVQqParamsManager::getNonAutomatableDefault (HANDLE_XY_DRAG_LO_CUT).size(), 2);
     const auto hiBoost = KVQqParamsManager::getNonAutomatableDefault (HANDLE_XYQ_DRAG_HI_BOOST);
     ASSERT_EQ (hiBoost.size(), 3);
