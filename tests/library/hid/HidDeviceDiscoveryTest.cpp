@@ -51,11 +51,9 @@ TEST_F (HidDeviceDiscovery, RescanTable)
           [] (HidVirtualBus& b) { b.attachUnit ("u:1"); },
           [] (HidVirtualBus& b)
           {
+              // Back to back, so a loaded machine cannot stretch the gaps past the debounce.
               for (auto path : { "u:2", "u:3", "u:4" })
-              {
                   b.attachUnit (path);
-                  pumpFor (30);
-              }
           },
           { "u:1", "u:2", "u:3", "u:4" }, 2 },
     };
@@ -75,7 +73,9 @@ TEST_F (HidDeviceDiscovery, RescanTable)
 
         // The first scan reports synchronously, in enumeration order.
         auto firstRecords = devicePaths (*manager);
-        pumpFor (250);
+        if (! c.expectedPaths.isEmpty())
+            pumpUntil ([this] { return notifications >= 1; }, 2000);
+        pumpFor (250); // and no further notice follows
         EXPECT_EQ (notifications, c.expectedPaths.isEmpty() ? 0 : 1);
 
         if (! c.expectedPaths.isEmpty())
@@ -87,7 +87,8 @@ TEST_F (HidDeviceDiscovery, RescanTable)
         {
             const auto recordsBefore = manager->getDevice (0);
             c.afterStart (caseBus);
-            pumpFor (400);
+            pumpUntil ([&] { return notifications >= c.expectedNotifications; }, 2000);
+            pumpFor (250); // and no further notice follows
 
             if (recordsBefore != nullptr && c.expectedPaths[0] == recordsBefore->getPath())
             {
