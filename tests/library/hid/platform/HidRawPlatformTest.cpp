@@ -1,6 +1,7 @@
 #include "library/hid/platform/HidRawPlatform.h"
 #include "library/hid/platform/HidReportDescriptor.h"
 #include "support/HidTestListener.h"
+#include "support/HidIoRecorder.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 using namespace juce;
+using Recorder = HidIoRecorder;
 
 namespace
 {
@@ -23,21 +25,6 @@ namespace
         0x85, 0x01, 0x75, 0x08, 0x95, 0x08, 0x09, 0x01, 0x81, 0x02,
         0x85, 0x02, 0x75, 0x08, 0x95, 0x10, 0x09, 0x01, 0x81, 0x02,
         0x85, 0x03, 0x75, 0x08, 0x95, 0x04, 0x09, 0x01, 0x91, 0x02, 0xc0
-    };
-
-    struct Recorder
-    {
-        int count = 0;
-        HidIoStatus status = HidIoStatus::error;
-        int bytes = -1;
-
-        static void complete (HidIoRequest& r, HidIoStatus s, int n)
-        {
-            auto& self = *static_cast<Recorder*> (r.context);
-            ++self.count;
-            self.status = s;
-            self.bytes = n;
-        }
     };
 
     struct SocketPair

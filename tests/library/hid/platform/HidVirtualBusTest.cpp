@@ -1,24 +1,11 @@
 #include "support/HidTestListener.h"
+#include "support/HidIoRecorder.h"
 
 using namespace juce;
+using Recorder = HidIoRecorder;
 
 namespace
 {
-    struct Recorder
-    {
-        int count = 0;
-        HidIoStatus status = HidIoStatus::error;
-        int bytes = -1;
-
-        static void complete (HidIoRequest& r, HidIoStatus s, int n)
-        {
-            auto& self = *static_cast<Recorder*> (r.context);
-            ++self.count;
-            self.status = s;
-            self.bytes = n;
-        }
-    };
-
     /** Drives one platform handle by hand, as the I/O thread would. */
     struct Port
     {
