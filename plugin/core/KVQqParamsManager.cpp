@@ -397,6 +397,8 @@ void KVQqParamsManager::recallSnapshot (bool writeCode)
         setBulk (i, snapshots.getSnapshotValue (i, row));
     }
 
+    undoHistory.snapshotRecalled();
+
     if (writeCode)
         setCode (accessibilityIdle);
 }
@@ -462,6 +464,10 @@ bool KVQqParamsManager::handleCommand (VtCommand* command)
 
     if (id == CommandIds::undo || id == CommandIds::redo)
     {
+        // A recall still waiting completes the current step first, so that
+        // step pairs the new SNAPSHOT with its own row's values.
+        handleUpdateNowIfNeeded();
+
         const bool isUndo = id == CommandIds::undo;
         if (isUndo ? ! undoHistory.canUndo() : ! undoHistory.canRedo())
             return true;

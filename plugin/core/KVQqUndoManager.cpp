@@ -20,8 +20,23 @@ void KVQqUndoManager::setClock (Clock newClock)
 
 void KVQqUndoManager::automatableParamChanged (int index, float value)
 {
-    if (juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS))
-        entries[(size_t) position][(size_t) index] = value;
+    if (! juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS))
+        return;
+
+    if (index == SNAPSHOT && ! applying && ! (entries[(size_t) position][SNAPSHOT] == value))
+    {
+        // Open the step while the set still names the row its values came from;
+        // further changes before the recall join it.
+        if (openGestures == 0)
+        {
+            gestureEvent (! recallPending);
+            publish();
+        }
+
+        recallPending = true;
+    }
+
+    entries[(size_t) position][(size_t) index] = value;
 }
 
 void KVQqUndoManager::automatableParamGesture (int, bool starting)
@@ -29,9 +44,17 @@ void KVQqUndoManager::automatableParamGesture (int, bool starting)
     if (applying)
         return;
 
+    // The recall's gestures belong to the SNAPSHOT change's step.
+    gestureEvent (! recallPending);
+    openGestures = juce::jmax (0, openGestures + (starting ? 1 : -1));
+    publish();
+}
+
+void KVQqUndoManager::gestureEvent (bool mayOpenStep)
+{
     const auto now = clock();
 
-    if (openGestures == 0 && now - lastEventTime > mergeWindowMs)
+    if (mayOpenStep && openGestures == 0 && now - lastEventTime > mergeWindowMs)
     {
         entries.erase (entries.begin() + position + 1, entries.end());
         entries.push_back (entries[(size_t) position]);
@@ -45,8 +68,6 @@ void KVQqUndoManager::automatableParamGesture (int, bool starting)
     }
 
     lastEventTime = now;
-    openGestures = juce::jmax (0, openGestures + (starting ? 1 : -1));
-    publish();
 }
 
 void KVQqUndoManager::stepBack()

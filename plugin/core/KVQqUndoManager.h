@@ -11,7 +11,10 @@
     The history is a list of complete value sets. A new set starts when a gesture
     begins or ends after a quiet spell (mergeWindowMs) with no gesture open, so
     one drag, and several quick drags in a row, make one step. Changes without
-    gestures update the current set only. Publishes CAN UNDO and CAN REDO.
+    gestures update the current set only, except SNAPSHOT: a set must never pair
+    one row's values with another row's number, so a SNAPSHOT change counts as a
+    gesture event and the recall it causes joins its step, however late it runs.
+    Publishes CAN UNDO and CAN REDO.
 */
 class KVQqUndoManager : public juce::VtParamsManager::AutomatableParamListener
 {
@@ -23,6 +26,9 @@ public:
 
     void automatableParamChanged (int index, float value) override;
     void automatableParamGesture (int index, bool starting) override;
+
+    /** The store has recalled the selected snapshot. */
+    void snapshotRecalled() noexcept               { recallPending = false; }
 
     void stepBack();
     void stepForward();
@@ -43,12 +49,14 @@ public:
     static constexpr int maxEntries = 33;
 
 private:
+    void gestureEvent (bool mayOpenStep);
     void publish();
 
     juce::VtParamsManager& store;
     Clock clock { &KVQqUndoManager::monotonicMilliseconds };
     int openGestures = 0;
     bool applying = false;
+    bool recallPending = false;
     int position = 0;
     juce::int64 lastEventTime = 0;
     std::vector<Entry> entries;

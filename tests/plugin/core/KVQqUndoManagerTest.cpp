@@ -110,3 +110,82 @@ TEST_F (StoreUndo, UndoToEqualValuesStillMovesAndRepublishes)
     EXPECT_EQ (store->getNonAutomatableValue (CAN_REDO), juce::var (true));
     EXPECT_TRUE (command ("undo")) << "at the first entry: handled, nothing happens";
 }
+
+// Every row's values apart from the shared SNAPSHOT column.
+static std::vector<float> rowsOf (KVQqParamsManager& s)
+{
+    std::vector<float> cells;
+    for (int row = 0; row < SnapshotStore::numRows; ++row)
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            cells.push_back (i == SNAPSHOT ? 0.0f : s.getSnapshots().getSnapshotValue (i, row));
+    return cells;
+}
+
+// "row:index was->now" for every cell that moved; empty when none did.
+static juce::String changedCells (const std::vector<float>& before, const std::vector<float>& after)
+{
+    juce::String d;
+    for (size_t c = 0; c < before.size(); ++c)
+        if (before[c] != after[c])
+            d << (int) c / NUM_AUTOMATABLE_PARAMS << ":" << (int) c % NUM_AUTOMATABLE_PARAMS
+              << " " << before[c] << "->" << after[c] << "  ";
+    return d;
+}
+
+TEST_F (StoreUndo, SnapshotSwitchAndItsRecallNeverMixRowsWhateverTheTiming)
+{
+    struct Case { const char* name; bool gestured; bool viaRow3; int msBeforeChange; int msBeforeRecall; bool undoBeforeRecall; };
+    const Case cases[] {
+        { "host change, late recall",          false, false, 600,  1000, false },
+        { "host change after a quiet spell",   false, false, 1000, 0,    false },
+        { "host change, undo before recall",   false, false, 1000, 0,    true },
+        { "two host changes, one late recall", false, true,  1000, 1000, false },
+        { "user selection, late recall",       true,  false, 1000, 1000, false },
+    };
+
+    for (auto& c : cases)
+    {
+        TearDown();
+        SetUp();
+        auto& snaps = store->getSnapshots();
+        for (int row = 1; row < SnapshotStore::numRows; ++row)
+        {
+            snaps.setSnapshotValue (GAIN, (float) row / 4.0f, row);
+            snaps.setSnapshotValue (THD, (float) row, row);
+        }
+
+        advance (1000);
+        drag (LO_BOOST, 3.0f);          // a step of its own, in row 0
+        advance (c.msBeforeChange);
+
+        if (c.viaRow3)
+        {
+            store->setAutomatableValue (nullptr, SNAPSHOT, 3.0f);
+            advance (1000);
+        }
+
+        if (c.gestured)
+            drag (SNAPSHOT, 5.0f);
+        else
+            store->setAutomatableValue (nullptr, SNAPSHOT, 5.0f);
+
+        advance (c.msBeforeRecall);
+        if (! c.undoBeforeRecall)
+            settle();
+
+        const auto rows = rowsOf (*store);
+        command ("undo");
+        settle();
+        EXPECT_EQ (changedCells (rows, rowsOf (*store)).toStdString(), "") << c.name << ": undo wrote one row's values into another";
+        EXPECT_EQ (snaps.getCurrentRow(), 0) << c.name;
+        EXPECT_EQ (store->getAutomatableValue (GAIN), 0.0f) << c.name;
+        EXPECT_EQ (store->getAutomatableValue (LO_BOOST), 3.0f) << c.name;
+
+        command ("redo");
+        settle();
+        EXPECT_EQ (changedCells (rows, rowsOf (*store)).toStdString(), "") << c.name << ": redo";
+        EXPECT_EQ (snaps.getCurrentRow(), 5) << c.name;
+        EXPECT_EQ (store->getAutomatableValue (GAIN), 1.25f) << c.name;
+        EXPECT_EQ (store->getAutomatableValue (THD), 5.0f) << c.name;
+    }
+}
