@@ -1,5 +1,6 @@
 #include "support/ProcessorFixture.h"
 #include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
 
 namespace
 {
@@ -172,7 +173,7 @@ TEST_F (ProcessorAudioPath, PreparingSettlesTheRampsAtTheStoredValues)
     }
 }
 
-TEST_F (ProcessorAudioPath, ProcessingAllocatesNothing)
+TEST_F (ProcessorAudioPath, ProcessingNeitherAllocatesNorLocks)
 {
     struct Change { int index; float value; };
     const Change changes[] {
@@ -186,7 +187,7 @@ TEST_F (ProcessorAudioPath, ProcessingAllocatesNothing)
         processor = makeProcessor (&dialogs);
         prepare (outs, outs);
         juce::AudioBuffer<float> buffer (outs, blockSize);
-        std::size_t allocations = 0;
+        std::size_t allocations = 0, locks = 0;
 
         const auto block = [&]
         {
@@ -194,9 +195,11 @@ TEST_F (ProcessorAudioPath, ProcessingAllocatesNothing)
                 for (int i = 0; i < blockSize; ++i)
                     buffer.setSample (ch, i, 0.3f * std::sin (0.07f * (float) i));
 
+            ScopedLockCounter lockCounter;
             ScopedAllocationCounter counter;
             processor->processBlock (buffer, midi);
             allocations += counter.getCount();
+            locks += lockCounter.getCount();
         };
 
         for (auto& c : changes)
@@ -215,5 +218,7 @@ TEST_F (ProcessorAudioPath, ProcessingAllocatesNothing)
         block();
 
         EXPECT_EQ (allocations, 0u) << outs << " channel(s)";
+        if (ScopedLockCounter::isAvailable())
+            EXPECT_EQ (locks, 0u) << outs << " channel(s)";
     }
 }
