@@ -1,4 +1,6 @@
 #include "support/FftEngineFixture.h"
+#include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
 
 #include <thread>
 
@@ -260,15 +262,26 @@ TEST (FftEngineThread, ASineReachesTheDisplayThroughTheAnalysisThread)
 
     juce::int64 t = 0;
     bool seen = false;
+    std::size_t allocations = 0, locks = 0;
 
     for (int round = 0; round < 600 && ! seen; ++round)
     {
-        fftPush (engine, buffers, 512, 512, t, [] (juce::int64 s, int, int) { return fftSine (s, 64, 2048); });
+        {
+            // The push plays the audio thread, waking the analysis thread as it goes.
+            ScopedLockCounter lockCounter;
+            ScopedAllocationCounter counter;
+            fftPush (engine, buffers, 512, 512, t, [] (juce::int64 s, int, int) { return fftSine (s, 64, 2048); });
+            allocations += counter.getCount();
+            locks += lockCounter.getCount();
+        }
         juce::Thread::sleep (2);
         engine.consumeFrame();
         seen = ! builder.rows.empty() && ! builder.rows[1].empty() && std::abs (builder.dbAt (1, 64)) < 0.05f;
     }
 
     EXPECT_TRUE (seen);
+    EXPECT_EQ (allocations, 0u);
+    if (ScopedLockCounter::isAvailable())
+        EXPECT_EQ (locks, 0u);
     engine.setChartBuilder (nullptr);
 }
