@@ -62,9 +62,6 @@ void KVQqPluginInstance::prepareToPlay (double sampleRate, int maximumExpectedSa
     // analyser feed: the analysis engine is prepared here
 
     outputStage.prepare (sampleRate);
-
-    monoPartner.setSize (1, juce::jmax (1, maximumExpectedSamplesPerBlock), false, false, true);
-    monoPartner.clear();
 }
 
 bool KVQqPluginInstance::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -90,31 +87,9 @@ void KVQqPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // analyser feed: the input side is copied here
 
     signalPath.process (buffer);
-
-    if (buffer.getNumChannels() == 1)
-        runOutputStageOnMono (buffer);
-    else
-        outputStage.process (buffer);
+    outputStage.process (buffer);
 
     // analyser feed: the output side is copied and handed to the analysis engine here
-}
-
-void KVQqPluginInstance::runOutputStageOnMono (juce::AudioBuffer<float>& buffer) noexcept
-{
-    // A mono track keeps ENGAGE, THD and MAKEUP: the channel runs beside a silent
-    // partner, which the stage leaves silent. Referring to two channels allocates nothing.
-    const int capacity = monoPartner.getNumSamples();
-    const int n = buffer.getNumSamples();
-
-    if (monoPartner.getNumChannels() == 0 || capacity == 0)
-        return;
-
-    for (int start = 0; start < n; start += capacity)
-    {
-        float* pair[] = { buffer.getWritePointer (0, start), monoPartner.getWritePointer (0) };
-        juce::AudioBuffer<float> view (pair, 2, juce::jmin (capacity, n - start));
-        outputStage.process (view);
-    }
 }
 
 //==============================================================================

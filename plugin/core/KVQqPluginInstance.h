@@ -84,7 +84,6 @@ public:
 
 private:
     void writePreset (const juce::File& target);
-    void runOutputStageOnMono (juce::AudioBuffer<float>& buffer) noexcept;
 
     KVQqParamsManager* params;
     // unit connection: current bridge, unit manager reference, connection flag
@@ -95,9 +94,6 @@ private:
     MidiEventsGenerator sysExGenerator;
     // analyser feed: analysis engine and analyser buffers belong here
     OutputStage outputStage;
-
-    // The output stage works on channel pairs; a mono block is paired with this.
-    juce::AudioBuffer<float> monoPartner;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KVQqPluginInstance)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQqPluginInstance)

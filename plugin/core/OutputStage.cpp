@@ -96,7 +96,7 @@ void OutputStage::process (juce::AudioBuffer<float>& buffer) noexcept
     const int numChannels = buffer.getNumChannels();
     const int n = buffer.getNumSamples();
 
-    if (numChannels < 2)
+    if (numChannels < 1)
         return;
 
     if (targetsVersion.load() != appliedVersion)

@@ -28,7 +28,7 @@ public:
         indices are ignored. */
     void parameterChanged (int index, float value) noexcept;
 
-    /** Acts only on buffers with two or more channels, then on all of them. */
+    /** Acts on every channel of the buffer; a mono track keeps ENGAGE, THD and MAKEUP too. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** The ramps in the order they advance: THD wet, THD dry, makeup (dB),

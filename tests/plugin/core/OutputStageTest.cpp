@@ -99,7 +99,7 @@ TEST (OutputStage, SettledNeutralSettingsPassBitExact)
     }
 }
 
-TEST (OutputStage, MonoBufferIsLeftAlone)
+TEST (OutputStage, AMonoBufferGetsTheSameTreatmentAsEachChannelOfAPair)
 {
     OutputStage stage;
     stage.prepare (48000.0);
@@ -108,11 +108,18 @@ TEST (OutputStage, MonoBufferIsLeftAlone)
     stage.prepare (48000.0);   // settled at those settings
 
     juce::Random rng (2);
-    juce::AudioBuffer<float> in (1, 256), out;
-    fillNoise (in, rng);
-    out.makeCopyOf (in);
-    stage.process (out);
-    EXPECT_TRUE (sameBits (in, out));
+    juce::AudioBuffer<float> mono (1, 256), stereo (2, 256);
+    fillNoise (mono, rng);
+    stereo.copyFrom (0, 0, mono, 0, 0, 256);
+    stereo.copyFrom (1, 0, mono, 0, 0, 256);
+    const auto before = mono.getSample (0, 10);
+
+    stage.process (mono);
+    stage.process (stereo);
+
+    EXPECT_NE (mono.getSample (0, 10), before);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (mono.getSample (0, i), stereo.getSample (0, i)) << i;
 }
 
 TEST (OutputStage, MakeupGainAppliesToTheEngagedPath)
