@@ -227,16 +227,30 @@ TEST_F (FftEngine, APrepareWithAnotherGroupCountRebuildsListsAndPlots)
     EXPECT_EQ (frames[2].getSample (1, 2047), ramp (t - 1, 2, 1));
 }
 
-TEST (FftEngineThread, DeactivationStopsTheThreadAndClearsTheHandshake)
+namespace
 {
-    VtFftProcessor engine;
-    FftChartBuilderDouble builder { &engine };
-    std::vector<juce::AudioBuffer<float>> buffers;
-    engine.setChartBuilder (&builder);
-    engine.prepare (48000.0, fftLayout ({ 2, 2 }), buffers);
-    engine.setActive (true);
-    engine.timerCallback();
-    ASSERT_TRUE (engine.isThreadRunning());
+    // A real engine whose analysis thread runs on its own.
+    struct FftEngineThread : ::testing::Test
+    {
+        VtFftProcessor engine;
+        FftChartBuilderDouble builder { &engine };
+        std::vector<juce::AudioBuffer<float>> buffers;
+
+        void SetUp() override
+        {
+            engine.setChartBuilder (&builder);
+            engine.prepare (48000.0, fftLayout ({ 2, 2 }), buffers);
+            engine.setActive (true);
+            engine.timerCallback();
+            ASSERT_TRUE (engine.isThreadRunning());
+        }
+
+        void TearDown() override   { engine.setChartBuilder (nullptr); }
+    };
+} // namespace
+
+TEST_F (FftEngineThread, DeactivationStopsTheThreadAndClearsTheHandshake)
+{
 
     engine.setActive (false);
     const auto before = juce::Time::getMillisecondCounterHiRes();
@@ -246,19 +260,10 @@ TEST (FftEngineThread, DeactivationStopsTheThreadAndClearsTheHandshake)
     EXPECT_FALSE (engine.isThreadRunning());
     EXPECT_FALSE (engine.isReconfigurationPending());
     EXPECT_FALSE (engine.isAnyPartyPaused());
-    engine.setChartBuilder (nullptr);
 }
 
-TEST (FftEngineThread, ASineReachesTheDisplayThroughTheAnalysisThread)
+TEST_F (FftEngineThread, ASineReachesTheDisplayThroughTheAnalysisThread)
 {
-    VtFftProcessor engine;
-    FftChartBuilderDouble builder { &engine };
-    std::vector<juce::AudioBuffer<float>> buffers;
-    engine.setChartBuilder (&builder);
-    engine.prepare (48000.0, fftLayout ({ 2, 2 }), buffers);
-    engine.setActive (true);
-    engine.timerCallback();
-    ASSERT_TRUE (engine.isThreadRunning());
 
     juce::int64 t = 0;
     bool seen = false;
@@ -283,5 +288,4 @@ TEST (FftEngineThread, ASineReachesTheDisplayThroughTheAnalysisThread)
     EXPECT_EQ (allocations, 0u);
     if (ScopedLockCounter::isAvailable())
         EXPECT_EQ (locks, 0u);
-    engine.setChartBuilder (nullptr);
 }
