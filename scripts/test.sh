@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${KVQ_JOBS:-$(nproc)}
 export CCACHE_BASEDIR="$PWD"
 
 # Tests that open windows need an X server; start one when there is none.

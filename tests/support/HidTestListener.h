@@ -3,6 +3,7 @@
 #include "library/hid/HidManager.h"
 #include "library/hid/platform/HidVirtualBus.h"
 
+#include "support/TestPrinters.h"
 #include <gtest/gtest.h>
 #include <mutex>
 #include <vector>
@@ -129,8 +130,3 @@ struct HidManagerFixture : ::testing::Test
     }
 };
 
-namespace juce
-{
-    inline void PrintTo (const StringArray& a, std::ostream* os)  { *os << "[" << a.joinIntoString (", ") << "]"; }
-    inline void PrintTo (const String& s, std::ostream* os)       { *os << s; }
-}

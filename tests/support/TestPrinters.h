@@ -1,0 +1,22 @@
+#pragma once
+
+#include <JuceHeader.h>
+#include <ostream>
+
+// GoogleTest prints values it cannot format as raw bytes. Every test that
+// compares JUCE types includes this header, so a failure shows the values and
+// one type has one printer in the whole test binary.
+namespace juce
+{
+    inline void PrintTo (const String& s, std::ostream* os)        { *os << '"' << s << '"'; }
+    inline void PrintTo (const StringArray& a, std::ostream* os)   { *os << "[" << a.joinIntoString (", ") << "]"; }
+    inline void PrintTo (const Identifier& id, std::ostream* os)   { *os << id.toString(); }
+    inline void PrintTo (const var& v, std::ostream* os)           { *os << v.toString() << (v.isString() ? " (string)" : ""); }
+    inline void PrintTo (const Colour& c, std::ostream* os)        { *os << "0x" << c.toDisplayString (true); }
+
+    template <typename T>
+    void PrintTo (const Point<T>& p, std::ostream* os)             { *os << "(" << p.x << ", " << p.y << ")"; }
+
+    template <typename T>
+    void PrintTo (const Rectangle<T>& r, std::ostream* os)         { *os << "[" << r.toString() << "]"; }
+}
