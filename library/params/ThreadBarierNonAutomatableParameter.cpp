@@ -22,6 +22,7 @@ void ThreadBarierNonAutomatableParameter::set (var newValue)
         // Swap under the flag; the old value is destroyed outside it.
         const VtSpinFlag::Scoped guard (busy);
         std::swap (pending, newValue);
+        ++numSet;
     }
 
     triggerAsyncUpdate();
@@ -33,14 +34,34 @@ var ThreadBarierNonAutomatableParameter::getPending() const
     return pending;
 }
 
+bool ThreadBarierNonAutomatableParameter::getUndelivered (var& value) const
+{
+    const VtSpinFlag::Scoped guard (busy);
+
+    if (numSet == numDelivered)
+        return false;
+
+    value = pending;
+    return true;
+}
+
 void ThreadBarierNonAutomatableParameter::handleAsyncUpdate()
 {
-    const auto value = getPending();
+    var value;
+    uint32 count;
 
-    if (store == nullptr || value == store->getNonAutomatableValue (index))
-        return;
+    {
+        const VtSpinFlag::Scoped guard (busy);
+        value = pending;
+        count = numSet;
+    }
 
-    store->setNonAutomatableValue (nullptr, index, value);
+    if (store != nullptr && value != store->getNonAutomatableValue (index))
+        store->setNonAutomatableValue (nullptr, index, value);
+
+    // Only now: until the store holds it, a state written elsewhere takes it from here.
+    const VtSpinFlag::Scoped guard (busy);
+    numDelivered = count;
 }
 
 } // namespace juce

@@ -23,6 +23,10 @@ public:
 
     /** A copy of the last value set (void before the first set). */
     var getPending() const;
+
+    /** True, with a copy of the value, while a value set has not yet been
+        delivered to the store: a state written meanwhile holds it. Any thread. */
+    bool getUndelivered (var& value) const;
     int getIndex() const noexcept      { return index; }
 
     /** Delivers now instead of waiting for the message loop (message thread). */
@@ -35,6 +39,7 @@ private:
     const int index;
     VtSpinFlag busy;
     var pending;
+    uint32 numSet = 0, numDelivered = 0;   // guarded by busy
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThreadBarierNonAutomatableParameter)
 };

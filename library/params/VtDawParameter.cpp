@@ -17,12 +17,30 @@ VtDawParameter::VtDawParameter (VtParamsManager* s, int idx, const String& param
     : AudioProcessorParameter (versionHint), store (s), index (idx), range (std::move (r)), name (paramName)
 {
     defaultValue = realToNormalised (def);
-    value.store (defaultValue);
+    // The default as the store will hold it: a choice's default is its position.
+    values.store (pack ({ defaultValue, (float) range.convertFrom0to1 (defaultValue) }));
 }
 
 VtDawParameter::~VtDawParameter()
 {
     cancelPendingUpdate();
+}
+
+std::uint64_t VtDawParameter::pack (Pair p) noexcept
+{
+    std::uint32_t n, r;
+    std::memcpy (&n, &p.normalised, sizeof (n));
+    std::memcpy (&r, &p.real, sizeof (r));
+    return ((std::uint64_t) r << 32) | n;
+}
+
+VtDawParameter::Pair VtDawParameter::unpack (std::uint64_t word) noexcept
+{
+    const auto n = (std::uint32_t) word, r = (std::uint32_t) (word >> 32);
+    Pair p;
+    std::memcpy (&p.normalised, &n, sizeof (n));
+    std::memcpy (&p.real, &r, sizeof (r));
+    return p;
 }
 
 float VtDawParameter::realToNormalised (double real) const
@@ -46,25 +64,58 @@ void VtDawParameter::setValue (float newValue)
         return;
 
     newValue = jlimit (0.0f, 1.0f, newValue);
+    const Pair written { newValue, hostValueToReal (newValue) };
+    auto old = values.load();
 
-    if (value.exchange (newValue) == newValue)
-        return;
+    do
+    {
+        // The value already held is no write: the store keeps its own real value
+        // (which may lie between two host steps).
+        if (unpack (old).normalised == newValue)
+            return;
+    }
+    while (! values.compare_exchange_weak (old, pack (written)));
 
-    hostWritePending.store (true);
+    hostWrites.fetch_add (1);
 
     // Off the message thread nothing here may lock or allocate: the store's
-    // poller picks the flag up. On the message thread deliver promptly.
+    // poller picks the write up. On the message thread deliver promptly.
     if (isMessageThreadWithoutLocking())
         triggerAsyncUpdate();
 }
 
 void VtDawParameter::deliverPendingHostWrite()
 {
-    if (! hostWritePending.exchange (false))
+    const auto count = hostWrites.load();
+
+    if (count == deliveredWrites.load())
         return;
 
-    if (store != nullptr)
-        store->setAutomatableValue (this, index, hostValueToReal (value.load()));
+    // Read after the count: a write landing in between is delivered now and
+    // only looks pending until the next call, which finds the store equal.
+    const auto latest = unpack (values.load());
+
+    if (store != nullptr && ! (store->getAutomatableValue (index) == latest.real))
+        store->setAutomatableValue (this, index, latest.real);
+
+    // Marked only now, so a state written meanwhile still sees the host's value.
+    deliveredWrites.store (count);
+}
+
+void VtDawParameter::takeStoreValue (float realValue, float normalised) noexcept
+{
+    // The store's value is newer than any host write not yet delivered. A host
+    // write racing with this either lands before (and is replaced, as an older
+    // write) or after (and stays pending, to be delivered): never echoed, since
+    // a delivery of what the store holds is skipped.
+    deliveredWrites.store (hostWrites.load());
+    values.store (pack ({ normalised, realValue }));
+}
+
+void VtDawParameter::takeStoreValueQuietly (float realValue) noexcept
+{
+    if (std::isfinite (realValue))
+        takeStoreValue (realValue, realToNormalised (realValue));
 }
 
 void VtDawParameter::automatableParamChanged (int, float realValue)
@@ -73,8 +124,7 @@ void VtDawParameter::automatableParamChanged (int, float realValue)
         return;
 
     const auto normalised = realToNormalised (realValue);
-    hostWritePending.store (false); // the store's value is newer than any undelivered host write
-    value.store (normalised);
+    takeStoreValue (realValue, normalised);
     sendValueChangedMessageToListeners (normalised);
 }
 

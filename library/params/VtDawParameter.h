@@ -8,10 +8,14 @@ namespace juce
 
 /** The host's view of one automatable value of a VtParamsManager.
 
-    Holds the normalised value for the host. Host writes (any thread, the audio
-    thread included) only swap an atomic and raise a flag; the store is written
-    later on the message thread. Store changes made by anyone else are passed on
-    to the host, with the host's gestures around them.
+    Holds the normalised value for the host together with the real value it
+    stands for, in one atomic word, so any thread reads a matching pair: the
+    value the host set last or the store's last change, whichever came later.
+    Host writes (any thread, the audio thread included) only swap that word and
+    count a write; the store is written later on the message thread, once per
+    burst. The audio path and the state writer read the pair directly, so a host
+    write counts at once for them. Store changes made by anyone else are passed
+    on to the host, with the host's gestures around them.
 */
 class VtDawParameter : public AudioProcessorParameter,
                        private AsyncUpdater,
@@ -23,7 +27,7 @@ public:
     ~VtDawParameter() override;
 
     //==============================================================================
-    float getValue() const override                      { return value.load(); }
+    float getValue() const override                      { return unpack (values.load()).normalised; }
     void setValue (float newValue) override;
     float getDefaultValue() const override               { return defaultValue; }
     String getName (int) const override                  { return name; }
@@ -42,12 +46,17 @@ public:
     int getParamIndex() const noexcept                   { return index; }
     const NormalisableRange<double>& getRange() const noexcept { return range; }
 
-    /** The current value in real units, as the store would receive it. */
-    float getRealValue() const                           { return hostValueToReal (value.load()); }
+    /** The latest value in real units: the host's last write, delivered to the
+        store or not, or the store's last change. Any thread; no lock. */
+    float getRealValue() const noexcept                  { return unpack (values.load()).real; }
 
     /** Runs on the message thread: hands a pending host write to the store. */
     void deliverPendingHostWrite();
-    bool hasPendingHostWrite() const noexcept            { return hostWritePending.load(); }
+    bool hasPendingHostWrite() const noexcept            { return hostWrites.load() != deliveredWrites.load(); }
+
+    /** Takes a value the store already holds without telling the host or the
+        store (a state restore on a host thread; the store notifies later). */
+    void takeStoreValueQuietly (float realValue) noexcept;
 
     std::function<String (float normalised, int maximumLength)> valueToText;
 
@@ -59,7 +68,6 @@ protected:
     VtParamsManager* store;
     const int index;
     NormalisableRange<double> range;
-    std::atomic<float> value { 0.0f };
     float defaultValue = 0.0f;
     bool addedToProcessor = false;
     String name, label;
@@ -72,7 +80,15 @@ private:
     void automatableParamChanged (int index, float realValue) override;
     void automatableParamGesture (int index, bool starting) override;
 
-    std::atomic<bool> hostWritePending { false };
+    struct Pair { float normalised, real; };
+    static std::uint64_t pack (Pair) noexcept;
+    static Pair unpack (std::uint64_t) noexcept;
+    void takeStoreValue (float realValue, float normalised) noexcept;
+
+    std::atomic<std::uint64_t> values { 0 };
+    // Host writes counted, and the count the store has caught up with: they
+    // differ while a host write waits for the message thread.
+    std::atomic<std::uint32_t> hostWrites { 0 }, deliveredWrites { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtDawParameter)
 };

@@ -71,7 +71,7 @@ AudioProcessorParameter* VtParamsManager::getHostParameter (int index) const
 float VtParamsManager::getAutomatableValue (int index) const
 {
     auto* r = automatable[index];
-    return r != nullptr ? r->value : 0.0f;
+    return r != nullptr ? r->value.load() : 0.0f;
 }
 
 var VtParamsManager::getNonAutomatableValue (int index) const
@@ -99,7 +99,7 @@ void VtParamsManager::addAutomatableListener (AutomatableParamListener* l, int i
     r->listeners.add (l);
 
     if (! silent)
-        l->automatableParamChangedBy (nullptr, index, r->value);
+        l->automatableParamChangedBy (nullptr, index, r->value.load());
 }
 
 void VtParamsManager::removeAutomatableListener (AutomatableParamListener* l, int index)
@@ -135,8 +135,20 @@ void VtParamsManager::setAutomatableValue (AutomatableParamListener* source, int
     if (r == nullptr)
         return;
 
-    r->value = value;
+    r->value.store (value);
     r->listeners.call ([&] (AutomatableParamListener* l) { l->automatableParamChangedBy (source, index, value); });
+}
+
+void VtParamsManager::setAutomatableValueQuietly (int index, float value)
+{
+    auto* r = automatable[index];
+    if (r == nullptr)
+        return;
+
+    r->value.store (value);
+
+    if (auto* daw = dynamic_cast<VtDawParameter*> (r->hostParameter))
+        daw->takeStoreValueQuietly (value);
 }
 
 void VtParamsManager::beginGesture (AutomatableParamListener* source, int index)

@@ -14,9 +14,10 @@ namespace juce
     addressed by fixed integer indices. Every change names its source listener,
     which is then not told of its own change.
 
-    Listener lists, values and gesture counters belong to the message thread
-    (a host state restore runs here on the host's thread). Other threads come in
-    through the host parameters and ThreadBarierNonAutomatableParameter.
+    Listener lists and gesture counters belong to the message thread. Values are
+    atomic, so the state writer and a state restore on a host thread may read
+    and write them; other threads come in through the host parameters and
+    ThreadBarierNonAutomatableParameter.
 */
 class VtDawParameter;
 
@@ -66,7 +67,7 @@ public:
         VtListenerArray<AutomatableParamListener> listeners;
         VtParamsManager& store;
         const int index;
-        float value;
+        std::atomic<float> value;   // read from any thread (state writer, restore)
         int gestureCount = 0;
         bool timedGesture = false;
 
@@ -122,6 +123,10 @@ public:
     void deliverPendingHostWrites();
 
 protected:
+    /** Writes a value and its host parameter's copy without telling anyone:
+        for a restore off the message thread, which notifies later. Any thread. */
+    void setAutomatableValueQuietly (int index, float value);
+
     AutomatableParameter* getAutomatableRecord (int index) const     { return automatable[index]; }
 
 private:

@@ -104,7 +104,7 @@ void DigitalFilterBlock::prepare (double newSampleRate, int channels, int blockS
 {
     const int count = juce::jmin (channels, maxChannels);
 
-    if (count < 1 || ! (newSampleRate > 0.0))
+    if (count < 1 || ! (std::isfinite (newSampleRate) && newSampleRate > 0.0))
         return;
 
     sampleRate = newSampleRate;

@@ -508,6 +508,24 @@ bool KVQqParamsManager::isWrittenToState (int index)
               || (index >= FILTER_AUDITION && index <= HANDLE_XYQ_DRAG_HI_BOOST));
 }
 
+float KVQqParamsManager::latestValueForState (int index, int row) const
+{
+    // A host write still waiting for the message thread is the newest value:
+    // SNAPSHOT's column is the same in every row, the others are live in the
+    // selected row only.
+    if (index == SNAPSHOT || row == snapshots.getCurrentRow())
+        if (auto* host = dynamic_cast<VtDawParameter*> (getHostParameter (index)); host != nullptr && host->hasPendingHostWrite())
+            return host->getRealValue();
+
+    return snapshots.getSnapshotValue (index, row);
+}
+
+bool KVQqParamsManager::isReadFromState (int index)
+{
+    return isWrittenToState (index) && index != IS_CONNECTED && index != ACCESSIBILITY_COMMAND
+        && index != CAN_UNDO && index != CAN_REDO && index != CAN_PASTE;
+}
+
 ValueTree KVQqParamsManager::writeState() const
 {
     static const Identifier snapshotType ("SNAPSHOT"), paramType ("PARAM"), settingsType ("SETTINGS"),
@@ -526,7 +544,7 @@ ValueTree KVQqParamsManager::writeState() const
             ValueTree param (paramType);
             param.setProperty (nameId, AutomatableParamNames[i], nullptr);
             param.setProperty (paramId, i, nullptr);
-            param.setProperty (valueId, (double) snapshots.getSnapshotValue (i, s), nullptr);
+            param.setProperty (valueId, (double) latestValueForState (i, s), nullptr);
             snapshot.appendChild (param, nullptr);
         }
 
@@ -543,7 +561,11 @@ ValueTree KVQqParamsManager::writeState() const
         ValueTree na (naParamType);
         na.setProperty (nameId, NonAutomatableParamNames[j], nullptr);
         na.setProperty (paramId, j, nullptr);
-        na.setProperty (valueId, getNonAutomatableValue (j), nullptr); // a copy under the store's guard
+        var value;
+        if (! setters[j]->getUndelivered (value))
+            value = getNonAutomatableValue (j); // a copy under the store's guard
+
+        na.setProperty (valueId, value, nullptr);
         settings.appendChild (na, nullptr);
     }
 
@@ -620,9 +642,7 @@ void KVQqParamsManager::readSetting (const ValueTree& setting, bool isPresetLoad
 
     const int id = readIndex (setting, paramId, -1);
 
-    // Live state, the unit's readings and the history's flags never come from a tree.
-    if (! isWrittenToState (id) || id == IS_CONNECTED || id == ACCESSIBILITY_COMMAND
-        || id == CAN_UNDO || id == CAN_REDO || id == CAN_PASTE)
+    if (! isReadFromState (id))
         return;
 
     if (id == CONNECTED_DEV_SN && (isPresetLoad || getNonAutomatableValue (CONNECTED_DEV_SN) != var ((int64) 0)))
@@ -704,11 +724,36 @@ bool KVQqParamsManager::readState (const void* data, size_t size, bool isPresetL
     const int row = std::isfinite (stored) && stored >= 0.0f && stored < (float) SnapshotStore::numRows
                         ? (int) stored : snapshots.getCurrentRow();
 
-    setBulk (SNAPSHOT, (float) row);
+    if (MessageManager::existsAndIsCurrentThread())
+    {
+        restoreAnnouncer.cancelPendingUpdate(); // this restore announces every value itself
+        setBulk (SNAPSHOT, (float) row);
+
+        for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
+            if (j != SNAPSHOT)
+                setBulk (j, snapshots.getSnapshotValue (j, row));
+
+        return true;
+    }
+
+    // Off the message thread: only the atomic values move here.
+    snapshots.selectRow (row);
+    snapshots.setInAllSnapshots (SNAPSHOT, (float) row);
+
+    for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
+        setAutomatableValueQuietly (j, snapshots.getSnapshotValue (j, row));
+
+    restoreAnnouncer.triggerAsyncUpdate();
+    return true;
+}
+
+void KVQqParamsManager::announceRestoredValues()
+{
+    // The values are in place already (or newer ones replaced them since);
+    // SNAPSHOT first, so its recall and the undo history see the row change.
+    setBulk (SNAPSHOT, getAutomatableValue (SNAPSHOT));
 
     for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
         if (j != SNAPSHOT)
-            setBulk (j, snapshots.getSnapshotValue (j, row));
-
-    return true;
+            setBulk (j, getAutomatableValue (j));
 }

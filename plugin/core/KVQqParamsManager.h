@@ -50,12 +50,31 @@ public:
     /** All parameters but SNAPSHOT back to their defaults, as one bulk operation. */
     void resetToDefaults();
 
-    /** The whole state: 32 snapshots and the settings. Safe to call from a host thread. */
+    /** The whole state: 32 snapshots and the settings. Safe to call from any
+        thread but the audio thread. Holds what was set last, also where it has
+        not reached the store yet: a host parameter's write, a cross-thread
+        setter's value. */
     juce::ValueTree writeState() const;
-    /** Applies a state blob; false (and nothing changed) when it is not a usable state. */
+
+    /** Applies a state blob; false (and nothing changed) when it is not a usable state.
+
+        On the message thread every listener hears the values at once. On any
+        other thread the values, the snapshots and the selected row are in place
+        when it returns (the audio path, the host parameters and writeState see
+        them), but no listener list is walked there: the store announces the
+        restored values from the message thread later, as one bulk operation.
+        So a restore never runs alongside the message thread's work on the
+        listeners, and it never waits for the message thread, which may itself
+        be waiting for the restoring thread. */
     bool readState (const void* data, size_t size, bool isPresetLoad);
+
+    /** Runs a restore announcement that is waiting for the message loop. */
+    void runPendingRestoreAnnouncement()                           { restoreAnnouncer.handleUpdateNowIfNeeded(); }
     /** Whether a non-automatable value travels with the state (written; read unless excluded). */
     static bool isWrittenToState (int nonAutomatableIndex);
+    /** Whether a restore takes a written value: live state, the unit's readings
+        and the history's flags never come from a tree. */
+    static bool isReadFromState (int nonAutomatableIndex);
 
     /** Runs a snapshot recall that is waiting for the message loop. */
     void runPendingRecall()                                        { handleUpdateNowIfNeeded(); }
@@ -97,11 +116,22 @@ private:
     void setCode (AccessibilityCommandCode code);
     bool readSnapshot (const juce::ValueTree& snapshot);
     void readSetting (const juce::ValueTree& setting, bool isPresetLoad);
+    void announceRestoredValues();
+    float latestValueForState (int index, int row) const;
+
+    struct RestoreAnnouncer : juce::AsyncUpdater
+    {
+        explicit RestoreAnnouncer (KVQqParamsManager& s) : store (s) {}
+        ~RestoreAnnouncer() override           { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override      { store.announceRestoredValues(); }
+        KVQqParamsManager& store;
+    };
 
     juce::AudioProcessor* processor;
     KVQqUndoManager undoHistory { *this };
     SnapshotStore snapshots { *this };
     juce::OwnedArray<juce::ThreadBarierNonAutomatableParameter> setters;
+    RestoreAnnouncer restoreAnnouncer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQqParamsManager)
 };

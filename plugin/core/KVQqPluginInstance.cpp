@@ -2,12 +2,12 @@
 #include "plugin/core/KVQqFactoryPresets.h"
 #include "plugin/core/KVQqPresetFiles.h"
 #include "plugin/core/ValueTreeBlobCheck.h"
+#include "library/params/VtDawParameter.h"
 
 namespace
 {
     constexpr int reconnectIntervalMs = 1000;
 
-    // Registered in this order, so each takes the stored value at once.
     constexpr int outputStageParameters[] = { THD, MAKEUP, ENGAGE };
 
     const juce::Identifier savePresetCommand ("Save preset"), saveHiddenPresetCommand ("Save hidden preset"),
@@ -30,8 +30,10 @@ KVQqPluginInstance::KVQqPluginInstance()
     startTimer (reconnectIntervalMs);
     installFactoryPresets();
 
+    // The stage takes the stored values now, and follows them block by block.
     for (auto index : outputStageParameters)
-        params->addAutomatableListener (this, index, false);
+        outputStageValues[index] = std::numeric_limits<float>::quiet_NaN();
+    followOutputStageParameters();
 
     presetChooserFolder = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
 }
@@ -45,9 +47,6 @@ KVQqPluginInstance::~KVQqPluginInstance()
     // unit connection: the unit manager reference is given back here
 
     juce::CommandManager::removeListener (params);
-
-    for (auto index : outputStageParameters)
-        params->removeAutomatableListener (this, index);
 }
 
 //==============================================================================
@@ -61,19 +60,8 @@ void KVQqPluginInstance::prepareToPlay (double sampleRate, int maximumExpectedSa
 
     // analyser feed: the analysis engine is prepared here
 
+    followOutputStageParameters();
     outputStage.prepare (sampleRate);
-}
-
-bool KVQqPluginInstance::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    const auto in = layouts.getMainInputChannelSet();
-    const auto out = layouts.getMainOutputChannelSet();
-    const auto monoOrStereo = [] (const juce::AudioChannelSet& s)
-    {
-        return s == juce::AudioChannelSet::mono() || s == juce::AudioChannelSet::stereo();
-    };
-
-    return monoOrStereo (in) && monoOrStereo (out) && in.size() <= out.size();
 }
 
 void KVQqPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -87,6 +75,7 @@ void KVQqPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // analyser feed: the input side is copied here
 
     signalPath.process (buffer);
+    followOutputStageParameters();
     outputStage.process (buffer);
 
     // analyser feed: the output side is copied and handed to the analysis engine here
@@ -126,20 +115,26 @@ void KVQqPluginInstance::setCurrentProgramStateInformation (const void* data, in
     setStateInformation (data, sizeInBytes);
 }
 
-void KVQqPluginInstance::automatableParamChanged (int index, float value)
+void KVQqPluginInstance::followOutputStageParameters() noexcept
 {
-    // Values from outside may be anything: a non-finite one keeps the ramp where
-    // it is, and THD and MAKEUP never leave their ranges.
-    if (! std::isfinite (value))
-        return;
-
-    if (index == THD || index == MAKEUP)
+    for (auto index : outputStageParameters)
     {
-        const auto range = KVQqParamsManager::getKnobRange (index, false);
-        value = (float) juce::jlimit (range.start, range.end, (double) value);
-    }
+        // The latest value, the host's or the store's: a host write counts in
+        // this very block. Only finite values ever reach a host parameter.
+        auto* p = static_cast<juce::VtDawParameter*> (params->getHostParameter (index));
+        auto value = p->getRealValue();
 
-    outputStage.parameterChanged (index, value);
+        if (value == outputStageValues[index])
+            continue;
+
+        outputStageValues[index] = value;
+
+        // Stored state may hold anything: THD and MAKEUP never leave their ranges.
+        if (index != ENGAGE)
+            value = (float) juce::jlimit (p->getRange().start, p->getRange().end, (double) value);
+
+        outputStage.parameterChanged (index, value);
+    }
 }
 
 //==============================================================================

@@ -15,11 +15,14 @@
     preset files and the factory presets.
 
     Everything but the audio callbacks and the state hooks runs on the message
-    thread. A host may save or restore state from its own thread. */
+    thread. A host may save or restore state from its own thread.
+
+    The audio path takes ENGAGE, THD, MAKEUP and the filter values from the host
+    parameters at the start of each block, so a host's change is heard in the
+    next block whether or not the message thread has run since. */
 class KVQqPluginInstance : public juce::VtPluginInstance,
                            public juce::CommandManager,
-                           public juce::Timer,
-                           public juce::VtParamsManager::AutomatableParamListener
+                           public juce::Timer
 {
 public:
     KVQqPluginInstance();
@@ -29,7 +32,6 @@ public:
 
     //==============================================================================
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::VtPluginInstance::processBlock;
 
@@ -40,9 +42,6 @@ public:
     void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
-
-    /** ENGAGE, THD and MAKEUP drive the output stage. */
-    void automatableParamChanged (int index, float value) override;
 
     //==============================================================================
     // Preset files
@@ -84,6 +83,7 @@ public:
 
 private:
     void writePreset (const juce::File& target);
+    void followOutputStageParameters() noexcept;
 
     KVQqParamsManager* params;
     // unit connection: current bridge, unit manager reference, connection flag
@@ -94,6 +94,7 @@ private:
     MidiEventsGenerator sysExGenerator;
     // analyser feed: analysis engine and analyser buffers belong here
     OutputStage outputStage;
+    float outputStageValues[NUM_AUTOMATABLE_PARAMS] {};   // audio thread: what the stage took last
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KVQqPluginInstance)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQqPluginInstance)

@@ -26,48 +26,67 @@ void KVQqUndoManager::automatableParamChanged (int index, float value)
     if (index == SNAPSHOT && ! applying && ! (entries[(size_t) position][SNAPSHOT] == value))
     {
         // Open the step while the set still names the row its values came from;
-        // further changes before the recall join it.
-        if (openGestures == 0)
-        {
-            gestureEvent (! recallPending);
-            publish();
-        }
+        // a second change before the recall joins it, as does an open edit.
+        const int otherGestures = openGestures - (snapshotGestureOpen ? 1 : 0);
 
+        if (! recallPending && otherGestures == 0)
+            openStep();
+
+        lastEventTime = clock();
+        publish();
         recallPending = true;
     }
 
     entries[(size_t) position][(size_t) index] = value;
 }
 
-void KVQqUndoManager::automatableParamGesture (int, bool starting)
+void KVQqUndoManager::automatableParamGesture (int index, bool starting)
 {
     if (applying)
         return;
 
-    // The recall's gestures belong to the SNAPSHOT change's step.
-    gestureEvent (! recallPending);
+    if (index == SNAPSHOT)
+    {
+        // SNAPSHOT's own gesture never opens a step: its change of value does.
+        snapshotGestureOpen = starting;
+        gestureEvent (false);
+    }
+    else
+    {
+        // The recall's gestures belong to the SNAPSHOT change's step; the first
+        // gesture after it starts a new one.
+        const bool afterRecall = starting && stepAfterRecall && ! recallPending;
+        gestureEvent (! recallPending, afterRecall);
+
+        if (starting && ! recallPending)
+            stepAfterRecall = false;
+    }
+
     openGestures = juce::jmax (0, openGestures + (starting ? 1 : -1));
     publish();
 }
 
-void KVQqUndoManager::gestureEvent (bool mayOpenStep)
+void KVQqUndoManager::gestureEvent (bool mayOpenStep, bool whateverTheWindow)
 {
     const auto now = clock();
 
-    if (mayOpenStep && openGestures == 0 && now - lastEventTime > mergeWindowMs)
-    {
-        entries.erase (entries.begin() + position + 1, entries.end());
-        entries.push_back (entries[(size_t) position]);
-        ++position;
-
-        if ((int) entries.size() > maxEntries)
-        {
-            entries.erase (entries.begin());
-            --position;
-        }
-    }
+    if (mayOpenStep && openGestures == 0 && (whateverTheWindow || now - lastEventTime > mergeWindowMs))
+        openStep();
 
     lastEventTime = now;
+}
+
+void KVQqUndoManager::openStep()
+{
+    entries.erase (entries.begin() + position + 1, entries.end());
+    entries.push_back (entries[(size_t) position]);
+    ++position;
+
+    if ((int) entries.size() > maxEntries)
+    {
+        entries.erase (entries.begin());
+        --position;
+    }
 }
 
 void KVQqUndoManager::stepBack()

@@ -12,8 +12,10 @@
     begins or ends after a quiet spell (mergeWindowMs) with no gesture open, so
     one drag, and several quick drags in a row, make one step. Changes without
     gestures update the current set only, except SNAPSHOT: a set must never pair
-    one row's values with another row's number, so a SNAPSHOT change counts as a
-    gesture event and the recall it causes joins its step, however late it runs.
+    one row's values with another row's number, so a change of SNAPSHOT starts a
+    step of its own whenever no other gesture is open, however soon it follows
+    an edit; the recall it causes joins that step, however late it runs, and the
+    first gesture after the recall starts the next step.
     Publishes CAN UNDO and CAN REDO.
 */
 class KVQqUndoManager : public juce::VtParamsManager::AutomatableParamListener
@@ -28,7 +30,7 @@ public:
     void automatableParamGesture (int index, bool starting) override;
 
     /** The store has recalled the selected snapshot. */
-    void snapshotRecalled() noexcept               { recallPending = false; }
+    void snapshotRecalled() noexcept               { recallPending = false; stepAfterRecall = true; }
 
     void stepBack();
     void stepForward();
@@ -49,7 +51,8 @@ public:
     static constexpr int maxEntries = 33;
 
 private:
-    void gestureEvent (bool mayOpenStep);
+    void gestureEvent (bool mayOpenStep, bool whateverTheWindow = false);
+    void openStep();
     void publish();
 
     juce::VtParamsManager& store;
@@ -57,6 +60,8 @@ private:
     int openGestures = 0;
     bool applying = false;
     bool recallPending = false;
+    bool stepAfterRecall = false;
+    bool snapshotGestureOpen = false;
     int position = 0;
     juce::int64 lastEventTime = 0;
     std::vector<Entry> entries;

@@ -20,6 +20,10 @@ OutputStage::OutputStage()
 
 void OutputStage::prepare (double sampleRate)
 {
+    // The ramp length is a sample count: a rate that gives none leaves the stage as it was.
+    if (! (std::isfinite (sampleRate) && sampleRate > 0.0 && sampleRate * rampSeconds < (double) std::numeric_limits<int>::max()))
+        return;
+
     takeTargets();
 
     for (auto& r : ramps)

@@ -17,7 +17,8 @@ class OutputStage
 public:
     OutputStage();
 
-    /** Not concurrently with process(): 100 ms ramps, settled at their targets. */
+    /** Not concurrently with process(): 100 ms ramps, settled at their targets.
+        A rate that is not finite and positive changes nothing. */
     void prepare (double sampleRate);
 
     void setEngage (bool on) noexcept;

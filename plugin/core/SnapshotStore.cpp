@@ -1,7 +1,12 @@
 #include "plugin/core/SnapshotStore.h"
 #include "plugin/core/KVQqParamsManager.h"
 
-SnapshotStore::SnapshotStore (KVQqParamsManager& s) : store (s) {}
+SnapshotStore::SnapshotStore (KVQqParamsManager& s) : store (s)
+{
+    for (auto& row : table)
+        for (auto& cell : row)
+            cell.store (0.0f);
+}
 
 static bool isParam (int index)    { return juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS); }
 
@@ -16,22 +21,22 @@ float SnapshotStore::getSnapshotValue (int index, int row) const
         return 0.0f;
 
     if (! juce::isPositiveAndBelow (row, numRows))
-        row = currentRow;
+        row = currentRow.load();
 
-    return table[(size_t) row][(size_t) index];
+    return table[(size_t) row][(size_t) index].load();
 }
 
 void SnapshotStore::setSnapshotValue (int index, float value, int row)
 {
     if (isParam (index) && juce::isPositiveAndBelow (row, numRows))
-        table[(size_t) row][(size_t) index] = value;
+        table[(size_t) row][(size_t) index].store (value);
 }
 
 void SnapshotStore::setInAllSnapshots (int index, float value)
 {
     if (isParam (index))
         for (auto& row : table)
-            row[(size_t) index] = value;
+            row[(size_t) index].store (value);
 }
 
 void SnapshotStore::copyToClipboard()

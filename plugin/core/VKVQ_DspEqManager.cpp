@@ -1,5 +1,6 @@
 #include "plugin/core/VKVQ_DspEqManager.h"
 #include "plugin/core/KVQqParamsManager.h"
+#include "library/params/VtDawParameter.h"
 
 namespace
 {
@@ -28,24 +29,29 @@ namespace
     }
 }
 
-VKVQ_DspEqManager::VKVQ_DspEqManager (KVQqParamsManager& s) : store (s) {}
+VKVQ_DspEqManager::VKVQ_DspEqManager (KVQqParamsManager& s) : store (s)
+{
+    for (auto index : filterParameters)
+    {
+        hostParameters[(size_t) index] = dynamic_cast<juce::VtDawParameter*> (store.getHostParameter (index));
+        numChoices[(size_t) index] = KVQqParamsManager::getChoiceTexts (index).size();
+    }
+}
 
 VKVQ_DspEqManager::~VKVQ_DspEqManager()
 {
     store.removeNonAutomatableListener (this, FILTER_AUDITION);
-
-    for (auto index : filterParameters)
-        store.removeAutomatableListener (this, index);
 }
 
 void VKVQ_DspEqManager::prepare (double sampleRate, int channels, int blockSize)
 {
     filters.prepare (sampleRate, channels, blockSize);
-
     store.addNonAutomatableListener (this, FILTER_AUDITION, false);
 
-    for (auto index : filterParameters)
-        store.addAutomatableListener (this, index, false);
+    // Everything anew: the filters start from the current values.
+    current.fill (std::numeric_limits<float>::quiet_NaN());
+    appliedBand = noBandApplied;
+    update();
 }
 
 float VKVQ_DspEqManager::highBoostBandwidth (float k, float u) noexcept
@@ -54,60 +60,96 @@ float VKVQ_DspEqManager::highBoostBandwidth (float k, float u) noexcept
     return u / 10.0f * 7.5f / 10.0f * m + m;
 }
 
-int VKVQ_DspEqManager::slopeMode (int slopeIndex) const
+int VKVQ_DspEqManager::slopeMode (int slopeIndex) const noexcept
 {
-    return store.getAutomatableValue (slopeIndex) < 0.5f ? DigitalFilterBlock::oneStage : DigitalFilterBlock::twoStages;
+    return current[(size_t) slopeIndex] < 0.5f ? DigitalFilterBlock::oneStage : DigitalFilterBlock::twoStages;
 }
 
-int VKVQ_DspEqManager::hpfModeFromParameters() const
+int VKVQ_DspEqManager::hpfModeFromParameters() const noexcept
 {
-    return store.getAutomatableValue (HPF_ENGAGE) < 0.5f ? DigitalFilterBlock::off : slopeMode (HPF_SLOPE);
+    return current[HPF_ENGAGE] < 0.5f ? DigitalFilterBlock::off : slopeMode (HPF_SLOPE);
 }
 
-int VKVQ_DspEqManager::lpfModeFromParameters() const
+int VKVQ_DspEqManager::lpfModeFromParameters() const noexcept
 {
-    return store.getAutomatableValue (LPF_ENGAGE) < 0.5f ? DigitalFilterBlock::off : slopeMode (LPF_SLOPE);
+    return current[LPF_ENGAGE] < 0.5f ? DigitalFilterBlock::off : slopeMode (LPF_SLOPE);
 }
 
-float VKVQ_DspEqManager::switchValue (int index, float value) const
+float VKVQ_DspEqManager::switchValue (int index) const noexcept
 {
-    return KVQqParamsManager::switchIndexToValue (choicePosition (value, KVQqParamsManager::getChoiceTexts (index).size()), index);
+    return KVQqParamsManager::switchIndexToValue (choicePosition (current[(size_t) index], numChoices[(size_t) index]), index);
 }
 
-void VKVQ_DspEqManager::isolateHighBoost (float curve, float k)
+void VKVQ_DspEqManager::isolateHighBoost() noexcept
 {
-    const double b = highBoostBandwidth (k, curve);
+    const double k = switchValue (HI_BOOST_KHZ);
+    const double b = highBoostBandwidth ((float) k, current[HI_BOOST_CURVE]);
     filters.setHpfCutoff (k - b / 1.35);
     filters.setHpfMode (DigitalFilterBlock::twoStages);
     filters.setLpfCutoff (b * 1.75 + k);
     filters.setLpfMode (DigitalFilterBlock::twoStages);
 }
 
-void VKVQ_DspEqManager::isolateLowBands (float loHz)
+void VKVQ_DspEqManager::isolateLowBands() noexcept
 {
     filters.setHpfMode (DigitalFilterBlock::off);
     filters.setLpfMode (DigitalFilterBlock::oneStage);
-    filters.setLpfCutoff (loHz + 50.0);
+    filters.setLpfCutoff (switchValue (LO_HZ) + 50.0);
 }
 
-void VKVQ_DspEqManager::automatableParamChanged (int index, float value)
+void VKVQ_DspEqManager::update() noexcept
 {
     const int band = auditionBand.load();
+    std::uint32_t changed = 0;
 
+    for (auto index : filterParameters)
+    {
+        auto* p = hostParameters[(size_t) index];
+        const float v = p != nullptr ? p->getRealValue() : store.getAutomatableValue (index);
+
+        if (! (v == current[(size_t) index]))
+        {
+            current[(size_t) index] = v;
+            changed |= 1u << index;
+        }
+    }
+
+    bool touched = false;
+
+    // Changes first under the band they were made in, then a new band, which
+    // re-tunes from every current value: both orders of a value change and
+    // an audition within one block end in the same settings.
+    if (appliedBand != noBandApplied)
+        for (auto index : filterParameters)
+            if ((changed & (1u << index)) != 0)
+                touched = applyChange (index, appliedBand) || touched;
+
+    if (band != appliedBand)
+    {
+        appliedBand = band;
+        touched = applyBand (band) || touched;
+    }
+
+    if (touched)
+        filters.markChanged();
+}
+
+bool VKVQ_DspEqManager::applyChange (int index, int band) noexcept
+{
     switch (index)
     {
         case HPF_FREQUENCY:
             if (band == auditionNone)
-                filters.setHpfCutoff (value);
+                filters.setHpfCutoff (current[HPF_FREQUENCY]);
             else if (band == auditionHpf)
             {
                 filters.setHpfMode (DigitalFilterBlock::off);
-                filters.setLpfCutoff (value);
+                filters.setLpfCutoff (current[HPF_FREQUENCY]);
                 filters.setLpfMode (slopeMode (HPF_SLOPE));
             }
             else
-                return;
-            break;
+                return false;
+            return true;
 
         case HPF_ENGAGE:
         case HPF_SLOPE:
@@ -117,24 +159,24 @@ void VKVQ_DspEqManager::automatableParamChanged (int index, float value)
             {
                 filters.setHpfMode (DigitalFilterBlock::off);
                 filters.setLpfMode (slopeMode (HPF_SLOPE));
-                filters.setLpfCutoff (store.getAutomatableValue (HPF_FREQUENCY));
+                filters.setLpfCutoff (current[HPF_FREQUENCY]);
             }
             else
-                return;
-            break;
+                return false;
+            return true;
 
         case LPF_FREQUENCY:
             if (band == auditionNone)
-                filters.setLpfCutoff (value);
+                filters.setLpfCutoff (current[LPF_FREQUENCY]);
             else if (band == auditionLpf)
             {
                 filters.setLpfMode (DigitalFilterBlock::off);
-                filters.setHpfCutoff (value);
+                filters.setHpfCutoff (current[LPF_FREQUENCY]);
                 filters.setHpfMode (slopeMode (LPF_SLOPE));
             }
             else
-                return;
-            break;
+                return false;
+            return true;
 
         case LPF_ENGAGE:
         case LPF_SLOPE:
@@ -144,97 +186,84 @@ void VKVQ_DspEqManager::automatableParamChanged (int index, float value)
             {
                 filters.setLpfMode (DigitalFilterBlock::off);
                 filters.setHpfMode (slopeMode (LPF_SLOPE));
-                filters.setHpfCutoff (store.getAutomatableValue (LPF_FREQUENCY));
+                filters.setHpfCutoff (current[LPF_FREQUENCY]);
             }
             else
-                return;
-            break;
+                return false;
+            return true;
 
         case LO_HZ:
             if (band != auditionLoBoost && band != auditionLoCut)
-                return;
-            isolateLowBands (switchValue (LO_HZ, value));
-            break;
+                return false;
+            isolateLowBands();
+            return true;
 
         case HI_BOOST_CURVE:
-            if (band != auditionHiBoost)
-                return;
-            isolateHighBoost (value, switchValue (HI_BOOST_KHZ, store.getAutomatableValue (HI_BOOST_KHZ)));
-            break;
-
         case HI_BOOST_KHZ:
             if (band != auditionHiBoost)
-                return;
-            isolateHighBoost (store.getAutomatableValue (HI_BOOST_CURVE), switchValue (HI_BOOST_KHZ, value));
-            break;
+                return false;
+            isolateHighBoost();
+            return true;
 
         case HI_CUT_KHZ:
             if (band != auditionHiCut)
-                return;
+                return false;
             filters.setLpfMode (DigitalFilterBlock::off);
-            filters.setHpfCutoff (switchValue (HI_CUT_KHZ, value) - 2000.0);
+            filters.setHpfCutoff (switchValue (HI_CUT_KHZ) - 2000.0);
             filters.setHpfMode (DigitalFilterBlock::oneStage);
-            break;
+            return true;
 
         default:
-            return;
+            return false;
     }
+}
 
-    filters.markChanged();
+bool VKVQ_DspEqManager::applyBand (int band) noexcept
+{
+    switch (band)
+    {
+        case auditionNone:
+            filters.setHpfCutoff (current[HPF_FREQUENCY]);
+            filters.setHpfMode (hpfModeFromParameters());
+            filters.setLpfCutoff (current[LPF_FREQUENCY]);
+            filters.setLpfMode (lpfModeFromParameters());
+            return true;
+
+        case auditionHpf:
+            filters.setHpfMode (DigitalFilterBlock::off);
+            filters.setLpfCutoff (current[HPF_FREQUENCY]);
+            filters.setLpfMode (DigitalFilterBlock::twoStages);
+            return true;
+
+        case auditionLpf:
+            filters.setLpfMode (DigitalFilterBlock::off);
+            filters.setHpfCutoff (current[LPF_FREQUENCY]);
+            filters.setHpfMode (DigitalFilterBlock::twoStages);
+            return true;
+
+        case auditionLoBoost:
+        case auditionLoCut:
+            isolateLowBands();
+            return true;
+
+        case auditionHiBoost:
+            isolateHighBoost();
+            return true;
+
+        case auditionHiCut:
+            filters.setLpfMode (DigitalFilterBlock::off);
+            filters.setHpfCutoff (switchValue (HI_CUT_KHZ) - 200.0);
+            filters.setHpfMode (DigitalFilterBlock::oneStage);
+            return true;
+
+        default:
+            return false;   // an unknown band is remembered, the filters stay as they are
+    }
 }
 
 void VKVQ_DspEqManager::nonAutomatableParamChanged (int index, const juce::var& value)
 {
-    if (index != FILTER_AUDITION)
-        return;
-
-    const int a = auditionCode (value);
-
-    if (a == auditionBand.load())
-        return;
-
-    auditionBand = a;
-
-    switch (a)
-    {
-        case auditionNone:
-            filters.setHpfCutoff (store.getAutomatableValue (HPF_FREQUENCY));
-            filters.setHpfMode (hpfModeFromParameters());
-            filters.setLpfCutoff (store.getAutomatableValue (LPF_FREQUENCY));
-            filters.setLpfMode (lpfModeFromParameters());
-            break;
-
-        case auditionHpf:
-            filters.setHpfMode (DigitalFilterBlock::off);
-            filters.setLpfCutoff (store.getAutomatableValue (HPF_FREQUENCY));
-            filters.setLpfMode (DigitalFilterBlock::twoStages);
-            break;
-
-        case auditionLpf:
-            filters.setLpfMode (DigitalFilterBlock::off);
-            filters.setHpfCutoff (store.getAutomatableValue (LPF_FREQUENCY));
-            filters.setHpfMode (DigitalFilterBlock::twoStages);
-            break;
-
-        case auditionLoBoost:
-        case auditionLoCut:
-            isolateLowBands (switchValue (LO_HZ, store.getAutomatableValue (LO_HZ)));
-            break;
-
-        case auditionHiBoost:
-            isolateHighBoost (store.getAutomatableValue (HI_BOOST_CURVE),
-                              switchValue (HI_BOOST_KHZ, store.getAutomatableValue (HI_BOOST_KHZ)));
-            break;
-
-        case auditionHiCut:
-            filters.setLpfMode (DigitalFilterBlock::off);
-            filters.setHpfCutoff (switchValue (HI_CUT_KHZ, store.getAutomatableValue (HI_CUT_KHZ)) - 200.0);
-            filters.setHpfMode (DigitalFilterBlock::oneStage);
-            break;
-
-        default:
-            return;   // an unknown band is remembered, the filters stay as they are
-    }
-
-    filters.markChanged();
+    // The audio thread applies the band at the start of its next block.
+    if (index == FILTER_AUDITION)
+        auditionBand.store (auditionCode (value));
 }

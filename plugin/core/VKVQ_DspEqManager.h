@@ -2,33 +2,42 @@
 
 #include <JuceHeader.h>
 #include <atomic>
+#include <array>
 #include "library/params/VtParamsManager.h"
+#include "plugin/core/AutomatableParamIndex.h"
 #include "plugin/core/DigitalFilterBlock.h"
+
+namespace juce { class VtDawParameter; }
 
 class KVQqParamsManager;
 
-/** The signal path's digital filters driven by the store: maps HPF/LPF
+/** The signal path's digital filters driven by the parameters: maps HPF/LPF
     frequency, engage and slope onto the filter block, and while a band is
     auditioned re-tunes the two filters to isolate that band.
 
-    The mappings run wherever the store notifies (the message thread, or the
-    host's thread during a state restore); process() runs on the audio thread. */
-class VKVQ_DspEqManager : public juce::VtParamsManager::AutomatableParamListener,
-                          public juce::VtParamsManager::NonAutomatableParamListener
+    The mapping runs on the audio thread at the start of each block, from the
+    host parameters' latest values (a host write counts in the very next block,
+    before the store has heard of it) and the audition band the store last
+    set. One thread decides every filter setting, so no two writers can leave
+    the filters half in one mapping and half in another. */
+class VKVQ_DspEqManager : public juce::VtParamsManager::NonAutomatableParamListener
 {
 public:
-    /** Registers nothing yet: prepare() does, so that it can apply the values. */
+    /** Registers nothing yet: prepare() does. */
     explicit VKVQ_DspEqManager (KVQqParamsManager& store);
     ~VKVQ_DspEqManager() override;
 
-    /** Prepares the filters, then listens to the store and takes its current
-        values. Repeating it only re-applies the values. */
+    /** Not while process() runs: prepares the filters, listens to the audition
+        band and applies the current values. Repeating it only re-applies them. */
     void prepare (double sampleRate, int channels, int blockSize);
 
-    /** Audio thread: for each prepared channel, pending settings, high-pass, low-pass. */
-    void process (juce::AudioBuffer<float>& buffer) noexcept    { filters.process (buffer); }
+    /** Audio thread: takes changed values and band into the filter settings,
+        then for each prepared channel runs high-pass and low-pass. */
+    void process (juce::AudioBuffer<float>& buffer) noexcept    { update(); filters.process (buffer); }
 
-    void automatableParamChanged (int index, float value) override;
+    /** Audio thread (or while no audio runs): the settings part of process(). */
+    void update() noexcept;
+
     void nonAutomatableParamChanged (int index, const juce::var& value) override;
 
     DigitalFilterBlock& getFilterBlock() noexcept               { return filters; }
@@ -41,16 +50,27 @@ public:
                         auditionLoCut, auditionHiBoost, auditionHiCut };
 
 private:
-    int hpfModeFromParameters() const;
-    int lpfModeFromParameters() const;
-    int slopeMode (int slopeIndex) const;
-    float switchValue (int index, float value) const;
-    void isolateHighBoost (float curve, float frequencyHz);
-    void isolateLowBands (float loHz);
+    int hpfModeFromParameters() const noexcept;
+    int lpfModeFromParameters() const noexcept;
+    int slopeMode (int slopeIndex) const noexcept;
+    float switchValue (int index) const noexcept;
+    void isolateHighBoost() noexcept;
+    void isolateLowBands() noexcept;
+    bool applyBand (int band) noexcept;
+    bool applyChange (int index, int band) noexcept;
 
     KVQqParamsManager& store;
     DigitalFilterBlock filters;
     std::atomic<int> auditionBand { auditionNone };
+
+    // Read-only after construction.
+    std::array<juce::VtDawParameter*, NUM_AUTOMATABLE_PARAMS> hostParameters {};
+    std::array<int, NUM_AUTOMATABLE_PARAMS> numChoices {};
+
+    // The audio thread's copy of what it applied last.
+    std::array<float, NUM_AUTOMATABLE_PARAMS> current {};
+    static constexpr int noBandApplied = std::numeric_limits<int>::min();
+    int appliedBand = noBandApplied;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VKVQ_DspEqManager)
 };

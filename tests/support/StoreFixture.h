@@ -93,4 +93,22 @@ struct StoreFixture : ::testing::Test
             f << " " << s.getNonAutomatableValue (j).toString();
         return f << " row " << s.getSnapshots().getCurrentRow();
     }
+
+    // What a restore brings back: the snapshots, the settings a restore reads,
+    // the live values and the selected row. (The undo flags, for one, belong
+    // to the instance and follow its own history and clock.)
+    static juce::String restoredFingerprint (KVQqParamsManager& s)
+    {
+        auto tree = s.writeState();
+        auto settings = tree.getChildWithName ("SETTINGS");
+
+        for (int c = settings.getNumChildren(); --c >= 0;)
+            if (! KVQqParamsManager::isReadFromState ((int) settings.getChild (c).getProperty ("PARAM_ID")))
+                settings.removeChild (c, nullptr);
+
+        juce::String f = tree.toXmlString();
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            f << " " << juce::String (s.getAutomatableValue (i), 9);
+        return f << " row " << s.getSnapshots().getCurrentRow();
+    }
 };

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <JuceHeader.h>
+#include <juce_graphics/juce_graphics.h>
 #include <ostream>
 
-// GoogleTest prints values it cannot format as raw bytes. Every test that
-// compares JUCE types includes this header, so a failure shows the values and
-// one type has one printer in the whole test binary.
+// GoogleTest prints values it cannot format as raw bytes. The test targets
+// include this header in every source file (a compiler option), so a failure
+// shows the values and one type has one printer in the whole test binary:
+// a printer seen by some files only would give two printers for one type.
 namespace juce
 {
     inline void PrintTo (const String& s, std::ostream* os)        { *os << '"' << s << '"'; }

@@ -28,12 +28,14 @@ namespace
         }
 
         void set (int index, float v)              { store.setAutomatableValue (nullptr, index, v); }
-        void audition (int band)                   { store.setNonAutomatableValue (nullptr, FILTER_AUDITION, band); }
+        // An audition, then a block that takes it.
+        void audition (int band)                   { store.setNonAutomatableValue (nullptr, FILTER_AUDITION, band); dsp->update(); }
         DigitalFilterBlock& block()                { return dsp->getFilterBlock(); }
 
         void expectFilters (double hpHz, int hpMode, double lpHz, int lpMode, const char* what)
         {
             SCOPED_TRACE (what);
+            dsp->update();   // what the next block takes
             for (int c = 0; c < 2; ++c)
             {
                 EXPECT_NEAR (block().getTargetCutoff (true, c), hpHz, 0.05);
@@ -145,6 +147,7 @@ TEST_F (DspEqManagerTest, OutOfRangeChoicesAreClampedBeforeUse)
     for (auto& r : rows)
     {
         set (HI_BOOST_KHZ, r.stored);
+        dsp->update();
         EXPECT_NEAR (block().getTargetCutoff (true, 0), r.hp, 1.0) << r.stored;
         EXPECT_NEAR (block().getTargetCutoff (false, 0), r.lp, 2.0) << r.stored;
     }

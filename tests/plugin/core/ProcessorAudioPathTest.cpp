@@ -123,31 +123,79 @@ TEST_F (ProcessorAudioPath, TheFiltersKeepAtMostTwoChannels)
 
     prepare (1, 1);
     EXPECT_EQ (processor->getSignalPath().getFilterBlock().getNumChannels(), 1);
+
+    // Four channels: a 50 Hz sine goes on the first two only, the others pass
+    // through the output stage (0 dB here) untouched by the filters.
+    prepare (4, 4);
+    EXPECT_EQ (processor->getSignalPath().getFilterBlock().getNumChannels(), 2);
+    edit (*processor, HPF_FREQUENCY, 250.0f);
+    edit (*processor, HPF_ENGAGE, 1.0f);
+
+    double in = 0.0;
+    const auto out = run (50.0, 0.1f, in);
+    ASSERT_EQ (out.size(), 4u);
+    for (size_t ch = 0; ch < 4; ++ch)
+    {
+        if (ch < 2)
+            EXPECT_LT (out[ch] / in, 0.01) << "channel " << ch;
+        else
+            EXPECT_NEAR (out[ch] / in, 1.0, 1.0e-6) << "channel " << ch;
+    }
 }
+
+namespace
+{
+struct OutputStageCase
+{
+    int index;
+    float value;
+    OutputStage::RampId ramp;
+    double target;   // NaN: every ramp keeps its target
+
+    friend std::ostream& operator<< (std::ostream& os, const OutputStageCase& c)
+    {
+        return os << AutomatableParamNames[c.index] << " = " << c.value << ", ramp " << (int) c.ramp << " -> " << c.target;
+    }
+};
+} // namespace
 
 TEST_F (ProcessorAudioPath, TheOutputStageFollowsEngageThdAndMakeupWithinRange)
 {
     prepare (2, 2);
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const double unchanged = std::numeric_limits<double>::quiet_NaN();
 
-    struct Case { int index; float value; OutputStage::RampId ramp; double target; };
-    const Case cases[] {
+    const OutputStageCase cases[] {
         { THD, 100.0f, OutputStage::thdWet, 1.0 },   { THD, 100.0f, OutputStage::thdDry, 0.0 },
         { THD, 0.0f, OutputStage::thdWet, 0.0 },     { THD, 0.0f, OutputStage::thdDry, 1.0 },
         { THD, 250.0f, OutputStage::thdWet, 1.0 },   { THD, -20.0f, OutputStage::thdDry, 1.0 },
-        { THD, 30.0f, OutputStage::thdWet, 0.3 },    { THD, nan, OutputStage::thdWet, 0.3 },
+        { THD, 30.0f, OutputStage::thdWet, 0.3 },    { THD, nan, OutputStage::thdWet, unchanged },
         { MAKEUP, 6.0f, OutputStage::makeupLevel, 6.0 },    { MAKEUP, 40.0f, OutputStage::makeupLevel, 10.0 },
-        { MAKEUP, -inf, OutputStage::makeupLevel, 10.0 },   { MAKEUP, -40.0f, OutputStage::makeupLevel, -10.0 },
+        { MAKEUP, -inf, OutputStage::makeupLevel, unchanged }, { MAKEUP, -40.0f, OutputStage::makeupLevel, -10.0 },
         { ENGAGE, 0.5f, OutputStage::engageOn, 0.0 },       { ENGAGE, 0.5f, OutputStage::engageOff, 1.0 },
-        { ENGAGE, 0.51f, OutputStage::engageOn, 1.0 },      { ENGAGE, nan, OutputStage::engageOn, 1.0 },
-        { GAIN, 5.0f, OutputStage::engageOn, 1.0 },
+        { ENGAGE, 0.51f, OutputStage::engageOn, 1.0 },      { ENGAGE, nan, OutputStage::engageOn, unchanged },
+        { ENGAGE, 0.0f, OutputStage::engageOn, 0.0 },       { GAIN, 5.0f, OutputStage::engageOn, unchanged },
     };
 
     for (auto& c : cases)
     {
-        processor->automatableParamChanged (c.index, c.value);
+        SCOPED_TRACE (::testing::PrintToString (c));
+        double before[OutputStage::numRamps];
+        for (int r = 0; r < OutputStage::numRamps; ++r)
+            before[r] = ramp ((OutputStage::RampId) r).getTarget();
+
+        store().setAutomatableValue (nullptr, c.index, c.value);
         runOneBlock();
-        EXPECT_NEAR (ramp (c.ramp).getTarget(), c.target, 1.0e-6) << AutomatableParamNames[c.index] << " " << c.value;
+
+        if (std::isnan (c.target))
+        {
+            for (int r = 0; r < OutputStage::numRamps; ++r)
+                EXPECT_EQ (ramp ((OutputStage::RampId) r).getTarget(), before[r]) << "ramp " << r;
+        }
+        else
+        {
+            EXPECT_NEAR (ramp (c.ramp).getTarget(), c.target, 1.0e-6);
+        }
     }
 }
 

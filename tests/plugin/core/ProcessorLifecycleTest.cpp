@@ -24,25 +24,64 @@ TEST_F (ProcessorLifecycle, IsTheProductProcessor)
     EXPECT_TRUE (processor->isTimerRunning());
     EXPECT_EQ (processor->getPresetChooserFolder(), juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
 
+    EXPECT_FALSE (processor->acceptsMidi());
+    EXPECT_TRUE (processor->producesMidi());
+    EXPECT_EQ (processor->getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor->getNumPrograms(), 1);
+
+    // The editor is made for this processor, and the processor knows it.
     ASSERT_TRUE (processor->hasEditor());
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-    EXPECT_NE (editor, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getAudioProcessor(), processor.get());
+    EXPECT_EQ (processor->getActiveEditor(), editor.get());
+    processor->editorBeingDeleted (editor.get());
 }
 
-TEST_F (ProcessorLifecycle, TakesMonoAndStereoWithNoMoreInputsThanOutputs)
+TEST_F (ProcessorLifecycle, TakesEveryLayoutAndProcessesItSafely)
 {
     const auto mono = juce::AudioChannelSet::mono(), stereo = juce::AudioChannelSet::stereo();
     const auto none = juce::AudioChannelSet::disabled(), quad = juce::AudioChannelSet::quadraphonic();
 
-    struct Case { juce::AudioChannelSet in, out; bool supported; };
+    struct Case { juce::AudioChannelSet in, out; };
     const Case cases[] {
-        { mono, mono, true }, { mono, stereo, true }, { stereo, stereo, true },
-        { stereo, mono, false }, { none, stereo, false }, { stereo, quad, false }, { quad, quad, false },
+        { mono, mono }, { mono, stereo }, { stereo, stereo }, { stereo, mono },
+        { none, stereo }, { stereo, none }, { stereo, quad }, { quad, quad },
     };
 
     for (auto& c : cases)
-        EXPECT_EQ (processor->checkBusesLayoutSupported (layoutOf (c.in, c.out)), c.supported)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
+    {
+        const auto what = c.in.getDescription() + " -> " + c.out.getDescription();
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (processor->setBusesLayout (layoutOf (c.in, c.out)));
+
+        processor->prepareToPlay (48000.0, 64);
+        edit (*processor, MAKEUP, 10.0f);
+        edit (*processor, THD, 60.0f);
+
+        // Channels without an input come out silent; the others stay finite.
+        const int ins = c.in.size(), channels = juce::jmax (ins, c.out.size());
+        juce::AudioBuffer<float> buffer (juce::jmax (1, channels), 64);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < 10; ++b)
+        {
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < 64; ++i)
+                    buffer.setSample (ch, i, ch < ins ? 0.5f : 9.0f);
+
+            processor->processBlock (buffer, midi);
+        }
+
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const auto peak = buffer.getMagnitude (ch, 0, 64);
+            if (ch < ins)
+                EXPECT_TRUE (std::isfinite (peak) && peak < 4.0f) << "channel " << ch << " peak " << peak;
+            else
+                EXPECT_EQ (peak, 0.0f) << "channel " << ch;
+        }
+    }
 }
 
 TEST_F (ProcessorLifecycle, StateRoundTripsIntoAnotherInstance)
@@ -68,7 +107,10 @@ TEST_F (ProcessorLifecycle, StateRoundTripsIntoAnotherInstance)
 
     auto other = makeProcessor();
     other->setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_EQ (fingerprint (*other), fingerprint (*processor));
+    settle (*other);
+    settle (*processor);
+    EXPECT_EQ (StoreFixture::restoredFingerprint (other->getProductParams()),
+               StoreFixture::restoredFingerprint (store()));
 
     // Nothing usable changes nothing.
     const auto before = fingerprint (*other);
