@@ -31,7 +31,7 @@ namespace
     };
 }
 
-MidiEventsGenerator::MidiEventsGenerator (KVQqParamsManager& s) : store (s)
+MidiEventsGenerator::MidiEventsGenerator (KVQqParamsManager& s, Sink sink) : store (s), messageSink (std::move (sink))
 {
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
         store.addAutomatableListener (this, i, true);

@@ -18,13 +18,15 @@ class MidiEventsGenerator : public juce::VtParamsManager::AutomatableParamListen
                             public juce::VtParamsManager::NonAutomatableParamListener
 {
 public:
-    explicit MidiEventsGenerator (KVQqParamsManager& store);
+    using Sink = std::function<void (const juce::MidiMessage&)>;
+
+    /** Registers with the store, silently; a sink given here hears from the start. */
+    explicit MidiEventsGenerator (KVQqParamsManager& store, Sink sink = {});
     ~MidiEventsGenerator() override;
 
     void automatableParamChanged (int index, float value) override;
     void nonAutomatableParamChanged (int index, const juce::var& value) override;
 
-    using Sink = std::function<void (const juce::MidiMessage&)>;
     void setMessageSink (Sink sink)                                 { messageSink = std::move (sink); }
     void setMidiOutput (std::unique_ptr<juce::MidiOutput> output)   { midiOutput = std::move (output); }
 

@@ -3,6 +3,23 @@
 #include <cstdlib>
 #include <new>
 
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define KVQ_MALLOC_COUNTER_AVAILABLE 0   // the sanitizers keep their own hold on malloc
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
+  #define KVQ_MALLOC_COUNTER_AVAILABLE 0
+ #endif
+#endif
+
+#ifndef KVQ_MALLOC_COUNTER_AVAILABLE
+ #define KVQ_MALLOC_COUNTER_AVAILABLE 1
+#endif
+
+// The C library's own entry points, under the names it exports them with too.
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+
 namespace
 {
     thread_local bool counting = false;
@@ -18,7 +35,8 @@ namespace
 
         for (;;)
         {
-            if (auto* p = std::malloc (size))
+            // Straight to the library, so one operator new counts once.
+            if (auto* p = __libc_malloc (size))
                 return p;
 
             auto handler = std::get_new_handler();
@@ -44,6 +62,39 @@ namespace
 
         return p;
     }
+}
+
+#if KVQ_MALLOC_COUNTER_AVAILABLE
+// Replaces the library's malloc family for everything linked into the tests:
+// JUCE's HeapBlock, Array growth and AudioBuffer allocate through these.
+extern "C" void* malloc (std::size_t size)
+{
+    if (counting)
+        ++allocations;
+
+    return __libc_malloc (size);
+}
+
+extern "C" void* calloc (std::size_t count, std::size_t size)
+{
+    if (counting)
+        ++allocations;
+
+    return __libc_calloc (count, size);
+}
+
+extern "C" void* realloc (void* p, std::size_t size)
+{
+    if (counting)
+        ++allocations;
+
+    return __libc_realloc (p, size);
+}
+#endif
+
+bool ScopedAllocationCounter::countsMalloc() noexcept
+{
+    return KVQ_MALLOC_COUNTER_AVAILABLE != 0;
 }
 
 ScopedAllocationCounter::ScopedAllocationCounter() noexcept

@@ -2,14 +2,19 @@
 
 #include <cstddef>
 
-/** Counts calls of the global operator new made on the calling thread while a
-    ScopedAllocationCounter is alive there. Counting is off by default, costs one
-    thread-local check per allocation, and other threads are never counted. */
+/** Counts allocations made on the calling thread while a ScopedAllocationCounter
+    is alive there: every global operator new and, where countsMalloc() says so,
+    every malloc, calloc and realloc (not under the address and thread
+    sanitizers, which replace those themselves). Counting is off by default,
+    costs one thread-local check per allocation, and other threads are never
+    counted. */
 class ScopedAllocationCounter
 {
 public:
     ScopedAllocationCounter() noexcept;
     ~ScopedAllocationCounter() noexcept;
+
+    static bool countsMalloc() noexcept;
 
     /** Allocations counted since this counter started. */
     std::size_t getCount() const noexcept;

@@ -16,10 +16,18 @@ TEST (ParamsCrossThreadSetter, ABurstFromAnotherThreadGivesOneWriteWithTheLastVa
     hid.join();
     EXPECT_TRUE (r.events.empty());
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    juce::var undelivered;
+    EXPECT_TRUE (setter.getUndelivered (undelivered));
+    EXPECT_EQ (undelivered, juce::var (100));
+
+    setter.flush();   // what the message loop runs; flush delivers only an update that is due
     ASSERT_EQ (r.events.size(), 1u);
     EXPECT_EQ (r.events[0].var, juce::var (100));
     EXPECT_EQ (f.store.getNonAutomatableValue (1), juce::var (100));
+    EXPECT_FALSE (setter.getUndelivered (undelivered)) << "delivered: a state takes it from the store now";
+
+    setter.flush();
+    EXPECT_EQ (r.events.size(), 1u) << "nothing is delivered twice";
 }
 
 TEST (ParamsCrossThreadSetter, AValueTheStoreHoldsWritesNothing)
@@ -33,10 +41,23 @@ TEST (ParamsCrossThreadSetter, AValueTheStoreHoldsWritesNothing)
     setter.flush();
     EXPECT_TRUE (r.events.empty());
 
-    // An index the store does not have compares against -1 and writes nothing.
-    juce::ThreadBarierNonAutomatableParameter outside (&f.store, 7);
-    outside.set (5);
-    outside.flush();
+    // An index the store does not have compares against -1 and writes nothing:
+    // no listener hears of it and no value moves.
+    ParamsRecorder all;
+    f.store.addNonAutomatableListener (&all, 0, true);
+    f.store.addNonAutomatableListener (&all, 1, true);
+    const auto before = std::make_pair (f.store.getNonAutomatableValue (0), f.store.getNonAutomatableValue (1));
+
+    for (int index : { 7, -1 })
+    {
+        juce::ThreadBarierNonAutomatableParameter outside (&f.store, index);
+        outside.set (5);
+        outside.flush();
+    }
+
+    EXPECT_TRUE (all.events.empty());
+    EXPECT_EQ (f.store.getNonAutomatableValue (0), before.first);
+    EXPECT_EQ (f.store.getNonAutomatableValue (1), before.second);
     EXPECT_EQ (f.store.getNumNonAutomatableParameters(), 2);
 }
 

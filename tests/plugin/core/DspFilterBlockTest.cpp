@@ -114,7 +114,18 @@ TEST (DspSmoothedBuffer, MultiplicativeGlidePassesGeometricMeanHalfway)
 }
 
 //==============================================================================
-struct MagnitudeCase { bool highPass; int mode; double cutoff, probe, expectedDb; };
+struct MagnitudeCase
+{
+    bool highPass;
+    int mode;
+    double cutoff, probe, expectedDb;
+
+    friend std::ostream& operator<< (std::ostream& os, const MagnitudeCase& c)
+    {
+        return os << (c.highPass ? "high-pass" : "low-pass") << " mode " << c.mode << " at " << c.cutoff
+                  << " Hz, probed at " << c.probe << " Hz: " << c.expectedDb << " dB";
+    }
+};
 
 class DspFilterMagnitude : public ::testing::TestWithParam<MagnitudeCase> {};
 

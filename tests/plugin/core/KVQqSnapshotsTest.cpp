@@ -40,10 +40,23 @@ TEST_F (StoreSnapshots, SnapshotValuesSelectARowSafely)
         EXPECT_EQ (store->getSnapshots().getCurrentRow(), c.row) << c.value;
     }
 
-    // Accessors bound index and row alike.
+    // Accessors bound index and row alike: writes outside the table change no cell.
     auto& snaps = store->getSnapshots();
+    const auto table = [&snaps]
+    {
+        std::vector<float> cells;
+        for (int row = 0; row < 32; ++row)
+            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+                cells.push_back (snaps.getSnapshotValue (i, row));
+        return cells;
+    };
+    const auto before = table();
     snaps.setSnapshotValue (99, 1.0f, 0);
+    snaps.setSnapshotValue (-1, 1.0f, 0);
     snaps.setSnapshotValue (GAIN, 1.0f, 32);
+    snaps.setSnapshotValue (GAIN, 1.0f, -1);
+    snaps.setInAllSnapshots (19, 1.0f);
+    EXPECT_EQ (table(), before);
     EXPECT_EQ (snaps.getSnapshotValue (-1, 0), 0.0f);
     EXPECT_EQ (snaps.getClipboardValue (19), 0.0f);
 }

@@ -47,20 +47,61 @@ TEST_F (StoreState, WritesTheDocumentedLayout)
 {
     const auto tree = store->writeState();
     EXPECT_TRUE (tree.hasType ("KVQq_VT_1_0_6_BUILD"));
+    EXPECT_EQ (tree.getNumProperties(), 0);
     ASSERT_EQ (tree.getNumChildren(), 33);
-    const auto snap = tree.getChild (31);
-    EXPECT_EQ ((int) snap["SNAP_NO"], 31);
-    ASSERT_EQ (snap.getNumChildren(), 19);
-    EXPECT_EQ (snap.getChild (10)["NAME"].toString(), "HPF FREQUENCY");
-    EXPECT_TRUE (snap.getChild (10)["VALUE"].isDouble());
-    EXPECT_EQ (snap.getChild (10).getPropertyName (0).toString(), "NAME");
+
+    const auto propertyNames = [] (const juce::ValueTree& t)
+    {
+        juce::StringArray names;
+        for (int p = 0; p < t.getNumProperties(); ++p)
+            names.add (t.getPropertyName (p).toString());
+        return names;
+    };
+    const juce::StringArray entry { "NAME", "PARAM_ID", "VALUE" };
+
+    for (int s = 0; s < 32; ++s)
+    {
+        SCOPED_TRACE ("snapshot " + juce::String (s));
+        const auto snap = tree.getChild (s);
+        EXPECT_TRUE (snap.hasType ("SNAPSHOT"));
+        EXPECT_EQ (propertyNames (snap), juce::StringArray ("SNAP_NO"));
+        EXPECT_TRUE (snap["SNAP_NO"].isInt());
+        EXPECT_EQ ((int) snap["SNAP_NO"], s);
+        ASSERT_EQ (snap.getNumChildren(), 19);
+
+        for (int i = 0; i < 19; ++i)
+        {
+            const auto param = snap.getChild (i);
+            EXPECT_TRUE (param.hasType ("PARAM"));
+            EXPECT_EQ (propertyNames (param), entry);
+            EXPECT_TRUE (param["PARAM_ID"].isInt());
+            EXPECT_EQ ((int) param["PARAM_ID"], i);
+            EXPECT_TRUE (param["VALUE"].isDouble()) << "index " << i;
+        }
+    }
+    EXPECT_EQ (tree.getChild (31).getChild (10)["NAME"].toString(), "HPF FREQUENCY");
+
+    // Every value but the unit's meters, the analyser window flag, the chart
+    // cursor, the audition band and the drag values, in index order.
+    std::vector<int> expectedIds;
+    for (int j = 0; j <= 56; ++j)
+        if (! ((j >= 33 && j <= 36) || j == 44 || j == 46 || (j >= 48 && j <= 54)))
+            expectedIds.push_back (j);
+    ASSERT_EQ (expectedIds.size(), 44u);
 
     const auto settings = tree.getChild (32);
     EXPECT_TRUE (settings.hasType ("SETTINGS"));
-    EXPECT_EQ (settings.getNumChildren(), 44);
+    EXPECT_EQ (settings.getNumProperties(), 0);
+    std::vector<int> ids;
+    for (const auto& na : settings)
+    {
+        EXPECT_TRUE (na.hasType ("NA_PARAM"));
+        EXPECT_EQ (propertyNames (na), entry);
+        ids.push_back ((int) na["PARAM_ID"]);
+    }
+    EXPECT_EQ (ids, expectedIds);
     EXPECT_TRUE (settings.getChildWithProperty ("PARAM_ID", CONNECTED_DEV_SN)["VALUE"].isInt64());
-    EXPECT_FALSE (settings.getChildWithProperty ("PARAM_ID", HARDWARE_IN_LEVEL_L).isValid());
-    EXPECT_FALSE (settings.getChildWithProperty ("PARAM_ID", HANDLE_X_DRAG_HPF).isValid());
+    EXPECT_EQ (settings.getChildWithProperty ("PARAM_ID", SELECTED_PRESET)["NAME"].toString(), "SELECTED PRESET");
 }
 
 TEST_F (StoreState, RoundTripsBetweenTwoFreshInstances)

@@ -162,10 +162,19 @@ TEST_F (MidiEventsGeneratorTest, ConnectionStateIsSentWhileBulkRuns)
 
 TEST_F (MidiEventsGeneratorTest, RegistersSilentlyAndUnregistersOnDestruction)
 {
-    MidiEventsGenerator second (store);   // no message for the current values
-    EXPECT_TRUE (take().empty());
+    // A sink in place before registration: a registration that delivered the
+    // current values would show here.
+    std::vector<juce::MidiMessage> fromSecond;
+    MidiEventsGenerator second (store, [&] (const juce::MidiMessage& m) { fromSecond.push_back (m); });
+    EXPECT_TRUE (fromSecond.empty()) << fromSecond.size() << " message(s) on registration";
+
+    // Both are registered: one change, one message from each.
+    store.setAutomatableValue (nullptr, GAIN, 2.0f);
+    EXPECT_EQ (take(), (Sent { { 24, 2.0f } }));
+    EXPECT_EQ (fromSecond.size(), 1u);
 
     generator.reset();
     store.setAutomatableValue (nullptr, GAIN, 1.0f);   // a gone generator is not called
     EXPECT_TRUE (take().empty());
+    EXPECT_EQ (fromSecond.size(), 2u);
 }
