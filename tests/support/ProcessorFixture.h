@@ -5,6 +5,7 @@
 #include "support/ProcessorTestHome.h"
 #include "support/StoreFixture.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 // A real processor living in a home folder of its own, with scripted dialogs.
 struct ProcessorFixture : ::testing::Test
@@ -52,6 +53,15 @@ struct ProcessorFixture : ::testing::Test
     {
         settle (p);
         return StoreFixture::fingerprint (p.getProductParams());
+    }
+
+    // A host's parameter write from a thread of its own (as its audio or
+    // automation thread would make it): nothing reaches the store until the
+    // message thread delivers it.
+    static void hostWrite (KVQqPluginInstance& p, int index, float normalised)
+    {
+        std::thread host ([&] { p.getParameters()[index]->setValue (normalised); });
+        host.join();
     }
 
     static juce::MemoryBlock stateOf (KVQqPluginInstance& p)

@@ -13,6 +13,12 @@ namespace juce
     inline void PrintTo (const StringArray& a, std::ostream* os)   { *os << "[" << a.joinIntoString (", ") << "]"; }
     inline void PrintTo (const Identifier& id, std::ostream* os)   { *os << id.toString(); }
     inline void PrintTo (const var& v, std::ostream* os)           { *os << v.toString() << (v.isString() ? " (string)" : ""); }
+    inline void PrintTo (const MemoryBlock& b, std::ostream* os)
+    {
+        *os << b.getSize() << " bytes <" << String::toHexString (b.getData(), (int) jmin ((size_t) 48, b.getSize()))
+            << (b.getSize() > 48 ? " ...>" : ">");
+    }
+
     inline void PrintTo (const Colour& c, std::ostream* os)        { *os << "0x" << c.toDisplayString (true); }
 
     template <typename T>

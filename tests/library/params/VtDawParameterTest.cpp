@@ -76,7 +76,8 @@ TEST_F (ParamsDawFixture, HostWritesReachTheStoreOnceWithTheLatestValue)
     params[knob]->setValue (0.55f);
     EXPECT_TRUE (recorder.events.empty()) << "no store write before the message thread runs";
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    store->deliverPendingHostWrites();   // what the message thread runs
+    store->deliverPendingHostWrites();
     ASSERT_EQ (recorder.events.size(), 1u);
     EXPECT_FLOAT_EQ (recorder.events[0].value, 5.5f);
 
@@ -90,9 +91,44 @@ TEST_F (ParamsDawFixture, HostWritesFromAnotherThreadArriveThroughThePoller)
     std::thread audio ([this] { for (int i = 1; i <= 100; ++i) params[knob]->setValue ((float) i / 100.0f); });
     audio.join();
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    // The poller is a timer: run the loop until it has delivered (bounded), not for a while.
+    for (int i = 0; i < 500 && recorder.events.empty(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
     ASSERT_EQ (recorder.events.size(), 1u);
     EXPECT_FLOAT_EQ (recorder.events[0].value, 10.0f);
+    EXPECT_FALSE (params[knob]->hasPendingHostWrite());
+}
+
+TEST_F (ParamsDawFixture, AHostWriteCountsAtOnceAndReachesTheStoreOnceWithoutEcho)
+{
+    // The latest value is readable at once, before any delivery.
+    std::thread host ([this] { params[knob]->setValue (0.42f); });
+    host.join();
+    EXPECT_FLOAT_EQ (params[knob]->getRealValue(), 4.2f);
+    EXPECT_TRUE (params[knob]->hasPendingHostWrite());
+    EXPECT_EQ (store->getAutomatableValue (knob), 0.0f);
+
+    store->deliverPendingHostWrites();
+    store->deliverPendingHostWrites();
+    EXPECT_EQ (recorder.events, (std::vector<Ev> { { Ev::change, knob, 4.2f } }));
+    EXPECT_FALSE (params[knob]->hasPendingHostWrite());
+
+    // A store change that overtakes an undelivered host write wins, and is not
+    // sent back to the store as if the host had written it.
+    recorder.events.clear();
+    std::thread late ([this] { params[knob]->setValue (0.9f); });
+    late.join();
+    store->setAutomatableValue (nullptr, knob, 3.0f);
+    EXPECT_FALSE (params[knob]->hasPendingHostWrite());
+    EXPECT_FLOAT_EQ (params[knob]->getRealValue(), 3.0f);
+    store->deliverPendingHostWrites();
+    EXPECT_EQ (recorder.events, (std::vector<Ev> { { Ev::change, knob, 3.0f } }));
+
+    // A store value between two host steps survives a host write of the step it rounds to.
+    store->setAutomatableValue (nullptr, toggle, 0.5f);
+    params[toggle]->setValue (params[toggle]->getValue());
+    EXPECT_EQ (params[toggle]->getRealValue(), 0.5f);
 }
 
 TEST_F (ParamsDawFixture, HostWritesOnTheAudioThreadNeitherLockNorAllocate)

@@ -189,3 +189,71 @@ TEST_F (StoreUndo, SnapshotSwitchAndItsRecallNeverMixRowsWhateverTheTiming)
         EXPECT_EQ (store->getAutomatableValue (THD), 5.0f) << c.name;
     }
 }
+
+TEST_F (StoreUndo, AnEditAndASnapshotSwitchInsideTheMergeWindowAreTwoSteps)
+{
+    // Edit in row 0, then select snapshot 5 within 100 ms.
+    advance (1000);
+    drag (LO_BOOST, 3.0f);
+    advance (100);
+    drag (SNAPSHOT, 4.0f);
+    settle();
+    EXPECT_EQ (store->getAutomatableValue (LO_BOOST), 0.0f) << "row 4 recalled";
+    const auto rows = rowsOf (*store);
+
+    command ("undo");
+    settle();
+    EXPECT_EQ (changedCells (rows, rowsOf (*store)).toStdString(), "") << "undo of the switch";
+    EXPECT_EQ (store->getSnapshots().getCurrentRow(), 0);
+    EXPECT_EQ (store->getAutomatableValue (LO_BOOST), 3.0f) << "row 0 keeps its edit";
+
+    command ("redo");
+    settle();
+    EXPECT_EQ (changedCells (rows, rowsOf (*store)).toStdString(), "") << "redo of the switch";
+    EXPECT_EQ (store->getSnapshots().getCurrentRow(), 4);
+    EXPECT_EQ (store->getAutomatableValue (LO_BOOST), 0.0f);
+
+    // Now an edit within 100 ms of the recall: a step of its own, in row 4.
+    advance (100);
+    drag (LO_BOOST, 6.0f);
+    const auto edited = rowsOf (*store);
+
+    command ("undo");
+    settle();
+    EXPECT_EQ (changedCells (rows, rowsOf (*store)).toStdString(), "") << "undo of the edit after the switch";
+    EXPECT_EQ (store->getSnapshots().getCurrentRow(), 4);
+    EXPECT_EQ (store->getAutomatableValue (LO_BOOST), 0.0f);
+
+    command ("redo");
+    settle();
+    EXPECT_EQ (changedCells (edited, rowsOf (*store)).toStdString(), "") << "redo of the edit";
+    EXPECT_EQ (store->getAutomatableValue (LO_BOOST), 6.0f);
+
+    command ("undo");
+    command ("undo");
+    settle();
+    EXPECT_EQ (store->getSnapshots().getCurrentRow(), 0) << "two steps back is row 0 again";
+    EXPECT_EQ (store->getAutomatableValue (LO_BOOST), 3.0f);
+}
+
+TEST_F (StoreUndo, AnEditRightAfterASnapshotSwitchIsAStepOfItsOwn)
+{
+    advance (1000);
+    drag (SNAPSHOT, 4.0f);
+    settle();
+    const auto switched = rowsOf (*store);
+    advance (100);
+    drag (LO_BOOST, 6.0f);
+    const auto edited = rowsOf (*store);
+
+    command ("undo");
+    settle();
+    EXPECT_EQ (changedCells (switched, rowsOf (*store)).toStdString(), "") << "the edit leaves row 4 with the undo";
+    EXPECT_EQ (store->getSnapshots().getCurrentRow(), 4);
+    EXPECT_EQ (store->getAutomatableValue (LO_BOOST), 0.0f);
+
+    command ("redo");
+    settle();
+    EXPECT_EQ (changedCells (edited, rowsOf (*store)).toStdString(), "");
+    EXPECT_EQ (store->getAutomatableValue (LO_BOOST), 6.0f);
+}

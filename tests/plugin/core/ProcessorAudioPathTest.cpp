@@ -1,6 +1,7 @@
 #include "support/ProcessorFixture.h"
 #include "support/AllocationCounter.h"
 #include "support/LockCounter.h"
+#include "support/ParamsRecorder.h"
 
 namespace
 {
@@ -269,4 +270,48 @@ TEST_F (ProcessorAudioPath, ProcessingNeitherAllocatesNorLocks)
         if (ScopedLockCounter::isAvailable())
             EXPECT_EQ (locks, 0u) << outs << " channel(s)";
     }
+}
+
+TEST_F (ProcessorAudioPath, AHostWriteIsHeardInTheNextBlockBeforeTheStoreHearsIt)
+{
+    prepare (2, 2);
+    ParamsRecorder recorder;
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        store().addAutomatableListener (&recorder, i, true);
+    double in = 0.0;
+
+    hostWrite (*processor, MAKEUP, 1.0f);                         // +10 dB
+    auto out = run (1000.0, 0.1f, in);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (out[0] / in), 10.0, 0.05);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (out[1] / in), 10.0, 0.05);
+
+    hostWrite (*processor, MAKEUP, 0.5f);                         // 0 dB
+    hostWrite (*processor, HPF_FREQUENCY, (100.0f - 20.0f) / 230.0f);
+    hostWrite (*processor, HPF_SLOPE, 1.0f);
+    hostWrite (*processor, HPF_ENGAGE, 1.0f);
+    out = run (50.0, 0.1f, in);                                   // the 20 ms glide is long over
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (out[0] / in), -24.6, 0.3);
+
+    // An auditioned band keeps its isolating filters: the HPF band is heard
+    // through a low-pass at HPF FREQUENCY, and a host write moves that one.
+    store().setNonAutomatableValue (nullptr, FILTER_AUDITION, 1);
+    hostWrite (*processor, HPF_FREQUENCY, 1.0f);                  // 250 Hz
+    runOneBlock();
+    const auto& filters = processor->getSignalPath().getFilterBlock();
+    EXPECT_EQ (filters.getTargetMode (true, 0), DigitalFilterBlock::off);
+    EXPECT_NEAR (filters.getTargetCutoff (false, 0), 250.0, 0.01);
+
+    EXPECT_TRUE (recorder.events.empty()) << "the store hears nothing until the message thread runs";
+    EXPECT_EQ (store().getAutomatableValue (MAKEUP), 0.0f);
+
+    // The message thread then delivers each host write once.
+    store().deliverPendingHostWrites();
+    store().deliverPendingHostWrites();
+    const std::vector<ParamsEvent> expected {
+        { ParamsEvent::change, HPF_FREQUENCY, 250.0f }, { ParamsEvent::change, HPF_ENGAGE, 1.0f },
+    };
+    EXPECT_EQ (recorder.events, expected) << "MAKEUP went back to the value the store holds; HPF SLOPE was there already";
+
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        store().removeAutomatableListener (&recorder, i);
 }

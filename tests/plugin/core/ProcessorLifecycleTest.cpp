@@ -1,4 +1,6 @@
 #include "support/ProcessorFixture.h"
+#include "support/ParamsRecorder.h"
+#include <atomic>
 
 namespace
 {
@@ -137,4 +139,132 @@ TEST_F (ProcessorLifecycle, StoreCommandsArriveThroughTheQueue)
     settle (*processor);
 
     EXPECT_TRUE ((bool) store().getNonAutomatableValue (CAN_PASTE));
+}
+
+TEST_F (ProcessorLifecycle, TheStateHoldsWhatTheHostSetLast)
+{
+    // Set and saved at once, as a headless session would; the message thread never runs.
+    hostWrite (*processor, GAIN, 0.8f);        // +4.8 dB
+    hostWrite (*processor, LO_BOOST, 0.3f);    // 3.0
+    const auto state = stateOf (*processor);
+
+    auto other = makeProcessor();
+    other->setStateInformation (state.getData(), (int) state.getSize());
+    settle (*other);
+    EXPECT_NEAR (other->getProductParams().getAutomatableValue (GAIN), 4.8f, 1.0e-5f);
+    EXPECT_NEAR (other->getProductParams().getAutomatableValue (LO_BOOST), 3.0f, 1.0e-5f);
+
+    // Delivered later, the same writes leave the saved state as it was.
+    store().deliverPendingHostWrites();
+    EXPECT_EQ (stateOf (*processor), state);
+
+    // A snapshot selected by the host is the one a restore selects.
+    hostWrite (*processor, SNAPSHOT, 2.0f / 31.0f);
+    const auto selected = stateOf (*processor);
+    auto third = makeProcessor();
+    third->setStateInformation (selected.getData(), (int) selected.getSize());
+    settle (*third);
+    EXPECT_EQ (third->getProductParams().getAutomatableValue (SNAPSHOT), 2.0f);
+    EXPECT_EQ (third->getProductParams().getSnapshots().getCurrentRow(), 2);
+}
+
+TEST_F (ProcessorLifecycle, ARestoreOnAHostThreadIsCompleteWhenItReturns)
+{
+    edit (*processor, SNAPSHOT, 5.0f);
+    settle (*processor);
+    edit (*processor, GAIN, 3.5f);
+    edit (*processor, MAKEUP, 6.0f);
+    store().setNonAutomatableValue (nullptr, ANALYSER_SPEED, 0.25);
+    const auto state = stateOf (*processor);
+
+    auto other = makeProcessor();
+    other->prepareToPlay (48000.0, 64);
+    auto& target = other->getProductParams();
+    ParamsRecorder recorder;
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        target.addAutomatableListener (&recorder, i, true);
+
+    std::thread host ([&] { other->setStateInformation (state.getData(), (int) state.getSize()); });
+    host.join();
+
+    // Before the message thread runs: the state, the values, the host's view and the audio path.
+    EXPECT_EQ (StoreFixture::restoredFingerprint (target), StoreFixture::restoredFingerprint (store()));
+    EXPECT_FLOAT_EQ (other->getParameters()[GAIN]->getValue(), (3.5f + 8.0f) / 16.0f);
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    juce::MidiBuffer midi;
+    other->processBlock (block, midi);
+    EXPECT_EQ (other->getOutputStage().getRamp (OutputStage::makeupLevel).getTarget(), 6.0);
+    EXPECT_TRUE (recorder.events.empty()) << "no listener is walked off the message thread";
+
+    // The message thread then announces every value once, each in a gesture.
+    target.runPendingRestoreAnnouncement();
+    target.runPendingRestoreAnnouncement();
+    EXPECT_EQ (recorder.count (ParamsEvent::change), NUM_AUTOMATABLE_PARAMS);
+    EXPECT_EQ (recorder.count (ParamsEvent::begin), NUM_AUTOMATABLE_PARAMS);
+    EXPECT_EQ (recorder.count (ParamsEvent::end), NUM_AUTOMATABLE_PARAMS);
+    settle (*other);
+    EXPECT_EQ (StoreFixture::restoredFingerprint (target), StoreFixture::restoredFingerprint (store()));
+
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        target.removeAutomatableListener (&recorder, i);
+}
+
+TEST_F (ProcessorLifecycle, RestoringOnAHostThreadWhileTheMessageThreadWorks)
+{
+    // Two states to alternate between, a growing undo history, views coming and
+    // going: the message thread's whole routine while a host thread restores.
+    edit (*processor, GAIN, 2.0f);
+    const auto stateA = stateOf (*processor);
+    edit (*processor, GAIN, -4.0f);
+    edit (*processor, SNAPSHOT, 7.0f);
+    settle (*processor);
+    const auto stateB = stateOf (*processor);
+
+    auto& s = store();
+    std::atomic<int> restores { 0 };
+    constexpr int numRestores = 400;
+
+    std::thread host ([&]
+    {
+        for (int n = 0; n < numRestores; ++n, ++restores)
+        {
+            const auto& state = (n % 2) == 0 ? stateA : stateB;
+            processor->setStateInformation (state.getData(), (int) state.getSize());
+            juce::MemoryBlock saved;
+            processor->getStateInformation (saved);
+        }
+    });
+
+    int round = 0;
+
+    while (restores.load() < numRestores)
+    {
+        ParamsRecorder view;
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            s.addAutomatableListener (&view, i, false);
+
+        edit (*processor, LO_BOOST, (float) (round % 10));
+        processor->getParameters()[HI_CUT]->setValue ((float) (round % 7) / 7.0f);
+        s.deliverPendingHostWrites();
+        juce::VtCommand undo { juce::Identifier ("undo") };
+        if (round % 3 == 0)
+            s.handleCommand (&undo);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            s.removeAutomatableListener (&view, i);
+        ++round;
+    }
+    host.join();
+
+    // Afterwards the instance still restores exactly.
+    settle (*processor);
+    s.runPendingRestoreAnnouncement();
+    processor->setStateInformation (stateB.getData(), (int) stateB.getSize());
+    settle (*processor);
+    auto reference = makeProcessor();
+    reference->setStateInformation (stateB.getData(), (int) stateB.getSize());
+    settle (*reference);
+    EXPECT_EQ (StoreFixture::restoredFingerprint (s), StoreFixture::restoredFingerprint (reference->getProductParams()));
 }
