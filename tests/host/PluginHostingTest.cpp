@@ -163,6 +163,46 @@ TEST_F (HostedPlugin, HostAutomationIsAcceptedAndReadBack)
     EXPECT_EQ (gain->getText (gain->getValue(), 100), "4.00");
 }
 
+namespace
+{
+// The plug-in's own state inside the host's: the hosting layer keeps it
+// base64-encoded under "IComponent".
+juce::ValueTree pluginTreeOf (const juce::MemoryBlock& hostState)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
+        return {};
+
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+    return juce::ValueTree::readFromData (component.getData(), component.getSize());
+}
+
+// What a restore brings back: the tree without the settings an instance
+// keeps for itself (its connection, its undo flags, a bulk operation's code).
+juce::String restoredPartOf (const juce::MemoryBlock& hostState)
+{
+    auto tree = pluginTreeOf (hostState);
+    auto settings = tree.getChildWithName ("SETTINGS");
+    const juce::StringArray ownValues { "IS CONNECTED", "CAN UNDO", "CAN REDO", "CAN PASTE", "ACCESSIBILITY COMMAND" };
+
+    for (int c = settings.getNumChildren(); --c >= 0;)
+        if (ownValues.contains (settings.getChild (c)["NAME"].toString()))
+            settings.removeChild (c, nullptr);
+
+    return tree.isValid() ? tree.toXmlString() : juce::String ("no plug-in state");
+}
+
+// Runs the message loop until the condition holds, for at most about five seconds.
+template <typename Condition>
+bool runLoopUntil (Condition condition)
+{
+    for (int i = 0; i < 500 && ! condition(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return condition();
+}
+} // namespace
+
 TEST_F (HostedPlugin, StateRoundTripsIntoASecondInstance)
 {
     auto* gain = instance->getParameters()[9];
@@ -185,10 +225,11 @@ TEST_F (HostedPlugin, StateRoundTripsIntoASecondInstance)
     EXPECT_NEAR (second->getParameters()[13]->getValue(), 0.0f, 1.0e-6f);
     EXPECT_NEAR (second->getParameters()[17]->getValue(), 0.25f, 1.0e-6f);
 
-    // The restored instance saves what it was given.
+    // The restored instance saves what it was given (the values an instance
+    // keeps for itself, such as CAN UNDO, aside).
     juce::MemoryBlock again;
     second->getStateInformation (again);
-    EXPECT_EQ (again, state);
+    EXPECT_EQ (restoredPartOf (again), restoredPartOf (state));
 
     // Garbage changes nothing.
     const char junk[] = "KVQq_VT_1_0_6_BUILD\0\x04\xff\xff\xff\x7f";
@@ -277,4 +318,36 @@ TEST_F (HostedPlugin, LoadingThePlugInInstallsTheFactoryPresets)
         << "the test must not write into a real home folder";
 
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true, "*.vtrp").size(), 37);
+}
+
+TEST_F (HostedPlugin, AHostsChangeCountsAtOnce)
+{
+    // No message-loop time anywhere between a change and its use.
+    instance->prepareToPlay (48000.0, 480);
+    auto& params = instance->getParameters();
+
+    params[18]->setValueNotifyingHost (1.0f);                      // MAKEUP +10 dB
+    const double sineRms = 0.1 / std::sqrt (2.0);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (runSine (*instance, 2, 1000.0, 0.1f) / sineRms), 10.0, 0.05);
+
+    params[18]->setValueNotifyingHost (0.5f);                      // MAKEUP 0 dB
+    params[10]->setValueNotifyingHost ((100.0f - 20.0f) / 230.0f); // HPF FREQUENCY 100 Hz
+    params[13]->setValueNotifyingHost (1.0f);                      // HPF SLOPE 24 dB/oct
+    params[11]->setValueNotifyingHost (1.0f);                      // HPF ENGAGE
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (runSine (*instance, 2, 50.0, 0.1f) / sineRms), -24.6, 0.3);
+    instance->releaseResources();
+
+    // Set and saved at once: the state holds the new values.
+    params[9]->setValueNotifyingHost (0.8f);                       // GAIN +4.8 dB
+    params[1]->setValueNotifyingHost (0.3f);                       // LO BOOST 3.0
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+
+    juce::String error;
+    auto second = format.createInstanceFromDescription (description, 48000.0, 512, error);
+    ASSERT_NE (second, nullptr) << error;
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_TRUE (runLoopUntil ([&] { return std::abs (second->getParameters()[9]->getValue() - 0.8f) < 1.0e-6f; }))
+        << "GAIN " << second->getParameters()[9]->getValue();
+    EXPECT_NEAR (second->getParameters()[1]->getValue(), 0.3f, 1.0e-6f);
 }

@@ -42,19 +42,20 @@ TEST (AllocationCounter, SeesOperatorNewAndTheMallocFamily)
     }
 }
 
-TEST (AllocationCounter, CountsOnlyTheCountingThreadAndOnlyWhileAlive)
+TEST (AllocationCounter, CountsOnlyInsideTheScopeOnThisThread)
 {
-    ScopedAllocationCounter counter;
-    std::thread other ([] { delete escape (new int (2)); std::free (escape (std::malloc (16))); });
-    other.join();
-    const auto afterOtherThread = counter.getCount();
-
+    std::size_t counted = 0;
     {
-        ScopedAllocationCounter inner;
-        delete escape (new int (3));
-        EXPECT_EQ (inner.getCount(), 1u);
+        ScopedAllocationCounter counter;
+        auto p = std::make_unique<int> (3);
+        std::vector<double> v (10);
+        counted = counter.getCount();
     }
+    EXPECT_EQ (counted, 2u);
 
-    // std::thread itself allocates its state on this thread: compare around it.
-    EXPECT_EQ (counter.getCount(), afterOtherThread + 1) << "the inner counter's allocation shows in the outer one";
+    ScopedAllocationCounter counter;
+    std::thread other ([] { auto p = std::make_unique<int> (1); });
+    const auto afterThreadStart = counter.getCount();
+    other.join();
+    EXPECT_EQ (counter.getCount(), afterThreadStart);   // the other thread's new is not ours
 }

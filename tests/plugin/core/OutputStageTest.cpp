@@ -164,6 +164,22 @@ TEST (OutputStage, ThdRampTakesOneHundredMillisecondsInEqualSteps)
     EXPECT_EQ (stage.getRamp (OutputStage::thdWet).getLength(), 4800);
 }
 
+TEST (OutputStage, ARateWithoutASampleCountLeavesTheStageAsItWas)
+{
+    OutputStage stage;
+    stage.prepare (48000.0);
+    stage.setMakeupDb (6.0f);
+
+    for (double rate : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(), 0.0, -48000.0, 1.0e300 })
+    {
+        stage.prepare (rate);
+        for (int r = 0; r < OutputStage::numRamps; ++r)
+            EXPECT_EQ (stage.getRamp ((OutputStage::RampId) r).getLength(), 4800) << "rate " << rate << ", ramp " << r;
+        EXPECT_EQ (stage.getRamp (OutputStage::makeupLevel).getTarget(), 0.0) << "rate " << rate << ": nothing taken";
+    }
+}
+
 TEST (OutputStage, EngageCrossfadesLinearlyAndParameterMappingFollowsTheStore)
 {
     OutputStage stage;
@@ -212,20 +228,3 @@ TEST (OutputStage, ProcessingNeverAllocates)
     EXPECT_EQ (allocations, 0u);
 }
 
-TEST (OutputAllocationCounter, CountsOnlyInsideTheScopeOnThisThread)
-{
-    std::size_t counted = 0;
-    {
-        ScopedAllocationCounter counter;
-        auto p = std::make_unique<int> (3);
-        std::vector<double> v (10);
-        counted = counter.getCount();
-    }
-    EXPECT_EQ (counted, 2u);
-
-    ScopedAllocationCounter counter;
-    std::thread other ([] { auto p = std::make_unique<int> (1); });
-    const auto afterThreadStart = counter.getCount();
-    other.join();
-    EXPECT_EQ (counter.getCount(), afterThreadStart);   // the other thread's new is not ours
-}
