@@ -33,12 +33,8 @@ target_sources(kvq_resgen PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/../tools/resgen/ResourceGenerator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../tools/resgen/FactoryPresetTree.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../tools/resgen/OutlineArtwork.cpp)
-target_compile_definitions(kvq_resgen PRIVATE
-    JUCE_USE_CURL=0
-    JUCE_WEB_BROWSER=0
-    JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_REPORT_APP_USAGE=0)
 target_link_libraries(kvq_resgen PRIVATE
+    kvq_juce_config
     juce::juce_core
     juce::juce_data_structures
     juce::juce_graphics

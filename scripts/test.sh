@@ -22,24 +22,8 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
 (cd build/release && run_tests ctest --output-on-failure -j "$jobs")
 
-# The state reader under a coverage-guided fuzzer for a bounded minute,
-# where clang is there to build it.
-if command -v clang++ >/dev/null 2>&1; then
-    CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Release -DKVQ_FUZZ=ON \
-          -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF
-    cmake --build build/fuzz --target kvq_state_fuzzer -j "$jobs"
-    fuzzer=build/fuzz/kvq_state_fuzzer_artefacts/Release/kvq_state_fuzzer
-    mkdir -p build/fuzz/corpus build/fuzz/seeds
-    "$fuzzer" --write-seeds=build/fuzz/seeds
-    if ! "$fuzzer" -max_total_time=60 -max_len=65536 -rss_limit_mb=4096 -detect_leaks=0 \
-                   -print_final_stats=1 -artifact_prefix=build/fuzz/ \
-                   build/fuzz/corpus build/fuzz/seeds > build/fuzz/fuzz.log 2>&1; then
-        tail -n 60 build/fuzz/fuzz.log
-        echo "The state-reader fuzzer found a failure; the input is in build/fuzz/"
-        exit 1
-    fi
-    grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' build/fuzz/fuzz.log
-fi
+# The state reader under a coverage-guided fuzzer for a bounded minute.
+bash scripts/fuzz.sh
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKVQ_SANITIZE=ON \
       -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF
