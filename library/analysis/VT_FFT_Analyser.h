@@ -73,7 +73,9 @@ public:
     void setActive (bool shouldBeActive)             { processor.setActive (shouldBeActive); }
     void setGroupVisible (int group, bool visible);
     bool isGroupVisible (int group) const;
-    void reset();
+    /** Clears the spectra and the engine and drops every point but the first
+        to the bottom edge: the shapes start from the floor. */
+    virtual void reset();
 
     void setStyle (int newStyle)                      { style = newStyle; }
     void setDisplayMode (int mode)                    { displayMode = mode; }
