@@ -1,4 +1,5 @@
 #include "library/analysis/VT_FFT_Stage.h"
+#include "library/analysis/VtFftFrameHelpers.h"
 
 namespace juce
 {
@@ -8,19 +9,10 @@ VT_FFT_Stage::VT_FFT_Stage (int fftOrder, const std::atomic<int>& code, const Bu
     : size (1 << fftOrder), fft (fftOrder), overlapCode (code), channelConfig (config),
       fifoBuffers (fifo), fifoSilent (silent)
 {
-    // Every table sums to N, so a full-scale sine centred on a bin reads N/2
-    // whichever table is chosen.
     for (int w = 0; w < numWindows; ++w)
     {
-        auto& table = windows[(size_t) w];
-        table.resize (size);
-        dsp::WindowingFunction<float>::fillWindowingTables (table.getRawDataPointer(), (size_t) size,
-                                                            (dsp::WindowingFunction<float>::WindowingMethod) w, false);
-        double sum = 0.0;
-        for (auto v : table)
-            sum += v;
-        if (sum > 0.0)
-            FloatVectorOperations::multiply (table.getRawDataPointer(), (float) (size / sum), size);
+        windows[(size_t) w].resize (size);
+        fillWindowSummingToSize (windows[(size_t) w].getRawDataPointer(), size, w);
     }
 
     for (auto& slot : frameSlots)
@@ -78,26 +70,8 @@ void VT_FFT_Stage::processOverlap (int code, int start1, int size1, int start2, 
         const bool silent = fifoSilent[g].load (std::memory_order_acquire);
 
         for (int k = 0; k < slotsInUse; ++k)
-        {
-            auto& slot = frameSlots[(size_t) k][(size_t) g];
-            const auto pos = writePositions[(size_t) k];
-
-            if (silent && slot.hasBeenCleared())
-                continue;
-
-            for (int c = 0; c < slot.getNumChannels(); ++c)
-            {
-                if (silent)
-                {
-                    slot.clear (c, pos, size1 + size2);
-                    continue;
-                }
-
-                slot.copyFrom (c, pos, source, c, start1, size1);
-                if (size2 > 0)
-                    slot.copyFrom (c, pos + size1, source, c, start2, size2);
-            }
-        }
+            writeHopIntoSlot (frameSlots[(size_t) k][(size_t) g], writePositions[(size_t) k],
+                              source, start1, size1, start2, size2, silent);
     }
 
     int chosen = slotsInUse - 1;

@@ -1,4 +1,5 @@
 #include "library/analysis/VtFftCorrelationProcessor.h"
+#include "library/analysis/VtFftFrameHelpers.h"
 
 namespace juce
 {
@@ -160,13 +161,7 @@ void VtFftCorrelationProcessor::applyWindow()
 {
     const auto n = frameCopy.getNumSamples();
     window.resize (n);
-    dsp::WindowingFunction<float>::fillWindowingTables (window.getRawDataPointer(), (size_t) n,
-                                                        (dsp::WindowingFunction<float>::WindowingMethod) windowType.load(), false);
-    double sum = 0.0;
-    for (auto v : window)
-        sum += v;
-    if (sum > 0.0)
-        FloatVectorOperations::multiply (window.getRawDataPointer(), (float) (n / sum), n);
+    fillWindowSummingToSize (window.getRawDataPointer(), n, windowType.load());
 }
 
 // Slot k starts k hops in, so exactly one slot completes a frame per step.
@@ -260,24 +255,8 @@ VtFftCorrelationProcessor::StepResult VtFftCorrelationProcessor::analysisStep() 
 
     for (size_t k = 0; k < frameSlots.size(); ++k)
     {
-        auto& slot = frameSlots[k];
         auto& pos = writePositions[k];
-
-        if (! (silent && slot.hasBeenCleared()))
-        {
-            for (int c = 0; c < numChannels; ++c)
-            {
-                if (silent)
-                {
-                    slot.clear (c, pos, size1 + size2);
-                    continue;
-                }
-                slot.copyFrom (c, pos, fifoBuffer, c, start1, size1);
-                if (size2 > 0)
-                    slot.copyFrom (c, pos + size1, fifoBuffer, c, start2, size2);
-            }
-        }
-
+        writeHopIntoSlot (frameSlots[k], pos, fifoBuffer, start1, size1, start2, size2, silent);
         pos = (pos + hop) % n;
     }
 
