@@ -51,7 +51,7 @@ float VT_FFT_Analyser::binToX (int bin) const
 int VT_FFT_Analyser::lastBinAt (float x) const
 {
     const auto hz = lowFrequency * std::pow (10.0f, decadesShown * x / refWidth);
-    return (int) (hz / binWidthHz);
+    return (int) jmin (1.0e9f, hz / binWidthHz);   // a tiny bin width must not overflow the int
 }
 
 float VT_FFT_Analyser::levelOf (float magnitude, int bin, int group) const
