@@ -1,0 +1,103 @@
+#include "library/analysis/VT_KMeterProcessor.h"
+
+namespace juce
+{
+
+void VT_KMeterProcessor::prepare (double rate, int maxBlock, int channels)
+{
+    const auto hop = frameHop (rate);
+
+    if (! acceptStream (rate, maxBlock, channels, hop))
+        return;
+
+    windowLength = jmax (1, roundHalfEven (rate * 600.0 / 1000.0) / hop) * hop;
+    const auto capacity = 4 * jmax (maxBlockSize, hopSize);
+    resetFifo (fifo, fifoBuffer, fifoSilent, capacity);
+    kFifoBuffer.setSize (numChannels, capacity, false, false, true);
+    kFifoBuffer.clear();
+    kFifoSilent.store (true);
+
+    rawWindows.prepare (numChannels, windowLength, hopSize);
+    kWindows.prepare (numChannels, windowLength, hopSize);
+
+    for (auto* b : { &outputBuffer, &kOutputBuffer })
+    {
+        b->setSize (numChannels, windowLength, false, false, true);
+        b->clear();
+    }
+
+    kFilters.resize ((size_t) numChannels);
+
+    for (auto& f : kFilters)
+        f.setSampleRate (rate);
+
+    prepareView (rate, maxBlock, channels);
+}
+
+void VT_KMeterProcessor::push (const AudioBuffer<float>& block) noexcept
+{
+    const auto regions = VtFifoRegions::forWrite (fifo, block.getNumSamples());
+    VtFifoCopy::writeBlock (fifoBuffer, fifoSilent, block, numChannels, regions);
+
+    if (kWeightingEnabled)
+        writeWeighted (block, regions);
+
+    fifo.finishedWrite (regions.total());
+}
+
+void VT_KMeterProcessor::writeWeighted (const AudioBuffer<float>& block, const VtFifoRegions& r) noexcept
+{
+    auto allAtRest = true;
+
+    for (auto& f : kFilters)
+        allAtRest = allAtRest && f.isAtRest();
+
+    // Silence into filters at rest stays silence: leave the storage untouched.
+    if (block.hasBeenCleared() && allAtRest)
+    {
+        VtFifoCopy::writeBlock (kFifoBuffer, kFifoSilent, block, numChannels, r);
+        return;
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* in = (block.hasBeenCleared() || ch >= block.getNumChannels()) ? nullptr : block.getReadPointer (ch);
+
+        for (const auto& [start, size, offset] : { std::tuple<int, int, int> { r.start1, r.size1, 0 },
+                                                  std::tuple<int, int, int> { r.start2, r.size2, r.size1 } })
+        {
+            if (size <= 0)
+                continue;
+
+            auto* out = kFifoBuffer.getWritePointer (ch, start);
+
+            if (in != nullptr)
+                FloatVectorOperations::copy (out, in + offset, size);
+            else
+                FloatVectorOperations::clear (out, size);
+
+            kFilters[(size_t) ch].processBlock (out, size);
+        }
+    }
+
+    kFifoSilent.store (false, std::memory_order_relaxed);
+}
+
+bool VT_KMeterProcessor::process() noexcept
+{
+    if (hopSize < 1 || fifo.getNumReady() < hopSize)
+        return false;
+
+    const auto hop = VtFifoRegions::forRead (fifo, hopSize);
+    VtMeterWindowSet::copyWindow (outputBuffer,
+                                  rawWindows.writeHop (fifoBuffer, fifoSilent.load (std::memory_order_relaxed), hop));
+
+    if (kWeightingEnabled)
+        VtMeterWindowSet::copyWindow (kOutputBuffer,
+                                      kWindows.writeHop (kFifoBuffer, kFifoSilent.load (std::memory_order_relaxed), hop));
+
+    fifo.finishedRead (hop.total());
+    return true;
+}
+
+} // namespace juce
