@@ -18,18 +18,12 @@ void BiquadSection::reset() noexcept
 
 void BiquadSection::processBlock (float* samples, int count) noexcept
 {
-    auto sx1 = x1, sx2 = x2, sy1 = y1, sy2 = y2;
+    auto local = *this;  // kept in registers through the loop
 
     for (int i = 0; i < count; ++i)
-    {
-        const double x = samples[i];
-        const double y = b0 * x + b1 * sx1 + b2 * sx2 - a1 * sy1 - a2 * sy2;
-        sx2 = sx1; sx1 = x;
-        sy2 = sy1; sy1 = y;
-        samples[i] = (float) y;
-    }
+        samples[i] = (float) local.step (samples[i]);
 
-    x1 = sx1; x2 = sx2; y1 = sy1; y2 = sy2;
+    *this = local;
 }
 
 void BiquadSection::flushState() noexcept

@@ -1,6 +1,8 @@
 #include "library/analysis/KWeightingFilter.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <tuple>
 
 namespace juce
 {
@@ -62,10 +64,48 @@ void KWeightingFilter::setSampleRate (double sampleRate) noexcept
 
 void KWeightingFilter::processBlock (float* samples, int count) noexcept
 {
-    shelf.processBlock (samples, count);
-    highPass.processBlock (samples, count);
+    // Both stages in one pass: their recursions overlap in the pipeline, and
+    // each stage's output is rounded to single precision as between blocks.
+    auto s = shelf, h = highPass;
+
+    for (int i = 0; i < count; ++i)
+        samples[i] = (float) h.step ((float) s.step (samples[i]));
+
+    shelf = s;
+    highPass = h;
     shelf.flushState();
     highPass.flushState();
+}
+
+void KWeightingFilter::processPair (KWeightingFilter& f1, float* x1, KWeightingFilter& f2, float* x2, int count) noexcept
+{
+    auto s1 = f1.shelf, h1 = f1.highPass, s2 = f2.shelf, h2 = f2.highPass;
+
+    for (int i = 0; i < count; ++i)
+    {
+        x1[i] = (float) h1.step ((float) s1.step (x1[i]));
+        x2[i] = (float) h2.step ((float) s2.step (x2[i]));
+    }
+
+    for (auto [f, s, h] : { std::tuple<KWeightingFilter*, BiquadSection*, BiquadSection*> { &f1, &s1, &h1 },
+                            std::tuple<KWeightingFilter*, BiquadSection*, BiquadSection*> { &f2, &s2, &h2 } })
+    {
+        f->shelf = *s;
+        f->highPass = *h;
+        f->shelf.flushState();
+        f->highPass.flushState();
+    }
+}
+
+void KWeightingFilter::processChannels (KWeightingFilter* filters, float* const* channels, int numChannels, int count) noexcept
+{
+    int ch = 0;
+
+    for (; ch + 1 < numChannels; ch += 2)
+        processPair (filters[ch], channels[ch], filters[ch + 1], channels[ch + 1], count);
+
+    if (ch < numChannels)
+        filters[ch].processBlock (channels[ch], count);
 }
 
 void KWeightingFilter::reset() noexcept

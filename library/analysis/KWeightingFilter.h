@@ -18,6 +18,12 @@ struct KWeightingFilter
     void setSampleRate (double sampleRate) noexcept;
     /** Filters in place (shelf, then high-pass) and flushes tiny state values. */
     void processBlock (float* samples, int count) noexcept;
+    /** Filters two channels through their own filters in one pass: the same
+        results as one processBlock each, with the two recursions overlapping. */
+    static void processPair (KWeightingFilter& first, float* firstSamples,
+                             KWeightingFilter& second, float* secondSamples, int count) noexcept;
+    /** Filters channel c through filters[c], two channels per pass. */
+    static void processChannels (KWeightingFilter* filters, float* const* channels, int numChannels, int count) noexcept;
     void reset() noexcept;
     bool isAtRest() const noexcept { return highPass.isAtRest() && shelf.isAtRest(); }
 };

@@ -165,13 +165,9 @@ bool QX3_LufsCalculator::prepare (double sampleRate, int maxBlockSize, int chann
     fifoBuffer.clear();
     fifoSilent.store (true);
 
-    for (auto* b : { &hopBuffer, &blockBuffer })
-    {
-        b->setSize (channels, hop, false, false, true);
-        b->clear();
-    }
-
-    windows.prepare (channels, windowLength, hop);
+    hopBuffer.setSize (channels, hop, false, false, true);
+    hopBuffer.clear();
+    window.prepare (channels, windowLength, hop);
 
     kFilters.resize ((size_t) channels);
     for (auto& f : kFilters)
@@ -269,8 +265,7 @@ void QX3_LufsCalculator::weightHop (const VtFifoRegions& hop) noexcept
 
     VtFifoCopy::readRegions (hopBuffer, 0, fifoBuffer, silent, numChannels, hop);
 
-    for (int ch = 0; ch < numChannels; ++ch)
-        kFilters[(size_t) ch].processBlock (hopBuffer.getWritePointer (ch), hopSize);
+    KWeightingFilter::processChannels (kFilters.data(), hopBuffer.getArrayOfWritePointers(), numChannels, hopSize);
 }
 
 void QX3_LufsCalculator::step()
@@ -279,8 +274,8 @@ void QX3_LufsCalculator::step()
     weightHop (hop);
     fifo.finishedRead (hop.total());
 
-    const auto& completed = windows.writeHop (hopBuffer, hopBuffer.hasBeenCleared(), { 0, hopSize, 0, 0 });
-    blockBuffer.clear();
+    window.writeHop (hopBuffer, hopBuffer.hasBeenCleared(), { 0, hopSize, 0, 0 });
+    const auto& newest = window.newest();
 
     double momentaryPower = 0.0, shortTermPower = 0.0;
 
@@ -288,13 +283,10 @@ void QX3_LufsCalculator::step()
     {
         float energy = 0.0f;
 
-        if (! completed.hasBeenCleared())
-        {
-            blockBuffer.copyFrom (ch, 0, completed, ch, windowLength - hopSize, hopSize);
-
-            for (auto* s = blockBuffer.getReadPointer (ch), *end = s + hopSize; s != end; ++s)
+        // The energy of the newest hop, summed in single precision in sample order.
+        if (! newest.hasBeenCleared())
+            for (auto* s = newest.getReadPointer (ch, windowLength - hopSize), *end = s + hopSize; s != end; ++s)
                 energy += *s * *s;
-        }
 
         momentaryPower += momentaryHistories[(size_t) ch].push (energy) * channelWeights[ch];
         shortTermPower += shortTermHistories[(size_t) ch].push (energy) * channelWeights[ch];

@@ -3,7 +3,7 @@
 #include "library/analysis/KWeightingFilter.h"
 #include "library/analysis/MovingAverage.h"
 #include "library/analysis/VtFifoRegions.h"
-#include "library/analysis/VtMeterWindowSet.h"
+#include "library/analysis/VtMeterHistory.h"
 #include "library/analysis/VtMillisecondClock.h"
 
 #include <atomic>
@@ -106,9 +106,9 @@ private:
     WaitableEvent dataReady;
     AbstractFifo fifo { 1 };
     std::vector<KWeightingFilter> kFilters;
-    AudioBuffer<float> fifoBuffer, hopBuffer, blockBuffer;
+    AudioBuffer<float> fifoBuffer, hopBuffer;
     std::atomic<bool> fifoSilent { true };
-    VtMeterWindowSet windows;
+    VtMeterHistory window;
 
     bool rangeCountEnabled = false;
     double lowerLimit = -100.0, upperLimit = 0.0;

@@ -58,6 +58,12 @@ void VT_DspProcessor::resetFifo (AbstractFifo& fifo, AudioBuffer<float>& storage
     silent.store (true);
 }
 
+void VT_DspProcessor::resetResult (AudioBuffer<float>& buffer, int length)
+{
+    buffer.setSize (numChannels, length, false, false, true);
+    buffer.clear();
+}
+
 void VT_DspProcessor::writeToFifo (AbstractFifo& fifo, const AudioBuffer<float>& block) noexcept
 {
     const auto regions = VtFifoRegions::forWrite (fifo, block.getNumSamples());

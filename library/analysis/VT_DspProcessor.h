@@ -32,7 +32,8 @@ public:
     /** Consumes one hop and returns true when one is ready; else changes nothing. */
     virtual bool process() noexcept = 0;
 
-    const AudioBuffer<float>& getOutputBuffer() const noexcept { return outputBuffer; }
+    /** The latest result; valid until the next process or prepare. */
+    const AudioBuffer<float>& getOutputBuffer() const noexcept { return *result; }
     int getSampleRate() const noexcept   { return sampleRate; }
     int getNumChannels() const noexcept  { return numChannels; }
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
@@ -56,6 +57,8 @@ protected:
     void prepareView (double rate, int maxBlock, int channels);
     /** Sizes storage for capacity samples, resets the FIFO and clears both. */
     void resetFifo (AbstractFifo& fifo, AudioBuffer<float>& storage, std::atomic<bool>& silent, int capacity);
+    /** Resizes a result buffer and flags it clear. */
+    void resetResult (AudioBuffer<float>& buffer, int length);
     /** The FIFO write of every non-peak meter: the part that does not fit is dropped. */
     void writeToFifo (AbstractFifo& fifo, const AudioBuffer<float>& block) noexcept;
 
@@ -67,6 +70,7 @@ protected:
     int maxBlockSize = 0;
     int hopSize = 0;
     std::atomic<bool> fifoSilent { true };
+    const AudioBuffer<float>* result = &outputBuffer;
 };
 
 } // namespace juce

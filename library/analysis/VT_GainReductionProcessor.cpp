@@ -21,8 +21,7 @@ void VT_GainReductionProcessor::prepare (double rate, int maxBlock, int channels
         return;
 
     resetFifo (fifo, fifoBuffer, fifoSilent, 4 * jmax (maxBlockSize, hopSize));
-    outputBuffer.setSize (numChannels, hopSize, false, false, true);
-    outputBuffer.clear();
+    resetResult (outputBuffer, hopSize);
     prepareView (rate, maxBlock, channels);
 }
 

@@ -13,20 +13,17 @@ void VT_KMeterProcessor::prepare (double rate, int maxBlock, int channels)
     windowLength = jmax (1, roundHalfEven (rate * 600.0 / 1000.0) / hop) * hop;
     const auto capacity = 4 * jmax (maxBlockSize, hopSize);
     resetFifo (fifo, fifoBuffer, fifoSilent, capacity);
-    kFifoBuffer.setSize (numChannels, capacity, false, false, true);
-    kFifoBuffer.clear();
+    resetResult (kFifoBuffer, capacity);
     kFifoSilent.store (true);
 
-    rawWindows.prepare (numChannels, windowLength, hopSize);
-    kWindows.prepare (numChannels, windowLength, hopSize);
-
-    for (auto* b : { &outputBuffer, &kOutputBuffer })
-    {
-        b->setSize (numChannels, windowLength, false, false, true);
-        b->clear();
-    }
+    rawHistory.prepare (numChannels, windowLength, hopSize);
+    kHistory.prepare (numChannels, windowLength, hopSize);
+    result = &rawHistory.newest();
+    resetResult (kOutputBuffer, windowLength);
+    kResult = &kOutputBuffer;
 
     kFilters.resize ((size_t) numChannels);
+    regionPointers.assign ((size_t) numChannels, nullptr);
 
     for (auto& f : kFilters)
         f.setSampleRate (rate);
@@ -59,25 +56,24 @@ void VT_KMeterProcessor::writeWeighted (const AudioBuffer<float>& block, const V
         return;
     }
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    for (const auto& [start, size, offset] : { std::tuple<int, int, int> { r.start1, r.size1, 0 },
+                                              std::tuple<int, int, int> { r.start2, r.size2, r.size1 } })
     {
-        const auto* in = (block.hasBeenCleared() || ch >= block.getNumChannels()) ? nullptr : block.getReadPointer (ch);
+        if (size <= 0)
+            continue;
 
-        for (const auto& [start, size, offset] : { std::tuple<int, int, int> { r.start1, r.size1, 0 },
-                                                  std::tuple<int, int, int> { r.start2, r.size2, r.size1 } })
+        for (int ch = 0; ch < numChannels; ++ch)
         {
-            if (size <= 0)
-                continue;
-
             auto* out = kFifoBuffer.getWritePointer (ch, start);
+            regionPointers[(size_t) ch] = out;
 
-            if (in != nullptr)
-                FloatVectorOperations::copy (out, in + offset, size);
-            else
+            if (block.hasBeenCleared() || ch >= block.getNumChannels())
                 FloatVectorOperations::clear (out, size);
-
-            kFilters[(size_t) ch].processBlock (out, size);
+            else
+                FloatVectorOperations::copy (out, block.getReadPointer (ch, offset), size);
         }
+
+        KWeightingFilter::processChannels (kFilters.data(), regionPointers.data(), numChannels, size);
     }
 
     kFifoSilent.store (false, std::memory_order_relaxed);
@@ -89,12 +85,14 @@ bool VT_KMeterProcessor::process() noexcept
         return false;
 
     const auto hop = VtFifoRegions::forRead (fifo, hopSize);
-    VtMeterWindowSet::copyWindow (outputBuffer,
-                                  rawWindows.writeHop (fifoBuffer, fifoSilent.load (std::memory_order_relaxed), hop));
+    rawHistory.writeHop (fifoBuffer, fifoSilent.load (std::memory_order_relaxed), hop);
+    result = &rawHistory.newest();
 
     if (kWeightingEnabled)
-        VtMeterWindowSet::copyWindow (kOutputBuffer,
-                                      kWindows.writeHop (kFifoBuffer, kFifoSilent.load (std::memory_order_relaxed), hop));
+    {
+        kHistory.writeHop (kFifoBuffer, kFifoSilent.load (std::memory_order_relaxed), hop);
+        kResult = &kHistory.newest();
+    }
 
     fifo.finishedRead (hop.total());
     return true;

@@ -2,7 +2,7 @@
 
 #include "library/analysis/VT_DspProcessor.h"
 #include "library/analysis/KWeightingFilter.h"
-#include "library/analysis/VtMeterWindowSet.h"
+#include "library/analysis/VtMeterHistory.h"
 
 #include <vector>
 
@@ -23,9 +23,10 @@ public:
     void setKWeightingEnabled (bool shouldBeEnabled) noexcept { kWeightingEnabled = shouldBeEnabled; }
     bool isKWeightingEnabled() const noexcept { return kWeightingEnabled; }
 
-    const AudioBuffer<float>& getKOutputBuffer() const noexcept { return kOutputBuffer; }
+    const AudioBuffer<float>& getKOutputBuffer() const noexcept { return *kResult; }
     int getWindowLength() const noexcept { return windowLength; }
-    int getNumWindows() const noexcept   { return rawWindows.getNumWindows(); }
+    /** How many hops one result spans. */
+    int getNumWindows() const noexcept   { return hopSize > 0 ? windowLength / hopSize : 0; }
 
 private:
     AbstractFifo fifo { 1 };
@@ -34,8 +35,10 @@ private:
     bool kWeightingEnabled = true;
     AudioBuffer<float> kFifoBuffer;
     std::atomic<bool> kFifoSilent { true };
-    VtMeterWindowSet kWindows, rawWindows;
+    VtMeterHistory kHistory, rawHistory;
+    const AudioBuffer<float>* kResult = &kOutputBuffer;
     std::vector<KWeightingFilter> kFilters;
+    std::vector<float*> regionPointers;
 
     void writeWeighted (const AudioBuffer<float>& block, const VtFifoRegions& regions) noexcept;
 };

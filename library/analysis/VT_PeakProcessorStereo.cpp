@@ -15,10 +15,8 @@ void VT_PeakProcessorStereo::prepare (double rate, int maxBlock, int channels)
     for (int ch = 0; ch < numChannels; ++ch)
         channelFifos.add (new AbstractFifo (capacity));
 
-    fifoBuffer.setSize (numChannels, capacity, false, false, true);
-    fifoBuffer.clear();
-    outputBuffer.setSize (numChannels, hopSize, false, false, true);
-    outputBuffer.clear();
+    resetResult (fifoBuffer, capacity);
+    resetResult (outputBuffer, hopSize);
     prepareView (rate, maxBlock, channels);
 }
 

@@ -12,9 +12,8 @@ void VtSlidingMeterProcessor::prepare (double rate, int maxBlock, int channels)
 
     windowLength = jmax (1, roundHalfEven (rate * windowMs / 1000.0) / hop) * hop;
     resetFifo (fifo, fifoBuffer, fifoSilent, fifoHops * jmax (maxBlockSize, hopSize));
-    windows.prepare (numChannels, windowLength, hopSize);
-    outputBuffer.setSize (numChannels, windowLength, false, false, true);
-    outputBuffer.clear();
+    history.prepare (numChannels, windowLength, hopSize);
+    result = &history.newest();
     prepareView (rate, maxBlock, channels);
 }
 
@@ -29,9 +28,9 @@ bool VtSlidingMeterProcessor::process() noexcept
         return false;
 
     const auto hop = VtFifoRegions::forRead (fifo, hopSize);
-    const auto& completed = windows.writeHop (fifoBuffer, fifoSilent.load (std::memory_order_relaxed), hop);
-    VtMeterWindowSet::copyWindow (outputBuffer, completed);
+    history.writeHop (fifoBuffer, fifoSilent.load (std::memory_order_relaxed), hop);
     fifo.finishedRead (hop.total());
+    result = &history.newest();
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/analysis/VT_DspProcessor.h"
-#include "library/analysis/VtMeterWindowSet.h"
+#include "library/analysis/VtMeterHistory.h"
 
 namespace juce
 {
@@ -18,7 +18,8 @@ public:
     bool process() noexcept override;
 
     int getWindowLength() const noexcept { return windowLength; }
-    int getNumWindows() const noexcept   { return windows.getNumWindows(); }
+    /** How many hops one result spans. */
+    int getNumWindows() const noexcept   { return hopSize > 0 ? windowLength / hopSize : 0; }
 
 protected:
     VtSlidingMeterProcessor (double durationMs, int fifoCapacityInBlocks) noexcept
@@ -29,7 +30,7 @@ private:
     const int fifoHops;
 
     AbstractFifo fifo { 1 };
-    VtMeterWindowSet windows;
+    VtMeterHistory history;
     int windowLength = 0;
 };
 
