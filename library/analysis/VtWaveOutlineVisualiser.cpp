@@ -28,10 +28,6 @@ void VtWaveOutlineVisualiser::setRange (float bottomDecibels, float topDecibels)
 void VtWaveOutlineVisualiser::resizeHistories (int newColumns)
 {
     VtWaveformVisualiser::resizeHistories (newColumns);
-
-    for (auto& p : linePaths)
-        p.preallocateSpace (4 * newColumns + 8);
-
     historyC.resize ((size_t) newColumns, 1.0f);
 }
 
@@ -64,12 +60,17 @@ void VtWaveOutlineVisualiser::updateTransform()
 
 void VtWaveOutlineVisualiser::buildPaths (double offset, int slot)
 {
+    const auto C = layout.columns;
+
     for (auto kind : { envelopeA, outsideA, envelopeB, outsideB })
+    {
         pathOf (kind, slot).clear();
+        pathOf (kind, slot).preallocateSpace (4 * C + 8);
+    }
 
     auto& line = linePaths[(size_t) slot];
     line.clear();
-    const auto C = layout.columns;
+    line.preallocateSpace (4 * C + 8);
 
     if (C < 1 || historyC.size() != (size_t) C)
         return;

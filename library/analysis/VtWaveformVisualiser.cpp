@@ -241,9 +241,6 @@ void VtWaveformVisualiser::applyLayout()
 
 void VtWaveformVisualiser::resizeHistories (int newColumns)
 {
-    for (auto& p : paths)
-        p.preallocateSpace (4 * newColumns + 8);
-
     historyA.resize ((size_t) newColumns, 0.0f);
     historyB.resize ((size_t) newColumns, 0.0f);
 }
@@ -303,10 +300,14 @@ void VtWaveformVisualiser::makeOutside (PathKind outside, PathKind envelope, int
 
 void VtWaveformVisualiser::buildPaths (double offset, int slot)
 {
-    for (auto kind : { envelopeA, outsideA, envelopeB, outsideB })
-        pathOf (kind, slot).clear();
-
     const auto C = layout.columns;
+
+    // Only this slot's paths may change here: another one may be on screen.
+    for (auto kind : { envelopeA, outsideA, envelopeB, outsideB })
+    {
+        pathOf (kind, slot).clear();
+        pathOf (kind, slot).preallocateSpace (4 * C + 8);
+    }
 
     if (C < 1 || historyA.size() != (size_t) C)
         return;
