@@ -406,3 +406,36 @@ TEST (MeterView, AGainReductionMeterDetachesItselfFromItsView)
     view.frameStep();  // would touch the destroyed meter if still attached
     EXPECT_EQ (view.results, 0);
 }
+
+TEST (MeterView, SeveralSourcesAreEachPolledAndAllAdvancedByOneReading)
+{
+    struct SeveralView : VT_MeterView
+    {
+        std::vector<int> results;
+        std::vector<std::pair<int, double>> advances;
+
+        using VT_MeterView::newData;
+        using VT_MeterView::advance;
+        void newData (const AudioBuffer<float>&, int i) override { results.push_back (i); }
+        void advance (double ms, int i) override                 { advances.push_back ({ i, ms }); }
+    };
+
+    double now = 0;
+    VT_PeakProcessorStereo left, right;
+    SeveralView view;
+    view.setClock ([&] { return now; });
+    view.setSources ({ &left, &right });
+    left.prepare (48000, 800, 1);
+    right.prepare (48000, 800, 1);
+    view.setVisible (true);
+
+    AudioBuffer<float> block (1, 800);
+    fillRamp (block, 0);
+    right.push (block);
+    now = 20.0;
+    view.frameStep();
+
+    EXPECT_EQ (view.results, (std::vector<int> { 1 })) << "only the source with a hop ready";
+    EXPECT_EQ (view.advances, (std::vector<std::pair<int, double>> { { 0, 20.0 }, { 1, 20.0 } }));
+    EXPECT_EQ (left.getView(), &view);
+}
