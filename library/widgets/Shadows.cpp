@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace juce
 {
@@ -27,60 +28,97 @@ namespace
         return (int) jmin (margin, (int64) (1 << 24));
     }
 
-    // One row or column of count pixels, step bytes apart. stack holds 2r + 1 values.
-    void blurLine (uint8* first, int count, ptrdiff_t step, int r, uint32 mul, uint32 shift, uint8* stack) noexcept
+    // The blur down every column of a w x h single-channel block whose rows lie
+    // stride bytes apart. All columns step through their stacks in lockstep, so
+    // they run side by side a row at a time: memory is read in order and the
+    // inner loop is plain array arithmetic that the compiler vectorises.
+    void blurColumns (uint8* base, int w, int h, size_t stride, int r, uint32 mul, uint32 shift)
     {
         const int div = 2 * r + 1;
-        const uint32 firstPixel = first[0];
-        const int last = count - 1;
+        const int last = h - 1;
+        const auto cols = (size_t) w;
 
-        // The left half of the stack repeats the first pixel: its weights 1..r+1 sum to (r+1)(r+2)/2.
-        std::memset (stack, (int) firstPixel, (size_t) r + 1);
-        uint32 sum = firstPixel * (uint32) ((r + 1) * (r + 2) / 2);
-        uint32 sumOut = firstPixel * (uint32) (r + 1);
-        uint32 sumIn = 0;
+        std::vector<uint8> stack ((size_t) div * cols);
+        std::vector<uint32> sum (cols), sumIn (cols), sumOut (cols);
+        auto stackRow = [&] (int i) { return stack.data() + (size_t) i * cols; };
+        auto row = [&] (int y) { return base + (size_t) y * stride; };
 
-        for (int i = 1; i <= r; ++i)
         {
-            const uint32 p = first[(ptrdiff_t) jmin (i, last) * step];
-            stack[i + r] = (uint8) p;
-            sum += p * (uint32) (r + 1 - i);
-            sumIn += p;
+            const uint8* first = row (0);
+            const auto leftWeights = (uint32) ((r + 1) * (r + 2) / 2);
+            for (size_t x = 0; x < cols; ++x)
+            {
+                sum[x] = first[x] * leftWeights;
+                sumOut[x] = first[x] * (uint32) (r + 1);
+                sumIn[x] = 0;
+            }
+            for (int i = 0; i <= r; ++i)
+                std::memcpy (stackRow (i), first, cols);
+
+            for (int i = 1; i <= r; ++i)
+            {
+                const uint8* src = row (jmin (i, last));
+                uint8* dst = stackRow (i + r);
+                const auto weight = (uint32) (r + 1 - i);
+                for (size_t x = 0; x < cols; ++x)
+                {
+                    dst[x] = src[x];
+                    sum[x] += src[x] * weight;
+                    sumIn[x] += src[x];
+                }
+            }
         }
 
+        // Beyond the last row the last row repeats; it is kept apart because the
+        // last output row replaces it in place.
+        const std::vector<uint8> lastRow (row (last), row (last) + cols);
         int stackPointer = r;
         int readIndex = jmin (r, last);
-        // Beyond the end the last pixel repeats; it is kept here because the
-        // write of the last output replaces it in place.
-        uint32 lastPixel = first[(ptrdiff_t) last * step];
-        uint8* out = first;
 
-        for (int x = 0; x < count; ++x, out += step)
+        for (int y = 0; y < h; ++y)
         {
-            *out = (uint8) ((sum * mul) >> shift);
-            sum -= sumOut;
-
             int stackStart = stackPointer + div - r;
             if (stackStart >= div)
                 stackStart -= div;
 
-            sumOut -= stack[stackStart];
-
-            uint32 incoming = lastPixel;
+            const uint8* incomingRow = lastRow.data();
             if (readIndex < last)
-                incoming = first[(ptrdiff_t) ++readIndex * step];
-
-            stack[stackStart] = (uint8) incoming;
-            sumIn += incoming;
-            sum += sumIn;
+                incomingRow = row (++readIndex);
 
             if (++stackPointer >= div)
                 stackPointer = 0;
 
-            const uint32 centre = stack[stackPointer];
-            sumOut += centre;
-            sumIn -= centre;
+            uint8* __restrict out = row (y);
+            const uint8* __restrict incoming = incomingRow;
+            uint8* __restrict oldest = stackRow (stackStart);
+            const uint8* __restrict centre = stackRow (stackPointer);
+            uint32* __restrict s = sum.data();
+            uint32* __restrict in = sumIn.data();
+            uint32* __restrict o = sumOut.data();
+
+            for (size_t x = 0; x < cols; ++x)
+            {
+                out[x] = (uint8) ((s[x] * mul) >> shift);
+                const uint32 p = incoming[x];
+                const uint32 c = centre[x];
+                const uint32 newIn = in[x] + p;
+                s[x] = s[x] - o[x] + newIn;
+                o[x] = o[x] - oldest[x] + c;
+                in[x] = newIn - c;
+                oldest[x] = (uint8) p;
+            }
         }
+    }
+
+    // dst (h rows of w) := src (w rows of h) turned over its diagonal.
+    void transpose (const uint8* src, size_t srcStride, uint8* dst, size_t dstStride, int srcW, int srcH)
+    {
+        constexpr int tile = 32;
+        for (int y0 = 0; y0 < srcH; y0 += tile)
+            for (int x0 = 0; x0 < srcW; x0 += tile)
+                for (int y = y0; y < jmin (y0 + tile, srcH); ++y)
+                    for (int x = x0; x < jmin (x0 + tile, srcW); ++x)
+                        dst[(size_t) x * dstStride + (size_t) y] = src[(size_t) y * srcStride + (size_t) x];
     }
 
     Rectangle<int> integerBounds (const Path& path)
@@ -132,7 +170,7 @@ namespace
 
 void stackBlurSingleChannel (Image& image, unsigned int radius)
 {
-    if (! image.isValid())
+    if (! image.isValid() || image.getFormat() != Image::SingleChannel)
         return;
 
     const int r = (int) jlimit ((unsigned int) minBlurRadius, (unsigned int) maxBlurRadius, radius);
@@ -141,16 +179,15 @@ void stackBlurSingleChannel (Image& image, unsigned int radius)
 
     Image::BitmapData bitmap (image, Image::BitmapData::readWrite);
     const int w = bitmap.width, h = bitmap.height;
-    const auto pixelStep = (ptrdiff_t) bitmap.pixelStride;
-    const auto lineStep = (ptrdiff_t) bitmap.lineStride;
+    const auto stride = (size_t) bitmap.lineStride;
 
-    uint8 stack[2 * maxBlurRadius + 1];
+    // Rows first: turned over, the rows are columns and get the same fast pass.
+    std::vector<uint8> turned ((size_t) w * (size_t) h);
+    transpose (bitmap.data, stride, turned.data(), (size_t) h, w, h);
+    blurColumns (turned.data(), h, w, (size_t) h, r, mul, shift);
+    transpose (turned.data(), (size_t) h, bitmap.data, stride, h, w);
 
-    for (int y = 0; y < h; ++y)
-        blurLine (bitmap.getLinePointer (y), w, pixelStep, r, mul, shift, stack);
-
-    for (int x = 0; x < w; ++x)
-        blurLine (bitmap.getPixelPointer (x, 0), h, lineStep, r, mul, shift, stack);
+    blurColumns (bitmap.data, w, h, stride, r, mul, shift);
 }
 
 void drawInnerShadow (const ShadowParams& p, Graphics& g, const Path& path)

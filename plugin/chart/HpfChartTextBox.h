@@ -7,8 +7,8 @@
 class HpfChartTextBox : public ChartTextBox
 {
 public:
-    explicit HpfChartTextBox (KVQqParamsManager& store)
-        : ChartTextBox (store, { HPF_FREQUENCY, -1, HPF_ENGAGE, 32, { { LineKind::filterHz, HPF_FREQUENCY }, { LineKind::filterSlope, HPF_ENGAGE, HPF_SLOPE } } })
+    explicit HpfChartTextBox (KVQqParamsManager& s)
+        : ChartTextBox (s, { HPF_FREQUENCY, -1, HPF_ENGAGE, 32, { { LineKind::filterHz, HPF_FREQUENCY }, { LineKind::filterSlope, HPF_ENGAGE, HPF_SLOPE } } })
     {
     }
 };

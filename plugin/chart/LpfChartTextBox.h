@@ -7,8 +7,8 @@
 class LpfChartTextBox : public ChartTextBox
 {
 public:
-    explicit LpfChartTextBox (KVQqParamsManager& store)
-        : ChartTextBox (store, { LPF_FREQUENCY, -1, LPF_ENGAGE, 32, { { LineKind::filterKHz, LPF_FREQUENCY }, { LineKind::filterSlope, LPF_ENGAGE, LPF_SLOPE } } })
+    explicit LpfChartTextBox (KVQqParamsManager& s)
+        : ChartTextBox (s, { LPF_FREQUENCY, -1, LPF_ENGAGE, 32, { { LineKind::filterKHz, LPF_FREQUENCY }, { LineKind::filterSlope, LPF_ENGAGE, LPF_SLOPE } } })
     {
     }
 };

@@ -7,8 +7,8 @@
 class PassiveHibChartTextBox : public ChartTextBox
 {
 public:
-    explicit PassiveHibChartTextBox (KVQqParamsManager& store)
-        : ChartTextBox (store, { HI_BOOST_KHZ, HI_BOOST, HI_BOOST_CURVE, 35, { { LineKind::switchKHz, HI_BOOST_KHZ }, { LineKind::knob, HI_BOOST }, { LineKind::curve, HI_BOOST_CURVE } } })
+    explicit PassiveHibChartTextBox (KVQqParamsManager& s)
+        : ChartTextBox (s, { HI_BOOST_KHZ, HI_BOOST, HI_BOOST_CURVE, 35, { { LineKind::switchKHz, HI_BOOST_KHZ }, { LineKind::knob, HI_BOOST }, { LineKind::curve, HI_BOOST_CURVE } } })
     {
     }
 };

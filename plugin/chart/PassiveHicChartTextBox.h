@@ -7,8 +7,8 @@
 class PassiveHicChartTextBox : public ChartTextBox
 {
 public:
-    explicit PassiveHicChartTextBox (KVQqParamsManager& store)
-        : ChartTextBox (store, { HI_CUT_KHZ, HI_CUT, -1, 36, { { LineKind::switchKHz, HI_CUT_KHZ }, { LineKind::knob, HI_CUT } } })
+    explicit PassiveHicChartTextBox (KVQqParamsManager& s)
+        : ChartTextBox (s, { HI_CUT_KHZ, HI_CUT, -1, 36, { { LineKind::switchKHz, HI_CUT_KHZ }, { LineKind::knob, HI_CUT } } })
     {
     }
 };

@@ -7,8 +7,8 @@
 class PassiveLobChartTextBox : public ChartTextBox
 {
 public:
-    explicit PassiveLobChartTextBox (KVQqParamsManager& store)
-        : ChartTextBox (store, { LO_HZ, LO_BOOST, -1, 33, { { LineKind::switchHz, LO_HZ }, { LineKind::knob, LO_BOOST } } })
+    explicit PassiveLobChartTextBox (KVQqParamsManager& s)
+        : ChartTextBox (s, { LO_HZ, LO_BOOST, -1, 33, { { LineKind::switchHz, LO_HZ }, { LineKind::knob, LO_BOOST } } })
     {
     }
 };

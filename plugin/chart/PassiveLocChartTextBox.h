@@ -7,8 +7,8 @@
 class PassiveLocChartTextBox : public ChartTextBox
 {
 public:
-    explicit PassiveLocChartTextBox (KVQqParamsManager& store)
-        : ChartTextBox (store, { LO_HZ, LO_CUT, -1, 34, { { LineKind::switchHz, LO_HZ }, { LineKind::knob, LO_CUT } } })
+    explicit PassiveLocChartTextBox (KVQqParamsManager& s)
+        : ChartTextBox (s, { LO_HZ, LO_CUT, -1, 34, { { LineKind::switchHz, LO_HZ }, { LineKind::knob, LO_CUT } } })
     {
     }
 };
