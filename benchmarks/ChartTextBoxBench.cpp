@@ -6,6 +6,7 @@
 
 #include <JuceHeader.h>
 #include <benchmark/benchmark.h>
+#include "DrawImageBaseline.h"
 
 namespace
 {
@@ -24,16 +25,7 @@ BENCHMARK (ValueBoxBackground_Scale2)->Unit (benchmark::kMicrosecond);
 
 void Baseline_DrawImageAt_340x144 (benchmark::State& st)
 {
-    juce::Image target (juce::Image::ARGB, width, height, true);
-    juce::Image opaque (juce::Image::RGB, width, height, true);
-    juce::Graphics (opaque).fillAll (juce::Colours::darkgrey);
-    juce::Graphics g (target);
-
-    for (auto _ : st)
-    {
-        g.drawImageAt (opaque, 0, 0);
-        benchmark::ClobberMemory();
-    }
+    runDrawImageAtBaseline (st, width, height);
 }
 BENCHMARK (Baseline_DrawImageAt_340x144)->Unit (benchmark::kMicrosecond);
 } // namespace

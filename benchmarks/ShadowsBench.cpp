@@ -6,6 +6,7 @@
 
 #include <JuceHeader.h>
 #include <benchmark/benchmark.h>
+#include "DrawImageBaseline.h"
 
 namespace
 {
@@ -36,16 +37,7 @@ BENCHMARK (StackBlur_512_Radius)->Arg (2)->Arg (254)->Unit (benchmark::kMicrosec
 
 void Baseline_DrawImageAt_512 (benchmark::State& st)
 {
-    juce::Image target (juce::Image::ARGB, side, side, true);
-    juce::Image opaque (juce::Image::RGB, side, side, true);
-    juce::Graphics (opaque).fillAll (juce::Colours::darkgrey);
-    juce::Graphics g (target);
-
-    for (auto _ : st)
-    {
-        g.drawImageAt (opaque, 0, 0);
-        benchmark::ClobberMemory();
-    }
+    runDrawImageAtBaseline (st, side, side);
 }
 BENCHMARK (Baseline_DrawImageAt_512)->Unit (benchmark::kMicrosecond);
 } // namespace

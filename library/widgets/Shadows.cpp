@@ -161,10 +161,26 @@ namespace
         mg.strokePath (shape, PathStrokeType ((float) spread * 2.0f, PathStrokeType::mitered, PathStrokeType::butt));
     }
 
-    void blurMask (const ShadowParams& p, Image& mask)
+    // Paints the shape, moved into the mask, at full coverage; then blurs the mask.
+    template <typename PaintShape>
+    void paintMask (const ShadowParams& p, const Path& path, ShadowMask& mask, PaintShape paintShape)
     {
+        {
+            Graphics mg (mask.image);
+            mg.setColour (Colours::white);
+            Path shifted (path);
+            shifted.applyTransform (mask.toMask);
+            paintShape (mg, shifted);
+        }
+
         if (p.radius > 0)
-            stackBlurSingleChannel (mask, (unsigned int) p.radius);
+            stackBlurSingleChannel (mask.image, (unsigned int) p.radius);
+    }
+
+    void drawMask (const ShadowParams& p, Graphics& g, const ShadowMask& mask)
+    {
+        g.setColour (p.colour);
+        g.drawImageAt (mask.image, mask.area.getX(), mask.area.getY(), true);
     }
 } // namespace
 
@@ -196,13 +212,8 @@ void drawInnerShadow (const ShadowParams& p, Graphics& g, const Path& path)
     if (! makeMask (p, g, path, true, mask))
         return;
 
+    paintMask (p, path, mask, [&] (Graphics& mg, const Path& shifted)
     {
-        Graphics mg (mask.image);
-        mg.setColour (Colours::white);
-
-        Path shifted (path);
-        shifted.applyTransform (mask.toMask);
-
         Path inverted;
         inverted.addRectangle (0.0f, 0.0f, (float) mask.area.getWidth(), (float) mask.area.getHeight());
         inverted.addPath (shifted);
@@ -213,14 +224,11 @@ void drawInnerShadow (const ShadowParams& p, Graphics& g, const Path& path)
         // inverted fill already covers.
         if (p.spread > 1)
             strokeSpread (mg, shifted, p.spread);
-    }
-
-    blurMask (p, mask.image);
+    });
 
     Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (path);
-    g.setColour (p.colour);
-    g.drawImageAt (mask.image, mask.area.getX(), mask.area.getY(), true);
+    drawMask (p, g, mask);
 }
 
 void drawDropShadow (const ShadowParams& p, Graphics& g, const Path& path, bool drawUnclipped)
@@ -229,24 +237,16 @@ void drawDropShadow (const ShadowParams& p, Graphics& g, const Path& path, bool 
     if (! makeMask (p, g, path, false, mask))
         return;
 
+    paintMask (p, path, mask, [&] (Graphics& mg, const Path& shifted)
     {
-        Graphics mg (mask.image);
-        mg.setColour (Colours::white);
-
-        Path shifted (path);
-        shifted.applyTransform (mask.toMask);
         mg.fillPath (shifted);
-
         if (p.spread > 0)
             strokeSpread (mg, shifted, p.spread);
-    }
-
-    blurMask (p, mask.image);
+    });
 
     if (drawUnclipped)
     {
-        g.setColour (p.colour);
-        g.drawImageAt (mask.image, mask.area.getX(), mask.area.getY(), true);
+        drawMask (p, g, mask);
         return;
     }
 
@@ -256,8 +256,7 @@ void drawDropShadow (const ShadowParams& p, Graphics& g, const Path& path, bool 
 
     Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (outside);
-    g.setColour (p.colour);
-    g.drawImageAt (mask.image, mask.area.getX(), mask.area.getY(), true);
+    drawMask (p, g, mask);
 }
 
 } // namespace juce

@@ -193,6 +193,20 @@ std::ostream& operator<< (std::ostream& os, const EditCase& c)
     return os << nameOf (c.box) << " line " << c.line << " typed \"" << c.typed << "\"";
 }
 
+// The line shows what the case says, and the box wrote what it says, in order,
+// each write with the box as its source.
+void expectEdit (const ChartTextBox& box, const SourceLog& log, const EditCase& c)
+{
+    EXPECT_EQ (box.getLine (c.line)->getText(), juce::String (c.shown)) << c;
+    ASSERT_EQ (log.writes.size(), c.written.size()) << c;
+    for (size_t i = 0; i < c.written.size(); ++i)
+    {
+        EXPECT_EQ (log.writes[i].index, c.written[i].first) << c;
+        EXPECT_NEAR (log.writes[i].value, c.written[i].second, 1.0e-4f) << c;
+        EXPECT_EQ (log.writes[i].source, &box) << c;
+    }
+}
+
 TEST_F (ValueBoxes, TypedValuesAreFittedWrittenAndShown)
 {
     const EditCase cases[] {
@@ -225,14 +239,7 @@ TEST_F (ValueBoxes, TypedValuesAreFittedWrittenAndShown)
 
         type (*box, c.line, c.typed);
 
-        EXPECT_EQ (box->getLine (c.line)->getText(), juce::String (c.shown)) << c;
-        ASSERT_EQ (log.writes.size(), c.written.size()) << c;
-        for (size_t i = 0; i < c.written.size(); ++i)
-        {
-            EXPECT_EQ (log.writes[i].index, c.written[i].first) << c;
-            EXPECT_NEAR (log.writes[i].value, c.written[i].second, 1.0e-4f) << c;
-            EXPECT_EQ (log.writes[i].source, box.get()) << c;
-        }
+        expectEdit (*box, log, c);
         EXPECT_EQ (log.gestures, 0) << c;
         EXPECT_FALSE (box->isEditingValue()) << c;
     }
@@ -262,14 +269,7 @@ TEST_F (ValueBoxes, SlopeLineSwitchesTheFilter)
 
         type (*box, c.line, c.typed);
 
-        EXPECT_EQ (box->getLine (c.line)->getText(), juce::String (c.shown)) << c;
-        ASSERT_EQ (log.writes.size(), c.written.size()) << c;
-        for (size_t i = 0; i < c.written.size(); ++i)
-        {
-            EXPECT_EQ (log.writes[i].index, c.written[i].first) << c;
-            EXPECT_EQ (log.writes[i].value, c.written[i].second) << c;
-            EXPECT_EQ (log.writes[i].source, box.get()) << c;
-        }
+        expectEdit (*box, log, c);
     }
 
     // Switched on from OFF and back off by typing.
