@@ -198,12 +198,21 @@ void stackBlurSingleChannel (Image& image, unsigned int radius)
     const auto stride = (size_t) bitmap.lineStride;
 
     // Rows first: turned over, the rows are columns and get the same fast pass.
+    // Columns go in strips narrow enough that the stacks of a large radius stay
+    // in cache, so the cost per pixel does not grow with the radius.
+    auto blurAllColumns = [&] (uint8* base, int width, int height, size_t lineStride)
+    {
+        constexpr int strip = 16;
+        for (int x = 0; x < width; x += strip)
+            blurColumns (base + x, jmin (strip, width - x), height, lineStride, r, mul, shift);
+    };
+
     std::vector<uint8> turned ((size_t) w * (size_t) h);
     transpose (bitmap.data, stride, turned.data(), (size_t) h, w, h);
-    blurColumns (turned.data(), h, w, (size_t) h, r, mul, shift);
+    blurAllColumns (turned.data(), h, w, (size_t) h);
     transpose (turned.data(), (size_t) h, bitmap.data, stride, h, w);
 
-    blurColumns (bitmap.data, w, h, stride, r, mul, shift);
+    blurAllColumns (bitmap.data, w, h, stride);
 }
 
 void drawInnerShadow (const ShadowParams& p, Graphics& g, const Path& path)
