@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iomanip>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -71,7 +72,15 @@ juce::String formatted (float value, bool afterOperator)
     return out.str();
 }
 
-float numberIn (const juce::String& s)   { return (float) s.getDoubleValue(); }
+// Narrowed to float; a number beyond float's range becomes infinite (and then
+// fails) rather than being converted out of range.
+float numberIn (const juce::String& s)
+{
+    const auto d = s.getDoubleValue();
+    if (std::abs (d) > (double) std::numeric_limits<float>::max())
+        return d > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return (float) d;
+}
 } // namespace
 
 bool parseTypedValue (juce::String& text, const juce::String& unitGiven)
