@@ -1,0 +1,131 @@
+#include "plugin/chart/GraphColouredNode.h"
+#include "library/widgets/VtFadeDriver.h"
+
+namespace
+{
+struct Targets
+{
+    float fill, line;
+};
+
+// Indexed by visual state: 0 mouse outside the editor; 1 active; 2 active and
+// dragged; 3 active and hovered; 4 inactive; 5 inactive and dragged; 6 inactive
+// and hovered.
+constexpr Targets stateTargets[] {
+    { 0.0f, 0.0f }, { 0.0f, 0.4f }, { 0.55f, 0.1f }, { 0.2f, 0.4f }, { 0.0f, 0.2f }, { 0.3f, 0.05f }, { 0.1f, 0.2f }
+};
+} // namespace
+
+GraphColouredNode::GraphColouredNode (juce::Colour c) : colour (c)
+{
+    updateVisualState();
+}
+
+void GraphColouredNode::rebuildPath()
+{
+    if (curveValues.empty())
+        return;
+
+    computeCurve();
+
+    const int columns = juce::jmin (width, (int) curveValues.size());
+    secondPath.clear();
+    secondPath.startNewSubPath (0.0f, curveValues[0]);
+    for (int i = 1; i < columns; ++i)
+        secondPath.lineTo ((float) i, curveValues[(size_t) i]);
+
+    curveComputed();
+
+    firstPath = secondPath;
+    firstPath.lineTo ((float) width, 0.0f);
+    firstPath.lineTo (0.0f, 0.0f);
+    firstPath.closeSubPath();
+    firstPath.applyTransform (dbToPixel);
+
+    juce::PathStrokeType (scale, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (secondPath, secondPath, dbToPixel);
+
+    GraphNode::childChanged (this);
+}
+
+void GraphColouredNode::paint (juce::Graphics& g)
+{
+    paintChildren (g);
+    fillAtAlpha (g, firstPath, colour, fillAlpha);
+    fillAtAlpha (g, secondPath, colour, lineAlpha);
+}
+
+void GraphColouredNode::fillAtAlpha (juce::Graphics& g, const juce::Path& path, juce::Colour c, float alpha)
+{
+    if (alpha <= 0.0f)
+        return;
+
+    g.setColour (c.withAlpha (alphaByte (alpha)));
+    g.fillPath (path);
+}
+
+juce::uint8 GraphColouredNode::alphaByte (float alpha) noexcept
+{
+    return alpha >= 1.0f ? (juce::uint8) 255 : (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (alpha * 255.0f));
+}
+
+float GraphColouredNode::stepAlpha (float current, float velocity, float target, double elapsedMs) noexcept
+{
+    const auto a = (float) (current + velocity * elapsedMs);
+
+    if (velocity > 0.0f)
+        return a < 0.0f ? 0.0f : juce::jmin (target, a);
+
+    if (velocity < 0.0f)
+        return a < target ? target : juce::jmin (1.0f, a);
+
+    return current;
+}
+
+float GraphColouredNode::velocityTowards (float target, float current) noexcept
+{
+    return (float) (((double) target - (double) current) / juce::VtFadeDriver::fadeMs);
+}
+
+void GraphColouredNode::animate (double elapsedMs)
+{
+    fillAlpha = stepAlpha (fillAlpha, fillVelocity, fillTarget, elapsedMs);
+    lineAlpha = stepAlpha (lineAlpha, lineVelocity, lineTarget, elapsedMs);
+    GraphNode::animate (elapsedMs);
+}
+
+void GraphColouredNode::finishAnimation()
+{
+    fillAlpha = juce::jlimit (0.0f, 1.0f, fillTarget);
+    lineAlpha = juce::jlimit (0.0f, 1.0f, lineTarget);
+    fillVelocity = lineVelocity = 0.0f;
+    GraphNode::finishAnimation();
+}
+
+void GraphColouredNode::setTargets (float fill, float line)
+{
+    fillTarget = fill;
+    lineTarget = line;
+    fillVelocity = velocityTowards (fillTarget, fillAlpha);
+    lineVelocity = velocityTowards (lineTarget, lineAlpha);
+}
+
+void GraphColouredNode::updateVisualState()
+{
+    int s = 0;
+    if (mouseOverEditor)
+        s = active ? (dragged ? 2 : hovered ? 3 : 1)
+                   : (dragged ? 5 : hovered ? 6 : 4);
+
+    if (s == visualState)
+        return;
+
+    visualState = s;
+    setTargets (stateTargets[s].fill, stateTargets[s].line);
+    GraphNode::childChanged (this);
+}
+
+void GraphColouredNode::setActive (bool b)          { active = b; updateVisualState(); }
+void GraphColouredNode::setHovered (bool b)         { hovered = b; updateVisualState(); }
+void GraphColouredNode::setMouseOverEditor (bool b) { mouseOverEditor = b; updateVisualState(); }
+void GraphColouredNode::setDragged (bool b)         { dragged = b; updateVisualState(); }

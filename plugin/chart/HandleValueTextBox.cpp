@@ -1,0 +1,20 @@
+#include "plugin/chart/HandleValueTextBox.h"
+
+juce::TextEditor* HandleValueTextBox::createEditorComponent()
+{
+    auto* ed = new juce::TextEditor (getName());
+    ed->setLookAndFeel (&getLookAndFeel());
+    ed->setFont (getLookAndFeel().getLabelFont (*this));
+    copyAllExplicitColoursTo (*ed);
+
+    const juce::Colour clear (0x00000000);
+    ed->setColour (juce::TextEditor::backgroundColourId, clear);
+    ed->setColour (juce::TextEditor::outlineColourId, clear);
+    ed->setColour (juce::TextEditor::focusedOutlineColourId, clear);
+    ed->setColour (juce::TextEditor::shadowColourId, clear);
+    ed->setColour (juce::TextEditor::textColourId, juce::Colour (0xffe8e8e8));
+    ed->setColour (juce::TextEditor::highlightColourId, juce::Colour (0xffa9ccdb));
+    ed->setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (0xff000000));
+    ed->setJustification (juce::Justification::centred);
+    return ed;
+}
