@@ -34,16 +34,21 @@ struct VtFftChartBuilder::Segment
 {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0, tangent1 = 0, tangent2 = 0;
 
-    Segment (Point<float> p0, Point<float> p1, Point<float> p2, Point<float> p3, float alpha, bool fastPower) noexcept
+    /** The spline's parameter step between two columns. */
+    static double distance (Point<float> a, Point<float> b, float alpha, bool fastPower) noexcept
+    {
+        const auto squared = jmax (1.0e-7, (double) a.getDistanceSquaredFrom (b));
+
+        if (fastPower)
+            return fastPow (squared, alpha * 0.5);
+
+        // The exact power of the 0.5 variant, without pow's cost.
+        return alpha == exactAlpha ? std::sqrt (std::sqrt (squared)) : std::pow (squared, alpha * 0.5);
+    }
+
+    Segment (Point<float> p0, Point<float> p1, Point<float> p2, Point<float> p3, double d01, double d12, double d23) noexcept
         : x1 (p1.x), y1 (p1.y), x2 (p2.x), y2 (p2.y)
     {
-        const auto distance = [alpha, fastPower] (Point<float> a, Point<float> b)
-        {
-            const auto squared = jmax (1.0e-7, (double) a.getDistanceSquaredFrom (b));
-            return fastPower ? fastPow (squared, alpha * 0.5) : std::pow (squared, alpha * 0.5);
-        };
-
-        const auto d01 = distance (p0, p1), d12 = distance (p1, p2), d23 = distance (p2, p3);
         const auto m1 = ((p1.y - p0.y) / d01 * d12 + (p2.y - p1.y) / d12 * d01) / (d01 + d12);
         const auto m2 = ((p3.y - p2.y) / d23 * d12 + (p2.y - p1.y) / d12 * d23) / (d23 + d12);
         tangent1 = (float) (d12 * m1);
@@ -69,6 +74,36 @@ struct VtFftChartBuilder::Segment
     }
 };
 
+/** The three distances of consecutive windows: a window that follows the last
+    one built reuses two of them, so a frame costs about one power per column. */
+struct VtFftChartBuilder::RollingDistances
+{
+    RollingDistances (float a, bool fast) noexcept : alpha (a), fastPower (fast) {}
+
+    Segment make (int window, Point<float> p0, Point<float> p1, Point<float> p2, Point<float> p3) noexcept
+    {
+        if (window == lastWindow + 1)
+        {
+            d01 = d12;
+            d12 = d23;
+        }
+        else
+        {
+            d01 = Segment::distance (p0, p1, alpha, fastPower);
+            d12 = Segment::distance (p1, p2, alpha, fastPower);
+        }
+
+        d23 = Segment::distance (p2, p3, alpha, fastPower);
+        lastWindow = window;
+        return { p0, p1, p2, p3, d01, d12, d23 };
+    }
+
+    const float alpha;
+    const bool fastPower;
+    int lastWindow = -10;
+    double d01 = 0, d12 = 0, d23 = 0;
+};
+
 double VtFftChartBuilder::fastPow (double v, double e) noexcept
 {
     // Scales the exponent bits: exact at 1, within a few per cent elsewhere.
@@ -84,7 +119,8 @@ double VtFftChartBuilder::fastPow (double v, double e) noexcept
 float VtFftChartBuilder::splineY (Point<float> p0, Point<float> p1, Point<float> p2, Point<float> p3,
                                   float x, float alpha, bool fastPower) noexcept
 {
-    return Segment (p0, p1, p2, p3, alpha, fastPower).at (x);
+    return Segment (p0, p1, p2, p3, Segment::distance (p0, p1, alpha, fastPower), Segment::distance (p1, p2, alpha, fastPower),
+                    Segment::distance (p2, p3, alpha, fastPower)).at (x);
 }
 
 //==============================================================================
@@ -593,10 +629,16 @@ void VtFftChartBuilder::drawFilledCurve (std::vector<AudioBuffer<float>>& frame)
             cols[(size_t) j - 1].y = b.y - (c.y - b.y) * (float) (b.x - a.x) / (float) jmax (1, c.x - b.x);
         }
 
+        // The tilt is applied as the path is made, in the same pass: a shear of
+        // y by x, the closing points excepted.
+        const auto& t = tiltTransform;
+        const auto tilted = [&t] (float x, float y) { return Point<float> (x, t.mat10 * x + t.mat11 * y + t.mat12); };
+
         path.clear();
-        path.startNewSubPath ((float) pointXs[0], closingY);
+        path.startNewSubPath (tilted ((float) pointXs[0], closingY));
 
         const auto asPoint = [] (const Column& c) { return Point<float> ((float) c.x, c.y); };
+        RollingDistances distances (exactAlpha, false);
         int k = 0;
 
         for (int j = 2; j < numColumns && k < count; ++j)
@@ -606,19 +648,17 @@ void VtFftChartBuilder::drawFilledCurve (std::vector<AudioBuffer<float>>& frame)
             if (pointXs[(size_t) k] > columnX)
                 continue;
 
-            const Segment segment (asPoint (cols[(size_t) j - 2]), asPoint (cols[(size_t) j - 1]), asPoint (cols[(size_t) j]),
-                                   j + 1 < numColumns ? asPoint (cols[(size_t) j + 1]) : Point<float> (0.0f, floorLine),
-                                   exactAlpha, false);
+            // The last window ends on the point (0, bottom).
+            const auto segment = distances.make (j, asPoint (cols[(size_t) j - 2]), asPoint (cols[(size_t) j - 1]), asPoint (cols[(size_t) j]),
+                                                 j + 1 < numColumns ? asPoint (cols[(size_t) j + 1]) : Point<float> (0.0f, floorLine));
 
             for (; k < count && pointXs[(size_t) k] <= columnX; ++k)
             {
                 auto& p = pts[(size_t) k];
                 p.y = pointFunction (segment.at (p.x), p.y);
-                path.lineTo (p);
+                path.lineTo (tilted (p.x, p.y));
             }
         }
-
-        path.applyTransform (tiltTransform);
 
         const auto c = path.getCurrentPosition();
         path.lineTo (c.x + (float) spacing, c.y);
@@ -647,6 +687,7 @@ void VtFftChartBuilder::runColumnPipeline (int group, int mode, bool runningPeak
     const auto exact = mode == bars;
     const auto alpha = exact ? exactAlpha : fastAlpha;
     const auto asPoint = [] (const Column& c) { return Point<float> ((float) c.x, c.y); };
+    RollingDistances distances (alpha, ! exact);
 
     for (int j = leadingColumns; j < leadingColumns + 3; ++j)
         cols[(size_t) j].y = columnValue (j);
@@ -689,8 +730,8 @@ void VtFftChartBuilder::runColumnPipeline (int group, int mode, bool runningPeak
             continue;
         }
 
-        const Segment segment (asPoint (cols[(size_t) s]), asPoint (cols[(size_t) s + 1]),
-                               asPoint (cols[(size_t) s + 2]), asPoint (cols[(size_t) s + 3]), alpha, ! exact);
+        const auto segment = distances.make (s, asPoint (cols[(size_t) s]), asPoint (cols[(size_t) s + 1]),
+                                             asPoint (cols[(size_t) s + 2]), asPoint (cols[(size_t) s + 3]));
 
         for (; k < count && pointXs[(size_t) k] <= windowEnd; ++k)
         {

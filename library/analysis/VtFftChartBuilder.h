@@ -156,6 +156,7 @@ private:
     using PointFunction = std::function<float (float, float)>;
 
     struct Segment;
+    struct RollingDistances;
 
     void installFrameFunction (int mode);
     bool beginFrame();
