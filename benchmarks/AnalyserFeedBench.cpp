@@ -1,14 +1,16 @@
 #include <benchmark/benchmark.h>
 
 #include "benchmarks/BenchHome.h"
-#include "tests/support/FftTestDoubles.h"
 
+#include <chrono>
 #include <random>
 
 // The processor's audio block with the analyser on, beside the same block with
 // the engine parked (its push returns at once) and beside a plain copy of the
 // block's input and output samples. The feed costs (on - parked) plus its two
-// copies into the analyser buffers, which the plain copy stands for.
+// copies into the analyser buffers, which the plain copy stands for. Only the
+// block is timed; the FIFO is emptied between blocks, as the analysis thread
+// would, without running that thread beside the audio.
 
 namespace
 {
@@ -21,8 +23,6 @@ namespace
             benchHome();
             processor.prepareToPlay (48000.0, blockSize);
             auto& engine = processor.getAnalysisEngine();
-            builder.engine = &engine;
-            engine.setChartBuilder (&builder);
             engine.setActive (true);
             engine.timerCallback();
 
@@ -38,10 +38,7 @@ namespace
                     input.setSample (c, i, noise (rng));
         }
 
-        ~FedProcessor()   { processor.getAnalysisEngine().setChartBuilder (nullptr); }
-
         KVQqPluginInstance processor;
-        kvqtest::FftChartBuilderDouble builder { nullptr, false };
         juce::AudioBuffer<float> input { 2, blockSize }, block { 2, blockSize };
         juce::MidiBuffer midi;
     };
@@ -52,9 +49,13 @@ namespace
 
         for (auto _ : state)
         {
-            // The analysis thread empties the FIFO as a host's would.
+            p.processor.getAnalysisEngine().resetFifo();
             p.block.makeCopyOf (p.input, true);
+
+            const auto start = std::chrono::steady_clock::now();
             p.processor.processBlock (p.block, p.midi);
+            state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+
             benchmark::DoNotOptimize (p.block.getReadPointer (1));
         }
     }
@@ -62,8 +63,8 @@ namespace
 
 static void AnalyserFeedBlockAnalyserOn (benchmark::State& state)       { runBlocks (state, false); }
 static void AnalyserFeedBlockEngineParked (benchmark::State& state)     { runBlocks (state, true); }
-BENCHMARK (AnalyserFeedBlockAnalyserOn);
-BENCHMARK (AnalyserFeedBlockEngineParked);
+BENCHMARK (AnalyserFeedBlockAnalyserOn)->UseManualTime();
+BENCHMARK (AnalyserFeedBlockEngineParked)->UseManualTime();
 
 static void AnalyserFeedBaselineCopyInputAndOutput (benchmark::State& state)
 {
@@ -74,13 +75,16 @@ static void AnalyserFeedBaselineCopyInputAndOutput (benchmark::State& state)
 
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
+
         for (int c = 0; c < 2; ++c)
         {
             in.copyFrom (c, 0, block, c, 0, blockSize);
             out.copyFrom (c, 0, block, c, 0, blockSize);
         }
 
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize (out.getReadPointer (1));
     }
 }
-BENCHMARK (AnalyserFeedBaselineCopyInputAndOutput);
+BENCHMARK (AnalyserFeedBaselineCopyInputAndOutput)->UseManualTime();
