@@ -52,9 +52,7 @@ void VtFftRuller::setBounds (const int&, const int&, const int& newWidth, const 
 {
     width = (float) newWidth;
     height = (float) newHeight;
-    labelsDirty.store (true);
-    gridDirty.store (true);
-    extraDirty.store (true);
+    markScaleLayers();
     cursorDirty = true;
 }
 
@@ -62,15 +60,18 @@ void VtFftRuller::setLevelRange (const float& min, const float& max)
 {
     minLevel = min;
     maxLevel = max;
-    labelsDirty.store (true);
-    gridDirty.store (true);
-    extraDirty.store (true);
+    markScaleLayers();
 }
 
 void VtFftRuller::setFrequencyRange (const float& min, const float& max)
 {
     minFrequency = min;
     maxFrequency = max;
+    markScaleLayers();
+}
+
+void VtFftRuller::markScaleLayers() noexcept
+{
     labelsDirty.store (true);
     gridDirty.store (true);
     extraDirty.store (true);

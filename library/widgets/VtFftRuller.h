@@ -155,6 +155,9 @@ protected:
     Image frequencyBoxImage, levelBoxImage;
 
 private:
+    /** Labels, grid and extra layer: everything drawn from the ranges and the size. */
+    void markScaleLayers() noexcept;
+
     static void paintLayer (Graphics&, std::atomic<bool>& dirty, Path& layer, Colour colour,
                             VtFftRuller& owner, void (VtFftRuller::*build) (Path&));
     static Image renderBackdrop (float boxWidth, float boxHeight, Colour backdrop);

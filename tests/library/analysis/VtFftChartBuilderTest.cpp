@@ -55,6 +55,14 @@ namespace
         VtFftChartBuilder builder;
     };
 
+    /** Lays the builder out (which attaches it) and prepares the engine with the
+        product's two stereo groups. */
+    void attachAndPrepare (FftManualEngine& engine, VtFftChartBuilder& b, std::vector<juce::AudioBuffer<float>>& buffers)
+    {
+        b.setSize (1000, 200);
+        engine.prepare (48000.0, kvqtest::fftLayout ({ 2, 2 }), buffers);
+    }
+
     /** The y of the path's first line end at x (tilted paths are compared there). */
     float pathYAt (const juce::Path& path, float x)
     {
@@ -366,8 +374,7 @@ TEST (VtFftChartBuilder, HiddenGroupIsNotDrawnAndIsDisabledInTheEngine)
     FftManualEngine engine;
     std::vector<juce::AudioBuffer<float>> buffers;
     VtFftChartBuilder b (&engine);
-    b.setSize (1000, 200);
-    engine.prepare (48000.0, kvqtest::fftLayout ({ 2, 2 }), buffers);
+    attachAndPrepare (engine, b, buffers);
     engine.setActive (false);
     engine.timerCallback();
     ASSERT_EQ (b.getNumGroups(), 2);
@@ -395,8 +402,7 @@ TEST (VtFftChartBuilder, DestructorDetachesAndLeavesFlatPlots)
 
     {
         VtFftChartBuilder b (&engine);
-        b.setSize (1000, 200);
-        engine.prepare (48000.0, kvqtest::fftLayout ({ 2, 2 }), buffers);
+        attachAndPrepare (engine, b, buffers);
         b.setFilterSpectralPlot (new kvqtest::FftCountingPlot (6.0f));
         ASSERT_NE (b.getFilterSpectralPlot(), nullptr);
         EXPECT_FALSE (b.getFilterSpectralPlot()->isFlat);
