@@ -275,8 +275,11 @@ void VtFftChartBuilder::updateLayout()
         for (int i = 0; i < count; ++i)
             list[(size_t) i] = { pointXsF[(size_t) i], floorLine };
 
-        curveHolders[g]->update (minFrequency, maxFrequency, pointXsF.data(), count);
-        curveHolders[g]->markDirty();
+        if (auto* holder = curveHolders[g])
+        {
+            holder->update (minFrequency, maxFrequency, pointXsF.data(), count);
+            holder->markDirty();
+        }
 
         paths[(size_t) g].clear();
         paths[(size_t) g].preallocateSpace (4 * count + 8);
