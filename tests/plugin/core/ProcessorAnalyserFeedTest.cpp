@@ -217,5 +217,17 @@ TEST_F (ProcessorAnalyserFeed, AudioThreadNeitherAllocatesNorLocksWhileTheAnalys
     EXPECT_EQ (allocations, 0u);
 
     if (ScopedLockCounter::isAvailable())
+    {
         EXPECT_EQ (locks, 0u);
+    }
+}
+
+TEST_F (ProcessorAnalyserFeed, BeforePrepareTheFeedDoesNothing)
+{
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    processor->processBlock (block, midi);
+
+    EXPECT_TRUE (processor->getAnalyserBuffers().empty());
+    EXPECT_EQ (engine().getNumChannelGroups(), 0);
 }
