@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include "plugin/core/KVQqFactoryPresets.h"
 #include "plugin/core/KVQqPluginInstance.h"
+#include "benchmarks/BenchHome.h"
 
 // What a host does when it scans plug-ins: build a processor and throw it away.
 // Beside it, a bare juce::AudioProcessor with the same buses, in the same run.
@@ -11,29 +12,6 @@
 // folder (measured beside it); the install itself is measured apart.
 namespace
 {
-struct BenchHome
-{
-    juce::ScopedJuceInitialiser_GUI juceInit;
-    juce::File folder;
-
-    BenchHome()
-    {
-        folder = juce::File::createTempFile ("kvq-bench-home");
-        folder.createDirectory();
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~BenchHome() { folder.deleteRecursively (false); }
-
-    juce::File presetFolder() const { return KVQqPluginInstance::getPresetFolder(); }
-};
-
-BenchHome& benchHome()
-{
-    static BenchHome home;
-    return home;
-}
-
 struct BareProcessor : juce::AudioProcessor
 {
     BareProcessor()

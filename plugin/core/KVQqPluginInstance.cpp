@@ -10,6 +10,17 @@ namespace
 
     constexpr int outputStageParameters[] = { THD, MAKEUP, ENGAGE };
 
+    // Copies what fits of a block into an analyser buffer: a host block may have more
+    // channels or (against its contract) more samples than the buffer was sized for.
+    void copyForAnalyser (juce::AudioBuffer<float>& target, const juce::AudioBuffer<float>& block) noexcept
+    {
+        const auto n = juce::jmin (block.getNumSamples(), target.getNumSamples());
+        const auto channels = juce::jmin (block.getNumChannels(), target.getNumChannels());
+
+        for (int c = 0; c < channels; ++c)
+            target.copyFrom (c, 0, block, c, 0, n);
+    }
+
     const juce::Identifier savePresetCommand ("Save preset"), saveHiddenPresetCommand ("Save hidden preset"),
                            loadPresetCommand ("Load preset"), loadHiddenPresetCommand ("Load hidden preset");
 }
@@ -58,7 +69,17 @@ void KVQqPluginInstance::prepareToPlay (double sampleRate, int maximumExpectedSa
     // Also (re)registers the signal path with the store, which takes the current values.
     signalPath.prepare (sampleRate, juce::jmax (in, out), maximumExpectedSamplesPerBlock);
 
-    // analyser feed: the analysis engine is prepared here
+    // The input and the output are the analyser's two channel groups; ANALYSER
+    // CHANNEL picks which of them are analysed (0 input, 1 output, 2 both).
+    const auto channelChoice = (double) params->getNonAutomatableValue (ANALYSER_CHANNEL);
+    const auto choice = std::isfinite (channelChoice) ? (int) juce::jlimit (-1.0, 3.0, channelChoice) : 2;
+
+    juce::VtFftProcessor::ChannelLayout layout;
+    layout.groups = { { true, in, choice == 0 || choice == 2 },
+                      { false, out, choice == 1 || choice == 2 } };
+    layout.sampleRate = (int) sampleRate;
+    layout.maxBlockSize = maximumExpectedSamplesPerBlock;
+    analysisEngine.prepare (sampleRate, layout, analyserBuffers);
 
     followOutputStageParameters();
     outputStage.prepare (sampleRate);
@@ -72,13 +93,18 @@ void KVQqPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     for (auto ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
 
-    // analyser feed: the input side is copied here
+    if (analyserBuffers.size() == 2)
+        copyForAnalyser (analyserBuffers[0], buffer);
 
     signalPath.process (buffer);
     followOutputStageParameters();
     outputStage.process (buffer);
 
-    // analyser feed: the output side is copied and handed to the analysis engine here
+    if (analyserBuffers.size() == 2)
+    {
+        copyForAnalyser (analyserBuffers[1], buffer);
+        analysisEngine.pushAudio (analyserBuffers, juce::jmin (buffer.getNumSamples(), analyserBuffers[1].getNumSamples()));
+    }
 }
 
 //==============================================================================

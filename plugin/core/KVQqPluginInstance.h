@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 #include "library/processor/VtPluginInstance.h"
+#include "library/analysis/VtFftProcessor.h"
 #include "library/commands/CommandManager.h"
 #include "plugin/core/KVQqParamsManager.h"
 #include "plugin/core/KVQqUserDialogs.h"
@@ -76,6 +77,10 @@ public:
     VKVQ_DspEqManager& getSignalPath() noexcept                 { return signalPath; }
     const OutputStage& getOutputStage() const noexcept          { return outputStage; }
 
+    /** The analyser's engine: the editor's analyser view attaches its chart builder here. */
+    juce::VtFftProcessor& getAnalysisEngine() noexcept          { return analysisEngine; }
+    const std::vector<juce::AudioBuffer<float>>& getAnalyserBuffers() const noexcept   { return analyserBuffers; }
+
     //==============================================================================
     /** The preset dialogs arrive here as commands that no listener took. */
     void unhandledCommand (std::unique_ptr<juce::VtCommand> command) override;
@@ -92,7 +97,8 @@ private:
     std::unique_ptr<KVQqUserDialogs> dialogs;   // owns the open preset chooser
     juce::File presetChooserFolder;
     MidiEventsGenerator sysExGenerator;
-    // analyser feed: analysis engine and analyser buffers belong here
+    juce::VtFftProcessor analysisEngine;
+    std::vector<juce::AudioBuffer<float>> analyserBuffers;   // input side, output side; sized by the engine
     OutputStage outputStage;
     float outputStageValues[NUM_AUTOMATABLE_PARAMS] {};   // audio thread: what the stage took last
 

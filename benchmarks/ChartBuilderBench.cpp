@@ -1,0 +1,73 @@
+#include <benchmark/benchmark.h>
+
+#include "library/analysis/VtFftChartBuilder.h"
+
+#include <random>
+
+// One display frame of the chart builder at the product's largest size (2664 px
+// wide at scale 2, two groups, tilt on), beside the transform work of the analysis
+// pass that produced it: four frequency-only transforms of the same size.
+
+namespace
+{
+    std::vector<juce::AudioBuffer<float>> noiseRows (int groups, int fftSize, float bottom)
+    {
+        std::mt19937 rng (5);
+        std::uniform_real_distribution<float> row (0.0f, bottom);
+        std::vector<juce::AudioBuffer<float>> frame ((size_t) groups, juce::AudioBuffer<float> (1, 2 * fftSize));
+
+        for (auto& b : frame)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                b.setSample (0, i, row (rng));
+
+        return frame;
+    }
+}
+
+static void ChartBuilderFrameTwoGroups2664px (benchmark::State& state)
+{
+    const auto fftSize = 1 << (int) state.range (0);
+    double clockMs = 0.0;
+
+    juce::VtFftChartBuilder builder (nullptr);
+    builder.setTimeSource ([&] { return clockMs; });
+    builder.setFrequencyRange (10.0f, 35000.0f);
+    builder.setSize (2664, 746);
+    builder.prepare (48000, fftSize, 2);
+    builder.setTilt (3.0f);
+    builder.setGroupVisible (0, true);
+    builder.setGroupVisible (1, true);
+
+    auto frame = noiseRows (2, fftSize, builder.getBottom());
+    builder.drawFrame (frame);   // builds the column table
+
+    for (auto _ : state)
+    {
+        clockMs += 16.0;
+        builder.drawFrame (frame);
+        benchmark::DoNotOptimize (builder.getPath (1).getBounds());
+    }
+}
+BENCHMARK (ChartBuilderFrameTwoGroups2664px)->Arg (11)->Arg (13);
+
+static void ChartBuilderBaselineFourFrequencyOnlyFfts (benchmark::State& state)
+{
+    const auto order = (int) state.range (0);
+    const auto n = 1 << order;
+    juce::dsp::FFT fft (order);
+    auto input = noiseRows (1, n, 1.0f);
+    juce::AudioBuffer<float> work (4, 2 * n);
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 4; ++c)
+        {
+            auto* w = work.getWritePointer (c);
+            juce::FloatVectorOperations::copy (w, input[0].getReadPointer (0), n);
+            fft.performFrequencyOnlyForwardTransform (w, true);
+        }
+
+        benchmark::DoNotOptimize (work.getReadPointer (3));
+    }
+}
+BENCHMARK (ChartBuilderBaselineFourFrequencyOnlyFfts)->Arg (11)->Arg (13);
