@@ -57,10 +57,12 @@ namespace ImageProbe
     }
 
     /** The pale middle of a red lamp (0xffe0c096 and its neighbours), told
-        apart from grey metal and the red glow. */
+        apart from grey metal, white metal and red light over either, all of
+        which have about as much green as blue. */
     inline bool isPaleLampLight (juce::Colour c)
     {
-        return c.getRed() > 200 && c.getGreen() > 120 && c.getRed() - c.getBlue() > 40;
+        const int r = c.getRed(), g = c.getGreen(), b = c.getBlue();
+        return r > 200 && g > 120 && g - b > 20 && r - g > 15;
     }
 
     /** Channel-wise distance between two colours. */
