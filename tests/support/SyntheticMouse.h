@@ -35,7 +35,7 @@ namespace SyntheticMouse
     }
 
     /** A drag event from the press at down to p. */
-    inline juce::MouseEvent drag (juce::Component& c, juce::Point<float> down, juce::Point<float> p, juce::ModifierKeys keys = {})
+    inline juce::MouseEvent dragTo (juce::Component& c, juce::Point<float> down, juce::Point<float> p, juce::ModifierKeys keys = {})
     {
         return event (c, p, withButton (keys), down, true);
     }

@@ -95,13 +95,13 @@ TEST (VtSlider, ResetKeyPressedMidDragHoldsTheResetValueUntilMouseUp)
     const juce::Point<float> down { 50.0f, 50.0f };
 
     k.mouseDown (press (k, down));
-    k.mouseDrag (drag (k, down, { 50.0f, 40.0f }));
+    k.mouseDrag (dragTo (k, down, { 50.0f, 40.0f }));
     const auto moved = k.getValue();
     ASSERT_NE (moved, startValue) << "a plain drag must move the slider";
 
     k.modifierKeysChanged (withButton (ctrl));
     EXPECT_TRUE (k.isResetModifierDown());
-    k.mouseDrag (drag (k, down, { 50.0f, 20.0f }, ctrl));
+    k.mouseDrag (dragTo (k, down, { 50.0f, 20.0f }, ctrl));
     EXPECT_DOUBLE_EQ (k.getValue(), resetValue);
 
     k.mouseUp (press (k, { 50.0f, 20.0f }, ctrl));
@@ -109,7 +109,7 @@ TEST (VtSlider, ResetKeyPressedMidDragHoldsTheResetValueUntilMouseUp)
 
     // The next gesture starts unaffected.
     k.mouseDown (press (k, down));
-    k.mouseDrag (drag (k, down, { 50.0f, 30.0f }));
+    k.mouseDrag (dragTo (k, down, { 50.0f, 30.0f }));
     EXPECT_GT (k.getValue(), resetValue);
 }
 
