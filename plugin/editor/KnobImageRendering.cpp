@@ -1,6 +1,7 @@
 #include "plugin/editor/KnobImageRendering.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace juce;
 
@@ -35,8 +36,25 @@ void renderConicGradientImage (Graphics& g, const ColourGradient& gradient,
     if (! conic.isValid())
         return;
 
+    const bool ringMode = ringWidth > 0.0f && ringWidth < d * 0.5f;
+
+    // In ring mode only the pixels under the ring are computed: the ring is
+    // the conic image seen through the alpha of an antialiased ellipse outline.
+    Image mask;
+    if (ringMode)
+    {
+        mask = KnobImages::makeImage (n, n);
+        Graphics mg (mask);
+        mg.setColour (Colours::black);
+        mg.drawEllipse (ringWidth * 0.5f, ringWidth * 0.5f, (float) n - ringWidth, (float) n - ringWidth, ringWidth);
+    }
+
+    // The table is premultiplied and the pixels are premultiplied once more:
+    // translucent entries come out darker, which the artwork relies on.
     HeapBlock<PixelARGB> table;
     const int entries = gradient.createLookupTable (AffineTransform(), table);
+    for (int i = 0; i < entries; ++i)
+        table[i] = Colour (table[i].getInARGBMaskOrder()).getPixelARGB();
 
     // Offsets move whole pixels and wrap any number of times.
     const int ox = (int) KnobImages::roundAway (offsetX);
@@ -44,46 +62,39 @@ void renderConicGradientImage (Graphics& g, const ColourGradient& gradient,
     const float half = d * 0.5f;
 
     {
-        Image::BitmapData pixels (conic, Image::BitmapData::writeOnly);
+        Image::BitmapData pixels (conic, Image::BitmapData::readWrite);
+        std::unique_ptr<Image::BitmapData> coverage;
+        if (ringMode)
+            coverage = std::make_unique<Image::BitmapData> (mask, Image::BitmapData::readOnly);
+
+        std::vector<int> targetColumn ((size_t) n);
+        for (int x = 0; x < n; ++x)
+            targetColumn[(size_t) x] = wrapIndex (x + ox, n);
+
         for (int y = 0; y < n; ++y)
         {
+            const int ty = wrapIndex (y + oy, n);
             for (int x = 0; x < n; ++x)
             {
+                const int tx = targetColumn[(size_t) x];
+                uint8 alpha = 255;
+                if (coverage != nullptr
+                     && (alpha = reinterpret_cast<const PixelARGB*> (coverage->getPixelPointer (tx, ty))->getAlpha()) == 0)
+                    continue;
+
                 const float t = (std::atan2 ((float) y - half, (float) x - half) + pi) / (2.0f * pi);
-                const int k = jlimit (0, entries - 1, KnobImages::roundEven ((float) (entries - 1) * t));
-                // The table is premultiplied and the setter premultiplies again:
-                // translucent entries come out darker, which the artwork relies on.
-                pixels.setPixelColour (wrapIndex (x + ox, n), wrapIndex (y + oy, n),
-                                       Colour (table[k].getInARGBMaskOrder()));
+                auto pixel = table[jlimit (0, entries - 1, KnobImages::roundEven ((float) (entries - 1) * t))];
+                if (alpha != 255)
+                    pixel.multiplyAlpha (alpha);
+                *reinterpret_cast<PixelARGB*> (pixels.getPixelPointer (tx, ty)) = pixel;
             }
         }
     }
 
     const int q = (int) KnobImages::roundAway ((area - d) * 0.5f);
-
-    if (ringWidth > 0.0f && ringWidth < d * 0.5f)
-    {
-        auto mask = KnobImages::makeImage (n, n);
-        {
-            Graphics mg (mask);
-            mg.setColour (Colours::black);
-            mg.drawEllipse (ringWidth * 0.5f, ringWidth * 0.5f, (float) n - ringWidth, (float) n - ringWidth, ringWidth);
-        }
-
-        auto ring = KnobImages::makeImage (n, n);
-        {
-            Graphics rg (ring);
-            rg.reduceClipRegion (mask, AffineTransform());
-            rg.drawImageAt (conic, 0, 0);
-        }
-
-        g.drawImageAt (ring, q, q);
-    }
-    else
-    {
+    if (! ringMode)
         g.reduceClipRegion (ellipse (square ((float) q, (float) q, (float) n)));
-        g.drawImageAt (conic, q, q);
-    }
+    g.drawImageAt (conic, q, q);
 }
 
 void renderLampImage (Image& image, float radius, Colour colour)
@@ -152,10 +163,11 @@ Image makeGrainImage (int size, float lift, int base, int spread, Grain& grain)
     for (int y = 0; y < size; ++y)
     {
         const int rowLevel = roundEven (lift * (1.0f - (float) y / (float) size)) + base;
+        auto* row = reinterpret_cast<PixelARGB*> (pixels.getLinePointer (y));
         for (int x = 0; x < size; ++x)
         {
             const auto level = (uint8) jlimit (0, 255, rowLevel + grain.next (spread));
-            pixels.setPixelColour (x, y, Colour (level, level, level));
+            row[x].setARGB (255, level, level, level);
         }
     }
     return image;
@@ -202,11 +214,15 @@ Image renderBase (const KnobGeometry& k, Grain& grain)
                                                  { 0.87, 0xff323232u }, { 1.0, 0xffaaaaaau } }),
                               W - 17.28f * s, W, 0.0f, 0.0f, 1.25f * s);
 
-    const float c = 9.89f * s;
-    g.reduceClipRegion (ellipse ({ c, c, W - 2.0f * c, W - 2.0f * c }));
-
-    // Dark grained face, slightly lighter at the top.
-    g.drawImageAt (makeGrainImage (w, 12.0f, 14, 6, grain), 0, 0);
+    // Dark grained face inside the ring, slightly lighter at the top. The
+    // scale dots lie wholly inside the face, so they need no clip (which
+    // would make every dot cost a copy of it).
+    {
+        const float c = 9.89f * s;
+        Graphics::ScopedSaveState inside (g);
+        g.reduceClipRegion (ellipse ({ c, c, W - 2.0f * c, W - 2.0f * c }));
+        g.drawImageAt (makeGrainImage (w, 12.0f, 14, 6, grain), 0, 0);
+    }
 
     // Scale dots at the LED's 17 positions.
     const float B = k.dotDiameter, D = k.dotDistance;
