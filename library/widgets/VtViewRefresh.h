@@ -25,6 +25,17 @@ public:
 
     /** Runs the refresh now on the message thread, else once later on it. */
     void refreshNowOrLater();
+    /** For a listener handed one change: applies it now on the message
+        thread; elsewhere asks for a refresh, which re-reads everything. */
+    template <typename ApplyChange>
+    void applyNowOrRefreshLater (ApplyChange&& apply)
+    {
+        if (isOnMessageThread())
+            apply();
+        else
+            refreshLater();
+    }
+
     /** Only asks for a later refresh (from any thread). */
     void refreshLater()                   { triggerAsyncUpdate(); }
     /** Runs a refresh that is waiting, now (message thread). */

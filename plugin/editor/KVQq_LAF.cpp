@@ -89,48 +89,35 @@ void KVQq_LAF::renderBaseImages()
 {
     auto& base = knobLayers[baseLayer];
     auto& led = knobLayers[ledLayer];
-    if (takeFromCache ({ { baseImageId, base, knob.width }, { ledImageId, led, knob.ledSize } }))
-        return;
-
-    base = KnobImages::renderBase (knob, grain);
-    led = KnobImages::renderLed (knob);
-    keepRendered ({ { baseImageId, base, knob.width }, { ledImageId, led, knob.ledSize } });
+    takeOrRender ({ { baseImageId, base, knob.width }, { ledImageId, led, knob.ledSize } }, [&]
+    {
+        base = KnobImages::renderBase (knob, grain);
+        led = KnobImages::renderLed (knob);
+    });
 }
 
 void KVQq_LAF::renderCapSheenImage()
 {
     auto& sheen = knobLayers[capSheenLayer];
-    const Slot slot { capId (3), sheen, KnobImages::roundEven (knob.capDiameter) };
-    if (takeFromCache ({ slot }))
-        return;
-
-    sheen = KnobImages::renderCapSheen (knob);
-    keepRendered ({ slot });
+    takeOrRender ({ { capId (3), sheen, KnobImages::roundEven (knob.capDiameter) } },
+                  [&] { sheen = KnobImages::renderCapSheen (knob); });
 }
 
 void KVQq_LAF::renderCapShadowImage()
 {
     auto& shadow = knobLayers[capShadowLayer];
-    const Slot slot { capId (0), shadow, knob.width };
-    if (takeFromCache ({ slot }))
-        return;
-
-    shadow = KnobImages::renderCapShadow (knob);
-    keepRendered ({ slot });
+    takeOrRender ({ { capId (0), shadow, knob.width } }, [&] { shadow = KnobImages::renderCapShadow (knob); });
 }
 
 void KVQq_LAF::renderCapImages()
 {
     auto& ring = knobLayers[capRingLayer];
     auto& face = knobLayers[capFaceLayer];
-    const Slot ringSlot { capId (1), ring, knob.capSize };
-    const Slot faceSlot { capId (2), face, knob.capSize };
-    if (takeFromCache ({ ringSlot, faceSlot }))
-        return;
-
-    ring = KnobImages::renderCapRing (knob, limitedEdition);
-    face = KnobImages::renderCapFace (knob, limitedEdition, grain);
-    keepRendered ({ ringSlot, faceSlot });
+    takeOrRender ({ { capId (1), ring, knob.capSize }, { capId (2), face, knob.capSize } }, [&]
+    {
+        ring = KnobImages::renderCapRing (knob, limitedEdition);
+        face = KnobImages::renderCapFace (knob, limitedEdition, grain);
+    });
 }
 
 void KVQq_LAF::setButtonSize (const int& size)
@@ -145,18 +132,14 @@ void KVQq_LAF::setButtonSize (const int& size)
     auto& shadow = buttonImages[buttonShadow];
     auto& pressed = buttonImages[buttonPressed];
     auto& glow = buttonImages[buttonGlow];
-    const std::initializer_list<Slot> slots { { buttonBodyId, body, button.bodySize },
-                                              { buttonShadowId, shadow, button.shadowSize },
-                                              { buttonPressedId, pressed, button.bodySize },
-                                              { buttonGlowId, glow, button.bodySize } };
-    if (takeFromCache (slots))
-        return;
-
-    body = KnobImages::renderButtonBody (button);
-    shadow = KnobImages::renderButtonShadow (button);
-    pressed = KnobImages::renderButtonPressed (button);
-    glow = KnobImages::renderButtonGlow (button);
-    keepRendered (slots);
+    takeOrRender ({ { buttonBodyId, body, button.bodySize }, { buttonShadowId, shadow, button.shadowSize },
+                    { buttonPressedId, pressed, button.bodySize }, { buttonGlowId, glow, button.bodySize } }, [&]
+    {
+        body = KnobImages::renderButtonBody (button);
+        shadow = KnobImages::renderButtonShadow (button);
+        pressed = KnobImages::renderButtonPressed (button);
+        glow = KnobImages::renderButtonGlow (button);
+    });
 }
 
 //==============================================================================

@@ -109,6 +109,16 @@ private:
     static bool takeFromCache (std::initializer_list<Slot> slots);
     /** Adds what was rendered under each id that is still free. */
     void keepRendered (std::initializer_list<Slot> slots);
+
+    /** Takes one renderer's images from the cache, or renders and offers them. */
+    template <typename Render>
+    void takeOrRender (std::initializer_list<Slot> slots, Render&& render)
+    {
+        if (takeFromCache (slots))
+            return;
+        render();
+        keepRendered (slots);
+    }
     juce::int64 capId (int layer) const noexcept          { return capLayerIds[limitedEdition ? 1 : 0][layer]; }
 
     float scale = 1.0f;

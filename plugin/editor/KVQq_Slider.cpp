@@ -479,24 +479,14 @@ void KVQq_Slider::refreshFromStore()
 
 void KVQq_Slider::automatableParamChanged (int index, float value)
 {
-    if (index != parameterIndex)
-        return;
-
-    if (VtViewRefresh::isOnMessageThread())
-        applyStoreValue (value);
-    else
-        refresh.refreshLater();
+    if (index == parameterIndex)
+        refresh.applyNowOrRefreshLater ([&] { applyStoreValue (value); });
 }
 
 void KVQq_Slider::nonAutomatableParamChanged (int index, const var& value)
 {
-    if (index != MOUSE_OVER_PARAM)
-        return;
-
-    if (VtViewRefresh::isOnMessageThread())
-        applyHighlight (value);
-    else
-        refresh.refreshLater();
+    if (index == MOUSE_OVER_PARAM)
+        refresh.applyNowOrRefreshLater ([&] { applyHighlight (value); });
 }
 
 void KVQq_Slider::timerCallback()

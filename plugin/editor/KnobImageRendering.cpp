@@ -153,6 +153,19 @@ ColourGradient makeGradient (Point<float> p1, Point<float> p2, bool radial,
     return gradient;
 }
 
+Image makeRadialDisc (int size, std::initializer_list<std::pair<double, uint32_t>> stops)
+{
+    auto image = makeImage (size, size);
+    if (! image.isValid())
+        return image;
+
+    const float side = (float) size, c = side * 0.5f;
+    Graphics g (image);
+    g.setGradientFill (makeGradient ({ c, c }, { 0.0f, c }, true, stops));
+    g.fillEllipse (0.0f, 0.0f, side, side);
+    return image;
+}
+
 Image makeGrainImage (int size, float lift, int base, int spread, Grain& grain)
 {
     auto image = makeImage (size, size);
@@ -226,14 +239,7 @@ Image renderBase (const KnobGeometry& k, Grain& grain)
 
     // Scale dots at the LED's 17 positions.
     const float B = k.dotDiameter, D = k.dotDistance;
-    auto dot = makeImage ((int) B, (int) B);
-    if (dot.isValid())
-    {
-        Graphics dg (dot);
-        dg.setGradientFill (makeGradient ({ B * 0.5f, B * 0.5f }, { 0.0f, B * 0.5f }, true,
-                                          { { 0.0, 0xff646464u }, { 1.0, 0xff3e3e3eu } }));
-        dg.fillEllipse (0.0f, 0.0f, B, B);
-    }
+    const auto dot = makeRadialDisc ((int) B, { { 0.0, 0xff646464u }, { 1.0, 0xff3e3e3eu } });
 
     Path dotOutline;
     dotOutline.addEllipse (-B * 0.5f, -D - B * 0.5f, B, B);
@@ -368,17 +374,7 @@ ButtonGeometry::ButtonGeometry (float buttonSize)
 
 Image renderButtonShadow (const ButtonGeometry& b)
 {
-    const int S = b.shadowSize;
-    auto image = makeImage (S, S);
-    if (! image.isValid())
-        return image;
-
-    const float c = (float) S * 0.5f;
-    Graphics g (image);
-    g.setGradientFill (makeGradient ({ c, c }, { 0.0f, c }, true,
-                                     { { 0.0, 0xff000000u }, { 0.5, 0xff000000u }, { 1.0, 0x00000000u } }));
-    g.fillAll();
-    return image;
+    return makeRadialDisc (b.shadowSize, { { 0.0, 0xff000000u }, { 0.5, 0xff000000u }, { 1.0, 0x00000000u } });
 }
 
 Image renderButtonPressed (const ButtonGeometry& b)
@@ -437,18 +433,9 @@ Image renderButtonBody (const ButtonGeometry& geometry)
 
 Image renderButtonGlow (const ButtonGeometry& geometry)
 {
-    const int n = geometry.bodySize;
-    auto image = makeImage (n, n);
-    if (! image.isValid())
-        return image;
-
-    const float b = (float) n, c = b * 0.5f;
-    Graphics g (image);
-    g.setGradientFill (makeGradient ({ c, c }, { 0.0f, c }, true,
-                                     { { 0.0, 0x00ff3b5eu }, { 0.45, 0x00ff3b5eu }, { 0.7, 0xffff3b5eu },
-                                       { 0.95, 0x00ff3b5eu }, { 1.0, 0x00ff3b5eu } }));
-    g.fillEllipse (0.0f, 0.0f, b, b);
-    return image;
+    // A pink-red ring of light peaking at 70 % of the radius.
+    return makeRadialDisc (geometry.bodySize, { { 0.0, 0x00ff3b5eu }, { 0.45, 0x00ff3b5eu }, { 0.7, 0xffff3b5eu },
+                                                { 0.95, 0x00ff3b5eu }, { 1.0, 0x00ff3b5eu } });
 }
 
 } // namespace KnobImages

@@ -40,6 +40,10 @@ namespace KnobImages
     juce::ColourGradient makeGradient (juce::Point<float> p1, juce::Point<float> p2, bool radial,
                                        std::initializer_list<std::pair<double, uint32_t>> stops);
 
+    /** A disc filling a square image, shaded by a radial gradient from its
+        centre (stop 0) to its rim (stop 1). */
+    juce::Image makeRadialDisc (int size, std::initializer_list<std::pair<double, uint32_t>> stops);
+
     /** A small uniform generator for grain textures. It leaves the C library's
         rand() sequence alone, which the host or other plug-ins may rely on. */
     class Grain
