@@ -1,0 +1,87 @@
+#include "library/widgets/VtSlider.h"
+
+namespace juce
+{
+
+bool VtSlider::isRunningAsAax() noexcept
+{
+    return PluginHostType::jucePlugInClientCurrentWrapperType == AudioProcessor::wrapperType_AAX;
+}
+
+VtSlider::VtSlider (const String& componentName)
+    : Vt_ComponentWithHint<Slider> (componentName),
+      resetModifiers (isRunningAsAax() ? ModifierKeys::altModifier : ModifierKeys::ctrlModifier),
+      fineModifiers (isRunningAsAax() ? ModifierKeys::ctrlModifier : ModifierKeys::shiftModifier)
+{
+    setVelocityModeParameters (1.0, 1, 0.0, true, (ModifierKeys::Flags) fineModifiers);
+}
+
+VtSlider::~VtSlider() = default;
+
+void VtSlider::noteResetModifier (const ModifierKeys& mods) noexcept
+{
+    if (! resetModifierDown)
+        resetModifierDown = mods.testFlags (resetModifiers);
+}
+
+void VtSlider::followResetModifier (const ModifierKeys& mods) noexcept
+{
+    resetModifierDown = mods.testFlags (resetModifiers);
+}
+
+void VtSlider::mouseEnter (const MouseEvent& e)
+{
+    noteResetModifier (e.mods);
+    Vt_ComponentWithHint<Slider>::mouseEnter (e);
+}
+
+void VtSlider::mouseExit (const MouseEvent& e)
+{
+    clearResetModifier();
+    Slider::mouseExit (e); // dismisses the popup value display
+    notifyMouseOver (false);
+}
+
+void VtSlider::mouseDown (const MouseEvent& e)
+{
+    noteResetModifier (e.mods);
+    Slider::mouseDown (e);
+}
+
+void VtSlider::mouseDrag (const MouseEvent& e)
+{
+    noteResetModifier (e.mods);
+    Slider::mouseDrag (e);
+}
+
+void VtSlider::mouseUp (const MouseEvent& e)
+{
+    clearResetModifier();
+    Slider::mouseUp (e);
+}
+
+void VtSlider::mouseDoubleClick (const MouseEvent&) {}
+
+void VtSlider::mouseWheelMove (const MouseEvent& e, const MouseWheelDetails& wheel)
+{
+    noteResetModifier (e.mods);
+    Slider::mouseWheelMove (e, wheel);
+}
+
+void VtSlider::modifierKeysChanged (const ModifierKeys& mods)
+{
+    followResetModifier (mods);
+    Slider::modifierKeysChanged (mods);
+}
+
+double VtSlider::getResetValue()
+{
+    return getDoubleClickReturnValue();
+}
+
+double VtSlider::snapValue (double attemptedValue, DragMode)
+{
+    return resetModifierDown ? getResetValue() : attemptedValue;
+}
+
+} // namespace juce
