@@ -1,19 +1,11 @@
 #include "library/analysis/VT_OscVisualisation.h"
 #include "library/editor/VtPluginEditor.h"
+#include "library/editor/VtScaleFactor.h"
 
 #include <cmath>
 
 namespace juce
 {
-
-namespace
-{
-    // The editor's scale as a line scale: unusable values read as 1.
-    float usableScale (float s)
-    {
-        return std::isfinite (s) && s > 0.0f ? jlimit (0.5f, 2.0f, s) : 1.0f;
-    }
-}
 
 VT_OscVisualisation::VT_OscVisualisation (OscilloscopeSource& s, bool withSparkle, bool withDecorations)
     : source (&s),
@@ -105,7 +97,7 @@ void VT_OscVisualisation::resized()
 
     scale = 1.0f;
     if (auto* editor = findParentComponentOfClass<VtPluginEditor>())
-        scale = usableScale (editor->getScaleFactor());
+        scale = vtScaleFactor (editor->getScaleFactor());
     lineScale = 2.0f * scale;
 
     if (backLayer != nullptr)

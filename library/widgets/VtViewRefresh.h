@@ -36,6 +36,17 @@ public:
             refreshLater();
     }
 
+    /** For a listener that goes on itself: true on the message thread;
+        elsewhere asks for a refresh and returns false. */
+    bool onMessageThreadElseDefer()
+    {
+        if (isOnMessageThread())
+            return true;
+
+        refreshLater();
+        return false;
+    }
+
     /** Only asks for a later refresh (from any thread). */
     void refreshLater()                   { triggerAsyncUpdate(); }
     /** Runs a refresh that is waiting, now (message thread). */

@@ -3,7 +3,7 @@
 #include "plugin/chart/GraphColouredNode.h"
 #include "library/params/VtParamsManager.h"
 #include "library/widgets/VtFadeDriver.h"
-#include "library/widgets/VtMessageThreadRefresh.h"
+#include "library/widgets/VtViewRefresh.h"
 
 #include <atomic>
 
@@ -72,7 +72,7 @@ private:
     bool listening = false;
 
     juce::VtFadeDriver fade { *this, [this] (double ms) { animate (ms); }, [this] { finishAnimation(); } };
-    juce::VtMessageThreadRefresh offThread { [this] { refreshFromStore(); } };
+    juce::VtViewRefresh offThread { [this] { refreshFromStore(); } };
 
     JUCE_DECLARE_NON_COPYABLE (AuditionGraphNode)
 };

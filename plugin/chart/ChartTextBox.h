@@ -2,7 +2,7 @@
 
 #include "plugin/chart/HandleValueTextBox.h"
 #include "library/params/VtParamsManager.h"
-#include "library/widgets/VtMessageThreadRefresh.h"
+#include "library/widgets/VtViewRefresh.h"
 
 class KVQqParamsManager;
 
@@ -88,7 +88,7 @@ private:
     const std::vector<Line> lineKinds;
     const int imageId;
     std::vector<int> listened;
-    juce::VtMessageThreadRefresh offThread { [this] { refreshFromStore(); } };
+    juce::VtViewRefresh offThread { [this] { refreshFromStore(); } };
 
     JUCE_DECLARE_NON_COPYABLE (ChartTextBox)
 };

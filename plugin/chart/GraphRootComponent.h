@@ -3,7 +3,7 @@
 #include "plugin/chart/GraphNode.h"
 #include "library/params/VtParamsManager.h"
 #include "library/widgets/VtFadeDriver.h"
-#include "library/widgets/VtMessageThreadRefresh.h"
+#include "library/widgets/VtViewRefresh.h"
 
 class ChannelSwitchGraphNode;
 class KVQqParamsManager;
@@ -54,7 +54,7 @@ private:
     KVQqParamsManager& store;
     ChannelSwitchGraphNode* channelSwitch = nullptr;
     juce::VtFadeDriver fade { *this, [this] (double ms) { GraphNode::animate (ms); }, [this] { GraphNode::finishAnimation(); } };
-    juce::VtMessageThreadRefresh offThread { [this] { refreshFromStore(); } };
+    juce::VtViewRefresh offThread { [this] { refreshFromStore(); } };
 
     JUCE_DECLARE_NON_COPYABLE (GraphRootComponent)
 };
