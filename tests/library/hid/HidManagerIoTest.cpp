@@ -16,6 +16,15 @@ namespace
 
         return n;
     }
+
+    /** Takes a listener off its device however the test ends, so that a failed
+        assertion cannot leave a dead listener for the manager's exit pass. */
+    struct ListenerGuard
+    {
+        HidDevice& device;
+        HidDevice::Listener& listener;
+        ~ListenerGuard() { device.removeListener (&listener); }
+    };
 }
 
 struct HidManagerIo : HidManagerFixture
@@ -392,6 +401,7 @@ TEST_F (HidManagerIo, AUnitThatStopsTakingRepliesFailsWhileOthersGoOn)
     manager->setWriteTimeoutMs (100);
     auto otherDevice = manager->findDevice ("u:2");
     HidTestListener otherListener;
+    const ListenerGuard guard { *otherDevice, otherListener };
     const auto replier = [] (const uint8*, int, uint8* reply) { reply[0] = 6; return 64; };
     listener.setReplier (replier);
     otherListener.setReplier (replier);
@@ -417,7 +427,6 @@ TEST_F (HidManagerIo, AUnitThatStopsTakingRepliesFailsWhileOthersGoOn)
     EXPECT_EQ (otherListener.connections(), (std::vector<bool> { true }));
     const int otherRepliesAfter = other->getNumOutputs();
     EXPECT_TRUE (pumpUntil ([&] { return other->getNumOutputs() > otherRepliesAfter; }));
-    otherDevice->removeListener (&otherListener);
 }
 
 // A listener that claims the device again on hearing false (as a unit table
@@ -439,6 +448,7 @@ TEST_F (HidManagerIo, ARequestWrittenOnTheFailureNoticeStands)
     startWithUnit();
     Reclaimer reclaimer;
     reclaimer.device = device.get();
+    const ListenerGuard guard { *device, reclaimer };
     openWith (*device, reclaimer);
 
     // Unplugged and back under the same path: the open handle goes dead.
@@ -450,5 +460,4 @@ TEST_F (HidManagerIo, ARequestWrittenOnTheFailureNoticeStands)
     EXPECT_EQ (reclaimer.connections(), (std::vector<bool> { true, false, true }));
     EXPECT_EQ (device->getState(), HidDeviceState::open);
     EXPECT_EQ (unit->getNumOpens(), 2);
-    device->removeListener (&reclaimer);
 }
