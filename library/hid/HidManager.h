@@ -42,8 +42,9 @@ public:
 
     bool isStarted() const noexcept { return scanner != nullptr; }
 
-    /** A reply the unit has not taken after this long fails the device as gone.
-        Set it before start(). */
+    /** A reply the unit has not taken after this long fails the device as gone
+        (a unit that stops taking reports would otherwise hold its writes for the
+        kernel's USB timeout, and take a new write slot for every report). */
     void setWriteTimeoutMs (int milliseconds) noexcept  { writeTimeoutMs = jmax (1, milliseconds); }
     int getWriteTimeoutMs() const noexcept              { return writeTimeoutMs; }
 

@@ -398,7 +398,7 @@ TEST_F (HidManagerIo, AUnitThatStopsTakingRepliesFailsWhileOthersGoOn)
 {
     auto other = bus.attachUnit ("u:2");
     startWithUnit();
-    manager->setWriteTimeoutMs (100);
+    manager->setWriteTimeoutMs (300);
     auto otherDevice = manager->findDevice ("u:2");
     HidTestListener otherListener;
     const ListenerGuard guard { *otherDevice, otherListener };

@@ -48,6 +48,44 @@ namespace
         ~SocketPair() { closePeer(); }
         void closePeer() { if (peer >= 0) ::close (peer); peer = -1; }
     };
+
+    /** Node writes the unit does not take, as the kernel holds them: each blocks
+        until released (bounded, so that a fault cannot hang the suite). Release
+        before the platform goes, whose destructor waits for its writers. */
+    struct HeldWrites
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false, released = false;
+        std::function<void()> onEnter;   // called with the mutex held
+
+        std::function<ssize_t (int, const uint8*, size_t)> writer()
+        {
+            return [this] (int, const uint8*, size_t length) -> ssize_t
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                if (onEnter)
+                    onEnter();
+                entered = true;
+                changed.notify_all();
+                changed.wait_for (lock, std::chrono::seconds (5), [this] { return released; });
+                return (ssize_t) length;
+            };
+        }
+
+        bool waitUntilEntered()
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            return changed.wait_for (lock, std::chrono::seconds (5), [this] { return entered; });
+        }
+
+        void release()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            released = true;
+            changed.notify_all();
+        }
+    };
 }
 
 struct HidRawPlatformFixture : ::testing::Test
@@ -377,23 +415,12 @@ TEST_F (HidRawPlatformTest, AWriteTheUnitDoesNotTakeHoldsUpNothingElse)
     addNode ("hidraw2", "0003:00001209:00004B51");
     addNode ("hidraw3", "0003:00001209:00004B51");
     SocketPair stalled, healthy;
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool insideStartWrite = false, calledInsideStartWrite = false, entered = false, release = false;
+    HeldWrites held;
+    bool insideStartWrite = false, calledInsideStartWrite = false;
+    held.onEnter = [&] { calledInsideStartWrite = calledInsideStartWrite || insideStartWrite; };
 
     auto o = options ([&] (const String& path) { return path.endsWith ("2") ? stalled.device : healthy.device; });
-    o.writeFile = [&] (int, const uint8*, size_t length) -> ssize_t
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        calledInsideStartWrite = calledInsideStartWrite || insideStartWrite;
-        entered = true;
-        changed.notify_all();
-        // Bounded, so that a fault cannot hang the suite.
-        changed.wait_for (lock, std::chrono::seconds (5), [&] { return release; });
-        return (ssize_t) length;
-    };
-
+    o.writeFile = held.writer();
     HidRawPlatform platform (o);
     HidPlatform::ReportLengths lengths;
     const auto stalledHandle = enumerateAndOpen (platform, "/dev/hidraw2", lengths);
@@ -405,47 +432,45 @@ TEST_F (HidRawPlatformTest, AWriteTheUnitDoesNotTakeHoldsUpNothingElse)
     Recorder write;
     HidIoRequest writeRequest { Recorder::complete, &write };
     {
-        const std::lock_guard<std::mutex> lock (mutex);
+        const std::lock_guard<std::mutex> lock (held.mutex);
         insideStartWrite = true;
     }
     std::thread writerCaller ([&]
     {
         platform.startWrite (stalledHandle, reply, 65, writeRequest);
-        const std::lock_guard<std::mutex> lock (mutex);
+        const std::lock_guard<std::mutex> lock (held.mutex);
         insideStartWrite = false;
-        changed.notify_all();
+        held.changed.notify_all();
     });
 
     {
-        std::unique_lock<std::mutex> lock (mutex);
-        ASSERT_TRUE (changed.wait_for (lock, std::chrono::seconds (5), [&] { return ! insideStartWrite; }))
-            << "startWrite did not return while the unit held the write";
+        std::unique_lock<std::mutex> lock (held.mutex);
+        const bool returned = held.changed.wait_for (lock, std::chrono::seconds (5), [&] { return ! insideStartWrite; });
+        lock.unlock();
+        held.release();
+        writerCaller.join();
+        ASSERT_TRUE (returned) << "startWrite did not return while the unit held the write";
     }
-    writerCaller.join();
     EXPECT_FALSE (calledInsideStartWrite) << "the write ran inside startWrite";
 
     // The write starts in a wait and is then held; the other device's report still arrives.
+    {
+        const std::lock_guard<std::mutex> lock (held.mutex);
+        held.released = false;
+    }
     uint8 buffer[65] {};
     Recorder read;
     HidIoRequest readRequest { Recorder::complete, &read };
     ASSERT_TRUE (platform.startRead (healthyHandle, buffer, 65, readRequest));
     platform.wait (0);
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        ASSERT_TRUE (changed.wait_for (lock, std::chrono::seconds (5), [&] { return entered; }));
-    }
+    ASSERT_TRUE (held.waitUntilEntered());
 
     const uint8 report[64] { 0x42 };
     ASSERT_EQ (::send (healthy.peer, report, sizeof (report), 0), 64);
     EXPECT_TRUE (waitFor (platform, read)) << "a held write stopped another device's read";
     EXPECT_EQ (write.count, 0) << "the held write completed early";
 
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        release = true;
-        changed.notify_all();
-    }
-
+    held.release();
     ASSERT_TRUE (waitFor (platform, write));
     EXPECT_EQ (write.status, HidIoStatus::ok);
     EXPECT_EQ (write.bytes, 65);
@@ -459,19 +484,9 @@ TEST_F (HidRawPlatformTest, ClosingDuringAHeldWriteAbortsIt)
 {
     addNode ("hidraw2", "0003:00001209:00004B51");
     SocketPair pair;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool entered = false, release = false;
-
+    HeldWrites held;
     auto o = options ([&] (const String&) { return pair.device; });
-    o.writeFile = [&] (int, const uint8*, size_t length) -> ssize_t
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        entered = true;
-        changed.notify_all();
-        changed.wait_for (lock, std::chrono::seconds (5), [&] { return release; });
-        return (ssize_t) length;
-    };
+    o.writeFile = held.writer();
 
     HidRawPlatform platform (o);
     HidPlatform::ReportLengths lengths;
@@ -483,20 +498,14 @@ TEST_F (HidRawPlatformTest, ClosingDuringAHeldWriteAbortsIt)
     HidIoRequest writeRequest { Recorder::complete, &write };
     ASSERT_TRUE (platform.startWrite (handle, data.get(), 65, writeRequest));
     platform.wait (0);
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        ASSERT_TRUE (changed.wait_for (lock, std::chrono::seconds (5), [&] { return entered; }));
-    }
+    ASSERT_TRUE (held.waitUntilEntered());
 
     platform.close (handle);
     platform.wait (0);
     EXPECT_EQ (write.count, 1);
     EXPECT_EQ (write.status, HidIoStatus::aborted);
     data.reset(); // the caller may free its buffer once the completion has run
-
-    const std::lock_guard<std::mutex> lock (mutex);
-    release = true;
-    changed.notify_all();
+    held.release();
 }
 
 TEST_F (HidRawPlatformTest, WakeEndsAWaitEarly)
@@ -668,22 +677,13 @@ TEST_F (HidRawPlatformTest, ManagerFailsADeviceWhoseReplyIsHeldWithoutHoldingIts
 {
     addNode ("hidraw2", "0003:00001209:00004B51");
     SocketPair pair;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool entered = false, release = false;
-
+    HeldWrites held;
     auto o = options ([&] (const String&) { return pair.device; });
     o.rescanIntervalMs = 60000;
-    o.writeFile = [&] (int, const uint8*, size_t length) -> ssize_t
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        entered = true;
-        changed.wait_for (lock, std::chrono::seconds (5), [&] { return release; });
-        return (ssize_t) length;
-    };
+    o.writeFile = held.writer();
 
     HidManager manager ("KVQHidThread", std::make_unique<HidRawPlatform> (o));
-    manager.setWriteTimeoutMs (100);
+    manager.setWriteTimeoutMs (300);
     ASSERT_TRUE (manager.start (0x1209, 0x4b51));
     auto device = manager.findDevice ("/dev/hidraw2");
     ASSERT_NE (device, nullptr);
@@ -696,18 +696,13 @@ TEST_F (HidRawPlatformTest, ManagerFailsADeviceWhoseReplyIsHeldWithoutHoldingIts
 
     const uint8 report[64] {};
     ASSERT_EQ (::send (pair.peer, report, sizeof (report), 0), 64);
-    ASSERT_TRUE (HidManagerFixture::pumpUntil ([&] { const std::lock_guard<std::mutex> l (mutex); return entered; }));
+    ASSERT_TRUE (held.waitUntilEntered());
 
     EXPECT_TRUE (HidManagerFixture::lockIsFree (manager)) << "the device lock was held during the write";
     EXPECT_TRUE (HidManagerFixture::waitForState (*device, HidDeviceState::closed, 3000)) << "the held write never failed its device";
     EXPECT_EQ (listener.connections(), (std::vector<bool> { true, false }));
 
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        release = true;
-        changed.notify_all();
-    }
-
+    held.release();
     device->removeListener (&listener);
     manager.stop();
 }
