@@ -259,7 +259,7 @@ void VtFftProcessor::setWindowType (int windowingMethod)
 void VtFftProcessor::setOverlapOrder (int order)
 {
     // The applied overlap is limited to N again, so the hop never reaches 0.
-    overlap.store (1 << jlimit (0, maxFftOrder, order));
+    overlap.store (1 << jlimit (0, maxOverlapOrder, order));
     overlapDirty.store (true);
     requestReconfiguration();
 }
@@ -294,7 +294,7 @@ void VtFftProcessor::prepare (double newSampleRate, const ChannelLayout& newLayo
         g.numChannels = jmax (0, g.numChannels);
 
     layout.sampleRate = newLayout.sampleRate;
-    layout.maxBlockSize = jmax (0, newLayout.maxBlockSize);
+    layout.maxBlockSize = jlimit (0, maxBlockSizeLimit, newLayout.maxBlockSize);
 
     const auto countChanged = newCount != groupCount.load();
 
@@ -381,7 +381,7 @@ void VtFftProcessor::prepare (double newSampleRate, const ChannelLayout& newLayo
 
     fftSize.store (1 << jlimit (minFftOrder, maxFftOrder, roundToInt (std::log2 ((double) fftSize.load()))));
     fftSizeDirty.store (true);
-    overlap.store (1 << jlimit (0, maxFftOrder, roundToInt (std::log2 ((double) jmax (1, overlap.load())))));
+    overlap.store (1 << jlimit (0, maxOverlapOrder, roundToInt (std::log2 ((double) jmax (1, overlap.load())))));
     overlapDirty.store (true);
     windowTypeDirty.store (true);
     processingModeDirty.store (true);
@@ -414,11 +414,18 @@ void VtFftProcessor::pushAudio (const BufferList& buffers, int numSamples) noexc
     const auto numGiven = (int) buffers.size();
     const auto isOn = active.load();
 
+    // Read once: a group enabled from the message thread during this call must not
+    // be copied with a length worked out without it.
+    std::array<bool, maxChannelGroups> enabled {};
+
+    for (int g = 0; g < numGroups; ++g)
+        enabled[(size_t) g] = groupSlots[(size_t) g].enabled.load();
+
     // A host may send more than it announced: never read past the caller's buffers.
     auto n = numSamples;
 
     for (int g = 0; g < jmin (numGroups, numGiven); ++g)
-        if (groupSlots[(size_t) g].enabled.load() && buffers[(size_t) g].getNumChannels() > 0)
+        if (enabled[(size_t) g] && buffers[(size_t) g].getNumChannels() > 0)
             n = jmin (n, buffers[(size_t) g].getNumSamples());
 
     int start1, size1, start2, size2;
@@ -428,7 +435,7 @@ void VtFftProcessor::pushAudio (const BufferList& buffers, int numSamples) noexc
     {
         for (int g = 0; g < numGroups; ++g)
         {
-            if (! groupSlots[(size_t) g].enabled.load())
+            if (! enabled[(size_t) g])
                 continue;
 
             auto& dst = fifoBuffers[(size_t) g];
@@ -659,6 +666,12 @@ void VtFftProcessor::selectProcessingFunction()
 
     if (mode == stereoStatistics)
         sizeStatistics();
+
+    // Other modes toggled the write side without publishing statistics, so it may
+    // point at the set the chart builder is reading: write the other one.
+    if (mode == stereoStatistics && previousMode != stereoStatistics)
+        if (const auto published = publishedStatistics.load(); published >= 0)
+            writeFirstHalf = published == 1;
 
     // Statistics publications toggle the write side without moving the editor's
     // half; the next spectrum must not be written into the half on display.

@@ -77,6 +77,15 @@ public:
     static constexpr int maxChannelGroups = 16;
     static constexpr int minFftOrder = 5;
     static constexpr int maxFftOrder = 15;
+
+    /** At most 64 frames per window: each frame slot holds a window's worth of
+        samples per channel, so more would cost memory and no visible detail. */
+    static constexpr int maxOverlapOrder = 6;
+
+    /** Larger announced blocks are bounded (the FIFO holds twice the block); a
+        longer block than this loses its excess, as a block that does not fit does. */
+    static constexpr int maxBlockSizeLimit = 1 << 18;
+
     static constexpr float silenceDb = -400.0f;
 
     VtFftProcessor();
@@ -84,8 +93,8 @@ public:
 
     //==============================================================================
     /** Host's preparing thread, while no audio is processed. Sizes callerBuffers to
-        one buffer per group (group's channels by maxBlockSize). At most
-        maxChannelGroups groups are taken. */
+        one buffer per group (group's channels by maxBlockSize, at most
+        maxBlockSizeLimit). At most maxChannelGroups groups are taken. */
     void prepare (double sampleRate, const ChannelLayout& layout, BufferList& callerBuffers);
 
     /** Audio thread: appends a block (one buffer per group, in group order).

@@ -152,6 +152,7 @@ void HidManager::run()
 void HidManager::servicePass()
 {
     const ScopedLock sl (deviceLock);
+    failStalledWriters();
 
     for (int i = devices.size(); --i >= 0;)
     {
@@ -300,9 +301,30 @@ void HidManager::closeDevice (HidDevice& device)
 
 void HidManager::failDevice (HidDevice& device)
 {
+    // A request that stood before the failure, or that a listener writes on hearing
+    // false (a claim again), must survive it: only the state seen here is replaced.
+    const auto seen = device.getState();
     device.callListeners ([] (HidDevice::Listener& l) { l.connectionStateChanged (false); });
     closeHandle (device);
-    device.exchangeState (HidDeviceState::closed);
+
+    if (seen != HidDeviceState::openRequested)
+        device.compareExchangeState (seen, HidDeviceState::closed);
+}
+
+void HidManager::failStalledWriters()
+{
+    const auto now = Time::getMillisecondCounter();
+    const auto limit = (uint32) writeTimeoutMs.load();
+
+    for (auto* slot : scanner->getWriteSlots())
+    {
+        if (slot->inUse.load() == 0 || slot->device == nullptr || now - slot->startedMs <= limit)
+            continue;
+
+        for (auto* device : devices)
+            if (device == slot->device && device->io->handle != HidPlatform::invalidHandle)
+                failDevice (*device);
+    }
 }
 
 //==============================================================================
@@ -341,7 +363,9 @@ void HidManager::readCompleted (HidIoRequest& request, HidIoStatus status, int b
 
 void HidManager::writeCompleted (HidIoRequest& request, HidIoStatus, int)
 {
-    static_cast<HidWriteSlot*> (request.context)->inUse.exchange (0);
+    auto* slot = static_cast<HidWriteSlot*> (request.context);
+    slot->device = nullptr;
+    slot->inUse.exchange (0);
 }
 
 void HidManager::handleReadCompletion (HidDevice& device, HidIoStatus status, int bytes)
@@ -396,8 +420,15 @@ void HidManager::handleReadCompletion (HidDevice& device, HidIoStatus status, in
     std::memmove (slot->buffer.get() + 1, reply, (size_t) replySize);
     slot->buffer[0] = 0;
 
+    // Only queued here: the platform writes outside this lock, in its wait.
     if (! platform->startWrite (io.handle, slot->buffer.get(), replySize + 1, slot->request))
+    {
         slot->inUse.exchange (0);
+        return;
+    }
+
+    slot->device = &device;
+    slot->startedMs = Time::getMillisecondCounter();
 }
 
 } // namespace juce

@@ -13,7 +13,12 @@ namespace juce
     adding or removing listeners. The I/O thread serves requests in a pass every
     10 to 30 ms and keeps one read pending on every open device; a listener's reply
     is written from the read's completion. A device that fails (gone, a read error,
-    a read that cannot be queued) is told false, closed and set to closed.
+    a read that cannot be queued, a reply the unit has not taken within the write
+    time limit) is told false, closed and set to closed, unless a request was
+    written meanwhile: that request stands.
+
+    Nothing that can wait on a unit runs under the device lock: reads and writes
+    are only started there and complete inside the platform's wait.
 */
 class HidManager : public Thread,
                    public Timer
@@ -36,6 +41,12 @@ public:
     void stop();
 
     bool isStarted() const noexcept { return scanner != nullptr; }
+
+    /** A reply the unit has not taken after this long fails the device as gone
+        (a unit that stops taking reports would otherwise hold its writes for the
+        kernel's USB timeout, and take a new write slot for every report). */
+    void setWriteTimeoutMs (int milliseconds) noexcept  { writeTimeoutMs = jmax (1, milliseconds); }
+    int getWriteTimeoutMs() const noexcept              { return writeTimeoutMs; }
 
     /** The recursive lock guarding the device array and the listener arrays. */
     const CriticalSection& getDeviceLock() const noexcept { return deviceLock; }
@@ -66,6 +77,7 @@ private:
     void servicePass();
     void exitPass();
     void failDevice (HidDevice&);
+    void failStalledWriters();
     void closeHandle (HidDevice&);
     bool hasOperationsInFlight() const;
     HidWriteSlot* takeWriteSlot (HidDeviceIo&);
@@ -77,6 +89,7 @@ private:
     std::unique_ptr<HidPlatform> platform;
     std::unique_ptr<HidDeviceScanner> scanner;
     uint16 vendorId = 0, productId = 0;
+    std::atomic<int> writeTimeoutMs { 1000 };
     ReferenceCountedArray<HidDevice> devices;
     ReferenceCountedArray<HidDevice> retired;  // removed, not yet closed by the I/O thread
     CriticalSection deviceLock;

@@ -6,7 +6,7 @@ namespace juce
 HidSerialNoChecker::~HidSerialNoChecker()
 {
     // The device being visited must not call a destroyed listener.
-    if (auto* first = queue.getFirst())
+    if (auto first = queue.getFirst())
         first->removeListener (this);
 
     queue.clear();
@@ -14,11 +14,19 @@ HidSerialNoChecker::~HidSerialNoChecker()
 
 void HidSerialNoChecker::startNext()
 {
-    if (auto* first = queue.getFirst())
+    while (auto first = queue.getFirst())
     {
         const ScopedLock sl (first->getLock());
+
+        if (first->isRemoved())
+        {
+            queue.remove (0);
+            continue;
+        }
+
         first->addListener (this);
         first->requestOpen();
+        return;
     }
 }
 
@@ -27,7 +35,7 @@ void HidSerialNoChecker::reportReceived (const uint8* payload, int length, uint8
     if (length < 1 || payload == nullptr)
         return;
 
-    if (auto* first = queue.getFirst())
+    if (auto first = queue.getFirst())
         if ((payload[0] & 0x0f) == 0)
             first->requestClose();
 }
@@ -37,7 +45,7 @@ void HidSerialNoChecker::connectionStateChanged (bool connected)
     if (connected)
         return;
 
-    if (auto* first = queue.getFirst())
+    if (auto first = queue.getFirst())
     {
         first->removeListener (this);
         queue.remove (0);

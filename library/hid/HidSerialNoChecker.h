@@ -7,14 +7,17 @@ namespace juce
 
 /** Visits queued devices one at a time: opens the first, waits for a report whose
     byte 0 has its low four bits clear, closes the device and moves on. Fill the
-    queue and call startNext() while holding the devices' lock. */
+    queue and call startNext() while holding the devices' lock.
+
+    The queue holds references, so a queued device unplugged meanwhile stays a
+    valid record; it is skipped, since it can no longer be opened. */
 class HidSerialNoChecker : public HidDevice::Listener
 {
 public:
     HidSerialNoChecker() = default;
     ~HidSerialNoChecker() override;
 
-    Array<HidDevice*>& getQueue() noexcept { return queue; }
+    ReferenceCountedArray<HidDevice>& getQueue() noexcept { return queue; }
 
     void startNext();
 
@@ -22,7 +25,7 @@ public:
     void connectionStateChanged (bool connected) override;
 
 private:
-    Array<HidDevice*> queue;
+    ReferenceCountedArray<HidDevice> queue;
 
     JUCE_DECLARE_NON_COPYABLE (HidSerialNoChecker)
 };

@@ -7,6 +7,8 @@
 namespace juce
 {
 
+class HidDevice;
+
 /** One outgoing report in flight. The buffer stays put until the write's
     completion has run, even when the device was closed meanwhile. */
 struct HidWriteSlot
@@ -15,6 +17,10 @@ struct HidWriteSlot
     std::atomic<int> inUse { 0 };  // 0 free, 1 taken
     HeapBlock<uint8> buffer;
     int capacity = 0;              // bytes in buffer
+
+    // While in flight: the device written to (compared, never followed) and when.
+    const HidDevice* device = nullptr;
+    uint32 startedMs = 0;
 };
 
 } // namespace juce

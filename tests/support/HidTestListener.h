@@ -121,6 +121,19 @@ struct HidManagerFixture : ::testing::Test
         return pumpUntil ([&] { return device.getState() == state; }, timeoutMs);
     }
 
+    /** True once this thread could take the manager's device lock (bounded wait). */
+    static bool lockIsFree (juce::HidManager& m, int timeoutMs = 2000)
+    {
+        return pumpUntil ([&]
+        {
+            if (! m.getDeviceLock().tryEnter())
+                return false;
+
+            m.getDeviceLock().exit();
+            return true;
+        }, timeoutMs);
+    }
+
     /** Opens the device with a listener attached; fails the test if it does not open. */
     void openWith (juce::HidDevice& device, HidTestListener& listener)
     {

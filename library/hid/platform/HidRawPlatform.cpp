@@ -3,17 +3,98 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/hidraw.h>
 #include <linux/netlink.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace juce
 {
+
+/** The thread that does one device's writes. It works on its own duplicate of
+    the node's descriptor and its own copy of the report, so a write the kernel
+    holds up outlives neither: close() and cancel() simply leave it behind, and
+    it ends (closing its descriptor) once the kernel lets the write go. */
+struct HidRawPlatform::Writer
+{
+    std::mutex mutex;
+    std::condition_variable jobArrived;
+    std::vector<uint8> job;
+    bool hasJob = false;
+    bool quit = false;
+    bool done = false;       // a result is waiting for the I/O thread
+    ssize_t result = 0;
+    int error = 0;
+    std::atomic<bool> finished { false };
+    std::thread thread;
+
+    void run (int fd, bool socket, std::function<ssize_t (int, const uint8*, size_t)> writeFile, int wakeFd)
+    {
+        for (;;)
+        {
+            std::vector<uint8> data;
+
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                jobArrived.wait (lock, [this] { return hasJob || quit; });
+
+                if (quit)
+                    break;
+
+                data = job;
+            }
+
+            ssize_t n = -1;
+            int e = 0;
+
+            for (;;)
+            {
+                if (writeFile)
+                    n = writeFile (fd, data.data(), data.size());
+                else if (socket) // a socket standing in for the node must not raise SIGPIPE
+                    n = ::send (fd, data.data(), data.size(), MSG_NOSIGNAL);
+                else
+                    n = ::write (fd, data.data(), data.size());
+
+                e = errno;
+
+                if (n >= 0 || (e != EAGAIN && e != EWOULDBLOCK && e != EINTR))
+                    break;
+
+                // Only a socket stand-in says "try again"; wait for room or for the end.
+                pollfd p { fd, POLLOUT, 0 };
+                ::poll (&p, 1, 20);
+
+                const std::lock_guard<std::mutex> lock (mutex);
+
+                if (quit)
+                    break;
+            }
+
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                result = n;
+                error = e;
+                hasJob = false;
+                done = true;
+            }
+
+            const uint64 one = 1;
+            [[maybe_unused]] auto w = ::write (wakeFd, &one, sizeof (one));
+        }
+
+        ::close (fd);
+        finished = true;
+    }
+};
 
 namespace
 {
@@ -56,6 +137,21 @@ namespace
         return digits.containsOnly ("0123456789") && digits.isNotEmpty() ? digits.getIntValue() : -1;
     }
 
+    bool readNodeIdsByIoctl (int fd, uint16& vendor, uint16& product)
+    {
+        hidraw_devinfo info {};
+
+        if (::ioctl (fd, HIDIOCGRAWINFO, &info) != 0)
+            return false;
+
+        vendor = (uint16) info.vendor;
+        product = (uint16) info.product;
+        return true;
+    }
+
+    // The kernel's own limit for a report descriptor.
+    constexpr size_t maxDescriptorSize = 4096;
+
     int openNetlinkUevents()
     {
         const int fd = ::socket (AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_KOBJECT_UEVENT);
@@ -82,14 +178,27 @@ HidRawPlatform::HidRawPlatform() : HidRawPlatform (Options {}) {}
 HidRawPlatform::HidRawPlatform (Options o) : options (std::move (o))
 {
     wakeFd = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
+    installGuard = std::make_shared<InstallGuard>();
+    installGuard->owner = this;
 }
 
 HidRawPlatform::~HidRawPlatform()
 {
+    {
+        const std::lock_guard<std::mutex> lock (installGuard->mutex);
+        installGuard->owner = nullptr;
+    }
+
     stopTimer();
 
     for (auto& entry : devices)
+    {
+        retireWriter (entry.second);
         ::close (entry.second.fd);
+    }
+
+    // A writer still inside a kernel write ends when the kernel gives up on it.
+    reapWriters (true);
 
     if (ownsUeventFd && ueventFd >= 0)
         ::close (ueventFd);
@@ -134,14 +243,49 @@ StringArray HidRawPlatform::enumerate (uint16 vendorId, uint16 productId)
             paths.add (options.deviceDirectory + "/" + name);
     }
 
+    const std::lock_guard<std::mutex> lock (enumeratedMutex);
+    const auto ids = std::make_pair (vendorId, productId);
+
+    for (auto it = enumeratedIds.begin(); it != enumeratedIds.end();)
+        it = it->second == ids && ! paths.contains (it->first) ? enumeratedIds.erase (it) : std::next (it);
+
+    for (auto& path : paths)
+        enumeratedIds[path] = ids;
+
     return paths;
 }
 
 void HidRawPlatform::setDeviceChangeCallback (std::function<void()> callback)
 {
-    changeCallback = std::move (callback);
+    const auto generation = ++callbackGeneration;
 
-    if (! changeCallback)
+    // The timer reads the callback on the message thread, so it is installed there;
+    // an install still on its way is dropped by any later call.
+    if (callback != nullptr && ! MessageManager::existsAndIsCurrentThread())
+    {
+        MessageManager::callAsync ([guard = installGuard, generation, callback = std::move (callback)]
+        {
+            const std::lock_guard<std::mutex> lock (guard->mutex);
+
+            if (guard->owner != nullptr && guard->owner->callbackGeneration == generation)
+                guard->owner->installChangeCallback (callback);
+        });
+        return;
+    }
+
+    installChangeCallback (std::move (callback));
+}
+
+void HidRawPlatform::installChangeCallback (std::function<void()> callback)
+{
+    const bool installing = callback != nullptr;
+
+    {
+        const std::lock_guard<std::mutex> lock (callbackMutex);
+        changeCallback = std::move (callback);
+    }
+
+    if (! installing)
     {
         stopTimer();
         return;
@@ -178,9 +322,18 @@ void HidRawPlatform::timerCallback()
         changed = true;
     }
 
-    if (changed)
-        if (auto callback = changeCallback)
-            callback();
+    if (! changed)
+        return;
+
+    std::function<void()> callback;
+
+    {
+        const std::lock_guard<std::mutex> lock (callbackMutex);
+        callback = changeCallback;
+    }
+
+    if (callback)
+        callback();
 }
 
 bool HidRawPlatform::drainUevents()
@@ -197,7 +350,25 @@ bool HidRawPlatform::drainUevents()
 
         const auto n = ::read (ueventFd, buffer, sizeof (buffer));
 
-        if (n <= 0)
+        if (n < 0)
+        {
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                break;
+
+            if (errno == EINTR)
+                continue;
+
+            // Events were lost (ENOBUFS: the receive buffer overflowed) or cannot
+            // be read: any of them may have been a unit's, so rescan.
+            hidrawEvent = true;
+
+            if (errno == ENOBUFS)
+                continue;
+
+            break;
+        }
+
+        if (n == 0)
             break;
 
         // A uevent is a header followed by NUL-separated KEY=value entries.
@@ -225,13 +396,25 @@ HidPlatform::Handle HidRawPlatform::open (const String& path, ReportLengths& len
     if (nodeNumber (name) < 0)
         return invalidHandle;
 
+    std::pair<uint16, uint16> expectedIds;
+
+    {
+        const std::lock_guard<std::mutex> lock (enumeratedMutex);
+        auto it = enumeratedIds.find (path);
+
+        if (it == enumeratedIds.end())
+            return invalidHandle;
+
+        expectedIds = it->second;
+    }
+
     MemoryBlock descriptorData;
     const auto descriptorFile = options.sysfsRoot.getChildFile ("class/hidraw").getChildFile (name)
                                                  .getChildFile ("device/report_descriptor");
 
     HidReportDescriptor descriptor;
 
-    if (! descriptorFile.loadFileAsData (descriptorData)
+    if (! readWholeFile (descriptorFile, descriptorData, maxDescriptorSize)
         || ! descriptor.parse (static_cast<const uint8*> (descriptorData.getData()), descriptorData.getSize()))
         return invalidHandle;
 
@@ -240,6 +423,17 @@ HidPlatform::Handle HidRawPlatform::open (const String& path, ReportLengths& len
 
     if (fd < 0)
         return invalidHandle;
+
+    // The node number may have been given to another device since the enumeration.
+    uint16 vendor = 0, product = 0;
+    const bool idsRead = options.readNodeIds ? options.readNodeIds (fd, vendor, product)
+                                             : readNodeIdsByIoctl (fd, vendor, product);
+
+    if (! idsRead || std::make_pair (vendor, product) != expectedIds)
+    {
+        ::close (fd);
+        return invalidHandle;
+    }
 
     ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) | O_NONBLOCK);
 
@@ -280,13 +474,8 @@ bool HidRawPlatform::startWrite (Handle handle, const uint8* data, int length, H
     if (it == devices.end() || it->second.gone || data == nullptr || length < 1)
         return false;
 
-    auto& device = it->second;
-    const Operation write { nullptr, data, length, &request };
-
-    if (device.writes.empty() && tryWrite (device, write))
-        return true;
-
-    device.writes.push_back (write);
+    it->second.writes.push_back ({ nullptr, data, length, &request });
+    wake();
     return true;
 }
 
@@ -306,6 +495,7 @@ void HidRawPlatform::close (Handle handle)
         return;
 
     abortAll (it->second, HidIoStatus::aborted);
+    retireWriter (it->second);
     ::close (it->second.fd);
     devices.erase (it);
 }
@@ -322,6 +512,111 @@ void HidRawPlatform::abortAll (Device& device, HidIoStatus status)
         completions.push_back ({ write.request, status, 0 });
 
     device.writes.clear();
+
+    // A write under way cannot be taken back; its writer is left to finish alone.
+    if (device.writeBusy)
+        retireWriter (device);
+}
+
+void HidRawPlatform::retireWriter (Device& device)
+{
+    device.writeBusy = false;
+
+    if (device.writer == nullptr)
+        return;
+
+    {
+        const std::lock_guard<std::mutex> lock (device.writer->mutex);
+        device.writer->quit = true;
+    }
+
+    device.writer->jobArrived.notify_all();
+    retiredWriters.push_back (std::move (device.writer));
+    device.writer = nullptr;
+}
+
+void HidRawPlatform::reapWriters (bool all)
+{
+    for (auto it = retiredWriters.begin(); it != retiredWriters.end();)
+    {
+        auto& writer = **it;
+
+        if (all || writer.finished)
+        {
+            if (writer.thread.joinable())
+                writer.thread.join();
+
+            it = retiredWriters.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+}
+
+void HidRawPlatform::startNextWrite (Device& device)
+{
+    if (device.writeBusy || device.gone || device.writes.empty())
+        return;
+
+    if (device.writer == nullptr)
+    {
+        const int fd = ::fcntl (device.fd, F_DUPFD_CLOEXEC, 0);
+
+        if (fd < 0)
+        {
+            completions.push_back ({ device.writes.front().request, statusForErrno (errno), 0 });
+            device.writes.pop_front();
+            return;
+        }
+
+        auto writer = std::make_shared<Writer>();
+        writer->thread = std::thread ([w = writer.get(), fd, socket = device.socket, f = options.writeFile, wfd = wakeFd]
+                                      { w->run (fd, socket, f, wfd); });
+        device.writer = std::move (writer);
+    }
+
+    const auto& write = device.writes.front();
+
+    {
+        const std::lock_guard<std::mutex> lock (device.writer->mutex);
+        device.writer->job.assign (write.writeData, write.writeData + write.length);
+        device.writer->hasJob = true;
+        device.writer->done = false;
+    }
+
+    device.writer->jobArrived.notify_one();
+    device.writeBusy = true;
+}
+
+void HidRawPlatform::collectWrite (Device& device)
+{
+    if (! device.writeBusy || device.writer == nullptr)
+        return;
+
+    ssize_t n;
+    int error;
+
+    {
+        const std::lock_guard<std::mutex> lock (device.writer->mutex);
+
+        if (! device.writer->done)
+            return;
+
+        device.writer->done = false;
+        n = device.writer->result;
+        error = device.writer->error;
+    }
+
+    device.writeBusy = false;
+    const auto write = device.writes.front();
+    device.writes.pop_front();
+
+    if (n == write.length)
+        completions.push_back ({ write.request, HidIoStatus::ok, (int) n });
+    else
+        completions.push_back ({ write.request, n < 0 ? statusForErrno (error) : HidIoStatus::error, (int) jmax ((ssize_t) 0, n) });
 }
 
 HidIoStatus HidRawPlatform::statusForErrno (int error) noexcept
@@ -370,25 +665,16 @@ void HidRawPlatform::serviceRead (Device& device)
     completions.push_back ({ read.request, HidIoStatus::ok, bytes });
 }
 
-bool HidRawPlatform::tryWrite (Device& device, const Operation& write)
-{
-    // A socket standing in for the node must not raise SIGPIPE once its peer is gone.
-    const auto n = device.socket ? ::send (device.fd, write.writeData, (size_t) write.length, MSG_NOSIGNAL)
-                                 : ::write (device.fd, write.writeData, (size_t) write.length);
-
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-        return false;
-
-    if (n == write.length)
-        completions.push_back ({ write.request, HidIoStatus::ok, (int) n });
-    else
-        completions.push_back ({ write.request, n < 0 ? statusForErrno (errno) : HidIoStatus::error, (int) jmax ((ssize_t) 0, n) });
-
-    return true;
-}
-
 int HidRawPlatform::wait (int timeoutMs)
 {
+    reapWriters (false);
+
+    for (auto& entry : devices)
+    {
+        collectWrite (entry.second);
+        startNextWrite (entry.second);
+    }
+
     if (! completions.empty())
         return runCompletions();
 
@@ -402,10 +688,10 @@ int HidRawPlatform::wait (int timeoutMs)
     {
         auto& device = entry.second;
 
-        if (device.gone || (! device.readPending && device.writes.empty()))
+        if (device.gone || ! device.readPending)
             continue;
 
-        fds.push_back ({ device.fd, (short) ((device.readPending ? POLLIN : 0) | (device.writes.empty() ? 0 : POLLOUT)), 0 });
+        fds.push_back ({ device.fd, (short) POLLIN, 0 });
         polled.push_back (&device);
     }
 
@@ -426,15 +712,17 @@ int HidRawPlatform::wait (int timeoutMs)
         if ((events & POLLIN) && device.readPending)
             serviceRead (device);
 
-        if ((events & POLLOUT) && ! device.gone)
-            while (! device.writes.empty() && tryWrite (device, device.writes.front()))
-                device.writes.pop_front();
-
         if ((events & (POLLHUP | POLLERR | POLLNVAL)) && (events & POLLIN) == 0 && ! device.gone)
         {
             device.gone = true;
             abortAll (device, HidIoStatus::gone);
         }
+    }
+
+    for (auto& entry : devices)
+    {
+        collectWrite (entry.second);
+        startNextWrite (entry.second);
     }
 
     return runCompletions();
@@ -450,6 +738,38 @@ int HidRawPlatform::runCompletions()
             c.request->completion (*c.request, c.status, c.bytes);
 
     return (int) ready.size();
+}
+
+bool HidRawPlatform::readWholeFile (const File& file, MemoryBlock& data, size_t maxBytes)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+    if (fd < 0)
+        return false;
+
+    data.setSize (maxBytes, false);
+    size_t size = 0;
+    bool ok = true;
+
+    while (size < maxBytes)
+    {
+        const auto n = ::read (fd, static_cast<char*> (data.getData()) + size, maxBytes - size);
+
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        if (n < 0)
+            ok = false;
+
+        if (n <= 0)
+            break;
+
+        size += (size_t) n;
+    }
+
+    ::close (fd);
+    data.setSize (size, false);
+    return ok;
 }
 
 void HidRawPlatform::wake()

@@ -176,6 +176,59 @@ TEST_F (FftModes, StereoStatisticsOfIdenticalChannelsAgree)
     }
 }
 
+// The chart builder reads the published statistics set until it asks again; the
+// first pass after coming back to statistics must write the other set, whatever
+// number of frames the other mode published meanwhile.
+TEST_F (FftModes, ReenteringStereoStatisticsWritesTheSetThatIsNotPublished)
+{
+    const auto signal = [] (juce::int64 s, int, int) { return fftSine (s, 64, 2048); };
+    start();
+
+    for (int framesInBetween = 1; framesInBetween <= 4; ++framesInBetween)
+    {
+        SCOPED_TRACE (juce::String (framesInBetween) + " frames of another mode in between");
+        engine.setProcessingMode (VtFftProcessor::stereoStatistics);
+        handshake();
+        feed (4096, signal);
+        const auto published = engine.getPublishedStatistics().crossSpectrum;
+        ASSERT_NE (published, nullptr);
+
+        engine.setProcessingMode (VtFftProcessor::loudestChannel);
+        handshake();
+
+        for (int frames = 0; frames < framesInBetween;)
+        {
+            fftPush (engine, buffers, 512, 512, t, signal);
+
+            while (frames < framesInBetween && engine.analysisStep() == FftManualEngine::StepResult::processed)
+            {
+                ++frames;
+                engine.consumeFrame();
+            }
+        }
+
+        EXPECT_EQ (engine.getPublishedStatistics().crossSpectrum, published) << "another mode published statistics";
+
+        engine.setProcessingMode (VtFftProcessor::stereoStatistics);
+        handshake();
+        const auto shown = *published;   // what the chart builder is reading
+
+        for (bool written = false; ! written;)
+        {
+            fftPush (engine, buffers, 512, 512, t, signal);
+            written = engine.analysisStep() == FftManualEngine::StepResult::processed;
+        }
+
+        EXPECT_NE (engine.getPublishedStatistics().crossSpectrum, published) << "the published set was written again";
+
+        for (size_t g = 0; g < shown.size(); ++g)
+            for (int k = 0; k < shown[g].getNumSamples(); ++k)
+                ASSERT_EQ (shown[g].getSample (0, k), (*published)[g].getSample (0, k)) << "group " << g << ", entry " << k;
+
+        engine.consumeFrame();
+    }
+}
+
 TEST_F (FftModes, StereoStatisticsNeedAnAllStereoLayout)
 {
     start ({ 1, 2 });

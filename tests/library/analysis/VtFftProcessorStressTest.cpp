@@ -86,3 +86,37 @@ TEST (FftEngineStress, SettingsChangeWhileAudioAndAnalysisRun)
 
     EXPECT_EQ (FftCountingPlot::alive.load(), 0);
 }
+
+// A group switched on from the message thread while a push is copying must not be
+// copied with a length worked out while it was off: here its buffer is shorter
+// than the block, and AddressSanitizer watches for the read past its end.
+TEST (FftEngineStress, AGroupEnabledDuringAPushIsNeverCopiedPastItsBuffer)
+{
+    FftManualEngine engine;
+    FftChartBuilderDouble builder { &engine, false };
+    std::vector<juce::AudioBuffer<float>> buffers;
+    engine.setChartBuilder (&builder);
+    engine.prepare (48000.0, fftLayout ({ 1, 1 }, 48000, 512), buffers);
+    engine.setActive (true);
+    engine.timerCallback();
+    buffers[1].setSize (1, 16);
+    buffers[1].clear();
+    engine.setGroupEnabled (1, false);
+
+    std::atomic<bool> stop { false };
+    std::thread toggler ([&]
+    {
+        for (bool on = true; ! stop.load(); on = ! on)
+            engine.setGroupEnabled (1, on);
+    });
+
+    for (int push = 0; push < 20000; ++push)
+    {
+        engine.pushAudio (buffers, 512);
+        engine.drain();
+    }
+
+    stop = true;
+    toggler.join();
+    engine.setChartBuilder (nullptr);
+}

@@ -2,6 +2,7 @@
 #include "support/AllocationCounter.h"
 #include "support/LockCounter.h"
 
+#include <limits>
 #include <thread>
 
 using namespace kvqtest;
@@ -149,7 +150,7 @@ TEST_F (FftEngine, SettersAreClampedToWhatTheEngineCanRun)
         { [&] { engine.setFftOrder (-2); },        [&] { return engine.getFftSize(); },    1 << VtFftProcessor::minFftOrder },
         { [&] { engine.setWindowType (99); },      [&] { return engine.getWindowType(); }, 7 },
         { [&] { engine.setWindowType (-1); },      [&] { return engine.getWindowType(); }, 0 },
-        { [&] { engine.setOverlapOrder (40); },    [&] { return engine.getOverlapOrder(); }, VtFftProcessor::maxFftOrder },
+        { [&] { engine.setOverlapOrder (40); },    [&] { return engine.getOverlapOrder(); }, VtFftProcessor::maxOverlapOrder },
         { [&] { engine.setOverlapOrder (-5); },    [&] { return engine.getOverlapOrder(); }, 0 },
     };
 
@@ -160,14 +161,59 @@ TEST_F (FftEngine, SettersAreClampedToWhatTheEngineCanRun)
     }
 
     // An overlap above N is applied as N slots, one sample apart: the hop never reaches 0.
-    engine.setFftOrder (11);
-    engine.setOverlapOrder (14);
+    engine.setFftOrder (VtFftProcessor::minFftOrder);
+    engine.setOverlapOrder (VtFftProcessor::maxOverlapOrder);
     handshake();
     EXPECT_EQ (engine.getHop(), 1);
-    EXPECT_EQ (engine.getNumSlots(), 2048);
+    EXPECT_EQ (engine.getNumSlots(), 1 << VtFftProcessor::minFftOrder);
 
     fftPush (engine, buffers, 8, 8, t, ramp);
     EXPECT_EQ (engine.drain(), 8);
+}
+
+// The largest window with the largest overlap asked for: unbounded, 2^15 slots of
+// 2^15 samples per channel would be gigabytes allocated on the message thread.
+TEST_F (FftEngine, TheLargestSettingsStayWithinMemory)
+{
+    start();
+    engine.setFftOrder (15);
+    engine.setOverlapOrder (15);
+    handshake();
+
+    EXPECT_EQ (engine.getFftSize(), 1 << 15);
+    EXPECT_EQ (engine.getNumSlots(), 1 << VtFftProcessor::maxOverlapOrder);
+    EXPECT_EQ (engine.getHop(), (1 << 15) >> VtFftProcessor::maxOverlapOrder);
+}
+
+// An absurd announced block size must neither overflow the FIFO's capacity
+// (twice the block) nor size the caller's buffers to match.
+TEST_F (FftEngine, TheAnnouncedBlockSizeIsBounded)
+{
+    struct Case { const char* name; int announced; int expectedBlock; };
+    const Case cases[] {
+        { "ordinary", 4096, 4096 },
+        { "at the limit", VtFftProcessor::maxBlockSizeLimit, VtFftProcessor::maxBlockSizeLimit },
+        { "2^30", 1 << 30, VtFftProcessor::maxBlockSizeLimit },
+        { "largest int", std::numeric_limits<int>::max(), VtFftProcessor::maxBlockSizeLimit },
+        { "negative", -5, 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FftManualEngine caseEngine;
+        FftChartBuilderDouble caseBuilder { &caseEngine };
+        std::vector<juce::AudioBuffer<float>> caseBuffers;
+        caseEngine.setChartBuilder (&caseBuilder);
+        caseEngine.prepare (48000.0, fftLayout ({ 1 }, 48000, c.announced), caseBuffers);
+        caseEngine.setActive (true);
+        caseEngine.timerCallback();
+
+        ASSERT_EQ (caseBuffers.size(), 1u);
+        EXPECT_EQ (caseBuffers[0].getNumSamples(), c.expectedBlock);
+        EXPECT_EQ (caseEngine.getFifoCapacity(), 2 * juce::jmax (caseEngine.getHop(), c.expectedBlock));
+        caseEngine.setChartBuilder (nullptr);
+    }
 }
 
 TEST_F (FftEngine, FftSizeChangedWhileOffWaitsForTheNextActivation)

@@ -38,24 +38,34 @@ namespace
 TEST_F (FftPlot, OnlyAnAttachedPlotRaisesTheEngineFlags)
 {
     start();
-    feed (1024, [] (juce::int64, int, int) { return 0.0f; });
+    const auto silence = [] (juce::int64, int, int) { return 0.0f; };
+    auto* first = new FftCountingPlot();
+    auto* second = new FftCountingPlot();
+    engine.setFilterSpectralPlot (first, 0);
+    engine.setFilterSpectralPlot (second, 1);
+    feed (2048, silence);
+    const auto firstBefore = first->finaliseCalls.load();
+    const auto secondBefore = second->finaliseCalls.load();
 
+    // Known to the engine but attached to no group (as the engine's own flat
+    // plots are): its requests must reach no group's plot.
     FftCountingPlot loose;
+    loose.owner = &engine;
+    loose.group = -1;
     loose.update (48000.0, 2048, 2);
     loose.requestRecompute();
     EXPECT_EQ (loose.count, 1024);
     EXPECT_EQ (loose.curves.size(), 2u);
+    feed (2048, silence);
+    EXPECT_EQ (first->finaliseCalls.load(), firstBefore);
+    EXPECT_EQ (second->finaliseCalls.load(), secondBefore);
     EXPECT_EQ (loose.finaliseCalls.load(), 0);
 
-    // Nothing was raised: a pass runs no refresh. An attached plot's request does.
-    auto* attached = new FftCountingPlot();
-    engine.setFilterSpectralPlot (attached, 1);
-    feed (1024, [] (juce::int64, int, int) { return 0.0f; });
-    const auto before = attached->finaliseCalls.load();
-    attached->update (48000.0, 2048, 2);
-    feed (1024, [] (juce::int64, int, int) { return 0.0f; });
-    EXPECT_EQ (attached->finaliseCalls.load(), before + 1);
-    EXPECT_EQ (loose.finaliseCalls.load(), 0);
+    // An attached plot's request finalises that plot only, on the next pass.
+    second->update (48000.0, 2048, 2);
+    feed (1024, silence);
+    EXPECT_EQ (second->finaliseCalls.load(), secondBefore + 1);
+    EXPECT_EQ (first->finaliseCalls.load(), firstBefore);
 }
 
 TEST (FftPlotInterface, FlatPlotsAndHoldersAddNothing)

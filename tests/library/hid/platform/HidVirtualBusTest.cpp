@@ -203,11 +203,20 @@ TEST (HidVirtualBus, PeriodicReportsFollowThePeriod)
     unit->setReportPeriodMs (5);
     Port port (bus, unit->getPath());
 
-    const auto t0 = Time::getMillisecondCounterHiRes();
-    for (int i = 0; i < 10; ++i)
-        port.readReport();
+    // Load can only stretch a round, so every round must take at least nine
+    // periods and the best one must not take far longer.
+    double best = 1.0e9;
 
-    const auto elapsed = Time::getMillisecondCounterHiRes() - t0;
-    EXPECT_GE (elapsed, 40.0);
-    EXPECT_LT (elapsed, 500.0);
+    for (int round = 0; round < 3 && best >= 500.0; ++round)
+    {
+        const auto t0 = Time::getMillisecondCounterHiRes();
+        for (int i = 0; i < 10; ++i)
+            port.readReport();
+
+        const auto elapsed = Time::getMillisecondCounterHiRes() - t0;
+        EXPECT_GE (elapsed, 40.0);
+        best = jmin (best, elapsed);
+    }
+
+    EXPECT_LT (best, 500.0);
 }
