@@ -54,7 +54,10 @@ void HidAutomatableParameter::writeCode (uint8* report, HidCodeExchange::Code co
     if (code >= 0)
         writer (report, (int) code);
 
-    startTimer (echoTimer, HidCodeExchange::resendIntervalMs);
+    // The check reads the send time from the clock and re-arms itself, so a
+    // running timer needs no restart: the I/O thread stays off the timer lock.
+    if (! isTimerRunning (echoTimer))
+        startTimer (echoTimer, HidCodeExchange::resendIntervalMs);
 }
 
 bool HidAutomatableParameter::sendIfNeeded (uint8* report)
@@ -78,7 +81,7 @@ void HidAutomatableParameter::setFromHardware (int raw)
     switch (codes.arrive (raw))
     {
         case HidCodeExchange::Arrival::received:  triggerAsyncUpdate(); break;
-        case HidCodeExchange::Arrival::confirmed: stopTimer (echoTimer); break;
+        case HidCodeExchange::Arrival::confirmed: // the running echo check settles and stops
         case HidCodeExchange::Arrival::unchanged:
         case HidCodeExchange::Arrival::ignored:
         default: break;

@@ -61,7 +61,8 @@ public:
         if (code >= 0)
             writer (report, (CodeType) code);
 
-        startTimer (HidCodeExchange::resendIntervalMs);
+        if (! isTimerRunning())
+            startTimer (HidCodeExchange::resendIntervalMs);
         return true;
     }
 
@@ -70,7 +71,7 @@ public:
         switch (codes.arrive ((HidCodeExchange::Code) raw))
         {
             case HidCodeExchange::Arrival::received:  triggerAsyncUpdate(); break;
-            case HidCodeExchange::Arrival::confirmed: stopTimer(); break;
+            case HidCodeExchange::Arrival::confirmed: // the running echo check settles and stops
             case HidCodeExchange::Arrival::unchanged:
             case HidCodeExchange::Arrival::ignored:
             default: break;

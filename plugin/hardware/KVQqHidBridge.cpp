@@ -163,19 +163,30 @@ bool KVQqHidBridge::buildReport (uint8* report)
 
 void KVQqHidBridge::applyReport (const uint8* report)
 {
-    if (std::memcmp (report, lastReport.data(), UnitReport::size) == 0)
+    if (hasApplied && std::memcmp (report, lastReport.data(), UnitReport::size) == 0)
         return;
     for (auto& control : UnitReport::getControls())
         handles[control.parameter]->setFromHardware (UnitReport::readCode (control, report));
 
+    // Readings that did not move are not handed on again: each hand-over is a
+    // message to the message thread.
+    const auto moved = [this, report] (int offset, int bytes)
+    {
+        return ! hasApplied || std::memcmp (report + offset, lastReport.data() + offset, (size_t) bytes) != 0;
+    };
+
     for (int m = 0; m < UnitReport::numMeters; ++m)
-        meters[m]->set ((double) UnitReport::readMeter (report, m));
+        if (moved (UnitReport::meterByte + 2 * m, 2))
+            meters[m]->set ((double) UnitReport::readMeter (report, m));
 
     if (UnitReport::hasQuantizeAndKeepAlive (firmware.load()))
         quantize->setFromHardware (UnitReport::readQuantizeCode (report));
 
-    limitedEdition->set ((report[UnitReport::flagsByte] & UnitReport::limitedEditionFlag) != 0);
+    if (moved (UnitReport::flagsByte, 1))
+        limitedEdition->set ((report[UnitReport::flagsByte] & UnitReport::limitedEditionFlag) != 0);
+
     std::memcpy (lastReport.data(), report, UnitReport::size);
+    hasApplied = true;
 }
 
 //==============================================================================

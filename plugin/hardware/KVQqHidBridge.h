@@ -73,6 +73,7 @@ private:
     KVQqPluginInstance& processor;
     KVQqParamsManager& store;
     UnitReport::Bytes lastReport {};
+    bool hasApplied = false;           // I/O thread
     juce::OwnedArray<juce::HidAutomatableParameter> handles;
     std::unique_ptr<juce::HidNonAutomatableParameter> quantize;
 
