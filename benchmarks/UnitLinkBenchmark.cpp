@@ -8,7 +8,7 @@
 
 namespace juce
 {
-    // JUCE's own one-message step of the message loop (no sleep when idle).
+    // JUCE's own one-message step of the message loop.
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
@@ -70,8 +70,10 @@ struct LinkedProcessor
     static void spinUntil (const std::function<bool()>& done)
     {
         const auto deadline = Time::getMillisecondCounter() + 2000;
+        // Blocks in the message loop's own poll until a message comes: no
+        // fixed sleeps, and no busy loop taking the CPU from the I/O thread.
         while (! done() && Time::getMillisecondCounter() < deadline)
-            dispatchNextMessageOnSystemQueue (true);
+            dispatchNextMessageOnSystemQueue (false);
     }
 };
 } // namespace

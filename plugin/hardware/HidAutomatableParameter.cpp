@@ -105,8 +105,15 @@ void HidAutomatableParameter::handleAsyncUpdate()
     }
 
     gestureDeadline = now + delay;
-    startTimer (gestureCloseTimer, delay);
     lastEventTime = now;
+
+    // The close check re-arms itself for a later deadline, so the timer is only
+    // restarted when the gesture must close sooner than it would wake.
+    if (! isTimerRunning (gestureCloseTimer) || gestureDeadline < gestureTimerDue)
+    {
+        gestureTimerDue = gestureDeadline;
+        startTimer (gestureCloseTimer, delay);
+    }
 
     const float value = rawToValue ((int) codes.getReceived());
     lastValue = value;
@@ -122,7 +129,9 @@ void HidAutomatableParameter::timerCallback (int timerID)
         // The timer only wakes us; the clock decides.
         if (now < gestureDeadline)
         {
-            startTimer (gestureCloseTimer, (int) std::min<int64> (maxCloseMs, gestureDeadline - now));
+            const auto wait = std::min<int64> (maxCloseMs, gestureDeadline - now);
+            gestureTimerDue = now + wait;
+            startTimer (gestureCloseTimer, (int) wait);
             return;
         }
 

@@ -82,6 +82,7 @@ private:
     bool gestureOpen = false;
     int64 lastEventTime = 0;
     int64 gestureDeadline = 0;
+    int64 gestureTimerDue = 0;      // when the close timer wakes next
     RawToValue rawToValue;
     ValueToRaw valueToRaw;
     Writer writer;
