@@ -112,6 +112,14 @@ KVQqHidManager::~KVQqHidManager()
 }
 
 //==============================================================================
+void KVQqHidManager::withdrawOpen (HidDevice& device)
+{
+    // An open request still pending is withdrawn too: the unit would open later
+    // with no owner and no listener, and could never be claimed.
+    if (! device.compareExchangeState (HidDeviceState::open, HidDeviceState::closeRequested))
+        device.compareExchangeState (HidDeviceState::openRequested, HidDeviceState::closeRequested);
+}
+
 void KVQqHidManager::listChanged()
 {
     ++listVersion;
@@ -205,11 +213,7 @@ void KVQqHidManager::queryNextSerial()
 void KVQqHidManager::abandonQuery (UnitEntry& e)
 {
     e.device->removeListener (this);
-
-    // Withdraw an open request too: a unit that never opened must not open later
-    // with nobody listening.
-    if (! e.device->compareExchangeState (HidDeviceState::open, HidDeviceState::closeRequested))
-        e.device->compareExchangeState (HidDeviceState::openRequested, HidDeviceState::closeRequested);
+    withdrawOpen (*e.device);
 
     e.owner = nullptr;
     e.queryRound = nextQueryRound++;
@@ -338,10 +342,7 @@ void KVQqHidManager::releaseUnit (HidDevice::Listener* listener)
         if (e->owner != listener)
             continue;
 
-        // A unit whose open is still pending is withdrawn too; it would open with
-        // no owner and could never be claimed.
-        if (! e->device->compareExchangeState (HidDeviceState::open, HidDeviceState::closeRequested))
-            e->device->compareExchangeState (HidDeviceState::openRequested, HidDeviceState::closeRequested);
+        withdrawOpen (*e->device);
 
         listener->connectionStateChanged (false);
         e->owner = nullptr;

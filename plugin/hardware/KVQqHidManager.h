@@ -110,6 +110,7 @@ private:
     void syncDeviceTable();
     void queryNextSerial();
     void abandonQuery (UnitEntry&);
+    static void withdrawOpen (juce::HidDevice&);
     UnitEntry* findQueried();
     void listChanged();
     void handleAsyncUpdate() override;
