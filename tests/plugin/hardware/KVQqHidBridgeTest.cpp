@@ -391,7 +391,6 @@ TEST_F (KVQqHidBridgeTest, AQuickReplugWithoutRescanLeavesNoStaleBridgeListening
     {
         bus.detach (*unit);
         bus.reattach (*unit);
-        ASSERT_TRUE (waitFor ([&] { return ! isConnected (p); }) || isConnected (p));
         ASSERT_TRUE (connect (p)) << "round " << round;
 
         ProcessorFixture::edit (p, LO_CUT, 1.0f + (float) round);
