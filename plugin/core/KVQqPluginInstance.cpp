@@ -3,6 +3,9 @@
 #include "plugin/core/KVQqPresetFiles.h"
 #include "plugin/core/ValueTreeBlobCheck.h"
 #include "library/params/VtDawParameter.h"
+#include "plugin/hardware/KVQqHidBridge.h"
+#include "plugin/hardware/KVQqHidManager.h"
+#include "plugin/shared/CommandIds.h"
 
 namespace
 {
@@ -35,7 +38,8 @@ KVQqPluginInstance::KVQqPluginInstance()
       dialogs (KVQqUserDialogs::createNative()),
       sysExGenerator (*params)
 {
-    // unit connection: the first bridge and the unit manager reference are taken here
+    bridge = std::make_unique<KVQqHidBridge> (*this, *params);
+    unitManager = KVQqHidManager::getInstanceWithReference();
 
     juce::CommandManager::addListener (params);
     startTimer (reconnectIntervalMs);
@@ -51,11 +55,11 @@ KVQqPluginInstance::KVQqPluginInstance()
 
 KVQqPluginInstance::~KVQqPluginInstance()
 {
-    // unit connection: the claimed unit is released here
-
+    releaseUnit();
     stopTimer();
 
-    // unit connection: the unit manager reference is given back here
+    if (auto* manager = std::exchange (unitManager, nullptr))
+        manager->releaseReference();
 
     juce::CommandManager::removeListener (params);
 }
@@ -110,7 +114,13 @@ void KVQqPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 //==============================================================================
 juce::AudioProcessorEditor* KVQqPluginInstance::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    auto* editor = new juce::GenericAudioProcessorEditor (*this);
+
+    // The unit selector asked for while no editor existed goes to this one, once.
+    if (pendingCommand != nullptr)
+        postCommand (std::move (pendingCommand));
+
+    return editor;
 }
 
 bool KVQqPluginInstance::hasEditor() const
@@ -194,9 +204,14 @@ bool KVQqPluginInstance::loadPresetFile (const juce::File& file)
         return false;
     }
 
-    // unit connection: the bridge's bulk update begins here
+    if (bridge != nullptr)
+        bridge->beginBulkUpdate();
+
     const bool applied = params->readState (data.getData(), data.getSize(), true);
-    // unit connection: the bridge then sends the unit every value
+
+    // Also when nothing changed: the hold must end.
+    if (bridge != nullptr)
+        bridge->requestPushToUnit();
 
     return applied;
 }
@@ -298,13 +313,121 @@ void KVQqPluginInstance::unhandledCommand (std::unique_ptr<juce::VtCommand> comm
         launchSavePresetChooser();
     else if (id == loadPresetCommand || id == loadHiddenPresetCommand)
         launchLoadPresetChooser();
+    else if (id == CommandIds::resetPreset)
+    {
+        if (bridge != nullptr)
+            bridge->beginBulkUpdate();
 
-    // unit connection: reset, hardware revert and the unit selector come here
+        params->resetToDefaults();
+
+        if (bridge != nullptr)
+            bridge->requestPushToUnit();
+    }
+    else if (id == CommandIds::revertHardwareSettings)
+    {
+        if (bridge != nullptr)
+            bridge->requestRevertToUnit();
+    }
+    else if (id == CommandIds::showDeviceSelector)
+    {
+        // Kept for the next editor; only the newest one counts.
+        pendingCommand = std::move (command);
+    }
 }
 
+//==============================================================================
 void KVQqPluginInstance::timerCallback()
 {
-    // unit connection: the reconnect step
+    if (! (bool) params->getNonAutomatableValue (SHOULD_BE_CONNECTED))
+        return;
+
+    stopTimer();
+
+    if ((bool) params->getNonAutomatableValue (IS_CONNECTED) || unitManager == nullptr)
+    {
+        startTimer (reconnectIntervalMs);
+        return;
+    }
+
+    auto candidate = std::make_unique<KVQqHidBridge> (*this, *params);
+    const auto stored = params->getNonAutomatableValue (CONNECTED_DEV_SN);
+    const auto serial = stored.isInt64() || stored.isInt() ? (juce::int64) stored : (juce::int64) 0;
+
+    // Only a real serial names a unit; anything else (a -1 kept by an older
+    // version, say) counts as none.
+    if (serial > 0)
+    {
+        if (unitManager->claimUnit (serial, candidate.get()))
+            return adoptBridge (std::move (candidate));
+    }
+    else
+    {
+        juce::int64 claimed = -1;
+
+        if (unitManager->claimSingleFreeUnit (candidate.get(), claimed))
+        {
+            params->setNonAutomatableValue (nullptr, CONNECTED_DEV_SN, juce::var (claimed));
+            return adoptBridge (std::move (candidate));
+        }
+
+        offerUnitSelector();
+    }
+
+    startTimer (reconnectIntervalMs);
+}
+
+void KVQqPluginInstance::adoptBridge (std::unique_ptr<KVQqHidBridge> claimed)
+{
+    // Nothing may still call a bridge that is deleted.
+    if (bridge != nullptr)
+        unitManager->releaseUnit (bridge.get());
+
+    bridge = std::move (claimed);
+}
+
+void KVQqPluginInstance::offerUnitSelector()
+{
+    // Once per change of the unit list, not every tick: a selector that is
+    // open would be opened again every second.
+    const int version = unitManager->getListVersion();
+
+    if (unitManager->getNumFreeUnits() < 2 || version == selectorOfferedForList)
+        return;
+
+    selectorOfferedForList = version;
+    postCommand (std::make_unique<juce::VtCommand> (CommandIds::showDeviceSelector));
+}
+
+void KVQqPluginInstance::releaseUnit()
+{
+    if (bridge != nullptr)
+    {
+        if (unitManager != nullptr)
+            unitManager->releaseUnit (bridge.get());
+
+        bridge.reset();
+    }
+
+    startTimer (reconnectIntervalMs);
+}
+
+void KVQqPluginInstance::connectUnit (juce::int64 serial)
+{
+    if (serial < 0)
+        return;
+
+    params->setNonAutomatableValue (nullptr, CONNECTED_DEV_SN, juce::var (serial));
+
+    if ((bool) params->getNonAutomatableValue (IS_CONNECTED))
+        releaseUnit();
+
+    timerCallback();
+}
+
+void KVQqPluginInstance::handleUnitLost()
+{
+    connectionFlag.set (false);
+    startTimer (reconnectIntervalMs);
 }
 
 //==============================================================================

@@ -10,6 +10,9 @@
 #include "plugin/core/OutputStage.h"
 #include "plugin/core/VKVQ_DspEqManager.h"
 
+class KVQqHidBridge;
+class KVQqHidManager;
+
 /** The product's audio processor: the object through which every call of the host
     enters the plug-in. It owns the product store (through its base), the signal
     path and the output stage, is the command queue of its instance, and keeps the
@@ -82,17 +85,40 @@ public:
     const std::vector<juce::AudioBuffer<float>>& getAnalyserBuffers() const noexcept   { return analyserBuffers; }
 
     //==============================================================================
-    /** The preset dialogs arrive here as commands that no listener took. */
+    /** The preset dialogs, reset, hardware revert and the unit selector arrive
+        here as commands that no listener took. */
     void unhandledCommand (std::unique_ptr<juce::VtCommand> command) override;
+
+    //==============================================================================
+    // Unit connection (message thread unless said otherwise)
+    /** The reconnect step: claims a unit while one is wanted and none is held. */
     void timerCallback() override;
+
+    /** Gives the unit back; the timer looks for one again. */
+    void releaseUnit();
+
+    /** Stores the serial of the unit to use (negative ones are refused) and
+        tries to claim it at once. */
+    void connectUnit (juce::int64 serial);
+
+    /** The unit was lost (any thread): IS CONNECTED false, the timer runs again. */
+    void handleUnitLost();
+
+    KVQqHidBridge* getHidBridge() const noexcept            { return bridge.get(); }
+    KVQqHidManager* getUnitManager() const noexcept         { return unitManager; }
 
 private:
     void writePreset (const juce::File& target);
     void followOutputStageParameters() noexcept;
+    void adoptBridge (std::unique_ptr<KVQqHidBridge> claimed);
+    void offerUnitSelector();
 
     KVQqParamsManager* params;
-    // unit connection: current bridge, unit manager reference, connection flag
-    // setter and pending command belong here
+    std::unique_ptr<KVQqHidBridge> bridge;
+    KVQqHidManager* unitManager = nullptr;       // counted reference
+    juce::ThreadBarierNonAutomatableParameter connectionFlag { params, IS_CONNECTED };
+    std::unique_ptr<juce::VtCommand> pendingCommand;
+    int selectorOfferedForList = -1;            // unit list version of the last selector post
     VKVQ_DspEqManager signalPath;
     std::unique_ptr<KVQqUserDialogs> dialogs;   // owns the open preset chooser
     juce::File presetChooserFolder;

@@ -1,0 +1,160 @@
+#include "plugin/hardware/HidAutomatableParameter.h"
+#include "plugin/hardware/UnitClock.h"
+#include "plugin/hardware/UnitReport.h"
+
+namespace juce
+{
+
+HidAutomatableParameter::HidAutomatableParameter (VtParamsManager& s, int i, RawToValue r2v, ValueToRaw v2r, Writer w)
+    : store (s), index (i), rawToValue (std::move (r2v)), valueToRaw (std::move (v2r)), writer (std::move (w))
+{
+}
+
+HidAutomatableParameter::~HidAutomatableParameter()
+{
+    cancelPendingUpdate();
+    stopTimer (gestureCloseTimer);
+    stopTimer (echoTimer);
+
+    // A host left with an open gesture would hold the parameter's automation.
+    if (gestureOpen)
+    {
+        gestureOpen = false;
+        store.endGesture (this, index);
+    }
+}
+
+//==============================================================================
+void HidAutomatableParameter::setFromValue (float value)
+{
+    queueValue (value);
+}
+
+void HidAutomatableParameter::queueValue (float value)
+{
+    const int code = valueToRaw (value);
+
+    if (code != UnitReport::noCode)
+        codes.queue (code);
+}
+
+void HidAutomatableParameter::automatableParamChanged (int, float value)
+{
+    if (value == lastValue)
+        return;
+
+    lastValue = value;
+    queueValue (value);
+}
+
+//==============================================================================
+void HidAutomatableParameter::writeCode (uint8* report, HidCodeExchange::Code code)
+{
+    // A re-queued "none" must never reach the unit as 0xFF.
+    if (code >= 0)
+        writer (report, (int) code);
+
+    // The check reads the send time from the clock and re-arms itself, so a
+    // running timer needs no restart: the I/O thread stays off the timer lock.
+    if (! isTimerRunning (echoTimer))
+        startTimer (echoTimer, HidCodeExchange::resendIntervalMs);
+}
+
+bool HidAutomatableParameter::sendIfNeeded (uint8* report)
+{
+    HidCodeExchange::Code code;
+
+    if (! codes.take (code, UnitClock::now()))
+        return false;
+
+    writeCode (report, code);
+    return true;
+}
+
+void HidAutomatableParameter::forceSend (uint8* report)
+{
+    writeCode (report, codes.takeOrRepeat (UnitClock::now()));
+}
+
+void HidAutomatableParameter::setFromHardware (int raw)
+{
+    switch (codes.arrive (raw))
+    {
+        case HidCodeExchange::Arrival::received:  triggerAsyncUpdate(); break;
+        case HidCodeExchange::Arrival::confirmed: // the running echo check settles and stops
+        case HidCodeExchange::Arrival::unchanged:
+        case HidCodeExchange::Arrival::ignored:
+        default: break;
+    }
+}
+
+//==============================================================================
+void HidAutomatableParameter::handleAsyncUpdate()
+{
+    const auto now = UnitClock::now();
+    int delay = singleStepCloseMs;
+
+    if (gestureOpen)
+    {
+        delay = (int) jlimit<int64> (minCloseMs, maxCloseMs, 3 * (now - lastEventTime));
+    }
+    else
+    {
+        gestureOpen = true;
+        store.beginGesture (this, index);
+    }
+
+    gestureDeadline = now + delay;
+    lastEventTime = now;
+
+    // The close check re-arms itself for a later deadline, so the timer is only
+    // restarted when the gesture must close sooner than it would wake.
+    if (! isTimerRunning (gestureCloseTimer) || gestureDeadline < gestureTimerDue)
+    {
+        gestureTimerDue = gestureDeadline;
+        startTimer (gestureCloseTimer, delay);
+    }
+
+    const float value = rawToValue ((int) codes.getReceived());
+    lastValue = value;
+    store.setAutomatableValue (this, index, value);
+}
+
+void HidAutomatableParameter::timerCallback (int timerID)
+{
+    const auto now = UnitClock::now();
+
+    if (timerID == gestureCloseTimer)
+    {
+        // The timer only wakes us; the clock decides.
+        if (now < gestureDeadline)
+        {
+            const auto wait = std::min<int64> (maxCloseMs, gestureDeadline - now);
+            gestureTimerDue = now + wait;
+            startTimer (gestureCloseTimer, (int) wait);
+            return;
+        }
+
+        stopTimer (gestureCloseTimer);
+
+        if (gestureOpen)
+        {
+            gestureOpen = false;
+            store.endGesture (this, index);
+        }
+    }
+    else if (timerID == echoTimer)
+    {
+        int remaining = 0;
+
+        switch (codes.checkEcho (now, remaining))
+        {
+            case HidCodeExchange::Echo::settled:  stopTimer (echoTimer); break;
+            case HidCodeExchange::Echo::waiting:
+            case HidCodeExchange::Echo::requeued: startTimer (echoTimer, remaining); break;
+            default: break;
+        }
+    }
+}
+
+} // namespace juce

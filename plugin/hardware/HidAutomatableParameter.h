@@ -1,0 +1,93 @@
+#pragma once
+
+#include <JuceHeader.h>
+#include <functional>
+#include "library/params/HwParameter.h"
+#include "library/params/VtParamsManager.h"
+#include "plugin/hardware/HidCodeExchange.h"
+
+namespace juce
+{
+
+/** The unit's side of one automatable value.
+
+    A store change becomes a raw code that goes out with the next report and is
+    re-sent every second until the unit reports it back. A code the unit reports
+    on its own becomes a store change wrapped in a gesture that closes when the
+    control has been still for three times its last step interval (100 to
+    1000 ms; 300 ms after a single step), so a host records a turn on the unit
+    like a knob move.
+
+    The I/O thread calls setFromHardware and the send operations; everything
+    the handle does to the store happens on the message thread. Times come from
+    UnitClock.
+*/
+class HidAutomatableParameter : public HwParameter,
+                                public VtParamsManager::AutomatableParamListener,
+                                private AsyncUpdater,
+                                public MultiTimer
+{
+public:
+    using RawToValue = std::function<float (int)>;
+    using ValueToRaw = std::function<int (float)>;           // UnitReport::noCode: nothing to send
+    using Writer = std::function<void (uint8*, int)>;
+
+    enum TimerId { gestureCloseTimer = 0, echoTimer = 1 };
+
+    static constexpr int singleStepCloseMs = 300;
+    static constexpr int minCloseMs = 100, maxCloseMs = 1000;
+
+    /** Does not register itself: its owner registers it and then calls setFromValue. */
+    HidAutomatableParameter (VtParamsManager& store, int index, RawToValue, ValueToRaw, Writer);
+
+    /** Ends a gesture it still holds open. */
+    ~HidAutomatableParameter() override;
+
+    /** A code from the unit (I/O thread). */
+    virtual void setFromHardware (int raw);
+
+    /** Writes the pending code, if any, into a report; true when it did. */
+    virtual bool sendIfNeeded (uint8* report);
+
+    /** Writes the code even if nothing is pending. */
+    virtual void forceSend (uint8* report);
+
+    /** Makes a value pending without remembering it as seen. */
+    virtual void setFromValue (float value);
+
+    /** The last value seen from the store or handed to it. */
+    virtual float getValue() const                  { return lastValue; }
+
+    void automatableParamChanged (int index, float value) override;
+    void timerCallback (int timerID) override;
+
+    int getIndex() const noexcept                   { return index; }
+    bool isGestureOpen() const noexcept             { return gestureOpen; }
+    /** When the open gesture closes, on UnitClock. */
+    int64 getGestureDeadline() const noexcept       { return gestureDeadline; }
+    const HidCodeExchange& getCodes() const noexcept { return codes; }
+
+    /** Applies a received code now instead of waiting for the message loop. */
+    void deliverPendingChange()                     { handleUpdateNowIfNeeded(); }
+
+private:
+    void handleAsyncUpdate() override;
+    void queueValue (float value);
+    void writeCode (uint8* report, HidCodeExchange::Code);
+
+    VtParamsManager& store;
+    const int index;
+    HidCodeExchange codes;
+    float lastValue = -1.0f;
+    bool gestureOpen = false;
+    int64 lastEventTime = 0;
+    int64 gestureDeadline = 0;
+    int64 gestureTimerDue = 0;      // when the close timer wakes next
+    RawToValue rawToValue;
+    ValueToRaw valueToRaw;
+    Writer writer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HidAutomatableParameter)
+};
+
+} // namespace juce

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <JuceHeader.h>
+#include <atomic>
+#include "library/hid/HidDevice.h"
+#include "library/params/ThreadBarierNonAutomatableParameter.h"
+#include "plugin/hardware/HidAutomatableParameter.h"
+#include "plugin/hardware/HidNonAutomatableParameter.h"
+#include "plugin/hardware/UnitReport.h"
+
+class KVQqPluginInstance;
+class KVQqParamsManager;
+
+/** What the bridge does with the next report from its unit. */
+enum BridgePhase : int
+{
+    awaitingFirstReport = 0,   // keep it, read the firmware
+    initialPush = 1,           // answer with every pending value
+    running = 2,               // apply the report, answer with what is pending
+    holding = 3,               // a bulk change is under way: nothing
+    pushAfterBulk = 4,         // as the initial push
+    revertToUnit = 5,          // apply the first report and send it back
+    revertSettling = 6         // skip one report
+};
+
+/** Keeps one processor's values and one unit in step: a handle per automatable
+    value and one for QUANTIZE KNOBS carry codes both ways; cross-thread setters
+    carry the unit's meters, firmware, edition and connection to the store.
+
+    reportReceived and the true notification run on the I/O thread with the
+    device lock held; everything else on the message thread. The phase changes
+    only by compare-exchange: the bridge's own steps move on only from the phase
+    they served, so a hold, push or revert requested meanwhile is never lost.
+*/
+class KVQqHidBridge : public juce::HidDevice::Listener
+{
+public:
+    /** The quiet time after which firmware that wants them gets a keep-alive. */
+    static constexpr int keepAliveIntervalMs = 100;
+
+    KVQqHidBridge (KVQqPluginInstance& processor, KVQqParamsManager& store);
+    ~KVQqHidBridge() override;
+
+    void reportReceived (const juce::uint8* payload, int length, juce::uint8** reply, int* replySize) override;
+    void connectionStateChanged (bool connected) override;
+
+    /** Writes byte 4 and every pending value; true when a value was written. */
+    bool buildReport (juce::uint8* report);
+    void applyReport (const juce::uint8* report);
+
+    /** Before a preset load or a reset: hold the unit still. */
+    void beginBulkUpdate();
+    /** After it: the next report carries every change at once. */
+    void requestPushToUnit();
+    /** Give the unit back the settings it had when it was connected. */
+    void requestRevertToUnit();
+
+    BridgePhase getPhase() const noexcept              { return (BridgePhase) phase.load(); }
+    float getFirmwareVersion() const noexcept          { return firmware.load(); }
+
+    juce::HidAutomatableParameter* getHandle (int index) const   { return handles[index]; }
+    juce::HidNonAutomatableParameter& getQuantizeHandle() const  { return *quantize; }
+
+    /** Hands everything waiting for the message loop to the store now (tests). */
+    void deliverPendingChanges();
+
+private:
+    /** Moves to a requested phase unless the first report is still awaited. */
+    bool requestPhase (BridgePhase);
+    bool advance (int from, BridgePhase to)            { return phase.compare_exchange_strong (from, (int) to); }
+    void reply (const UnitReport::Bytes&, juce::uint8** reply, int* replySize);
+
+    KVQqPluginInstance& processor;
+    KVQqParamsManager& store;
+    UnitReport::Bytes lastReport {};
+    bool hasApplied = false;           // I/O thread
+    juce::OwnedArray<juce::HidAutomatableParameter> handles;
+    std::unique_ptr<juce::HidNonAutomatableParameter> quantize;
+
+    std::unique_ptr<juce::ThreadBarierNonAutomatableParameter> isConnected, firmwareVersion, limitedEdition;
+    std::unique_ptr<juce::ThreadBarierNonAutomatableParameter> meters[UnitReport::numMeters];
+
+    std::atomic<int> phase { awaitingFirstReport };
+    UnitReport::Bytes firstReport {};
+    std::atomic<float> firmware { 0.0f };
+    bool keepAliveSent = false;        // "never" until the first reply or keep-alive
+    juce::int64 keepAliveStamp = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQqHidBridge)
+};

@@ -1,0 +1,284 @@
+#include "plugin/hardware/HidAutomatableParameter.h"
+#include "plugin/hardware/HidNonAutomatableParameter.h"
+#include "plugin/hardware/UnitReport.h"
+#include "support/FakeUnitClock.h"
+#include "support/StoreFixture.h"
+
+using namespace juce;
+
+namespace
+{
+// A handle on a real product store, wired the way the bridge wires it, with
+// the recorder of StoreFixture and a clock moved by hand. Timers are fired by
+// calling their callbacks: the clock decides, the test decides when to look.
+struct HandleFixture : StoreFixture
+{
+    FakeUnitClock clock;
+    std::unique_ptr<HidAutomatableParameter> handle;
+    int index = LO_CUT;
+
+    void make (int parameter)
+    {
+        index = parameter;
+        const auto* control = UnitReport::findControl (parameter);
+        handle = std::make_unique<HidAutomatableParameter> (
+            *store, parameter,
+            [parameter] (int raw) { return UnitReport::codeToValue (parameter, raw); },
+            [parameter] (float v) { return UnitReport::valueToCode (parameter, v); },
+            [control] (uint8* report, int code) { if (control != nullptr) UnitReport::writeCode (*control, report, code); });
+        store->addAutomatableListener (handle.get(), parameter, true);
+        handle->setFromValue (store->getAutomatableValue (parameter));
+    }
+
+    void SetUp() override      { StoreFixture::SetUp(); make (LO_CUT); }
+    void TearDown() override   { drop(); StoreFixture::TearDown(); }
+
+    void drop()
+    {
+        if (handle != nullptr)
+            store->removeAutomatableListener (handle.get(), index);
+        handle.reset();
+    }
+
+    // The unit reports a code; the message thread then applies it.
+    void unitShows (int code)
+    {
+        handle->setFromHardware (code);
+        handle->deliverPendingChange();
+    }
+
+    void fireGestureTimer()     { handle->timerCallback (HidAutomatableParameter::gestureCloseTimer); }
+    void fireEchoTimer()        { handle->timerCallback (HidAutomatableParameter::echoTimer); }
+
+    // What the next report would carry for this handle: -1 when nothing is written.
+    int send()
+    {
+        UnitReport::Bytes b {};
+        b.fill (0xee);
+        if (! handle->sendIfNeeded (b.data()))
+            return -1;
+        const auto* control = UnitReport::findControl (index);
+        return control != nullptr ? UnitReport::readCode (*control, b.data()) : 0;
+    }
+
+    std::vector<ParamsEvent> eventsOf (int parameter) const
+    {
+        std::vector<ParamsEvent> result;
+        for (auto& e : recorder.events)
+            if (e.index == parameter)
+                result.push_back (e);
+        return result;
+    }
+};
+
+using HidAutomatableParameterTest = HandleFixture;
+
+struct GestureCase
+{
+    const char* label;
+    std::vector<int> stepGapsMs;   // time between consecutive unit steps
+    int closesAfterLastMs;
+};
+
+std::ostream& operator<< (std::ostream& os, const GestureCase& c) { return os << c.label; }
+
+class HidGestureTiming : public HandleFixture,
+                         public ::testing::WithParamInterface<GestureCase> {};
+} // namespace
+
+TEST_P (HidGestureTiming, GestureClosesAfterThreeTimesTheLastStepInterval)
+{
+    const auto& c = GetParam();
+    handle->sendIfNeeded (UnitReport::Bytes {}.data());   // the first value goes out and is confirmed
+    unitShows (0);
+
+    int code = 10;
+    unitShows (code);
+
+    for (auto gap : c.stepGapsMs)
+    {
+        clock.advance (gap);
+        fireGestureTimer();          // a timer waking early must not close it
+        ASSERT_TRUE (handle->isGestureOpen()) << "closed before a step " << gap << " ms later";
+        unitShows (++code);
+    }
+
+    const auto lastStep = clock.get();
+    EXPECT_EQ (handle->getGestureDeadline() - lastStep, c.closesAfterLastMs);
+
+    clock.advance (c.closesAfterLastMs - 1);
+    fireGestureTimer();
+    EXPECT_TRUE (handle->isGestureOpen()) << "closed 1 ms early";
+
+    clock.advance (1);
+    fireGestureTimer();
+    EXPECT_FALSE (handle->isGestureOpen());
+
+    // One gesture around every step, values in order.
+    const auto events = eventsOf (LO_CUT);
+    ASSERT_GE (events.size(), 3u);
+    EXPECT_EQ (events.front().kind, ParamsEvent::begin);
+    EXPECT_EQ (events.back().kind, ParamsEvent::end);
+    EXPECT_EQ (recorder.count (ParamsEvent::begin), 1);
+    EXPECT_FLOAT_EQ (events[events.size() - 2].value, UnitReport::codeToValue (LO_CUT, code));
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, HidGestureTiming, ::testing::Values (
+    GestureCase { "one step closes after 300 ms", {}, 300 },
+    GestureCase { "steps 50 ms apart close 150 ms after the last", { 50, 50, 50 }, 150 },
+    GestureCase { "steps 20 ms apart close 100 ms after the last", { 20, 20 }, 100 },
+    GestureCase { "steps 250 ms apart close 750 ms after the last", { 250, 250 }, 750 },
+    GestureCase { "a slow turn is capped at 1000 ms", { 290, 400 }, 1000 }));
+
+TEST_F (HidAutomatableParameterTest, AStepAfterTheGestureClosedOpensANewOne)
+{
+    handle->sendIfNeeded (UnitReport::Bytes {}.data());
+    unitShows (0);
+
+    unitShows (55);
+    EXPECT_FLOAT_EQ (store->getAutomatableValue (LO_CUT), 5.5f);
+    clock.advance (300);
+    fireGestureTimer();
+    unitShows (56);
+
+    const std::vector<ParamsEvent> expected {
+        { ParamsEvent::begin, LO_CUT }, { ParamsEvent::change, LO_CUT, 55 * 0.1f }, { ParamsEvent::end, LO_CUT },
+        { ParamsEvent::begin, LO_CUT }, { ParamsEvent::change, LO_CUT, 56 * 0.1f } };
+    EXPECT_EQ (eventsOf (LO_CUT), expected);
+}
+
+TEST_F (HidAutomatableParameterTest, DestroyedWithItsGestureOpenItEndsIt)
+{
+    handle->sendIfNeeded (UnitReport::Bytes {}.data());
+    unitShows (0);
+    unitShows (30);
+    ASSERT_EQ (store->getGestureCount (LO_CUT), 1);
+
+    drop();
+    EXPECT_EQ (store->getGestureCount (LO_CUT), 0) << "a host would be left holding the gesture";
+    EXPECT_EQ (recorder.count (ParamsEvent::end), 1);
+}
+
+TEST_F (HidAutomatableParameterTest, StoreChangeIsSentOnceAndResentUntilEchoed)
+{
+    EXPECT_EQ (send(), 0) << "the value at start is pending";
+    EXPECT_EQ (send(), -1) << "a value is taken once";
+
+    drag (LO_CUT, 4.2f);
+    drag (LO_CUT, 4.2f);                       // the value it saw last: nothing new
+    EXPECT_EQ (send(), 42);
+    EXPECT_EQ (send(), -1);
+
+    unitShows (13);                            // another code while 42 awaits confirmation
+    EXPECT_FLOAT_EQ (store->getAutomatableValue (LO_CUT), 4.2f) << "a stale unit code was applied";
+
+    clock.advance (999);
+    fireEchoTimer();
+    EXPECT_EQ (send(), -1) << "resent before the interval";
+    clock.advance (1);
+    fireEchoTimer();
+    EXPECT_EQ (send(), 42) << "not resent after 1000 ms without echo";
+
+    handle->setFromHardware (42);              // the echo
+    clock.advance (1000);
+    fireEchoTimer();
+    EXPECT_EQ (send(), -1) << "resent although echoed";
+    EXPECT_EQ (handle->getCodes().getAwaited(), HidCodeExchange::none);
+    EXPECT_EQ (recorder.count (ParamsEvent::change), 2) << "the two drags only; nothing came from the unit";
+}
+
+TEST_F (HidAutomatableParameterTest, EchoCheckNeverOverwritesOrClearsANewerValue)
+{
+    send();
+    unitShows (0);
+
+    // Unanswered, and meanwhile the store moved on: the newer value goes out,
+    // not a stale re-queue.
+    drag (LO_CUT, 1.0f);
+    EXPECT_EQ (send(), 10);
+    drag (LO_CUT, 2.0f);
+    clock.advance (1000);
+    fireEchoTimer();
+    EXPECT_EQ (send(), 20);
+
+    // Re-queued; the store moves again; then the unit shows the re-queued code.
+    // Settling may drop its own re-queue only, never the newer value.
+    clock.advance (1000);
+    fireEchoTimer();
+    drag (LO_CUT, 3.0f);
+    handle->setFromHardware (20);
+    fireEchoTimer();
+    EXPECT_EQ (send(), 30);
+}
+
+TEST_F (HidAutomatableParameterTest, AWriteOfTheCodeTheUnitShowsSettlesWithoutAnEcho)
+{
+    send();
+    unitShows (0);
+    unitShows (50);                             // from the unit: 5.0
+    drag (LO_CUT, 4.0f);
+    drag (LO_CUT, 5.0f);                        // back to what the unit shows
+    EXPECT_EQ (send(), 50);
+    clock.advance (1000);
+    fireEchoTimer();
+    EXPECT_EQ (send(), -1);
+    EXPECT_EQ (handle->getCodes().getAwaited(), HidCodeExchange::none);
+
+    // The same settle with a newer value pending: that one still goes out.
+    drag (LO_CUT, 4.0f);
+    drag (LO_CUT, 5.0f);
+    EXPECT_EQ (send(), 50);
+    drag (LO_CUT, 6.0f);
+    clock.advance (1000);
+    fireEchoTimer();
+    EXPECT_EQ (send(), 60) << "the settle dropped a value it had not queued";
+}
+
+TEST_F (HidAutomatableParameterTest, NonFiniteValueMakesNothingPending)
+{
+    send();
+    store->setAutomatableValue (nullptr, LO_CUT, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (send(), -1);
+    store->setAutomatableValue (nullptr, LO_CUT, std::numeric_limits<float>::infinity());
+    EXPECT_EQ (send(), -1);
+}
+
+TEST_F (HidAutomatableParameterTest, DigitalValueWritesNothingButStillAnswers)
+{
+    drop();
+    make (THD);
+    UnitReport::Bytes b {};
+    const auto before = b;
+    EXPECT_TRUE (handle->sendIfNeeded (b.data()));
+    EXPECT_EQ (b, before);
+    clock.advance (1000);
+    fireEchoTimer();
+    EXPECT_FALSE (handle->sendIfNeeded (b.data())) << "the echo check must settle on -1 = -1";
+}
+
+TEST_F (HidAutomatableParameterTest, QuantizeHandleGoesToTheStoreAsABool)
+{
+    HidNonAutomatableParameter q (*store, QUANTIZE_KNOBS,
+                                  [] (int32 raw) { return var (UnitReport::codeToQuantize (raw)); },
+                                  [] (const var& v) { return std::optional<int32> (UnitReport::quantizeToCode ((bool) v)); },
+                                  [] (uint8* r, int32 c) { UnitReport::writeQuantizeCode (r, c); });
+
+    UnitReport::Bytes b {};
+    EXPECT_TRUE (q.sendIfNeeded (b.data())) << "the current value is queued when made";
+    EXPECT_EQ ((int) b[11], 0);
+
+    q.setFromHardware (0);                     // echo of false
+    q.setFromHardware (8);
+    q.deliverPendingChange();
+    const auto v = store->getNonAutomatableValue (QUANTIZE_KNOBS);
+    EXPECT_TRUE (v.isBool()) << v.toString();
+    EXPECT_TRUE ((bool) v);
+
+    store->setNonAutomatableValue (nullptr, QUANTIZE_KNOBS, false);
+    EXPECT_TRUE (q.sendIfNeeded (b.data()));
+    EXPECT_EQ ((int) b[11], 0);
+    b[11] = 0xff;
+    store->setNonAutomatableValue (nullptr, QUANTIZE_KNOBS, true);
+    EXPECT_TRUE (q.sendIfNeeded (b.data()));
+    EXPECT_EQ ((int) b[11], 0xff) << "only bit 0x08 may change";
+}
