@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/FftBaselines.h"
 #include "tests/support/FftTestDoubles.h"
 
 #include <chrono>
@@ -14,16 +15,7 @@ namespace
     using kvqtest::FftChartBuilderDouble;
     using kvqtest::FftManualEngine;
 
-    void fillNoise (std::vector<juce::AudioBuffer<float>>& buffers)
-    {
-        std::mt19937 rng (3);
-        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-
-        for (auto& b : buffers)
-            for (int c = 0; c < b.getNumChannels(); ++c)
-                for (int i = 0; i < b.getNumSamples(); ++i)
-                    b.setSample (c, i, noise (rng));
-    }
+    using kvqbench::fillNoise;
 
     struct PreparedEngine
     {
@@ -68,24 +60,7 @@ BENCHMARK (AnalysisPassFourChannels)->Arg (11)->Arg (13);
 static void AnalysisBaselineFourBareFfts (benchmark::State& state)
 {
     // The transform alone (real input, positive frequencies), as the pass runs it.
-    const auto order = (int) state.range (0);
-    const auto n = 1 << order;
-    juce::dsp::FFT fft (order);
-    std::vector<juce::AudioBuffer<float>> input (1, juce::AudioBuffer<float> (4, n));
-    fillNoise (input);
-    juce::AudioBuffer<float> work (4, 2 * n);
-
-    for (auto _ : state)
-    {
-        for (int c = 0; c < 4; ++c)
-        {
-            auto* w = work.getWritePointer (c);
-            juce::FloatVectorOperations::copy (w, input[0].getReadPointer (c), n);
-            fft.performRealOnlyForwardTransform (w, true);
-        }
-
-        benchmark::DoNotOptimize (work.getReadPointer (3));
-    }
+    kvqbench::runFourBareTransforms (state, (int) state.range (0), kvqbench::Transform::realOnly);
 }
 BENCHMARK (AnalysisBaselineFourBareFfts)->Arg (11)->Arg (13);
 

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/FftBaselines.h"
+
 #include "library/analysis/VtFftChartBuilder.h"
 
 #include <random>
@@ -52,22 +54,6 @@ BENCHMARK (ChartBuilderFrameTwoGroups2664px)->Arg (11)->Arg (13);
 
 static void ChartBuilderBaselineFourFrequencyOnlyFfts (benchmark::State& state)
 {
-    const auto order = (int) state.range (0);
-    const auto n = 1 << order;
-    juce::dsp::FFT fft (order);
-    auto input = noiseRows (1, n, 1.0f);
-    juce::AudioBuffer<float> work (4, 2 * n);
-
-    for (auto _ : state)
-    {
-        for (int c = 0; c < 4; ++c)
-        {
-            auto* w = work.getWritePointer (c);
-            juce::FloatVectorOperations::copy (w, input[0].getReadPointer (0), n);
-            fft.performFrequencyOnlyForwardTransform (w, true);
-        }
-
-        benchmark::DoNotOptimize (work.getReadPointer (3));
-    }
+    kvqbench::runFourBareTransforms (state, (int) state.range (0), kvqbench::Transform::frequencyOnly);
 }
 BENCHMARK (ChartBuilderBaselineFourFrequencyOnlyFfts)->Arg (11)->Arg (13);

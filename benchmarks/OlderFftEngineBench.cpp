@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/FftBaselines.h"
 #include "library/analysis/VT_FFT_Processor.h"
 
 #include <random>
@@ -11,16 +12,7 @@ namespace
 {
     constexpr int fftOrder = 11, fftSize = 1 << fftOrder;
 
-    void fillNoise (std::vector<juce::AudioBuffer<float>>& buffers)
-    {
-        std::mt19937 rng (3);
-        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-
-        for (auto& b : buffers)
-            for (int c = 0; c < b.getNumChannels(); ++c)
-                for (int i = 0; i < b.getNumSamples(); ++i)
-                    b.setSample (c, i, noise (rng));
-    }
+    using kvqbench::fillNoise;
 
     struct SteppedEngine : juce::VT_FFT_Processor
     {
@@ -53,21 +45,6 @@ BENCHMARK (OlderEngineStepTwoStereoGroups);
 
 static void OlderEngineBaselineFourBareTransforms (benchmark::State& state)
 {
-    juce::dsp::FFT fft (fftOrder);
-    std::vector<juce::AudioBuffer<float>> input (1, juce::AudioBuffer<float> (4, fftSize));
-    fillNoise (input);
-    juce::AudioBuffer<float> work (4, 2 * fftSize);
-
-    for (auto _ : state)
-    {
-        for (int c = 0; c < 4; ++c)
-        {
-            auto* w = work.getWritePointer (c);
-            juce::FloatVectorOperations::copy (w, input[0].getReadPointer (c), fftSize);
-            fft.performFrequencyOnlyForwardTransform (w, true);
-        }
-
-        benchmark::DoNotOptimize (work.getReadPointer (3));
-    }
+    kvqbench::runFourBareTransforms (state, fftOrder, kvqbench::Transform::frequencyOnly);
 }
 BENCHMARK (OlderEngineBaselineFourBareTransforms);
