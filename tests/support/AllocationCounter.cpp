@@ -22,6 +22,18 @@ extern "C" void* __libc_realloc (void*, std::size_t);
 
 namespace
 {
+    // Where operator new takes its memory: past the counting malloc when that is
+    // in place (one operator new counts once), else the malloc the sanitizers
+    // watch, so that operator delete's free matches it.
+    void* rawMalloc (std::size_t size)
+    {
+       #if KVQ_MALLOC_COUNTER_AVAILABLE
+        return __libc_malloc (size);
+       #else
+        return std::malloc (size);
+       #endif
+    }
+
     thread_local bool counting = false;
     thread_local std::size_t allocations = 0;
 
@@ -35,8 +47,7 @@ namespace
 
         for (;;)
         {
-            // Straight to the library, so one operator new counts once.
-            if (auto* p = __libc_malloc (size))
+            if (auto* p = rawMalloc (size))
                 return p;
 
             auto handler = std::get_new_handler();
