@@ -37,8 +37,7 @@ juce::ValueTree treeWith (int children)
 // Each case gets a fresh folder and no instance left over from another case.
 struct SettingsFileFixture : ::testing::Test
 {
-    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("kvq_settings", "", false);
+    juce::File dir = juce::File::createTempFile ("_kvq_settings"); // a random name: test processes run side by side
     juce::File target = dir.getChildFile ("Vantorel/VT_Test.vts");
 
     void SetUp() override      { ASSERT_EQ (juce::VtSettingsFile::getInstanceWithoutCreating(), nullptr); }

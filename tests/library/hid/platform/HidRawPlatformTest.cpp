@@ -94,7 +94,7 @@ struct HidRawPlatformFixture : ::testing::Test
 
     void SetUp() override
     {
-        root = File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("kvq_sysfs", {});
+        root = File::createTempFile ("_kvq_sysfs"); // a random name: test processes run side by side
         ASSERT_TRUE (root.getChildFile ("class/hidraw").createDirectory());
     }
 
