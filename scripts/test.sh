@@ -10,9 +10,11 @@ jobs=${KVQ_JOBS:-$(nproc)}
 export CCACHE_BASEDIR="$PWD"
 
 # Tests that open windows need an X server; start one when there is none.
+# -noreset: every test process connects, and a server that resets whenever its
+# last client leaves can drop a process connecting at that moment (SIGPIPE).
 run_tests() {
     if [ -z "${DISPLAY:-}" ]; then
-        xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+        xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$@"
     else
         "$@"
     fi
