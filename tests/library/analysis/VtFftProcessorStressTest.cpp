@@ -46,10 +46,14 @@ TEST (FftEngineStress, SettingsChangeWhileAudioAndAnalysisRun)
         });
 
         std::mt19937 rng (11);
-        const auto end = juce::Time::getMillisecondCounterHiRes() + 1500.0;
+        // A fixed amount of work on both sides, however slow the machine: at least
+        // this many settings rounds while at least this many pushes run beside them.
+        // The wall-clock limit only ends a run that hangs.
+        constexpr int minRounds = 300, minPushes = 1000;
+        const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 120000.0;
         int round = 0;
 
-        while (juce::Time::getMillisecondCounterHiRes() < end)
+        while ((round < minRounds || pushes.load() < minPushes) && juce::Time::getMillisecondCounterHiRes() < giveUp)
         {
             switch (rng() % 12)
             {
@@ -80,8 +84,8 @@ TEST (FftEngineStress, SettingsChangeWhileAudioAndAnalysisRun)
         audio.join();
         engine.setChartBuilder (nullptr);
 
-        EXPECT_GT (pushes.load(), 100);
-        EXPECT_GT (round, 50);
+        EXPECT_GE (pushes.load(), minPushes);
+        EXPECT_GE (round, minRounds);
     }
 
     EXPECT_EQ (FftCountingPlot::alive.load(), 0);
