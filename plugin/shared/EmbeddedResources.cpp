@@ -1,5 +1,7 @@
 #include "plugin/shared/EmbeddedResources.h"
 
+#include <algorithm>
+
 #include "BinaryData.h"
 
 namespace EmbeddedResources
@@ -63,5 +65,17 @@ namespace EmbeddedResources
             case 4: return Outline::nextArrow;
             default: return std::nullopt;
         }
+    }
+
+    int nearestHiCutDetent (float knob) noexcept
+    {
+        const auto& d = hiCutDetents;
+        if (! (knob > d.front()))
+            return 0;
+        if (knob >= d.back())
+            return (int) d.size() - 1;
+        const auto above = (int) (std::lower_bound (d.begin(), d.end(), knob) - d.begin());
+        const auto below = above - 1;
+        return d[(size_t) above] - knob <= knob - d[(size_t) below] ? above : below;
     }
 }

@@ -65,6 +65,11 @@ namespace EmbeddedResources
         8.3f, 8.5f, 8.7f, 8.8f, 9.0f, 9.2f, 9.4f, 9.6f, 9.8f, 10.0f
     };
 
+    // The index of the HI CUT detent nearest to a knob value: of two equally near
+    // detents the higher wins; below 0 (or not a number) gives the first, above 10
+    // the last.
+    int nearestHiCutDetent (float knob) noexcept;
+
     //==============================================================================
     // The stack blur's lookup tables, indexed by radius 0..254: a blur sum over
     // (radius + 1)^2 weights is divided by multiplying with stackBlurMultipliers

@@ -194,3 +194,16 @@ TEST (Outlines, ShapesAndMenuBarKinds)
     EXPECT_FALSE (EmbeddedResources::menuBarIcon (-1).has_value());
     EXPECT_FALSE (EmbeddedResources::menuBarIcon (5).has_value());
 }
+
+TEST (HiCutDetents, NearestDetentTakesTheHigherOfTwoEquallyNear)
+{
+    struct Case { float knob; float detent; };
+    const Case cases[] {
+        { 2.7f, 2.9f },    // exactly between 2.5 and 2.9 in float
+        { 4.2f, 4.0f },    // nearer to 4.0 by float distance
+        { 8.75f, 8.8f }, { 0.0f, 0.0f }, { 10.0f, 10.0f }, { 12.0f, 10.0f }, { -1.0f, 0.0f },
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f }, { 0.31f, 0.3f },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (EmbeddedResources::hiCutDetents[(size_t) EmbeddedResources::nearestHiCutDetent (c.knob)], c.detent) << "knob " << c.knob;
+}

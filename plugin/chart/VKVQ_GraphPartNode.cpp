@@ -1,0 +1,59 @@
+#include "plugin/chart/VKVQ_GraphPartNode.h"
+
+#include <cmath>
+
+VKVQ_GraphPartNode::VKVQ_GraphPartNode (int band, juce::Colour c) : GraphColouredNode (c), bandId (band)
+{
+}
+
+void VKVQ_GraphPartNode::setDbRange (juce::Range<float> range, bool propagate)
+{
+    GraphColouredNode::setDbRange (range, propagate);
+    if (handle != nullptr)
+        handle->setDbRange (range.getStart(), range.getEnd());
+}
+
+void VKVQ_GraphPartNode::setFreqRange (juce::Range<float> range, bool propagate)
+{
+    GraphColouredNode::setFreqRange (range, propagate);
+    if (handle != nullptr)
+        handle->setFreqRange (range.getStart(), range.getEnd());
+}
+
+void VKVQ_GraphPartNode::setSize (int w, int h, bool propagate)
+{
+    GraphColouredNode::setSize (w, h, propagate);
+    if (handle != nullptr)
+        handle->setChartSize (w, h);
+}
+
+void VKVQ_GraphPartNode::animate (double elapsedMs)
+{
+    GraphColouredNode::animate (elapsedMs);
+    if (handle != nullptr)
+        handle->animate (elapsedMs);
+}
+
+void VKVQ_GraphPartNode::finishAnimation()
+{
+    GraphColouredNode::finishAnimation();
+    if (handle != nullptr)
+        handle->finishAnimation();
+}
+
+int VKVQ_GraphPartNode::columnOf (float frequency) const noexcept
+{
+    const auto fmin = (double) freqRange.getStart(), fmax = (double) freqRange.getEnd();
+    if (width <= 0 || ! (frequency > 0.0f) || ! (fmin > 0.0) || ! (fmax > fmin))
+        return 0;
+    const auto x = (double) width * std::log10 ((double) frequency / fmin) / std::log10 (fmax / fmin);
+    return juce::roundToInt (juce::jlimit (-1.0e6, 1.0e6, x));
+}
+
+void VKVQ_GraphPartNode::passActiveToHandle()
+{
+    if (handle == nullptr)
+        return;
+    handle->setActive (active);
+    handle->updateVisualState();
+}

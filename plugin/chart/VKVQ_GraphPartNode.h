@@ -1,0 +1,37 @@
+#pragma once
+
+#include "plugin/chart/ChartHandle.h"
+#include "plugin/chart/GraphColouredNode.h"
+
+/** The node of one EQ band: draws the band's own curve and owns the band's
+    handle, which sits on the anchor the node keeps on its curve. The node
+    passes the chart's ranges, size and fades on to its handle. */
+class VKVQ_GraphPartNode : public GraphColouredNode
+{
+public:
+    VKVQ_GraphPartNode (int bandId, juce::Colour colour);
+
+    void setDbRange (juce::Range<float> range, bool propagate) override;
+    void setFreqRange (juce::Range<float> range, bool propagate) override;
+    void setSize (int width, int height, bool propagate) override;
+    void animate (double elapsedMs) override;
+    void finishAnimation() override;
+
+    /** Builds the band's handle, replacing (and deleting) an earlier one. */
+    virtual void createHandle() = 0;
+
+    int getBandId() const noexcept                  { return bandId; }
+    ChartHandle* getHandle() const noexcept         { return handle.get(); }
+    juce::Point<float> getAnchor() const noexcept   { return anchor; }
+    const std::vector<float>& getCurveValues() const noexcept { return curveValues; }
+
+protected:
+    /** The pixel column of a frequency on this node's grid, rounded; 0 when the grid is unusable. */
+    int columnOf (float frequency) const noexcept;
+    /** The handle's active flag follows the band's. */
+    void passActiveToHandle();
+
+    const int bandId;
+    std::unique_ptr<ChartHandle> handle;
+    juce::Point<float> anchor;
+};

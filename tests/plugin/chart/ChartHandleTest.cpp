@@ -1,0 +1,80 @@
+#include "ChartTreeFixture.h"
+
+namespace
+{
+using ChartHandleTest = ChartTree;
+
+TEST_F (ChartHandleTest, SevenVisualStatesSetTheMarkersAlphas)
+{
+    struct Case { const char* what; bool overEditor; float engage; int hovered, dragged; int state; float ring, image, body; };
+    const Case cases[] {
+        { "mouse outside the editor", false, 1.0f, 4, 128, 0, 0.0f, 0.0f, 0.0f },
+        { "active", true, 1.0f, 128, 128, 1, 0.0f, 0.8f, 1.0f },
+        { "active, pressed", true, 1.0f, 128, 4, 2, 1.0f, 1.0f, 1.0f },
+        { "active, hovered", true, 1.0f, 4, 128, 3, 0.0f, 1.0f, 1.0f },
+        { "inactive", true, 0.0f, 128, 128, 4, 0.0f, 0.5f, 1.0f },
+        { "inactive, pressed", true, 0.0f, 128, 4, 5, 0.8f, 0.8f, 1.0f },
+        { "inactive, hovered", true, 0.0f, 12, 128, 6, 0.0f, 0.8f, 1.0f },
+    };
+    auto& h = handle (4);
+    for (const auto& c : cases)
+    {
+        set (ENGAGE, c.engage);
+        setNa (MOUSE_OVER_EDITOR, c.overEditor);
+        setNa (MOUSE_OVER_FILTER, c.hovered);
+        setNa (MOUSE_DRAG_FILTER, c.dragged);
+        root->finishAnimation();
+        EXPECT_EQ (h.getVisualState(), c.state) << c.what;
+        EXPECT_FLOAT_EQ (h.getRingAlpha(), c.ring) << c.what;
+        EXPECT_FLOAT_EQ (h.getImageAlpha(), c.image) << c.what;
+        EXPECT_FLOAT_EQ (h.getBodyAlpha(), c.body) << c.what;
+        EXPECT_EQ (h.getTextBox()->isVisible(), (c.hovered & 4) != 0) << c.what;
+    }
+}
+
+TEST_F (ChartHandleTest, AFadeReachesItsTargetsIn250Milliseconds)
+{
+    setNa (MOUSE_OVER_EDITOR, true);
+    root->finishAnimation();
+    auto& h = handle (1);
+    setNa (MOUSE_OVER_EDITOR, false);
+    for (int i = 0; i < 4; ++i)
+        h.animate (50.0);
+    EXPECT_GT (h.getBodyAlpha(), 0.0f);
+    h.animate (50.0);
+    EXPECT_FLOAT_EQ (h.getBodyAlpha(), 0.0f);
+    EXPECT_FLOAT_EQ (h.getImageAlpha(), 0.0f);
+}
+
+TEST_F (ChartHandleTest, MarkersScaleWithTheGuiFromTheImagesDrawnFirst)
+{
+    EXPECT_EQ (handle (1).getHandleImage().getWidth(), 24);
+    EXPECT_EQ (handle (4).getHandleImage().getWidth(), 32);
+    EXPECT_TRUE (handle (1).getHandleImage() == handle (2).getHandleImage()) << "HPF and LPF share one image";
+    setNa (SCALE_FACTOR, 1.5);
+    for (int band : { 1, 2 })
+        EXPECT_EQ (handle (band).getBounds().getWidth(), 18.0f) << "band " << band;
+    for (int band : { 4, 8, 16, 32 })
+    {
+        EXPECT_EQ (handle (band).getBounds().getWidth(), 24.0f) << "band " << band;
+        EXPECT_EQ (handle (band).getHandleImage().getWidth(), 32) << "band " << band;
+    }
+    EXPECT_EQ (handle (4).getTextBox()->getWidth(), juce::roundToInt (85 * 1.5));
+    setNa (SCALE_FACTOR, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ (handle (4).getBounds().getWidth(), 16.0f) << "a broken scale reads as 1";
+}
+
+TEST_F (ChartHandleTest, BoxesStayInsideTheChartNearItsEdges)
+{
+    set (HPF_ENGAGE, 1.0f);
+    set (HPF_FREQUENCY, 20.0f);
+    set (LPF_ENGAGE, 1.0f);
+    set (LPF_FREQUENCY, 20000.0f);
+    root->setFreqRange ({ 20.0f, 20000.0f }, true);
+    root->resized();   // what the chart panel does after a new range
+    EXPECT_EQ (handle (1).getTextBox()->getX(), 0) << "HPF at the left edge";
+    EXPECT_EQ (handle (2).getTextBox()->getRight(), chartWidth) << "LPF at the right edge";
+    EXPECT_EQ (handle (2).getBounds().getCentreX(), (float) chartWidth);
+}
+
+} // namespace
