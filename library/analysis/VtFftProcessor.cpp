@@ -168,8 +168,8 @@ VtFftProcessor::~VtFftProcessor()
 
     for (auto& slot : groupSlots)
     {
-        delete slot.pendingPlot.exchange (nullptr);
-        delete slot.plot.exchange (nullptr);
+        retiredPlots.dispose (slot.pendingPlot.exchange (nullptr));
+        retiredPlots.dispose (slot.plot.exchange (nullptr));
     }
 }
 
@@ -354,17 +354,17 @@ void VtFftProcessor::prepare (double newSampleRate, const ChannelLayout& newLayo
             slot.replaceFlag.store (false);
             slot.finaliseFlag.store (false);
             slot.updateFlag.store (false);
-            delete slot.pendingPlot.exchange (nullptr);
+            retiredPlots.dispose (slot.pendingPlot.exchange (nullptr));
 
             if (g < newCount)
             {
                 auto* flat = new VtDummyFilterSpectralPlot (g);
-                delete slot.plot.exchange (flat);
+                retiredPlots.dispose (slot.plot.exchange (flat));
                 flat->update (newSampleRate, plotN, channelsOfGroup (g));
             }
             else
             {
-                delete slot.plot.exchange (nullptr);
+                retiredPlots.dispose (slot.plot.exchange (nullptr));
             }
         }
 
@@ -953,7 +953,7 @@ void VtFftProcessor::setFilterSpectralPlot (VtFilterSpectralPlot* plot, int grou
 
     if (! isPositiveAndBelow (group, numPlots.load()))
     {
-        delete plot;
+        retiredPlots.dispose (plot);
         return;
     }
 
@@ -971,7 +971,7 @@ void VtFftProcessor::setFilterSpectralPlot (VtFilterSpectralPlot* plot, int grou
 
     // Whoever takes the previous pending plot out of the slot owns it: here it is
     // deleted, on the analysis thread it is installed.
-    delete slot.pendingPlot.exchange (plot, std::memory_order_acq_rel);
+    retiredPlots.dispose (slot.pendingPlot.exchange (plot, std::memory_order_acq_rel));
 
     slot.replaceFlag.store (true);
     slot.finaliseFlag.store (true);
@@ -1024,7 +1024,7 @@ void VtFftProcessor::refreshPlots()
 
         if (slot.replaceFlag.exchange (false))
             if (auto* incoming = slot.pendingPlot.exchange (nullptr, std::memory_order_acq_rel))
-                delete slot.plot.exchange (incoming, std::memory_order_acq_rel);
+                retiredPlots.dispose (slot.plot.exchange (incoming, std::memory_order_acq_rel));
 
         auto* plot = slot.plot.load (std::memory_order_acquire);
 

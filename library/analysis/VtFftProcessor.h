@@ -4,6 +4,7 @@
 
 #include "library/analysis/VtFftChartBuilderInterface.h"
 #include "library/analysis/VtFilterSpectralPlot.h"
+#include "library/analysis/VtRetiredPlots.h"
 
 #include <array>
 #include <atomic>
@@ -332,6 +333,7 @@ private:
     std::atomic<double> sampleRate { 44100.0 };
 
     std::atomic<bool> plotsRefresh { false };
+    VtRetiredPlots retiredPlots;   // replaced plots, deleted on the message thread
     std::array<GroupSlot, maxChannelGroups> groupSlots;
     std::atomic<int> numPlots { 0 };
 

@@ -51,6 +51,8 @@ public:
     std::vector<MemoryBlock> extra;
     int count = 0;
     int group = -1;
+    /** Link of the engine's list of plots waiting to be deleted on the message thread. */
+    VtFilterSpectralPlot* nextRetired = nullptr;
 
 private:
     void raiseEngineFlags();
