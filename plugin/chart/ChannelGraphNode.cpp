@@ -1,7 +1,12 @@
 #include "plugin/chart/ChannelGraphNode.h"
 
-#include "plugin/chart/DigitalPartGraphNode.h"
 #include "plugin/chart/GraphColouredNode.h"
+#include "plugin/chart/HiBoostPartGraphNode.h"
+#include "plugin/chart/HiCutPartGraphNode.h"
+#include "plugin/chart/HpfPartGraphNode.h"
+#include "plugin/chart/LoBoostPartGraphNode.h"
+#include "plugin/chart/LoCutPartGraphNode.h"
+#include "plugin/chart/LpfPartGraphNode.h"
 #include "plugin/core/KVQqParamsManager.h"
 #include "library/editor/VtScaleFactor.h"
 
@@ -25,6 +30,18 @@ float switchHz (float position, int index)
 ChannelGraphNode::ChannelGraphNode (KVQqParamsManager& s) : store (s)
 {
     lineAlpha = juce::roundToInt (store.getAutomatableValue (ENGAGE)) != 0 ? 1.0f : 0.7f;
+}
+
+std::unique_ptr<ChannelGraphNode> ChannelGraphNode::createWithBands (KVQqParamsManager& s)
+{
+    auto graph = std::make_unique<ChannelGraphNode> (s);
+    graph->addChild (std::make_unique<LoBoostPartGraphNode> (s));
+    graph->addChild (std::make_unique<LoCutPartGraphNode> (s));
+    graph->addChild (std::make_unique<HiBoostPartGraphNode> (s));
+    graph->addChild (std::make_unique<HiCutPartGraphNode> (s));
+    graph->addChild (std::make_unique<HpfPartGraphNode> (s));
+    graph->addChild (std::make_unique<LpfPartGraphNode> (s));
+    return graph;
 }
 
 ChannelGraphNode::~ChannelGraphNode()
@@ -163,8 +180,7 @@ void ChannelGraphNode::rebuildPath()
     totalFillPath.closeSubPath();
 
     updateDbToPixel();
-    juce::PathStrokeType (2.5f * scale, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
-        .createStrokedPath (firstPath, firstPath, dbToPixel);
+    strokeInPlace (firstPath, 2.5f * scale);
     totalFillPath.applyTransform (dbToPixel);
     GraphNode::childChanged (this);
 }

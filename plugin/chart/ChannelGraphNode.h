@@ -26,6 +26,10 @@ public:
     explicit ChannelGraphNode (KVQqParamsManager& store);
     ~ChannelGraphNode() override;
 
+    /** A channel graph with the six band nodes in the chart's order: LO BOOST,
+        LO CUT, HI BOOST, HI CUT, HPF, LPF. Their value boxes still need a parent. */
+    static std::unique_ptr<ChannelGraphNode> createWithBands (KVQqParamsManager& store);
+
     void addChild (std::unique_ptr<GraphNode> child) override;
     void setListening (bool) override;
     void setSize (int width, int height, bool propagate) override;

@@ -23,11 +23,12 @@ constexpr Targets stateTargets[] {
     { 0.0f, 0.5f, 1.0f }, { 0.8f, 0.8f, 1.0f }, { 0.0f, 0.8f, 1.0f }
 };
 
-int bandBits (const juce::var& v)
+} // namespace
+
+int ChartHandle::bandBitsOf (const juce::var& v)
 {
     return v.isInt() || v.isInt64() || v.isDouble() || v.isBool() ? (int) v : 0;
 }
-} // namespace
 
 ChartHandle::ChartHandle (KVQqParamsManager& s, int band, juce::Colour colour,
                           const juce::Point<float>& anchorPoint, int size, int image)
@@ -90,14 +91,14 @@ void ChartHandle::applyNonAutomatable (int index, const juce::var& value)
     }
     else if (index == MOUSE_OVER_FILTER)
     {
-        hovered = (bandBits (value) & bandId) != 0;
+        hovered = (bandBitsOf (value) & bandId) != 0;
         updateVisualState();
         if (textBox != nullptr)
             textBox->setVisible (hovered);
     }
     else if (index == MOUSE_DRAG_FILTER)
     {
-        dragged = (bandBits (value) & bandId) != 0;
+        dragged = (bandBitsOf (value) & bandId) != 0;
         updateVisualState();
     }
 }
@@ -146,10 +147,7 @@ void ChartHandle::setChartSize (int w, int h)
 
 void ChartHandle::updateVisualState()
 {
-    int s = 0;
-    if (mouseOverEditor)
-        s = active ? (dragged ? 2 : hovered ? 3 : 1)
-                   : (dragged ? 5 : hovered ? 6 : 4);
+    const int s = GraphColouredNode::visualStateFor (mouseOverEditor, active, dragged, hovered);
     if (s == visualState)
         return;
     visualState = s;

@@ -98,6 +98,9 @@ public:
     float getScale() const noexcept                 { return scale; }
     const Binding& getBinding() const noexcept      { return binding; }
 
+    /** The band bits a hover or drag value holds (0 for anything but a number). */
+    static int bandBitsOf (const juce::var& value);
+
     static juce::Colour bodyColour() noexcept       { return juce::Colour (0xff181419u); }
     /** The marker drawn at width by height: the band colour with a faint dark centre and a light rim. */
     static juce::Image renderMarker (int width, int height, juce::Colour band);

@@ -1,7 +1,6 @@
 #include "plugin/chart/DigitalPartGraphNode.h"
 
 #include "plugin/core/KVQqParamsManager.h"
-#include "library/editor/VtScaleFactor.h"
 
 #include <cmath>
 
@@ -9,11 +8,6 @@ namespace
 {
 constexpr int mouseValues[] { MOUSE_OVER_EDITOR, MOUSE_OVER_FILTER, MOUSE_DRAG_FILTER, SCALE_FACTOR };
 constexpr float displayQ = 0.707f;
-
-int bandBits (const juce::var& v)
-{
-    return v.isInt() || v.isInt64() || v.isDouble() || v.isBool() ? (int) v : 0;
-}
 } // namespace
 
 const DigitalPartGraphNode::Band DigitalPartGraphNode::hpf { 1, HPF_FREQUENCY, HPF_ENGAGE, HPF_SLOPE, HANDLE_X_DRAG_HPF, true };
@@ -61,23 +55,6 @@ void DigitalPartGraphNode::initGrid()
     frequencies.assign ((size_t) juce::jmax (0, width), 0.0f);
     response.initDisplayGrid ((int) freqRange.getStart(), (int) freqRange.getEnd(), (int) curveValues.size(),
                               curveValues.data(), frequencies.data());
-}
-
-void DigitalPartGraphNode::setSize (int w, int h, bool propagate)
-{
-    VKVQ_GraphPartNode::setSize (w, h, propagate);
-    initGrid();
-    updateFromParams();
-}
-
-void DigitalPartGraphNode::setFreqRange (juce::Range<float> range, bool propagate)
-{
-    VKVQ_GraphPartNode::setFreqRange (range, propagate);
-    if (width >= 1)
-    {
-        initGrid();
-        rebuildPath();
-    }
 }
 
 void DigitalPartGraphNode::computeCurve()
@@ -164,17 +141,8 @@ void DigitalPartGraphNode::nonAutomatableParamChanged (int index, const juce::va
 
 void DigitalPartGraphNode::applyNonAutomatable (int index, const juce::var& value)
 {
-    switch (index)
-    {
-        case SCALE_FACTOR:      scale = juce::vtScaleFactor (value); rebuildPath(); break;
-        case MOUSE_OVER_EDITOR: setMouseOverEditor ((bool) value); break;
-        case MOUSE_OVER_FILTER: setHovered ((bandBits (value) & bandId) != 0); break;
-        case MOUSE_DRAG_FILTER: setDragged ((bandBits (value) & bandId) != 0); break;
-        default:
-            if (index == band.dragValue)
-                takeDragValue (value);
-            break;
-    }
+    if (! applyPointerValue (index, value) && index == band.dragValue)
+        takeDragValue (value);
 }
 
 void DigitalPartGraphNode::takeDragValue (const juce::var& value)

@@ -31,8 +31,7 @@ public:
     ~DigitalPartGraphNode() override;
 
     void setListening (bool) override;
-    void setSize (int width, int height, bool propagate) override;
-    void setFreqRange (juce::Range<float> range, bool propagate) override;
+    void initGrid() override;
     void computeCurve() override;
     void curveComputed() override;
     void updateFromParams() override;
@@ -50,7 +49,6 @@ protected:
     const Band& band;
 
 private:
-    void initGrid();
     void setActiveAndTellHandle (bool);
     void applyNonAutomatable (int index, const juce::var& value);
     void takeDragValue (const juce::var& value);

@@ -36,14 +36,13 @@ void GraphColouredNode::rebuildPath()
 
     curveComputed();
 
-    firstPath = secondPath;
+    copyPath (firstPath, secondPath);
     firstPath.lineTo ((float) width, 0.0f);
     firstPath.lineTo (0.0f, 0.0f);
     firstPath.closeSubPath();
     firstPath.applyTransform (dbToPixel);
 
-    juce::PathStrokeType (scale, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
-        .createStrokedPath (secondPath, secondPath, dbToPixel);
+    strokeInPlace (secondPath, scale);
 
     GraphNode::childChanged (this);
 }
@@ -62,6 +61,14 @@ void GraphColouredNode::fillAtAlpha (juce::Graphics& g, const juce::Path& path, 
 
     g.setColour (c.withAlpha (alphaByte (alpha)));
     g.fillPath (path);
+}
+
+int GraphColouredNode::visualStateFor (bool mouseOverEditor, bool active, bool dragged, bool hovered) noexcept
+{
+    if (! mouseOverEditor)
+        return 0;
+    return active ? (dragged ? 2 : hovered ? 3 : 1)
+                  : (dragged ? 5 : hovered ? 6 : 4);
 }
 
 juce::uint8 GraphColouredNode::alphaByte (float alpha) noexcept
@@ -112,10 +119,7 @@ void GraphColouredNode::setTargets (float fill, float line)
 
 void GraphColouredNode::updateVisualState()
 {
-    int s = 0;
-    if (mouseOverEditor)
-        s = active ? (dragged ? 2 : hovered ? 3 : 1)
-                   : (dragged ? 5 : hovered ? 6 : 4);
+    const int s = visualStateFor (mouseOverEditor, active, dragged, hovered);
 
     if (s == visualState)
         return;

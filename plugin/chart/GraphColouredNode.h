@@ -35,6 +35,8 @@ public:
     float getLineTarget() const noexcept  { return lineTarget; }
     juce::Colour getColour() const noexcept { return colour; }
 
+    /** The visual state 0..6 of a curve or handle from its four inputs. */
+    static int visualStateFor (bool mouseOverEditor, bool active, bool dragged, bool hovered) noexcept;
     /** The alpha byte an alpha is drawn with: 255 from 1 up, else rounded. */
     static juce::uint8 alphaByte (float alpha) noexcept;
 

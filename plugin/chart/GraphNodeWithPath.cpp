@@ -18,6 +18,7 @@ void GraphNodeWithPath::setSize (int w, int h, bool propagate)
     const auto room = juce::roundToInt (3.2 * width);
     firstPath.preallocateSpace (room);
     secondPath.preallocateSpace (room);
+    strokeScratch.preallocateSpace (room);
     updateDbToPixel();
 }
 
@@ -28,4 +29,17 @@ void GraphNodeWithPath::updateDbToPixel()
 
     const auto k = (float) height / dbRange.getLength();
     dbToPixel = juce::AffineTransform (1.0f, 0.0f, 0.0f, 0.0f, -k, dbRange.getEnd() * k);
+}
+
+void GraphNodeWithPath::strokeInPlace (juce::Path& path, float thickness)
+{
+    juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (strokeScratch, path, dbToPixel);
+    path.swapWithPath (strokeScratch);
+}
+
+void GraphNodeWithPath::copyPath (juce::Path& dest, const juce::Path& source)
+{
+    dest.clear();
+    dest.addPath (source);
 }

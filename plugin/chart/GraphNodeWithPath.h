@@ -19,8 +19,17 @@ public:
 protected:
     bool canMapDb() const noexcept   { return height >= 1 && dbRange.getLength() > 0.0f; }
     void updateDbToPixel();
+    /** Replaces a path by its outline, stroked in pixels through dbToPixel.
+        The outline is built in a kept second buffer and swapped in, so neither
+        buffer loses its room between rebuilds. */
+    void strokeInPlace (juce::Path& path, float thickness);
+    /** Makes dest a copy of source in dest's own, kept storage. */
+    static void copyPath (juce::Path& dest, const juce::Path& source);
 
     juce::Path firstPath;
     juce::Path secondPath;
     juce::AffineTransform dbToPixel;
+
+private:
+    juce::Path strokeScratch;
 };

@@ -1,7 +1,6 @@
 #include "plugin/chart/PassivePartGraphNode.h"
 
 #include "plugin/core/KVQqParamsManager.h"
-#include "library/editor/VtScaleFactor.h"
 
 #include <cmath>
 
@@ -10,11 +9,6 @@ namespace
 constexpr int mouseValues[] { MOUSE_OVER_EDITOR, MOUSE_OVER_FILTER, MOUSE_DRAG_FILTER, SCALE_FACTOR };
 
 float clampKnob (float v) noexcept   { return juce::jlimit (0.0f, 10.0f, v); }
-
-int bandBits (const juce::var& v)
-{
-    return v.isInt() || v.isInt64() || v.isDouble() || v.isBool() ? (int) v : 0;
-}
 } // namespace
 
 using PSB = PassiveStateBlock;
@@ -79,23 +73,6 @@ void PassivePartGraphNode::initGrid()
     omegas.assign ((size_t) juce::jmax (0, width), 0.0f);
     response.initLogGrid ((int) freqRange.getStart(), (int) freqRange.getEnd(), (int) curveValues.size(),
                           curveValues.data(), omegas.data());
-}
-
-void PassivePartGraphNode::setSize (int w, int h, bool propagate)
-{
-    VKVQ_GraphPartNode::setSize (w, h, propagate);
-    initGrid();
-    updateFromParams();
-}
-
-void PassivePartGraphNode::setFreqRange (juce::Range<float> range, bool propagate)
-{
-    VKVQ_GraphPartNode::setFreqRange (range, propagate);
-    if (width >= 1)
-    {
-        initGrid();
-        rebuildPath();
-    }
 }
 
 void PassivePartGraphNode::computeCurve()
@@ -180,17 +157,8 @@ void PassivePartGraphNode::nonAutomatableParamChanged (int index, const juce::va
 
 void PassivePartGraphNode::applyNonAutomatable (int index, const juce::var& value)
 {
-    switch (index)
-    {
-        case SCALE_FACTOR:      scale = juce::vtScaleFactor (value); rebuildPath(); break;
-        case MOUSE_OVER_EDITOR: setMouseOverEditor ((bool) value); break;
-        case MOUSE_OVER_FILTER: setHovered ((bandBits (value) & bandId) != 0); break;
-        case MOUSE_DRAG_FILTER: setDragged ((bandBits (value) & bandId) != 0); break;
-        default:
-            if (index == band.dragValue)
-                takeDragValue (value);
-            break;
-    }
+    if (! applyPointerValue (index, value) && index == band.dragValue)
+        takeDragValue (value);
 }
 
 void PassivePartGraphNode::takeDragValue (const juce::var& value)

@@ -41,8 +41,7 @@ public:
     ~PassivePartGraphNode() override;
 
     void setListening (bool) override;
-    void setSize (int width, int height, bool propagate) override;
-    void setFreqRange (juce::Range<float> range, bool propagate) override;
+    void initGrid() override;
     void computeCurve() override;
     void curveComputed() override;
     void updateFromParams() override;
@@ -57,7 +56,6 @@ protected:
     const Band& band;
 
 private:
-    void initGrid();
     void applyEngage (float value);
     void applyNonAutomatable (int index, const juce::var& value);
     void takeDragValue (const juce::var& value);

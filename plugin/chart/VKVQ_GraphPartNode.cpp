@@ -1,5 +1,8 @@
 #include "plugin/chart/VKVQ_GraphPartNode.h"
 
+#include "plugin/core/KVQqParamsManager.h"
+#include "library/editor/VtScaleFactor.h"
+
 #include <cmath>
 
 VKVQ_GraphPartNode::VKVQ_GraphPartNode (int band, juce::Colour c) : GraphColouredNode (c), bandId (band)
@@ -18,6 +21,11 @@ void VKVQ_GraphPartNode::setFreqRange (juce::Range<float> range, bool propagate)
     GraphColouredNode::setFreqRange (range, propagate);
     if (handle != nullptr)
         handle->setFreqRange (range.getStart(), range.getEnd());
+    if (width >= 1)
+    {
+        initGrid();
+        rebuildPath();
+    }
 }
 
 void VKVQ_GraphPartNode::setSize (int w, int h, bool propagate)
@@ -25,6 +33,8 @@ void VKVQ_GraphPartNode::setSize (int w, int h, bool propagate)
     GraphColouredNode::setSize (w, h, propagate);
     if (handle != nullptr)
         handle->setChartSize (w, h);
+    initGrid();
+    updateFromParams();
 }
 
 void VKVQ_GraphPartNode::animate (double elapsedMs)
@@ -56,4 +66,16 @@ void VKVQ_GraphPartNode::passActiveToHandle()
         return;
     handle->setActive (active);
     handle->updateVisualState();
+}
+
+bool VKVQ_GraphPartNode::applyPointerValue (int index, const juce::var& value)
+{
+    switch (index)
+    {
+        case SCALE_FACTOR:      scale = juce::vtScaleFactor (value); rebuildPath(); return true;
+        case MOUSE_OVER_EDITOR: setMouseOverEditor ((bool) value); return true;
+        case MOUSE_OVER_FILTER: setHovered ((ChartHandle::bandBitsOf (value) & bandId) != 0); return true;
+        case MOUSE_DRAG_FILTER: setDragged ((ChartHandle::bandBitsOf (value) & bandId) != 0); return true;
+        default:                return false;
+    }
 }

@@ -12,13 +12,17 @@ public:
     VKVQ_GraphPartNode (int bandId, juce::Colour colour);
 
     void setDbRange (juce::Range<float> range, bool propagate) override;
+    /** The base, then the handle's, then a new grid and curve. */
     void setFreqRange (juce::Range<float> range, bool propagate) override;
+    /** The base sizing, then the handle's chart size, a new grid and the store read again. */
     void setSize (int width, int height, bool propagate) override;
     void animate (double elapsedMs) override;
     void finishAnimation() override;
 
     /** Builds the band's handle, replacing (and deleting) an earlier one. */
     virtual void createHandle() = 0;
+    /** Sizes the curve's buffers to the width and lays its grid over the frequency range. */
+    virtual void initGrid() = 0;
 
     int getBandId() const noexcept                  { return bandId; }
     ChartHandle* getHandle() const noexcept         { return handle.get(); }
@@ -28,6 +32,9 @@ public:
 protected:
     /** The pixel column of a frequency on this node's grid, rounded; 0 when the grid is unusable. */
     int columnOf (float frequency) const noexcept;
+    /** SCALE FACTOR and the editor's hover and drag values, as every band node
+        takes them; false for any other index. */
+    bool applyPointerValue (int index, const juce::var& value);
     /** The handle's active flag follows the band's. */
     void passActiveToHandle();
 

@@ -1,3 +1,4 @@
+#include "plugin/chart/ChannelGraphNode.h"
 #include "ChartTreeFixture.h"
 
 namespace

@@ -1,3 +1,4 @@
+#include "plugin/chart/ChartHandle.h"
 #include "ChartTreeFixture.h"
 
 namespace

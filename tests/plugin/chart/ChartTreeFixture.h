@@ -3,12 +3,7 @@
 #include "plugin/chart/ChannelGraphNode.h"
 #include "plugin/chart/ChannelSwitchGraphNode.h"
 #include "plugin/chart/GraphRootComponent.h"
-#include "plugin/chart/HiBoostPartGraphNode.h"
-#include "plugin/chart/HiCutPartGraphNode.h"
-#include "plugin/chart/HpfPartGraphNode.h"
-#include "plugin/chart/LoBoostPartGraphNode.h"
-#include "plugin/chart/LoCutPartGraphNode.h"
-#include "plugin/chart/LpfPartGraphNode.h"
+#include "plugin/chart/PassivePartGraphNode.h"
 #include "support/ChartFixture.h"
 #include "support/ChartNetworkProbe.h"
 #include "support/SyntheticMouse.h"
@@ -47,20 +42,10 @@ struct ChartTree : ChartFixture
     {
         root = std::make_unique<GraphRootComponent> (*store);
         auto sw = std::make_unique<ChannelSwitchGraphNode> (*store);
-        auto graph = std::make_unique<ChannelGraphNode> (*store);
+        auto graph = ChannelGraphNode::createWithBands (*store);
         channel = graph.get();
-        std::vector<std::unique_ptr<VKVQ_GraphPartNode>> bands;
-        bands.push_back (std::make_unique<LoBoostPartGraphNode> (*store));
-        bands.push_back (std::make_unique<LoCutPartGraphNode> (*store));
-        bands.push_back (std::make_unique<HiBoostPartGraphNode> (*store));
-        bands.push_back (std::make_unique<HiCutPartGraphNode> (*store));
-        bands.push_back (std::make_unique<HpfPartGraphNode> (*store));
-        bands.push_back (std::make_unique<LpfPartGraphNode> (*store));
-        for (auto& b : bands)
-        {
-            root->addChildComponent (b->getHandle()->getTextBox());
-            graph->addChild (std::move (b));
-        }
+        for (auto id : graph->getPaintOrder())
+            root->addChildComponent (graph->getBandNode (id)->getHandle()->getTextBox());
         sw->addChild (std::move (graph));
         root->addChild (std::move (sw));
         root->setVisible (true);

@@ -1,3 +1,4 @@
+#include "plugin/chart/DigitalFilterHandle.h"
 #include "ChartTreeFixture.h"
 
 namespace

@@ -1,3 +1,4 @@
+#include "plugin/chart/PassiveHiBoostFilterHandle.h"
 #include "ChartTreeFixture.h"
 
 namespace

@@ -1,3 +1,4 @@
+#include "plugin/chart/PassivePartGraphNode.h"
 #include "ChartTreeFixture.h"
 
 namespace

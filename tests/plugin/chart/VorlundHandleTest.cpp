@@ -1,3 +1,4 @@
+#include "plugin/chart/VorlundHandle.h"
 #include "ChartTreeFixture.h"
 
 namespace
