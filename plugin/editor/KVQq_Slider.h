@@ -102,6 +102,8 @@ protected:
     virtual float dragValue (float value)           { return value; }
 
     KVQqParamsManager* getStore() const noexcept    { return store; }
+    /** Exactly the fine-adjust key is held. */
+    bool isFineDrag (const juce::ModifierKeys& mods) const noexcept { return keyboardModifiers (mods) == fineModifier; }
 
 private:
     bool isBound() const noexcept                   { return store != nullptr; }
