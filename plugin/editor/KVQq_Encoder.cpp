@@ -230,17 +230,7 @@ float KVQq_Encoder::wheelValueDelta (float currentValue, float wheelDelta)
 
 void KVQq_Encoder::mouseWheelMove (const MouseEvent& e, const MouseWheelDetails& wheel)
 {
-    const auto time = e.eventTime.toMilliseconds();
-    if (time == lastWheelTime)
-        return;
-    lastWheelTime = time;
-
-    if (e.mods.isAnyMouseButtonDown())
-        return;
-
-    auto delta = std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? wheel.deltaX : wheel.deltaY;
-    if (wheel.isReversed)
-        delta = -delta;
+    const auto delta = takeWheelDelta (e, wheel);
     if (delta == 0.0f)
         return;
 

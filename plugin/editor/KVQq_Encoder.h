@@ -134,7 +134,6 @@ private:
     juce::NormalisableRange<double> knobRange { 0.0, 1.0 };
     float wheelAccumulator = 0.0f;
     bool quantised = false;
-    juce::int64 lastWheelTime = -1;
     juce::VtViewRefresh quantiseRefresh;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQq_Encoder)

@@ -189,21 +189,25 @@ Image MainView::renderBackground (bool limitedEdition)
     {
         const Image::BitmapData pixels (image, Image::BitmapData::writeOnly);
         for (int y = 0; y < image.getHeight(); ++y)
+        {
+            auto* line = pixels.getLinePointer (y);
             for (int x = 0; x < image.getWidth(); ++x)
             {
+                auto* pixel = reinterpret_cast<PixelARGB*> (line + x * pixels.pixelStride);
                 if (limitedEdition)
                 {
                     const auto r = (uint8) (190 + grain.next (15));
                     const auto g = (uint8) (26 + grain.next (15));
                     const auto b = (uint8) (26 + grain.next (15));
-                    pixels.setPixelColour (x, y, Colour (r, g, b));
+                    pixel->setARGB (255, r, g, b);
                 }
                 else
                 {
                     const auto level = (uint8) (26 + grain.next (10));
-                    pixels.setPixelColour (x, y, Colour (level, level, level));
+                    pixel->setARGB (255, level, level, level);
                 }
             }
+        }
     }
 
     Graphics g (image);

@@ -10,15 +10,12 @@
 #include <cmath>
 
 using namespace SyntheticMouse;
+using namespace ParamsEvents;
 using ::testing::ElementsAre;
 using juce::Point;
 
 namespace
 {
-    ParamsEvent begin (int i)                { return { ParamsEvent::begin, i }; }
-    ParamsEvent change (int i, float v)      { return { ParamsEvent::change, i, v }; }
-    ParamsEvent end (int i)                  { return { ParamsEvent::end, i }; }
-
     struct KVQ_ThdSliderTest : LoggingStoreFixture
     {
         juce::Component parent;

@@ -8,16 +8,13 @@
 #include <gmock/gmock.h>
 
 using namespace SyntheticMouse;
+using namespace ParamsEvents;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using juce::Point;
 
 namespace
 {
-    ParamsEvent begin (int i)                { return { ParamsEvent::begin, i }; }
-    ParamsEvent change (int i, float v)      { return { ParamsEvent::change, i, v }; }
-    ParamsEvent end (int i)                  { return { ParamsEvent::end, i }; }
-
     struct KVQq_EncoderTest : LoggingStoreFixture
     {
         KVQq_LAF laf;

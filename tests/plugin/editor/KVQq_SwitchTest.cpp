@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 using namespace SyntheticMouse;
+using namespace ParamsEvents;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -14,10 +15,6 @@ using juce::Point;
 
 namespace
 {
-    ParamsEvent begin (int i)                { return { ParamsEvent::begin, i }; }
-    ParamsEvent change (int i, float v)      { return { ParamsEvent::change, i, v }; }
-    ParamsEvent end (int i)                  { return { ParamsEvent::end, i }; }
-
     std::vector<ParamsEvent> triple (int i, float v)  { return { begin (i), change (i, v), end (i) }; }
 
     struct KVQq_SwitchTest : LoggingStoreFixture
