@@ -252,8 +252,12 @@ void MainView::paint (Graphics& g)
 {
     if (! background.isValid())
         takeBackground();
-    if (! g.getClipBounds().isEmpty())
-        g.drawImageTransformed (background, AffineTransform::scale (0.5f));
+    if (g.getClipBounds().isEmpty())
+        return;
+    // Fine noise looks the same resampled cheaply, and this is most of the frame.
+    Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (Graphics::lowResamplingQuality);
+    g.drawImageTransformed (background, AffineTransform::scale (0.5f));
 }
 
 void MainView::resized()
