@@ -93,6 +93,8 @@ public:
     void lookAndFeelChanged() override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
+    /** The caption and the labels live in the parent: they follow a move. */
+    void moved() override                                 { resized(); }
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void timerCallback() override {}
     void automatableParamChanged (int index, float value) override;

@@ -146,6 +146,8 @@ TEST_F (KVQq_ButtonTest, LayoutPlacesPartsAndCaptionInTheParent)
     EXPECT_EQ (b.getLamp().getBounds(), b.getSocket (0).getBounds());
     EXPECT_EQ (b.getCaption().getParentComponent(), &parent);
     EXPECT_EQ (b.getCaption().getBounds().getCentre(), Point<int> (120, 106));
+    b.setTopLeftPosition (200, 20);
+    EXPECT_EQ (b.getCaption().getBounds().getCentre(), Point<int> (220, 106)) << "the caption follows a move";
     EXPECT_EQ (b.getSocket (0).getImage().getWidth(), 30);
 }
 
