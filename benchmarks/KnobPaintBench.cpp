@@ -9,34 +9,17 @@
 
 #include <JuceHeader.h>
 #include <benchmark/benchmark.h>
+#include "EditorBench.h"
 
 namespace
 {
 constexpr int knobWidth = 234;
 constexpr int pushArea = 39;
 
-juce::ScopedJuceInitialiser_GUI& gui()
-{
-    static juce::ScopedJuceInitialiser_GUI initialiser;
-    return initialiser;
-}
-
-struct BenchStore
-{
-    KVQqParamsManager store { nullptr };
-    juce::OwnedArray<juce::AudioProcessorParameter> hostParams; // the store leaves them to a processor
-
-    BenchStore()
-    {
-        for (int i = 0; i < store.getNumAutomatableParameters(); ++i)
-            hostParams.add (store.getHostParameter (i));
-    }
-};
-
 void KnobPaint_Encoder (benchmark::State& st)
 {
-    gui();
-    BenchStore s;
+    editorBenchGui();
+    EditorBenchStore s;
     KVQq_LAF laf;
     KVQq_Slider knob;
     knob.setLookAndFeel (&laf);
@@ -58,7 +41,7 @@ void KnobPaint_Encoder (benchmark::State& st)
 
 void KnobPaint_Baseline_DrawImageAt (benchmark::State& st)
 {
-    gui();
+    editorBenchGui();
     juce::Image opaque (juce::Image::RGB, knobWidth, knobWidth, false);
     opaque.clear (opaque.getBounds(), juce::Colours::darkgrey);
     juce::Image target (juce::Image::ARGB, knobWidth, knobWidth, true);
@@ -73,7 +56,7 @@ void KnobPaint_Baseline_DrawImageAt (benchmark::State& st)
 
 void KnobLayers_RenderKnobAndButtons (benchmark::State& st)
 {
-    gui();
+    editorBenchGui();
     for (auto _ : st)
     {
         juce::ImageCache::releaseUnusedImages(); // the previous round's layers

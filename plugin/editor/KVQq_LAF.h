@@ -97,6 +97,11 @@ public:
     enum KnobLayer { baseLayer, capShadowLayer, capRingLayer, capFaceLayer, capSheenLayer, ledLayer, numKnobLayers };
     enum ButtonImage { buttonBody, buttonShadow, buttonPressed, buttonGlow, numButtonImages };
 
+protected:
+    /** For look-and-feels of other knob sizes: the value box font and the
+        scale its corners follow. */
+    void setLabelLook (const juce::Font& font, float labelScale)   { knobFont = font; scale = labelScale; }
+
 private:
     struct Slot
     {

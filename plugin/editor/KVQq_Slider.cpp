@@ -300,19 +300,23 @@ void KVQq_Slider::mouseDoubleClick (const MouseEvent&)
     valueBox.showEditor();
 }
 
-void KVQq_Slider::mouseWheelMove (const MouseEvent& e, const MouseWheelDetails& wheel)
+float KVQq_Slider::takeWheelDelta (const MouseEvent& e, const MouseWheelDetails& wheel)
 {
     const auto time = e.eventTime.toMilliseconds();
     if (time == lastWheelTime)
-        return;
+        return 0.0f;
     lastWheelTime = time;
 
     if (e.mods.isAnyMouseButtonDown())
-        return;
+        return 0.0f;
 
-    auto delta = std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? wheel.deltaX : wheel.deltaY;
-    if (wheel.isReversed)
-        delta = -delta;
+    const auto delta = std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? wheel.deltaX : wheel.deltaY;
+    return wheel.isReversed ? -delta : delta;
+}
+
+void KVQq_Slider::mouseWheelMove (const MouseEvent& e, const MouseWheelDetails& wheel)
+{
+    const auto delta = takeWheelDelta (e, wheel);
     if (delta == 0.0f)
         return;
 

@@ -102,6 +102,12 @@ protected:
     virtual float dragValue (float value)           { return value; }
 
     KVQqParamsManager* getStore() const noexcept    { return store; }
+    /** The wheel travel of an event, 0 for one to ignore: a repeat of the last
+        event (it reaches the knob again through a child), one with a button
+        held, or no travel. */
+    float takeWheelDelta (const juce::MouseEvent&, const juce::MouseWheelDetails&);
+    /** Exactly the fine-adjust key is held. */
+    bool isFineDrag (const juce::ModifierKeys& mods) const noexcept { return keyboardModifiers (mods) == fineModifier; }
 
 private:
     bool isBound() const noexcept                   { return store != nullptr; }

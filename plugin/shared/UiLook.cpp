@@ -14,3 +14,10 @@ const juce::Font& UiFonts::regular()
     static const juce::Font font { EmbeddedResources::createTypeface (EmbeddedResources::Face::regular) };
     return font;
 }
+
+const juce::Font& UiFonts::script()
+{
+    static const juce::Font font = juce::Font (EmbeddedResources::createTypeface (EmbeddedResources::Face::script))
+                                       .withExtraKerningFactor (0.06f);
+    return font;
+}

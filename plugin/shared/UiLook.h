@@ -39,4 +39,5 @@ namespace UiFonts
 {
     const juce::Font& bold();     // extra kerning factor 0.06
     const juce::Font& regular();
+    const juce::Font& script();   // the badge lettering; extra kerning factor 0.06
 }

@@ -26,6 +26,14 @@ inline std::ostream& operator<< (std::ostream& os, const ParamsEvent& e)
     return os << kinds[e.kind] << "(" << e.index << ", " << e.value << ")";
 }
 
+// The events of one write, for comparing with what a recorder saw.
+namespace ParamsEvents
+{
+    inline ParamsEvent begin (int i)             { return { ParamsEvent::begin, i }; }
+    inline ParamsEvent change (int i, float v)   { return { ParamsEvent::change, i, v }; }
+    inline ParamsEvent end (int i)               { return { ParamsEvent::end, i }; }
+}
+
 struct ParamsRecorder : juce::VtParamsManager::AutomatableParamListener,
                         juce::VtParamsManager::NonAutomatableParamListener
 {

@@ -1,0 +1,201 @@
+#include "plugin/editor/KVQ_LevelMeter.h"
+
+#include "library/widgets/Shadows.h"
+#include "plugin/core/NonAutomatableParamIndex.h"
+#include "plugin/editor/KnobImageRendering.h"
+#include "plugin/shared/UiLook.h"
+
+#include <cmath>
+
+using namespace juce;
+
+namespace
+{
+    struct Zone
+    {
+        int below;          // segments under this index use the zone
+        juce::int64 cacheId;
+        uint32 colour;
+    };
+
+    // 8 yellow-green, 3 yellow, 1 red from the bottom.
+    const Zone zones[] {
+        { 8, KVQ_LevelMeter::litLowId, 0xff9acd32u },
+        { 11, KVQ_LevelMeter::litMidId, 0xffffff00u },
+        { KVQ_LevelMeter::segmentCount, KVQ_LevelMeter::litTopId, 0xffff0000u },
+    };
+
+    Image cached (juce::int64 id)   { return ImageCache::getFromHashCode (id); }
+}
+
+KVQ_LevelMeter::KVQ_LevelMeter (VtParamsManager* m, int ch) : manager (m), caption ({}, {}), channel (ch)
+{
+    caption.setText (channel == 0 ? "IN" : "OUT", dontSendNotification);
+    caption.setColour (Label::backgroundColourId, Colour (0x00000000u));
+    caption.setColour (Label::outlineColourId, Colour (0x00000000u));
+    caption.setColour (Label::textColourId, Colour (0xffe8e8e8u));
+    caption.setJustificationType (Justification::centred);
+    caption.setEditable (false, false);
+    addAndMakeVisible (caption);
+
+    if (manager != nullptr)
+    {
+        manager->addNonAutomatableListener (this, levelIndex (false), false);
+        manager->addNonAutomatableListener (this, levelIndex (true), false);
+    }
+}
+
+KVQ_LevelMeter::~KVQ_LevelMeter()
+{
+    if (manager != nullptr)
+        for (int index : { HARDWARE_IN_LEVEL_L, HARDWARE_IN_LEVEL_R, HARDWARE_OUT_LEVEL_L, HARDWARE_OUT_LEVEL_R })
+            manager->removeNonAutomatableListener (this, index);
+}
+
+int KVQ_LevelMeter::levelIndex (bool right) const noexcept
+{
+    return (channel == 0 ? HARDWARE_IN_LEVEL_L : HARDWARE_OUT_LEVEL_L) + (right ? 1 : 0);
+}
+
+int KVQ_LevelMeter::litSegments (float level) noexcept
+{
+    if (! std::isfinite (level))
+        return 0;
+    const float lit = std::ceil (12.0f * (jlimit (-36.0f, 0.0f, level - 24.0f) + 36.0f) / 36.0f);
+    return jlimit (0, segmentCount, (int) lit);
+}
+
+void KVQ_LevelMeter::refreshFromStore()
+{
+    if (manager == nullptr)
+        return;
+    litLeft = litSegments ((float) (double) manager->getNonAutomatableValue (levelIndex (false)));
+    litRight = litSegments ((float) (double) manager->getNonAutomatableValue (levelIndex (true)));
+    repaint();
+}
+
+void KVQ_LevelMeter::nonAutomatableParamChanged (int index, const var& value)
+{
+    refresh.applyNowOrRefreshLater ([&]
+    {
+        const int lit = litSegments ((float) (double) value);
+        if (index == HARDWARE_IN_LEVEL_L || index == HARDWARE_OUT_LEVEL_L)
+            litLeft = lit;
+        else if (index == HARDWARE_IN_LEVEL_R || index == HARDWARE_OUT_LEVEL_R)
+            litRight = lit;
+        repaint();
+    });
+}
+
+//==============================================================================
+void KVQ_LevelMeter::buildImages (float s)
+{
+    const float d = std::round (7.5f * s);
+    const float a = 25.0f * s;
+    const int side = roundToInt (a);
+    const Rectangle<float> disc ((a - d) / 2.0f, (a - d) / 2.0f, d, d);
+
+    if (! offImage.isValid() && side > 0)
+    {
+        offImage = KnobImages::makeImage (side, side);
+        auto discImage = KnobImages::makeImage (side, side);
+        {
+            Graphics g (discImage);
+            g.setGradientFill (ColourGradient (Colour (0xff232323u), a / 2.0f, a / 2.0f,
+                                               Colour (0xff2a2a2au), a / 2.0f, (a - d) / 2.0f, true));
+            g.fillEllipse (disc);
+        }
+        Graphics g (offImage);
+        g.drawImageAt (discImage, 0, 0);
+        g.setColour (Colour (0xff787878u));
+        g.drawEllipse (disc, 0.25f * s);
+        ImageCache::addImageToCache (offImage, offId);
+    }
+
+    for (auto& zone : zones)
+    {
+        auto& image = zone.cacheId == litLowId ? litLowImage : zone.cacheId == litMidId ? litMidImage : litTopImage;
+        if (image.isValid() || side <= 0)
+            continue;
+
+        image = KnobImages::makeImage (side, side);
+        Image lamp;
+        renderLampImage (lamp, d, Colour (zone.colour));
+        if (lamp.isValid())
+        {
+            Graphics g (image);
+            const int offset = (int) std::floor ((a - (float) lamp.getWidth()) / 2.0f);
+            g.drawImageAt (lamp, offset, offset);
+        }
+        ImageCache::addImageToCache (image, zone.cacheId);
+    }
+
+    const int w2 = 2 * getWidth(), h2 = 2 * getHeight();
+    if (! background.isValid() && w2 > 0 && h2 > 0)
+    {
+        background = KnobImages::makeImage (w2, h2);
+        Graphics g (background);
+        const float c = 2.0f * (float) roundToInt (10.0f * s);
+        Path plate;
+        plate.addRoundedRectangle (0.0f, 0.0f, (float) w2, (float) h2, c);
+        g.setColour (Colour (0xff141617u));
+        g.fillPath (plate);
+        drawInnerShadow (ShadowParams (Colour (0xff000000u), {}, (int) c, 0), g, plate);
+
+        Path rim;
+        rim.addRoundedRectangle (0.6f * s, 0.6f * s, (float) w2 - 1.2f * s, (float) h2 - 1.2f * s, c - 0.6f * s);
+        g.setColour (Colours::white.withBrightness (0.2f));
+        g.strokePath (rim, PathStrokeType (1.2f * s, PathStrokeType::mitered, PathStrokeType::butt));
+        ImageCache::addImageToCache (background, backgroundId);
+    }
+}
+
+void KVQ_LevelMeter::resized()
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float s = scale = h / 177.0f;
+
+    background = cached (backgroundId);
+    litLowImage = cached (litLowId);
+    litMidImage = cached (litMidId);
+    litTopImage = cached (litTopId);
+    offImage = cached (offId);
+    buildImages (s);
+
+    for (int i = 0; i < segmentCount; ++i)
+        segmentImages[(size_t) i] = i < zones[0].below ? litLowImage : i < zones[1].below ? litMidImage : litTopImage;
+
+    caption.setFont (UiFonts::bold().withHeight (jlimit (0.1f, 10000.0f, 13.0f * s)));
+    caption.setBounds (0, 2 * roundToInt (6.25f * s), getWidth(), 2 * roundToInt (6.5f * s));
+
+    const float cell = 12.5f * s, m = 6.25f * s;
+    const float leftX = w / 3.0f - m;
+    const float rightX = w - leftX - cell;
+    const float y0 = h - 31.25f * s;
+    const float step = (h - 60.0f * s) / (float) (segmentCount - 1);
+    for (int i = 0; i < segmentCount; ++i)
+    {
+        const float y = y0 - (float) i * step;
+        leftTransforms[(size_t) i] = AffineTransform::scale (0.5f).translated (leftX, y);
+        rightTransforms[(size_t) i] = AffineTransform::scale (0.5f).translated (rightX, y);
+    }
+}
+
+void KVQ_LevelMeter::paint (Graphics& g)
+{
+    if (background.isValid() && ! g.getClipBounds().isEmpty())
+        g.drawImageTransformed (background, AffineTransform::scale (0.5f));
+
+    const auto column = [&] (int lit, const std::array<AffineTransform, segmentCount>& transforms)
+    {
+        lit = jlimit (0, segmentCount, lit);
+        for (int i = 0; i < segmentCount; ++i)
+        {
+            const auto& image = i < lit ? segmentImages[(size_t) i] : offImage;
+            if (image.isValid())
+                g.drawImageTransformed (image, transforms[(size_t) i]);
+        }
+    };
+    column (litLeft, leftTransforms);
+    column (litRight, rightTransforms);
+}

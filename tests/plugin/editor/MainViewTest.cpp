@@ -1,0 +1,175 @@
+#include "plugin/editor/MainView.h"
+#include "plugin/editor/KVQq_LAF.h"
+#include "support/ImageProbe.h"
+#include "support/TestPrinters.h"
+#include "support/WriteLoggingStore.h"
+
+#include <gmock/gmock.h>
+#include <thread>
+
+using ::testing::IsEmpty;
+using juce::Rectangle;
+
+namespace
+{
+    struct MainViewTest : LoggingStoreFixture
+    {
+        KVQq_LAF laf;
+        std::unique_ptr<MainView> view;
+
+        MainView& make()
+        {
+            view = std::make_unique<MainView> (store.get(), &laf);
+            view->setBounds (0, 0, 2664, 394);
+            recorder.events.clear();
+            return *view;
+        }
+
+        void TearDown() override
+        {
+            view.reset();
+            LoggingStoreFixture::TearDown();
+        }
+
+        juce::Image paintView (int scale = 1)
+        {
+            auto image = ImageProbe::blank (2664 / 2 * scale, 394 / 2 * scale);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale ((float) scale * 0.5f));
+            view->paintEntireComponent (g, false);
+            return image;
+        }
+
+        void commitTyped (SliderValueTextBox& box, const char* text)
+        {
+            box.setText (text, juce::sendNotificationSync);
+            for (int i = 0; i < 100 && juce::MessageManager::getInstance()->runDispatchLoopUntil (1); ++i)
+                if (recorder.count (ParamsEvent::change) > 0)
+                    break;
+        }
+    };
+}
+
+TEST_F (MainViewTest, ChildrenAtTheirPlacesAtTwiceTheDesignSize)
+{
+    auto& v = make();
+    EXPECT_EQ (v.hiBoostCurveKnob.getBounds(), Rectangle<int> (830, 127, 234, 234));
+    EXPECT_EQ (v.outputMeter.getBounds(), Rectangle<int> (2574, 20, 70, 354));
+    EXPECT_EQ (v.thdKnob.getBounds(), Rectangle<int> (2032, 116, 150, 130));
+    EXPECT_EQ (v.filterPanel.getBounds(), Rectangle<int> (2194, 20, 360, 354));
+    EXPECT_EQ (v.loBoostKnob.getCaption().getBounds(), Rectangle<int> (91, 118, 95, 40));
+    EXPECT_EQ (v.loBoostKnob.getValueBox().getBounds(), Rectangle<int> (228, 221, 117, 40));
+    ASSERT_NE (v.hiBoostCurveKnob.getNarrowPictogram(), nullptr);
+    EXPECT_EQ (v.hiBoostCurveKnob.getNarrowPictogram()->getBounds(), Rectangle<int> (820, 332, 60, 34));
+    EXPECT_EQ (v.hiBoostCurveKnob.getWidePictogram()->getBounds(), Rectangle<int> (1012, 332, 60, 34));
+    EXPECT_GT (v.getMakerLogo().getHeight(), 0);
+    EXPECT_EQ (v.getMakerLogo().getWidth(), 388);
+}
+
+TEST_F (MainViewTest, ParameterUnderAComponent)
+{
+    auto& v = make();
+    struct Case { const char* label; const juce::Component* c; int expected; };
+    const Case cases[] {
+        { "ENGAGE push area", &v.engageButton.getPushArea (0), ENGAGE },
+        { "LO position label", &v.loFrequencySwitch.getPositionLabel (1), LO_HZ },
+        { "HI CUT caption", &v.hiCutFrequencySwitch.getCaption(), HI_CUT_KHZ },
+        { "LO BOOST knob", &v.loBoostKnob, LO_BOOST },
+        { "LO BOOST value box", &v.loBoostKnob.getValueBox(), -1 },
+        { "MAKEUP", &v.makeupKnob, MAKEUP },
+        { "HPF socket", &v.filterPanel.getHpfSlopeSwitch().getSocket (2), HPF_ENGAGE },
+        { "LPF knob", &v.filterPanel.getLpfKnob(), LPF_FREQUENCY },
+        { "panel", &v.filterPanel, -1 },
+        { "the view", &v, -1 },
+        { "nothing", nullptr, -1 },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (v.getControlParameterIndex (c.c), c.expected) << c.label;
+}
+
+TEST_F (MainViewTest, TypedValuesGoThroughEachKnobsConversion)
+{
+    auto& v = make();
+    commitTyped (v.thdKnob.getValueBox(), "12,5");
+    EXPECT_FLOAT_EQ (store->getAutomatableValue (THD), 12.5f);
+
+    v.hiCutKnob.getValueBox().setText ("3", juce::sendNotificationSync);
+    EXPECT_NEAR (v.hiCutKnob.valueToProportionOfLength (store->getAutomatableValue (HI_CUT)), 0.3, 0.02);
+
+    store->setAutomatableValue (nullptr, LO_BOOST, 2.5f);
+    recorder.events.clear();
+    v.loBoostKnob.getValueBox().setText ("x", juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (store->getAutomatableValue (LO_BOOST), 2.5f);
+    EXPECT_EQ (v.loBoostKnob.getValueBox().getText(), juce::String ("2.5"));
+    EXPECT_THAT (recorder.events, IsEmpty());
+    EXPECT_EQ (v.gainKnob.getTextFromValue (-1.25), juce::String ("-1.2"));
+}
+
+TEST_F (MainViewTest, LimitedEditionSwapsBackgroundBadgeAndCaps)
+{
+    auto& v = make();
+    const auto grey = paintView().getPixelAt (5, 98);
+    EXPECT_TRUE (grey.getRed() >= 26 && grey.getRed() <= 36 && grey.getRed() == grey.getGreen()) << juce::String::toHexString ((int) grey.getARGB());
+    EXPECT_FALSE (v.getBadge().isVisible());
+
+    store->setNonAutomatableValue (nullptr, LIMITED_EDITION, true);
+    EXPECT_TRUE (v.isLimitedEdition());
+    EXPECT_TRUE (v.getBadge().isVisible());
+    const auto red = paintView (2).getPixelAt (10, 197);
+    EXPECT_TRUE (red.getRed() >= 190 && red.getRed() <= 205 && red.getGreen() < 45) << juce::String::toHexString ((int) red.getARGB());
+    for (juce::int64 id = 258; id <= 261; ++id)
+        EXPECT_TRUE (juce::ImageCache::getFromHashCode (id).isValid()) << id;
+    EXPECT_EQ (ImageProbe::firstDifference (juce::ImageCache::getFromHashCode (MainView::currentBackgroundId),
+                                            juce::ImageCache::getFromHashCode (MainView::limitedBackgroundId)), "")
+        << "the background in use is under id 0";
+
+    const auto rendered = laf.getRenderedImageCount();
+    store->setNonAutomatableValue (nullptr, LIMITED_EDITION, true);
+    EXPECT_EQ (laf.getRenderedImageCount(), rendered) << "a repeated on renders nothing";
+
+    store->setNonAutomatableValue (nullptr, LIMITED_EDITION, false);
+    EXPECT_FALSE (v.getBadge().isVisible());
+    EXPECT_TRUE (v.getBackground() == juce::ImageCache::getFromHashCode (MainView::normalBackgroundId));
+}
+
+TEST_F (MainViewTest, LimitedEditionFromAnotherThreadWaitsForTheMessageThread)
+{
+    auto& v = make();
+    std::thread host ([this] { store->setNonAutomatableValue (nullptr, LIMITED_EDITION, true); });
+    host.join();
+    EXPECT_FALSE (v.getBadge().isVisible());
+    for (int i = 0; i < 100 && ! v.getBadge().isVisible(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    EXPECT_TRUE (v.getBadge().isVisible());
+}
+
+TEST_F (MainViewTest, AnExpiredBackgroundIsRenderedAgain)
+{
+    make();
+    view.reset();
+    juce::ImageCache::releaseUnusedImages();
+    ASSERT_FALSE (juce::ImageCache::getFromHashCode (MainView::normalBackgroundId).isValid());
+    make();
+    const auto pixel = paintView().getPixelAt (5, 98);
+    EXPECT_GE (pixel.getRed(), 26) << "not left blank";
+}
+
+TEST_F (MainViewTest, WritesScreenshotsWhenAsked)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("KVQ_SCREENSHOT_DIR", {});
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KVQ_SCREENSHOT_DIR not set";
+
+    make();
+    store->setNonAutomatableValue (nullptr, HARDWARE_IN_LEVEL_L, 6.0);
+    store->setNonAutomatableValue (nullptr, HARDWARE_OUT_LEVEL_R, 22.0);
+    for (int scale : { 1, 2 })
+    {
+        const juce::File file = juce::File (folder).getChildFile ("main-view-scale-" + juce::String (scale) + ".png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        juce::PNGImageFormat().writeImageToStream (paintView (scale), out);
+    }
+}
