@@ -14,3 +14,9 @@ const juce::Font& UiFonts::regular()
     static const juce::Font font { EmbeddedResources::createTypeface (EmbeddedResources::Face::regular) };
     return font;
 }
+
+const juce::Font& UiFonts::menuText()
+{
+    static const juce::Font font { EmbeddedResources::createTypeface (EmbeddedResources::Face::menuText) };
+    return font;
+}

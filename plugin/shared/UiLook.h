@@ -39,4 +39,7 @@ namespace UiFonts
 {
     const juce::Font& bold();     // extra kerning factor 0.06
     const juce::Font& regular();
+    // The menu bar's text face (Lato Bold): one typeface per process, since
+    // every typeface made copies the whole font file.
+    const juce::Font& menuText();
 }
