@@ -326,11 +326,6 @@ void MenuBar::stepPreset (int delta)
 void MenuBar::loadPreset (const juce::File& file)
 {
     const int i = presetFiles.indexOf (file);
-
-    if (i >= 0)
-        currentPresetIndex = i;
-
-    showPresetName (file.getFileNameWithoutExtension());
     processor->loadPresetFile (file);
 
     // The file may store the preset that was shown when it was saved: what was
@@ -670,12 +665,6 @@ void MenuBar::resized()
     const int p = H - juce::roundToInt (0.6f * Hf);
     const int t = juce::roundToInt (1.6f * Hf);
     const int o = juce::roundToInt (1.3f * Hf);
-
-    auto place = [] (juce::MenuBarButton& b, juce::Rectangle<int> bounds, float contentHeight)
-    {
-        b.setBounds (bounds);
-        b.setContentHeight (contentHeight);
-    };
 
     place (analyserSettingsButton, { getUsbButton().getX() - H - p, 0, H, H }, 0.5f * Hf);
     place (analyserButton, { analyserSettingsButton.getX() - t, 0, t, H }, 0.65f * Hf);

@@ -110,6 +110,12 @@ void VtMainMenu::paint (Graphics& g)
     paintBackground (g);
 }
 
+void VtMainMenu::place (MenuBarButton& b, Rectangle<int> bounds, float contentHeight)
+{
+    b.setBounds (bounds);
+    b.setContentHeight (contentHeight);
+}
+
 void VtMainMenu::resized()
 {
     const int H = getHeight(), W = getWidth();
@@ -124,12 +130,6 @@ void VtMainMenu::resized()
 
     const int x0 = ((int) ((float) ((int) ((float) W - 2.0f * Hf) - g - p - wS) - 3.0f * Hf)
                     - g - (wC + p) - (wP + g + p) - p - wR) / 2;
-
-    auto place = [] (MenuBarButton& b, Rectangle<int> bounds, float contentHeight)
-    {
-        b.setBounds (bounds);
-        b.setContentHeight (contentHeight);
-    };
 
     place (*buttons[settingsButton], { 0, 0, H, H }, 0.7f * Hf);
     place (*buttons[undoButton], { x0, 0, H, H }, 0.75f * Hf);

@@ -49,6 +49,8 @@ public:
 protected:
     /** Paints the bar's background (also for a product bar's own paint). */
     void paintBackground (Graphics&);
+    /** Gives a button its bounds, then its content height inside them. */
+    static void place (MenuBarButton&, Rectangle<int> bounds, float contentHeight);
 
 private:
     void stepSnapshot (int delta);
