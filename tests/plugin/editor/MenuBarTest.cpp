@@ -463,8 +463,7 @@ TEST_F (MenuBarPresets, ALoadedPresetShowsItsOwnNameWhateverItStored)
     auto& b = makeBar();
 
     actionOf (b.buildPresetMenu(), "r")();
-    settle();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    settle();   // delivers what the restore deferred
     EXPECT_EQ (shownPath(), folder.getChildFile ("r.vtrp").getFullPathName());
     EXPECT_EQ (shownName(), juce::String ("r"));
 }

@@ -1,5 +1,6 @@
 #include "plugin/editor/VtSnapshots.h"
 #include "support/ImageProbe.h"
+#include "support/MessagePump.h"
 #include "support/TestPrinters.h"
 #include <gtest/gtest.h>
 
@@ -89,12 +90,13 @@ TEST_F (Strip, ShowsTheNumbersAsTwoDigitsLitWhenSelected)
 
 TEST_F (Strip, ReportsClicksThatLeaveAButtonOnAndNotTheOnesTurnedOff)
 {
-    strip.getButton (4).triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    strip.getButton (4).triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    strip.getButton (7).triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    // A click arrives as a message; each is awaited before the next.
+    for (int i : { 4, 4, 7 })
+    {
+        const auto before = clicked.size();
+        strip.getButton (i).triggerClick();
+        ASSERT_TRUE (kvqtest::pumpMessagesUntil ([&] { return clicked.size() > before; })) << "click on " << i;
+    }
 
     EXPECT_EQ (clicked, (std::vector<int> { 4, 4, 7 }));
     EXPECT_FALSE (strip.getButton (4).getToggleState());
