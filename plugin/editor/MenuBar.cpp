@@ -102,6 +102,9 @@ MenuBar::MenuBar (juce::Component* editorToUse, KVQqPluginInstance* processorToU
         manager->setNonAutomatableValue (this, AUDITING_OPTION, auditionButton.getToggleState());
     };
 
+    // "Snapshot:" stands for the panel it shows and hides.
+    snapshotLabel.setNonAutomatableHint (manager, SNAPSHOT_VISIBLE);
+
     onSnapshotChanged = [this] (int index)
     {
         manager->beginGesture (this, SNAPSHOT);

@@ -224,6 +224,11 @@ TEST_F (MenuBarFixture, HoveringAToggleNamesItsValueForTheHint)
     EXPECT_EQ ((int) na (NON_AUTOMATABLE_PARAM_ID), (int) ANALYSER_ON_OFF);
     b.analyserButton.mouseExit (SyntheticMouse::at (b.analyserButton, { 5, 5 }));
     EXPECT_EQ ((int) na (NON_AUTOMATABLE_PARAM_ID), -1);
+
+    b.snapshotLabel.mouseEnter (SyntheticMouse::at (b.snapshotLabel, { 5, 5 }));
+    EXPECT_EQ ((int) na (NON_AUTOMATABLE_PARAM_ID), (int) SNAPSHOT_VISIBLE);
+    b.snapshotLabel.mouseExit (SyntheticMouse::at (b.snapshotLabel, { 5, 5 }));
+    EXPECT_EQ ((int) na (NON_AUTOMATABLE_PARAM_ID), -1);
 }
 
 TEST_F (MenuBarFixture, RightClickingPasteTwiceLeavesOnePopupWhoseItemPostsOnce)
