@@ -5,7 +5,6 @@
 
 #include <JuceHeader.h>
 #include <benchmark/benchmark.h>
-#include "BenchHome.h"
 #include "DrawImageBaseline.h"
 
 namespace
@@ -15,7 +14,7 @@ constexpr int designWidth = 2664, designHeight = 180;
 // The editor shows the panel through scale x 0.5 of its design space.
 void SnapshotPanel_Paint_Scale (benchmark::State& st)
 {
-    benchHome();
+    juce::ScopedJuceInitialiser_GUI gui;
     const int scale = (int) st.range (0);
     juce::VtSnapshotsAnimated panel;
     panel.setBounds (0, 0, designWidth, designHeight);

@@ -92,6 +92,7 @@ void VtSnapshots::SnapshotNumber::resized()
     if (numberArea.isEmpty() || segments.getHeight() <= 0.0f)
     {
         numberTransform = {};
+        faces = {};
         return;
     }
 
@@ -102,41 +103,42 @@ void VtSnapshots::SnapshotNumber::resized()
     plate.clear();
     const float corner = numberArea.getWidth() / 10.0f;
     plate.addRoundedRectangle (numberArea.getX(), numberArea.getY(), numberArea.getWidth(), numberArea.getHeight(), corner, corner);
-    renderShadow();
+    renderFaces();
 }
 
-void VtSnapshots::SnapshotNumber::renderShadow()
+void VtSnapshots::SnapshotNumber::renderFaces()
 {
     shadow.radius = (int) (numberArea.getWidth() / 10.0f);
     shadow.offset.y = (int) (numberArea.getHeight() * 0.066666666f);
 
-    if (getWidth() <= 0 || getHeight() <= 0)
+    for (int lit = 0; lit < 2; ++lit)
     {
-        shadowImage = {};
-        return;
-    }
+        auto& face = faces[(size_t) lit];
 
-    // Rendered once per layout at twice the size, so a scaled-up editor stays sharp.
-    shadowImage = Image (Image::ARGB, getWidth() * 2, getHeight() * 2, true);
-    Graphics g (shadowImage);
-    g.addTransform (AffineTransform::scale (2.0f));
-    drawInnerShadow (shadow, g, plate);
+        if (getWidth() <= 0 || getHeight() <= 0 || numberArea.isEmpty())
+        {
+            face = {};
+            continue;
+        }
+
+        face = Image (Image::ARGB, getWidth(), getHeight(), true);
+        Graphics g (face);
+        g.setColour (plateColour);
+        g.fillPath (plate);
+        g.setColour (segmentColour.interpolatedWith (plateColour, 0.95f));
+        g.fillPath (unlitSegments, numberTransform);
+        g.setColour (lit != 0 ? segmentColour : segmentColour.withBrightness (0.4f));
+        g.fillPath (litSegments, numberTransform);
+        drawInnerShadow (shadow, g, plate);
+    }
 }
 
 void VtSnapshots::SnapshotNumber::paintButton (Graphics& g, bool, bool)
 {
-    if (numberArea.isEmpty())
-        return;
-
-    g.setColour (plateColour);
-    g.fillPath (plate);
-    g.setColour (segmentColour.interpolatedWith (plateColour, 0.95f));
-    g.fillPath (unlitSegments, numberTransform);
-    g.setColour (getToggleState() ? segmentColour : segmentColour.withBrightness (0.4f));
-    g.fillPath (litSegments, numberTransform);
-
-    if (shadowImage.isValid())
-        g.drawImage (shadowImage, getLocalBounds().toFloat());
+    // Both faces are rendered at layout; a paint only picks one.
+    const auto& face = faces[getToggleState() ? 1 : 0];
+    if (face.isValid())
+        g.drawImageAt (face, 0, 0);
 }
 
 //==============================================================================

@@ -35,7 +35,7 @@ public:
         void paintButton (Graphics&, bool highlighted, bool down) override;
 
     private:
-        void renderShadow();
+        void renderFaces();
 
         int number;
         Path unlitSegments, litSegments;
@@ -43,7 +43,7 @@ public:
         Rectangle<float> numberArea;
         ShadowParams shadow { Colour (0xff000000u), { 0, 2 }, 5, 0 };
         Colour plateColour { 0xff111111u }, segmentColour { 0xfff32426u };
-        Image shadowImage;   // rendered at layout, drawn over the digits
+        std::array<Image, 2> faces;   // off and on, rendered at layout
         Path plate;
     };
 
