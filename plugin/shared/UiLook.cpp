@@ -21,3 +21,9 @@ const juce::Font& UiFonts::script()
                                        .withExtraKerningFactor (0.06f);
     return font;
 }
+
+const juce::Font& UiFonts::menuText()
+{
+    static const juce::Font font { EmbeddedResources::createTypeface (EmbeddedResources::Face::menuText) };
+    return font;
+}

@@ -40,4 +40,7 @@ namespace UiFonts
     const juce::Font& bold();     // extra kerning factor 0.06
     const juce::Font& regular();
     const juce::Font& script();   // the badge lettering; extra kerning factor 0.06
+    // The menu bar's text face (Lato Bold): one typeface per process, since
+    // every typeface made copies the whole font file.
+    const juce::Font& menuText();
 }

@@ -1,0 +1,34 @@
+#include "plugin/editor/MenuBarTextButton.h"
+
+#include "plugin/shared/UiLook.h"
+
+namespace juce
+{
+
+MenuBarTextButton::MenuBarTextButton() : font (UiFonts::menuText()) {}
+
+void MenuBarTextButton::setText (const String& newText)
+{
+    text = newText;
+    repaint();
+}
+
+void MenuBarTextButton::setContentHeight (float height)
+{
+    font.setHeight (height);
+    repaint();
+}
+
+int MenuBarTextButton::getWidthForHeight (float height)
+{
+    return (int) std::ceil (font.withHeight (height).getStringWidthFloat (text));
+}
+
+void MenuBarTextButton::paintButton (Graphics& g, bool, bool down)
+{
+    g.setColour (getContentColour());
+    g.setFont (down ? font.withHeight (font.getHeight() * (1.0f - pressShrink)) : font);
+    g.drawText (text, getLocalBounds(), Justification::centred, true);
+}
+
+} // namespace juce

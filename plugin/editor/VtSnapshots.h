@@ -1,0 +1,75 @@
+#pragma once
+
+#include "library/widgets/Shadows.h"
+#include "library/widgets/Vt_ComponentWithHint.h"
+#include <array>
+
+namespace juce
+{
+
+/** A strip of 32 snapshot buttons in two rows, each showing its number (01 to
+    32) as two slanted sixteen-segment digits, lit while it is the selected one.
+    A click that leaves a button on reports its index; selecting from outside
+    reports nothing. Message thread only. */
+class VtSnapshots : public Vt_ComponentWithHint<Component>
+{
+public:
+    static constexpr int numSnapshots = 32, radioGroupId = 897132;
+
+    class SnapshotNumber : public Button
+    {
+    public:
+        explicit SnapshotNumber (int number);
+        ~SnapshotNumber() override = default;
+
+        /** Where the plate and digits go, in this button's coordinates. */
+        void setNumberArea (Rectangle<float>);
+        Rectangle<float> getNumberArea() const noexcept      { return numberArea; }
+        int getNumber() const noexcept                       { return number; }
+
+        Colour getSegmentColour() const noexcept             { return segmentColour; }
+        const Path& getLitSegments() const noexcept          { return litSegments; }
+        const AffineTransform& getNumberTransform() const noexcept   { return numberTransform; }
+
+        void resized() override;
+        void paintButton (Graphics&, bool highlighted, bool down) override;
+
+    private:
+        void renderFaces();
+
+        int number;
+        Path unlitSegments, litSegments;
+        AffineTransform numberTransform;
+        Rectangle<float> numberArea;
+        ShadowParams shadow { Colour (0xff000000u), { 0, 2 }, 5, 0 };
+        Colour plateColour { 0xff111111u }, segmentColour { 0xfff32426u };
+        std::array<Image, 2> faces;   // off and on, rendered at layout
+        Path plate;
+    };
+
+    VtSnapshots();
+    ~VtSnapshots() override;
+
+    std::function<void (int)> onSnapshotClicked;
+
+    /** Lights a snapshot (clamped to 0..31) without calling back. */
+    void setSelectedSnapshot (int index);
+    SnapshotNumber& getButton (int index)                  { return *buttons[(size_t) index]; }
+    Colour getBackgroundColour() const noexcept            { return backgroundColour; }
+
+    void mouseEnter (const MouseEvent&) override;
+    void mouseExit (const MouseEvent&) override;
+    void paint (Graphics&) override;
+    void resized() override;
+
+private:
+    bool isAnyMouseOver() const;
+
+    std::array<std::unique_ptr<SnapshotNumber>, numSnapshots> buttons;
+    Colour backgroundColour { 0xff1d1c1cu };
+    bool mouseOver = false;
+
+    JUCE_DECLARE_NON_COPYABLE (VtSnapshots)
+};
+
+} // namespace juce

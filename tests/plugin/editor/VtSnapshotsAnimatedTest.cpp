@@ -1,0 +1,92 @@
+#include "plugin/editor/VtSnapshotsAnimated.h"
+#include "support/MessagePump.h"
+#include "support/TestPrinters.h"
+#include <gtest/gtest.h>
+
+using juce::VtSnapshotsAnimated;
+
+// The slides run on the desktop animator's own clock: the tests wait for the
+// states to change (bounded), never for a duration.
+struct SnapshotsSlide : ::testing::Test
+{
+    VtSnapshotsAnimated panel;
+    int shownChanges = 0;
+
+    void SetUp() override
+    {
+        panel.setBounds (0, 0, 2664, 180);
+        panel.onShownChanged = [this] { ++shownChanges; };
+        panel.setShown (false, false);
+        shownChanges = 0;
+    }
+
+    bool waitFor (std::function<bool()> condition)   { return kvqtest::pumpMessagesUntil (condition, 5000); }
+    int stripY()                                     { return panel.getSnapshots().getY(); }
+};
+
+TEST_F (SnapshotsSlide, ShowMakesRoomWaitsThenSlidesDown)
+{
+    panel.setShown (true, true);
+    EXPECT_EQ (shownChanges, 1) << "room first";
+    EXPECT_TRUE (panel.isWaiting());
+    EXPECT_EQ (stripY(), -180);
+
+    panel.setShown (true, true);
+    EXPECT_TRUE (panel.isWaiting()) << "a second show keeps the delay";
+
+    panel.endWait();
+    ASSERT_TRUE (waitFor ([&] { return panel.getState() == VtSnapshotsAnimated::shown; }));
+    EXPECT_EQ (stripY(), 0);
+    EXPECT_EQ (shownChanges, 1);
+}
+
+TEST_F (SnapshotsSlide, HideSlidesUpPausesThenGivesTheRoomBack)
+{
+    panel.setShown (true, false);
+    shownChanges = 0;
+    panel.setShown (false, true);
+    EXPECT_EQ (panel.getState(), VtSnapshotsAnimated::slidingOut);
+    ASSERT_TRUE (waitFor ([&] { return panel.isWaiting(); })) << "the pause after the slide";
+    EXPECT_EQ (stripY(), -180);
+    EXPECT_EQ (shownChanges, 0);
+
+    panel.endWait();
+    EXPECT_EQ (panel.getState(), VtSnapshotsAnimated::hidden);
+    EXPECT_EQ (shownChanges, 1);
+    EXPECT_FALSE (panel.getSnapshots().isVisible());
+}
+
+TEST_F (SnapshotsSlide, AChangeOfMindMidSlideTurnsRoundWhereTheStripStands)
+{
+    panel.setShown (true, true);
+    panel.endWait();
+    ASSERT_TRUE (waitFor ([&] { return stripY() > -150; })) << stripY();
+
+    panel.setShown (false, true);
+    int turnedAt = 0;
+    ASSERT_TRUE (waitFor ([&] { return panel.getState() == VtSnapshotsAnimated::slidingOut && ((turnedAt = stripY()), true); }));
+    EXPECT_GT (turnedAt, -180) << "no jump to either end";
+    EXPECT_LT (turnedAt, 0);
+
+    ASSERT_TRUE (waitFor ([&] { return panel.isWaiting(); }));
+    EXPECT_EQ (stripY(), -180);
+}
+
+TEST_F (SnapshotsSlide, HidingDuringTheDelayHidesAtOnce)
+{
+    panel.setShown (true, true);
+    panel.setShown (false, true);
+    EXPECT_FALSE (panel.isWaiting());
+    EXPECT_EQ (panel.getState(), VtSnapshotsAnimated::hidden);
+    EXPECT_EQ (shownChanges, 2);
+}
+
+TEST_F (SnapshotsSlide, AResizePlacesAStillStripAtOnce)
+{
+    panel.setShown (true, false);
+    panel.setBounds (0, 0, 1332, 90);
+    EXPECT_EQ (panel.getSnapshots().getBounds(), juce::Rectangle<int> (0, 0, 1332, 90));
+    panel.setShown (false, false);
+    panel.setBounds (0, 0, 2664, 180);
+    EXPECT_EQ (panel.getSnapshots().getBounds(), juce::Rectangle<int> (0, -180, 2664, 180));
+}
