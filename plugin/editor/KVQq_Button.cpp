@@ -1,10 +1,10 @@
 #include "plugin/editor/KVQq_Button.h"
 
 #include "plugin/core/NonAutomatableParamIndex.h"
-#include "plugin/editor/ButtonAccessibility.h"
 #include "plugin/editor/KVQq_LAF.h"
 #include "plugin/editor/KnobImageRendering.h"
 #include "plugin/editor/ParameterBands.h"
+#include "plugin/editor/VKVQ_ButtonAccessibilityHandler.h"
 #include "plugin/shared/UiLook.h"
 
 #include <cmath>
@@ -13,87 +13,9 @@ using namespace juce;
 
 namespace
 {
-    const Colour captionText { 0xffe8e8e8u };
-    const uint32 lampColour = 0xffe01515u;
-
     int ceilInt (double x)            { return (int) std::ceil (x); }
     int roundInt (double x)           { return KnobImages::roundEven (x); }
     float fontHeight (double h)       { return (float) jlimit (0.1, 10000.0, h); }
-}
-
-//==============================================================================
-KVQq_ToggleButton::KVQq_ToggleButton (KVQq_Button& o) : Button ({}), owner (o) {}
-
-void KVQq_ToggleButton::flip()
-{
-    setToggleState (! getToggleState(), sendNotificationSync);
-}
-
-void KVQq_ToggleButton::mouseEnter (const MouseEvent& e)
-{
-    Button::mouseEnter (e);
-}
-
-void KVQq_ToggleButton::mouseExit (const MouseEvent& e)
-{
-    Button::mouseExit (e);
-    if (owner.getClickMode() == KVQq_Button::toggleMode)
-        pressedInside = false;
-    else
-        owner.stopRepeat();
-}
-
-void KVQq_ToggleButton::mouseDown (const MouseEvent& e)
-{
-    Button::mouseDown (e);
-    flip();
-    if (owner.getClickMode() == KVQq_Button::toggleMode)
-        pressedInside = true;
-    else
-        owner.startRepeat();
-}
-
-void KVQq_ToggleButton::mouseDrag (const MouseEvent& e)
-{
-    Button::mouseDrag (e);
-    const bool over = getLocalBounds().toFloat().contains (e.position);
-
-    if (owner.getClickMode() == KVQq_Button::toggleMode)
-    {
-        // Dragging off undoes the press; dragging back on repeats it.
-        if (over != pressedInside)
-        {
-            pressedInside = over;
-            flip();
-        }
-    }
-    else if (over != owner.isRepeating())
-    {
-        flip();
-        if (over)
-            owner.startRepeat();
-        else
-            owner.stopRepeat();
-    }
-}
-
-void KVQq_ToggleButton::mouseUp (const MouseEvent& e)
-{
-    Button::mouseUp (e);
-    if (owner.getClickMode() == KVQq_Button::toggleMode)
-        pressedInside = false;
-    else
-        owner.stopRepeat();
-}
-
-std::unique_ptr<AccessibilityHandler> KVQq_ToggleButton::createAccessibilityHandler()
-{
-    return std::make_unique<AccessibilityHandler> (*this, AccessibilityRole::ignored);
-}
-
-void KVQq_ToggleButton::paintButton (Graphics& g, bool isHighlighted, bool isDown)
-{
-    getLookAndFeel().drawButtonBackground (g, *this, Colours::transparentBlack, isHighlighted, isDown);
 }
 
 //==============================================================================
@@ -380,36 +302,4 @@ void KVQq_Button::resized()
     caption.setFont (labelFont.withHeight (fontHeight (12.0 * s)));
     caption.setSize (captionWidth, captionHeight);
     caption.setCentrePosition (getX() + width / 2, getY() + height + captionHeight / 2);
-}
-
-//==============================================================================
-KVQq_RealButton::KVQq_RealButton (const int64& pushAreas, const int64& positions)
-    : KVQq_Button (pushAreas, positions)
-{
-    clickMode = toggleMode;
-
-    auto* socket = diodes.add (new ButtonDarkDiode (positionCount > 1 ? 0 : -1));
-    addAndMakeVisible (socket);
-
-    auto* pushArea = innerButtons.add (new KVQq_ToggleButton (*this));
-    addAndMakeVisible (pushArea);
-    pushArea->onClick = [this]
-    {
-        lastPressedButton = 0;
-        innerButtonClicked (innerButtons[0]);
-    };
-
-    socket->onClick = [this] (ButtonDarkDiode::OnClickMode)
-    {
-        innerButtons[0]->setToggleState (! innerButtons[0]->getToggleState(), sendNotificationSync);
-    };
-
-    caption.setColour (Label::textColourId, captionText);
-    caption.setJustificationType (Justification::centred);
-
-    lamp = std::make_unique<ButtonLightDiode>();
-    lamp->setDiodeColour (Colour (lampColour));
-    lamp->setInterceptsMouseClicks (false, false);
-    addChildComponent (*lamp);
-    lamp->setAlwaysOnTop (true);
 }

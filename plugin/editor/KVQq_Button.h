@@ -3,39 +3,12 @@
 #include <JuceHeader.h>
 #include "library/widgets/VtViewRefresh.h"
 #include "library/widgets/Vt_ComponentWithHint.h"
-#include "plugin/editor/ButtonDiodes.h"
+#include "plugin/editor/ButtonDarkDiode.h"
+#include "plugin/editor/ButtonLightDiode.h"
+#include "plugin/editor/DiodeLabel.h"
+#include "plugin/editor/KVQq_ToggleButton.h"
 #include <atomic>
 #include <functional>
-
-class KVQq_Button;
-
-/** A round push area of a product button. It forwards presses to its owner in
-    the owner's click mode: a toggle (dragging off undoes the press, dragging
-    back repeats it) or a step that repeats while held.
-
-    "Pointer over" is judged from the event's position for every input source,
-    not from the real mouse, so that a drag made by a test or by assistive
-    software is judged the same way as a touch. */
-class KVQq_ToggleButton : public juce::Button
-{
-public:
-    explicit KVQq_ToggleButton (KVQq_Button& owner);
-
-    void mouseMove (const juce::MouseEvent&) override {}
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-    void paintButton (juce::Graphics&, bool isHighlighted, bool isDown) override;
-
-private:
-    void flip();
-
-    KVQq_Button& owner;
-    bool pressedInside = false;
-};
 
 /** A hardware-style button bound to one automatable parameter: push areas at
     the bottom, dark sockets above them, the red lamp over the selected socket,
@@ -150,11 +123,4 @@ private:
     juce::Component::SafePointer<juce::Component> parent;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQq_Button)
-};
-
-/** The two-state button (ENGAGE), and the base of the switches. */
-class KVQq_RealButton : public KVQq_Button
-{
-public:
-    KVQq_RealButton (const juce::int64& innerButtonCount, const juce::int64& positionCount);
 };

@@ -2,6 +2,7 @@
 
 #include "plugin/editor/DSP_SlopeSwitch.h"
 #include "plugin/editor/KVQq_FilterSlider.h"
+#include "plugin/editor/KVQq_FilterSlider_LAF.h"
 
 /** The plate of the plug-in's own high-pass and low-pass filters: each with a
     frequency knob and an off / 12 / 24 dB/oct switch. A knob's arc dims while

@@ -1,82 +1,11 @@
 #pragma once
 
+#include "plugin/editor/BoostCurveNarrow.h"
+#include "plugin/editor/BoostCurveWide.h"
+#include "plugin/editor/KVQq_EncoderLabel.h"
 #include "plugin/editor/KVQq_Slider.h"
 
-class KVQq_Encoder;
 class KVQq_LAF;
-
-/** The caption left of an encoder, one word per line. Pointing at, dragging,
-    wheeling and double-clicking it act on the knob. */
-class KVQq_EncoderLabel : public juce::Component
-{
-public:
-    explicit KVQq_EncoderLabel (KVQq_Encoder& owner);
-
-    int getNumLines() const noexcept                     { return lines.size(); }
-    const juce::StringArray& getLines() const noexcept   { return lines; }
-    void setFont (const juce::Font& f)                   { font = f; repaint(); }
-    const juce::Font& getFont() const noexcept           { return font; }
-    void setLines (const juce::StringArray& newLines)    { lines = newLines; repaint(); }
-
-    void paint (juce::Graphics&) override;
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-    void mouseDoubleClick (const juce::MouseEvent&) override;
-    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
-
-private:
-    juce::StringArray lines;
-    juce::Colour textColour { 0xffe8e8e8u };
-    juce::Font font;
-    KVQq_Encoder& owner;
-    // The exit that follows a double-click must not close the editor it opened.
-    bool doubleClicked = false;
-};
-
-/** A small picture button drawn from one image rendered at layout. */
-class KVQqPictogram : public juce::Component
-{
-public:
-    virtual void renderImage() = 0;
-    void paint (juce::Graphics&) override;
-    void resized() override;
-
-    const juce::Image& getImage() const noexcept         { return image; }
-
-protected:
-    /** A flat line with one peak, as the curve shapes are drawn. */
-    struct Peak { float y0, a, b, y1, y2, cornerRadius, thickness; };
-    void renderPeak (const Peak& inUnits);
-
-    juce::Image image;
-};
-
-/** Sets HI BOOST CURVE to its minimum: the tall, slim peak. */
-class BoostCurveNarrow : public KVQqPictogram
-{
-public:
-    explicit BoostCurveNarrow (KVQq_Encoder& e) : encoder (e) {}
-    void renderImage() override;
-    void mouseDown (const juce::MouseEvent&) override;
-
-private:
-    KVQq_Encoder& encoder;
-};
-
-/** Sets HI BOOST CURVE to its maximum: the low, broad peak. */
-class BoostCurveWide : public KVQqPictogram
-{
-public:
-    explicit BoostCurveWide (KVQq_Encoder& e) : encoder (e) {}
-    void renderImage() override;
-    void mouseDown (const juce::MouseEvent&) override;
-
-private:
-    KVQq_Encoder& encoder;
-};
 
 /** A knob of the unit panel. Besides the knob base it shows a caption, turns
     its textured face with the hand (independent of the value, which the lit

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/editor/KVQq_Button.h"
+#include "plugin/editor/KVQq_RealButton.h"
 
 /** A row of sockets with one selected position, stepped by one or two push
     areas (with two, the first steps down and the second up; with one, it steps

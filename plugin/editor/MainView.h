@@ -1,11 +1,14 @@
 #pragma once
 
 #include "plugin/editor/KVQ_LevelMeter.h"
+#include "plugin/editor/KVQ_LimitedEdition.h"
 #include "plugin/editor/KVQ_ThdSlider.h"
 #include "plugin/editor/KVQq_DigitalHpfPanel.h"
 #include "plugin/editor/KVQq_Encoder.h"
+#include "plugin/editor/KVQq_Logo.h"
+#include "plugin/editor/KVQq_RealButton.h"
 #include "plugin/editor/KVQq_Switch.h"
-#include "plugin/editor/MainViewLogos.h"
+#include "plugin/editor/VtLogoComponent.h"
 
 class KVQqParamsManager;
 class KVQq_LAF;

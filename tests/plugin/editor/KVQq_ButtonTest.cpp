@@ -1,4 +1,4 @@
-#include "plugin/editor/KVQq_Button.h"
+#include "plugin/editor/KVQq_RealButton.h"
 #include "plugin/editor/ParameterBands.h"
 #include "support/SyntheticMouse.h"
 #include "support/TestPrinters.h"

@@ -1,8 +1,7 @@
-#include "plugin/editor/ButtonDiodes.h"
+#include "plugin/editor/ButtonDarkDiode.h"
 
-#include "library/widgets/AddTextToPath.h"
-#include "plugin/editor/ButtonAccessibility.h"
 #include "plugin/editor/KnobImageRendering.h"
+#include "plugin/editor/VKVQ_DiodeAccessibilityHandler.h"
 
 using namespace juce;
 
@@ -14,13 +13,6 @@ namespace
     }
 }
 
-void ButtonDiode::paint (Graphics& g)
-{
-    if (image.isValid() && ! g.getClipBounds().isEmpty())
-        g.drawImageAt (image, 0, 0);
-}
-
-//==============================================================================
 ButtonDarkDiode::ButtonDarkDiode (int index) : positionIndex (index)
 {
     setWantsKeyboardFocus (true);
@@ -95,56 +87,4 @@ std::unique_ptr<AccessibilityHandler> ButtonDarkDiode::createAccessibilityHandle
     if (positionIndex >= 0)
         return std::make_unique<VKVQ_DiodeAccessibilityHandler> (*this);
     return std::make_unique<AccessibilityHandler> (*this, AccessibilityRole::ignored);
-}
-
-//==============================================================================
-ButtonLightDiode::ButtonLightDiode()
-{
-    setInterceptsMouseClicks (false, false);
-}
-
-void ButtonLightDiode::setDiodeColour (Colour newColour)
-{
-    colour = newColour;
-    if (getWidth() > 0)
-        render();
-}
-
-void ButtonLightDiode::resized()
-{
-    render();
-}
-
-void ButtonLightDiode::render()
-{
-    // The lamp renderer keeps an image of the same width: start afresh so a
-    // new colour or size always shows.
-    image = {};
-    if (getWidth() > 0)
-        renderLampImage (image, (float) getWidth() / 2.0f, colour);
-}
-
-//==============================================================================
-DiodeLabel::DiodeLabel() : Label ({}, {})
-{
-    textPath.setUsingNonZeroWinding (true);
-}
-
-void DiodeLabel::mouseDown (const MouseEvent&)
-{
-    onMouseDown();
-}
-
-void DiodeLabel::resized()
-{
-    Label::resized();
-    textPath.clear();
-    const auto area = getBorderSize().subtractedFrom (getLocalBounds()).toFloat();
-    addTextToPath (textPath, getFont(), getText(), area, getJustificationType());
-}
-
-void DiodeLabel::paint (Graphics& g)
-{
-    g.setColour (Colour (0xffe8e8e8u));
-    g.fillPath (textPath);
 }

@@ -1,0 +1,29 @@
+#include "plugin/editor/DiodeLabel.h"
+
+#include "library/widgets/AddTextToPath.h"
+
+using namespace juce;
+
+DiodeLabel::DiodeLabel() : Label ({}, {})
+{
+    textPath.setUsingNonZeroWinding (true);
+}
+
+void DiodeLabel::mouseDown (const MouseEvent&)
+{
+    onMouseDown();
+}
+
+void DiodeLabel::resized()
+{
+    Label::resized();
+    textPath.clear();
+    const auto area = getBorderSize().subtractedFrom (getLocalBounds()).toFloat();
+    addTextToPath (textPath, getFont(), getText(), area, getJustificationType());
+}
+
+void DiodeLabel::paint (Graphics& g)
+{
+    g.setColour (Colour (0xffe8e8e8u));
+    g.fillPath (textPath);
+}

@@ -1,0 +1,36 @@
+#include "plugin/editor/KVQq_Logo.h"
+
+#include "plugin/shared/UiLook.h"
+
+using namespace juce;
+
+namespace
+{
+    const char* const titleLines[] { "VT KVQ", "PASSIVE EQ" };
+    const char* const productVersion = "1.0.6";
+
+    Font sized (const Font& f, float height)   { return f.withHeight (jlimit (0.1f, 10000.0f, height)); }
+}
+
+KVQq_Logo::KVQq_Logo() : font (UiFonts::bold()) {}
+
+void KVQq_Logo::resized()
+{
+    const float h = (float) getHeight();
+    titleFontHeight = 0.3478f * h;
+    versionFontHeight = 0.1956f * h;
+    secondLineTop = roundToInt (0.30434f * h);
+    versionTop = roundToInt (0.6521739f * h);
+    titleLineHeight = roundToInt (0.3913f * h);
+    versionHeight = roundToInt (0.21739f * h);
+}
+
+void KVQq_Logo::paint (Graphics& g)
+{
+    g.setColour (colour);
+    g.setFont (sized (font, titleFontHeight));
+    g.drawText (titleLines[0], 0, 0, getWidth(), titleLineHeight, Justification::centred, true);
+    g.drawText (titleLines[1], 0, secondLineTop, getWidth(), titleLineHeight, Justification::centred, true);
+    g.setFont (sized (font, versionFontHeight));
+    g.drawText (String ("v") + productVersion, 0, versionTop, getWidth(), versionHeight, Justification::centredTop, true);
+}
