@@ -1,9 +1,9 @@
 #pragma once
 
 #include "library/commands/CommandListener.h"
+#include "library/widgets/VtMainMenu.h"
 #include "library/widgets/VtViewRefresh.h"
 #include "plugin/core/KVQqParamsManager.h"
-#include "plugin/editor/VtMainMenu.h"
 #include "plugin/hardware/KVQqHidManager.h"
 #include <atomic>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "library/widgets/MenuBarTextButton.h"
+#include "library/widgets/MenuBarUsbButton.h"
 #include "library/widgets/Vt_ComponentWithHint.h"
-#include "plugin/editor/MenuBarTextButton.h"
-#include "plugin/editor/MenuBarUsbButton.h"
 
 namespace juce
 {

@@ -1,4 +1,4 @@
-#include "plugin/editor/VtMainMenu.h"
+#include "library/widgets/VtMainMenu.h"
 
 #include "plugin/shared/EmbeddedResources.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/editor/MenuBarButton.h"
+#include "library/widgets/MenuBarButton.h"
 
 namespace juce
 {

@@ -1,4 +1,4 @@
-#include "plugin/editor/MenuBarShapeButton.h"
+#include "library/widgets/MenuBarShapeButton.h"
 
 namespace juce
 {

@@ -1,4 +1,4 @@
-#include "plugin/editor/VtMainMenu.h"
+#include "library/widgets/VtMainMenu.h"
 #include "support/ImageProbe.h"
 #include "support/SyntheticMouse.h"
 #include "support/TestPrinters.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/editor/MenuColourScheme.h"
+#include "library/widgets/MenuColourScheme.h"
 #include <functional>
 
 namespace juce

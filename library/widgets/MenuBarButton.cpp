@@ -1,4 +1,4 @@
-#include "plugin/editor/MenuBarButton.h"
+#include "library/widgets/MenuBarButton.h"
 
 namespace juce
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/editor/MenuBarShapeButton.h"
+#include "library/widgets/MenuBarShapeButton.h"
 
 namespace juce
 {

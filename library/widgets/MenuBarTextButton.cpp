@@ -1,4 +1,4 @@
-#include "plugin/editor/MenuBarTextButton.h"
+#include "library/widgets/MenuBarTextButton.h"
 
 #include "plugin/shared/UiLook.h"
 

@@ -1,4 +1,4 @@
-#include "plugin/editor/MenuBarUsbButton.h"
+#include "library/widgets/MenuBarUsbButton.h"
 
 #include "plugin/shared/EmbeddedResources.h"
 
