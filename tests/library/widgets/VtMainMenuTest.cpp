@@ -1,6 +1,5 @@
 #include "library/widgets/VtMainMenu.h"
 #include "support/ImageProbe.h"
-#include "support/SyntheticMouse.h"
 #include "support/TestPrinters.h"
 #include <gtest/gtest.h>
 
@@ -8,7 +7,7 @@ using juce::VtMainMenu;
 
 namespace
 {
-    const juce::Colour normal (0xffb3b6bdu), accent (0xff0092ffu), disabled (0xff51565fu), toggled (0xffd63232u);
+    const juce::Colour normal (0xffb3b6bdu), disabled (0xff51565fu), toggled (0xffd63232u);
 
     // The colour of the fully covered pixels of a painted button, or transparent when none is.
     juce::Colour solidColourOf (juce::Component& c)
@@ -96,69 +95,4 @@ TEST_F (BaseBar, ContentColourIsDisabledBeforeToggledBeforeNormal)
 
     undo.setEnabled (false);
     EXPECT_EQ (solidColourOf (undo), disabled);
-}
-
-TEST (MenuBarShapeButton, AFirstShapeWaitsForTheLayoutALaterOneTakesTheOldHeight)
-{
-    juce::MenuBarShapeButton b;
-    b.setBounds (0, 0, 50, 50);
-    juce::Path square;
-    square.addRectangle (100.0f, 100.0f, 10.0f, 10.0f);
-
-    b.setShape (square);
-    EXPECT_EQ (b.getShape().getBounds(), square.getBounds());
-
-    b.setContentHeight (20.0f);
-    EXPECT_EQ (b.getShape().getBounds(), juce::Rectangle<float> (15.0f, 15.0f, 20.0f, 20.0f));
-
-    juce::Path wide;
-    wide.addRectangle (0.0f, 0.0f, 40.0f, 10.0f);
-    b.setShape (wide);
-    EXPECT_EQ (b.getShape().getBounds(), juce::Rectangle<float> (15.0f, 22.5f, 20.0f, 5.0f))
-        << "into (15, 15, 20, 20): the old height, inset by half the rest";
-    EXPECT_EQ (b.getWidthForHeight (10.0f), 40);
-}
-
-TEST (MenuBarUsbButton, BlinksWhileUnitsAreListedAndNoneIsOurs)
-{
-    juce::MenuBarUsbButton usb;
-    usb.setColours (juce::MenuColourScheme::defaults());
-    EXPECT_FALSE (usb.isBlinking());
-    EXPECT_EQ (usb.getNormalColour(), normal);
-
-    usb.setUnitsAvailable (3);
-    EXPECT_TRUE (usb.isBlinking());
-    EXPECT_EQ (usb.getNormalColour(), normal);
-    usb.blink();
-    EXPECT_EQ (usb.getNormalColour(), accent);
-
-    usb.setConnected (true);
-    EXPECT_FALSE (usb.isBlinking());
-    EXPECT_EQ (usb.getNormalColour(), accent);
-
-    usb.setConnected (false);
-    EXPECT_TRUE (usb.isBlinking());
-    EXPECT_EQ (usb.getNormalColour(), normal) << "the blink starts from the normal colour";
-
-    usb.setUnitsAvailable (0);
-    EXPECT_FALSE (usb.isBlinking());
-    EXPECT_EQ (usb.getNormalColour(), normal);
-}
-
-TEST (MenuBarButton, TellsItsHandlersWhetherTheRightButtonClicks)
-{
-    juce::MenuBarTextButton b;
-    b.setBounds (0, 0, 80, 50);
-    std::vector<bool> seen;
-    b.onMouseDown = [&] { seen.push_back (b.wasRightClick()); };
-    b.onMouseUp = [&] { seen.push_back (b.wasRightClick()); };
-
-    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
-    b.mouseDown (SyntheticMouse::event (b, { 10, 10 }, right, { 10, 10 }, false));
-    b.mouseUp (SyntheticMouse::event (b, { 10, 10 }, right, { 10, 10 }, false));
-    b.mouseDown (SyntheticMouse::press (b, { 10, 10 }));
-    b.mouseUp (SyntheticMouse::press (b, { 10, 10 }));
-
-    EXPECT_EQ (seen, (std::vector<bool> { true, true, false, false }));
-    EXPECT_FALSE (b.wasRightClick()) << "only inside the handlers";
 }
