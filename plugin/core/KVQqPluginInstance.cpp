@@ -3,6 +3,7 @@
 #include "plugin/core/KVQqPresetFiles.h"
 #include "plugin/core/ValueTreeBlobCheck.h"
 #include "library/params/VtDawParameter.h"
+#include "plugin/editor/KVQqAudioProcessorEditor.h"
 #include "plugin/hardware/KVQqHidBridge.h"
 #include "plugin/hardware/KVQqHidManager.h"
 #include "plugin/shared/CommandIds.h"
@@ -114,7 +115,7 @@ void KVQqPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 //==============================================================================
 juce::AudioProcessorEditor* KVQqPluginInstance::createEditor()
 {
-    auto* editor = new juce::GenericAudioProcessorEditor (*this);
+    auto* editor = new KVQqAudioProcessorEditor (*this, params);
 
     // The unit selector asked for while no editor existed goes to this one, once.
     if (pendingCommand != nullptr)

@@ -155,6 +155,10 @@ TEST_F (ProcessorUnitConnection, TwoIdleUnitsAskForTheSelectorOncePerChangeOfThe
     EXPECT_EQ (menuBar.count, 1) << "the first editor gets the waiting selector once";
     editor.reset();
     editor.reset (p.createEditor());
+    // The counter stands in front of the new editor's own menu bar (the last
+    // registered listener hears a command first).
+    p.CommandManager::removeListener (&menuBar);
+    p.CommandManager::addListener (&menuBar);
     p.dispatchPendingCommand();
     EXPECT_EQ (menuBar.count, 1) << "a second editor got it again";
 

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "library/editor/VtPluginEditor.h"
+#include "library/editor/VT_MyResizableCornerComponent.h"
+#include "library/widgets/VtViewRefresh.h"
+#include "plugin/editor/EditorChartArea.h"
+#include "plugin/editor/HintBar.h"
+#include "plugin/editor/KVQq_LAF.h"
+#include "plugin/editor/MainView.h"
+#include "plugin/editor/MenuBar.h"
+#include "plugin/editor/VtSnapshotsAnimated.h"
+
+class KVQqPluginInstance;
+
+/** The plug-in's window content: the snapshot panel, the unit's front panel,
+    the EQ chart, the menu bar, the hint strip and the resize corner.
+
+    The editor sizes itself: 1332 design pixels wide and one of sixteen design
+    heights (by which of snapshot panel, chart at one of three heights and
+    hint strip are open), both times the GUI scale (SCALE FACTOR, read through
+    vtScaleFactor). The host may not resize it. The menu bar, snapshot panel
+    and main view are laid out once at twice the design size and shown through
+    a transform of scale / 2; the chart, hint strip and corner are placed in
+    real pixels.
+
+    Message thread only. A store listener called on another thread (a host
+    restoring state) asks for a refresh that re-reads the store on the message
+    thread. */
+class KVQqAudioProcessorEditor : public juce::VtPluginEditor,
+                                 public juce::VtParamsManager::NonAutomatableParamListener,
+                                 public juce::VtParamsManager::AutomatableParamListener
+{
+public:
+    static constexpr int designWidth = 1332;
+
+    /** What the open areas and the scale make of the editor and its real-pixel children. */
+    struct Layout
+    {
+        int sizeKey;            // 1..16
+        float designHeight;     // at scale 1
+        int width, height;
+        juce::Rectangle<int> chart, hintBar, corner;
+
+        /** From the stored values as they stand; an ANALYSER HEIGHT outside 0..2 counts as 0. */
+        static Layout compute (const juce::var& scaleFactor, bool snapshots, bool analyser, int analyserHeight, bool hints);
+    };
+
+    KVQqAudioProcessorEditor (KVQqPluginInstance& processor, KVQqParamsManager* manager);
+    ~KVQqAudioProcessorEditor() override;
+
+    Layout currentLayout() const;
+    void updateSize();
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    int getControlParameterIndex (juce::Component&) override;
+
+    void automatableParamChanged (int index, float value) override;
+    void nonAutomatableParamChanged (int index, const juce::var& value) override;
+
+    void layoutForSnapshotsPanel();
+    void selectSnapshot (int n);
+    void toggleSnapshotsPanel();
+
+    // The children, for tests and benchmarks.
+    juce::VtSnapshotsAnimated& getSnapshotsPanel() noexcept            { return snapshotsPanel; }
+    MainView& getMainView() noexcept                                   { return mainView; }
+    EditorChartArea& getChartView() noexcept                           { return chartView; }
+    MenuBar& getMenuBar() noexcept                                     { return menuBar; }
+    HintBar& getHintBar() noexcept                                     { return hintBar; }
+    juce::VT_MyResizableCornerComponent& getResizeCorner() noexcept    { return resizeCorner; }
+    int getResetModifiers() const noexcept                             { return resetModifiers; }
+    int getFineModifiers() const noexcept                              { return fineModifiers; }
+
+private:
+    void applyNonAutomatable (int index, const juce::var& value);
+    void lightSnapshot (float value);
+    void refreshFromStore();
+
+    KVQqPluginInstance& processor;
+    KVQqParamsManager* manager;
+    KVQq_LAF lookAndFeel;
+    juce::VtSnapshotsAnimated snapshotsPanel;
+    MainView mainView;
+    EditorChartArea chartView;
+    MenuBar menuBar;
+    HintBar hintBar;
+    juce::VT_MyResizableCornerComponent resizeCorner;
+    int lastSizeKey = 0;
+    int resetModifiers = 0, fineModifiers = 0;
+    juce::VtViewRefresh refresh { [this] { refreshFromStore(); } };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQqAudioProcessorEditor)
+};

@@ -1,0 +1,327 @@
+#include "plugin/editor/KVQqAudioProcessorEditor.h"
+#include "support/MessagePump.h"
+#include "support/ProcessorFixture.h"
+#include "support/SyntheticMouse.h"
+#include "support/TestPrinters.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+using Editor = KVQqAudioProcessorEditor;
+
+namespace
+{
+struct EditorFixture : ProcessorFixture
+{
+    std::unique_ptr<Editor> editor;
+    ParamsRecorder recorder;
+
+    void TearDown() override
+    {
+        editor.reset();
+        for (int i : { (int) SNAPSHOT })
+            store().removeAutomatableListener (&recorder, i);
+        for (int j : { (int) SNAPSHOT_VISIBLE, (int) MOUSE_OVER_EDITOR, (int) SCALE_FACTOR })
+            store().removeNonAutomatableListener (&recorder, j);
+        ProcessorFixture::TearDown();
+    }
+
+    void open()    { editor = std::make_unique<Editor> (*processor, &store()); }
+    void set (int index, juce::var v)   { store().setNonAutomatableValue (nullptr, index, v); }
+
+    void record()
+    {
+        store().addAutomatableListener (&recorder, SNAPSHOT, true);
+        for (int j : { (int) SNAPSHOT_VISIBLE, (int) MOUSE_OVER_EDITOR, (int) SCALE_FACTOR })
+            store().addNonAutomatableListener (&recorder, j, true);
+    }
+
+    std::vector<juce::var> writesOf (int index) const
+    {
+        std::vector<juce::var> v;
+        for (auto& e : recorder.events)
+            if (e.kind == ParamsEvent::nonAutomatable && e.index == index)
+                v.push_back (e.var);
+        return v;
+    }
+
+    int litSnapshot()
+    {
+        for (int i = 0; i < juce::VtSnapshots::numSnapshots; ++i)
+            if (editor->getSnapshotsPanel().getSnapshots().getButton (i).getToggleState())
+                return i;
+        return -1;
+    }
+};
+
+// The store as a user leaves it, then the editor opened on it.
+struct SizeCase
+{
+    const char* name;
+    juce::var scale;
+    bool snapshots, analyser;
+    int analyserHeight;
+    bool hints;
+    juce::Rectangle<int> bounds, chart, hintBar;
+    int corner;
+    float transform;
+};
+
+std::ostream& operator<< (std::ostream& os, const SizeCase& c) { return os << c.name; }
+
+const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+
+const SizeCase sizeCases[] {
+    { "scale 2, all open",             2.0,  true,  true,  2, true,  { 0, 0, 2664, 1492 }, { 0, 624, 2664, 788 }, { 0, 1412, 2664, 80 }, 36, 1.0f },
+    { "scale 0.5, all closed",         0.5,  false, false, 0, false, { 0, 0, 666, 111 },   { 0, 111, 666, 98 },   { 0, 91, 666, 20 },    9,  0.25f },
+    { "scale 1.25, halves to even",    1.25, true,  true,  2, true,  { 0, 0, 1665, 932 },  { 0, 390, 1665, 492 }, { 0, 882, 1665, 50 },  22, 0.625f },
+    { "scale 0.75, hints, height 2",   0.75, false, true,  2, true,  { 0, 0, 999, 492 },   { 0, 166, 999, 296 },  { 0, 462, 999, 30 },   14, 0.375f },
+    { "scale 1, height 1",             1.0,  false, true,  1, false, { 0, 0, 1332, 518 },  { 0, 222, 1332, 296 }, { 0, 478, 1332, 40 },  18, 0.5f },
+    { "analyser height 7 lays out as 0", 1.0, false, true, 7, false, { 0, 0, 1332, 419 },  { 0, 222, 1332, 197 }, { 0, 379, 1332, 40 },  18, 0.5f },
+    { "analyser height -1 as 0",       1.0,  false, true, -1, false, { 0, 0, 1332, 419 },  { 0, 222, 1332, 197 }, { 0, 379, 1332, 40 },  18, 0.5f },
+    { "scale 0 reads as 1",            0.0,  false, false, 0, true,  { 0, 0, 1332, 262 },  { 0, 222, 1332, 197 }, { 0, 222, 1332, 40 },  18, 0.5f },
+    { "scale -1 reads as 1",           -1.0, false, false, 0, true,  { 0, 0, 1332, 262 },  { 0, 222, 1332, 197 }, { 0, 222, 1332, 40 },  18, 0.5f },
+    { "scale NaN reads as 1",          nan,  false, false, 0, true,  { 0, 0, 1332, 262 },  { 0, 222, 1332, 197 }, { 0, 222, 1332, 40 },  18, 0.5f },
+    { "scale inf reads as 1",          inf,  false, false, 0, true,  { 0, 0, 1332, 262 },  { 0, 222, 1332, 197 }, { 0, 222, 1332, 40 },  18, 0.5f },
+    { "scale text reads as 1",         "x",  false, false, 0, true,  { 0, 0, 1332, 262 },  { 0, 222, 1332, 197 }, { 0, 222, 1332, 40 },  18, 0.5f },
+    { "scale 3 reads as 2",            3.0,  false, false, 0, true,  { 0, 0, 2664, 524 },  { 0, 444, 2664, 394 }, { 0, 444, 2664, 80 },  36, 1.0f },
+};
+
+struct EditorSize : EditorFixture, ::testing::WithParamInterface<SizeCase> {};
+} // namespace
+
+TEST_P (EditorSize, FollowsScaleAndOpenAreas)
+{
+    const auto& c = GetParam();
+    set (SCALE_FACTOR, c.scale);
+    set (SNAPSHOT_VISIBLE, c.snapshots);
+    set (ANALYSER_ON_OFF, c.analyser);
+    set (ANALYSER_HEIGHT, c.analyserHeight);
+    set (HINTS_VISIBLE, c.hints);
+    open();
+
+    EXPECT_EQ (editor->getLocalBounds(), c.bounds);
+    EXPECT_EQ (editor->getChartView().getBounds(), c.chart);
+    EXPECT_EQ (editor->getHintBar().getBounds(), c.hintBar);
+    EXPECT_EQ (editor->getResizeCorner().getBounds(),
+               juce::Rectangle<int> (c.bounds.getWidth() - c.corner, c.bounds.getHeight() - c.corner, c.corner, c.corner));
+    EXPECT_EQ (editor->getMenuBar().getTransform(), juce::AffineTransform::scale (c.transform));
+    EXPECT_EQ (editor->getMainView().getTransform(), juce::AffineTransform::scale (c.transform));
+    EXPECT_FLOAT_EQ (editor->getScaleFactor(), c.transform * 2.0f) << "the editor-local scale";
+    EXPECT_EQ (editor->getChartView().isVisible(), c.analyser);
+    EXPECT_EQ (editor->getHintBar().isVisible(), c.hints);
+    EXPECT_EQ (editor->getSnapshotsPanel().isVisible(), c.snapshots);
+    EXPECT_FALSE (editor->isResizable()) << "the host may not resize it";
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, EditorSize, ::testing::ValuesIn (sizeCases));
+
+TEST_F (EditorFixture, ANewInstanceOpensAtTheDefaultSize)
+{
+    open();
+    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (0, 0, 1332, 262));
+    EXPECT_EQ (editor->getMainView().getBounds(), juce::Rectangle<int> (0, 50, 2664, 394));
+    EXPECT_EQ (editor->getMenuBar().getBounds(), juce::Rectangle<int> (0, 0, 2664, 50));
+    EXPECT_EQ (litSnapshot(), 0);
+}
+
+TEST_F (EditorFixture, CornerScaleRangeFollowsTheDesignHeight)
+{
+    struct Case { bool snapshots, analyser; int height; bool hints; float designHeight, minScale; };
+    const Case cases[] {
+        { false, true, 0, false, 419.0f, 210.0f / 419.0f },   // 0.501193
+        { false, true, 0, true,  459.0f, 230.0f / 459.0f },   // 0.501089
+        { false, true, 1, false, 517.5f, 259.0f / 517.0f },   // 0.500967
+        { false, false, 0, false, 222.0f, 0.5f },
+        { true, true, 0, false,  509.0f, 0.5f },             // 254.5 halves to 254
+        { true, true, 2, true,   746.0f, 0.5f },
+    };
+    open();
+    for (auto& c : cases)
+    {
+        set (SNAPSHOT_VISIBLE, c.snapshots);
+        set (ANALYSER_ON_OFF, c.analyser);
+        set (ANALYSER_HEIGHT, c.height);
+        set (HINTS_VISIBLE, c.hints);
+        const auto& k = editor->getResizeCorner().getConstrainer();
+        EXPECT_EQ (k.getDesignHeight(), (int) c.designHeight) << "design height " << c.designHeight;
+        EXPECT_FLOAT_EQ (k.getMinScale(), c.minScale) << "design height " << c.designHeight;
+        EXPECT_FLOAT_EQ (k.getMaxScale(), 2.0f) << "design height " << c.designHeight;
+        EXPECT_DOUBLE_EQ (k.getFixedAspectRatio(), (double) (1332.0f / c.designHeight));
+    }
+}
+
+TEST_F (EditorFixture, DraggingTheCornerRescalesTheEditor)
+{
+    open();
+    auto& corner = editor->getResizeCorner();
+    const juce::Point<float> at { 9, 9 };
+    corner.mouseDown (SyntheticMouse::press (corner, at));
+    corner.mouseDrag (SyntheticMouse::dragTo (corner, at, at + juce::Point<float> (333, 0)));
+    corner.mouseUp (SyntheticMouse::press (corner, at));
+    EXPECT_EQ ((double) store().getNonAutomatableValue (SCALE_FACTOR), 1.25);
+    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (0, 0, 1665, 328));
+    EXPECT_EQ (corner.getBounds(), juce::Rectangle<int> (1643, 306, 22, 22));
+
+    set (SCALE_FACTOR, 1.0);
+    set (HINTS_VISIBLE, false);
+    set (ANALYSER_ON_OFF, true);
+    corner.mouseDown (SyntheticMouse::press (corner, at));
+    corner.mouseDrag (SyntheticMouse::dragTo (corner, at, at - juce::Point<float> (1000, 0)));
+    corner.mouseUp (SyntheticMouse::press (corner, at));
+    EXPECT_FLOAT_EQ ((float) (double) store().getNonAutomatableValue (SCALE_FACTOR), 210.0f / 419.0f);
+    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (0, 0, 668, 210));
+
+    corner.mouseDown (SyntheticMouse::press (corner, at, SyntheticMouse::ctrl));
+    EXPECT_EQ ((double) store().getNonAutomatableValue (SCALE_FACTOR), 1.0);
+    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (0, 0, 1332, 419));
+}
+
+TEST_F (EditorFixture, AScaleThatKeepsTheHeightKeepsTheWidth)
+{
+    set (HINTS_VISIBLE, false);
+    open();
+    set (SCALE_FACTOR, 1.001);   // 222 x 1.001 = 222.222
+    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (0, 0, 1332, 222));
+}
+
+TEST_F (EditorFixture, ClickingASnapshotSelectsItInAGestureAndLightsIt)
+{
+    open();
+    record();
+    auto& button = editor->getSnapshotsPanel().getSnapshots().getButton (7);
+    button.triggerClick();
+    ASSERT_TRUE (kvqtest::pumpMessagesUntil ([&] { return recorder.count (ParamsEvent::end) > 0; }));
+
+    using namespace ParamsEvents;
+    EXPECT_EQ (recorder.events, (std::vector<ParamsEvent> { begin (SNAPSHOT), change (SNAPSHOT, 7.0f), end (SNAPSHOT) }));
+    EXPECT_EQ (litSnapshot(), 7);
+
+    struct Case { float value; int lit; };
+    for (auto c : { Case { 40.0f, 31 }, Case { -3.0f, 0 }, Case { 12.9f, 12 }, Case { 1e30f, 31 },
+                    Case { std::numeric_limits<float>::quiet_NaN(), 0 } })
+    {
+        editor->automatableParamChanged (SNAPSHOT, c.value);
+        EXPECT_EQ (litSnapshot(), c.lit) << "SNAPSHOT " << c.value;
+    }
+}
+
+TEST_F (EditorFixture, ASnapshotHeardOffTheMessageThreadLightsLaterFromTheStore)
+{
+    open();
+    store().setAutomatableValue (editor.get(), SNAPSHOT, 9.0f);
+    std::thread host ([&] { editor->automatableParamChanged (SNAPSHOT, 9.0f); });
+    host.join();
+    EXPECT_EQ (litSnapshot(), 0) << "no component touched off the message thread";
+    EXPECT_TRUE (kvqtest::pumpMessagesUntil ([&] { return litSnapshot() == 9; })) << "lit " << litSnapshot();
+}
+
+TEST_F (EditorFixture, SnapshotLabelSlidesThePanelInAndTheEditorGrowsAtOnce)
+{
+    set (SCALE_FACTOR, 1.5);
+    open();
+    record();
+    EXPECT_EQ (editor->getHeight(), 393);
+
+    editor->getMenuBar().snapshotLabel.triggerClick();
+    ASSERT_TRUE (kvqtest::pumpMessagesUntil ([&] { return ! writesOf (SNAPSHOT_VISIBLE).empty(); }));
+    EXPECT_EQ (writesOf (SNAPSHOT_VISIBLE), (std::vector<juce::var> { true }));
+    EXPECT_NE (editor->getSnapshotsPanel().getState(), juce::VtSnapshotsAnimated::shown)
+        << "slides, so the editor's own handler (which shows at once) did not run";
+    EXPECT_EQ (editor->getHeight(), 393 + 135) << "90 x scale";
+    EXPECT_EQ (editor->getMainView().getY(), 50 + 180);
+    EXPECT_EQ (editor->getChartView().getY(), 468);
+}
+
+TEST_F (EditorFixture, MouseOverEditorFallsOncePerRealExit)
+{
+    open();
+    record();
+    editor->setVisible (true);
+    auto& knob = editor->getMainView().gainKnob;
+    auto& bar = editor->getMenuBar();
+
+    editor->mouseEnter (SyntheticMouse::at (knob, { 5, 5 }));
+    editor->mouseExit (SyntheticMouse::at (knob, { 5, 5 }));
+    editor->mouseEnter (SyntheticMouse::at (bar, { 5, 5 }));
+    editor->mouseEnter (SyntheticMouse::at (bar, { 6, 6 }));
+    editor->mouseExit (SyntheticMouse::at (*editor, { -2, 100 }));
+    editor->mouseExit (SyntheticMouse::at (*editor, { 5, 400 }));
+
+    EXPECT_EQ (writesOf (MOUSE_OVER_EDITOR), (std::vector<juce::var> { true, false }));
+
+    editor.reset();
+    EXPECT_FALSE ((bool) store().getNonAutomatableValue (MOUSE_OVER_EDITOR));
+}
+
+TEST_F (EditorFixture, TellsTheHostWhichParameterAComponentControls)
+{
+    open();
+    auto& view = editor->getMainView();
+    EXPECT_EQ (editor->getControlParameterIndex (view.gainKnob), (int) GAIN);
+    EXPECT_EQ (editor->getControlParameterIndex (view.loBoostKnob), (int) LO_BOOST);
+    EXPECT_EQ (editor->getControlParameterIndex (editor->getSnapshotsPanel().getSnapshots().getButton (3)), (int) SNAPSHOT);
+    EXPECT_EQ (editor->getControlParameterIndex (editor->getSnapshotsPanel()), (int) SNAPSHOT);
+    EXPECT_EQ (editor->getControlParameterIndex (editor->getChartView()), -1);
+    EXPECT_EQ (editor->getControlParameterIndex (editor->getHintBar()), -1);
+}
+
+TEST_F (EditorFixture, PaintsBlackWithALineOverTheChart)
+{
+    set (ANALYSER_ON_OFF, true);
+    set (HINTS_VISIBLE, false);
+    open();
+    auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    const auto lineY = editor->getChartView().getY() - 1;
+    // A 1 px line on a whole y covers two half rows.
+    const auto grey = image.getPixelAt (600, lineY).getRed() + image.getPixelAt (600, lineY - 1).getRed();
+    EXPECT_NEAR (grey, 0x40, 12) << "white at alpha 0x40 over black, split over two rows";
+    EXPECT_EQ (image.getPixelAt (600, lineY + 50).getARGB(), 0xff000000u) << "the chart area, empty for now";
+}
+
+TEST (EditorFormats, AaxSwapsTheResetAndFineModifiers)
+{
+    ProcessorTestHome home;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_AAX);
+    auto processor = ProcessorFixture::makeProcessor();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    {
+        Editor editor (*processor, &processor->getProductParams());
+        EXPECT_EQ (editor.getResetModifiers(), (int) juce::ModifierKeys::altModifier);
+        EXPECT_EQ (editor.getFineModifiers(), (int) juce::ModifierKeys::ctrlModifier);
+        EXPECT_EQ (editor.getMenuBar().resetModifiers, (int) juce::ModifierKeys::altModifier);
+    }
+    auto vst3 = ProcessorFixture::makeProcessor();
+    Editor editor (*vst3, &vst3->getProductParams());
+    EXPECT_EQ (editor.getResetModifiers(), (int) juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ (editor.getFineModifiers(), (int) juce::ModifierKeys::shiftModifier);
+}
+
+TEST_F (EditorFixture, WritesScreenshotsWhenAsked)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("KVQ_SCREENSHOT_DIR", {});
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KVQ_SCREENSHOT_DIR not set";
+
+    auto write = [&] (const juce::String& name)
+    {
+        const auto file = juce::File (folder).getChildFile (name);
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        juce::PNGImageFormat().writeImageToStream (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), out);
+    };
+
+    open();
+    write ("editor-scale-1.png");
+    set (SCALE_FACTOR, 2.0);
+    write ("editor-scale-2.png");
+    set (SCALE_FACTOR, 1.0);
+    set (SNAPSHOT_VISIBLE, true);
+    set (ANALYSER_ON_OFF, true);
+    set (ANALYSER_HEIGHT, 1);
+    set (AUTOMATABLE_PARAM_ID, (int) HI_BOOST);
+    write ("editor-busy.png");
+}
