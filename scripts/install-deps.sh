@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libfftw3-dev
     fonts-crosextra-carlito fonts-lato fonts-urw-base35
-    xvfb xauth
+    xvfb xauth libxtst-dev
 )
 
 missing=()

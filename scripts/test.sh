@@ -12,9 +12,10 @@ export CCACHE_BASEDIR="$PWD"
 # Tests that open windows need an X server; start one when there is none.
 # -noreset: every test process connects, and a server that resets whenever its
 # last client leaves can drop a process connecting at that moment (SIGPIPE).
+# The screen holds the largest editor (2664 x 1492) for the hosted editor test.
 run_tests() {
     if [ -z "${DISPLAY:-}" ]; then
-        xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$@"
+        xvfb-run -a -s "-screen 0 2880x1620x24 -noreset" "$@"
     else
         "$@"
     fi

@@ -1,0 +1,223 @@
+#include "X11Pointer.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+
+// The real editor, opened through JUCE's VST3 hosting as a host opens it, and
+// used through the X server: the test's pointer is an XTest pointer, its eyes
+// XGetImage. Needs an X server with XTest (the test command starts Xvfb).
+namespace
+{
+constexpr int gainIndex = 9;
+
+// Runs the message loop until the condition holds, for at most about five seconds.
+template <typename Condition>
+bool pumpUntil (Condition condition)
+{
+    for (int i = 0; i < 500 && ! condition(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return condition();
+}
+
+struct HostedEditor : ::testing::Test
+{
+    juce::VST3PluginFormat format;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    X11Pointer pointer;
+
+    void SetUp() override
+    {
+        if (! pointer.isAvailable())
+            GTEST_SKIP() << "no X server with XTest";
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, juce::String::fromUTF8 (KVQ_VST3_BUNDLE));
+        ASSERT_EQ (found.size(), 1);
+        juce::String error;
+        instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+        ASSERT_NE (instance, nullptr) << error;
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        instance.reset();
+    }
+
+    // Non-automatable values reach the plug-in only through its state.
+    void setStoredValues (std::initializer_list<std::pair<const char*, juce::var>> values)
+    {
+        juce::MemoryBlock hostState;
+        instance->getStateInformation (hostState);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        ASSERT_NE (xml, nullptr);
+        auto* component = xml->getChildByName ("IComponent");
+        ASSERT_NE (component, nullptr);
+
+        juce::MemoryBlock blob;
+        blob.fromBase64Encoding (component->getAllSubText());
+        auto tree = juce::ValueTree::readFromData (blob.getData(), blob.getSize());
+        auto settings = tree.getChildWithName ("SETTINGS");
+        ASSERT_TRUE (settings.isValid());
+
+        for (auto& [name, value] : values)
+        {
+            auto setting = settings.getChildWithProperty ("NAME", name);
+            ASSERT_TRUE (setting.isValid()) << name;
+            setting.setProperty ("VALUE", value, nullptr);
+        }
+
+        juce::MemoryOutputStream out;
+        tree.writeToStream (out);
+        component->deleteAllTextElements();
+        component->addTextElement (out.getMemoryBlock().toBase64Encoding());
+        juce::MemoryBlock changed;
+        juce::AudioProcessor::copyXmlToBinary (*xml, changed);
+        instance->setStateInformation (changed.getData(), (int) changed.getSize());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    void openEditor()
+    {
+        editor.reset (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    bool sizeBecomes (int w, int h)   { return pumpUntil ([&] { return editor->getWidth() == w && editor->getHeight() == h; }); }
+
+    juce::Point<int> onScreen (float x, float y) const
+    {
+        return editor->getScreenPosition() + juce::Point<int> (juce::roundToInt (x), juce::roundToInt (y));
+    }
+
+    void dragOnScreen (juce::Point<int> from, juce::Point<int> to, bool ctrl = false)
+    {
+        pointer.moveTo (from);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        pointer.press (ctrl);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        for (int step = 1; step <= 10; ++step)
+        {
+            pointer.moveTo (from + (to - from) * step / 10);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+        pointer.release (ctrl);
+    }
+
+    void screenshot (const juce::String& name)
+    {
+        const auto folder = juce::SystemStats::getEnvironmentVariable ("KVQ_SCREENSHOT_DIR", {});
+        const auto area = editor->getScreenBounds();
+        if (folder.isEmpty() || ! pointer.screenBounds().contains (area))
+            return;
+
+        const auto file = juce::File (folder).getChildFile (name);
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (pointer.grab (area), out);
+    }
+};
+} // namespace
+
+TEST_F (HostedEditor, OpensAtTheStoredScale)
+{
+    struct Case { double scale; int width, height; };
+    for (auto c : { Case { 0.5, 666, 131 }, Case { 1.0, 1332, 262 }, Case { 2.0, 2664, 524 } })
+    {
+        setStoredValues ({ { "SCALE FACTOR", c.scale } });
+        openEditor();
+        EXPECT_TRUE (sizeBecomes (c.width, c.height)) << "scale " << c.scale << ": " << editor->getBounds().toString();
+
+        if (pointer.screenBounds().contains (editor->getScreenBounds()))
+        {
+            // The unit panel's background, once the plug-in has painted, not an empty window.
+            const auto centre = onScreen ((float) editor->getWidth() / 2, (float) editor->getHeight() / 3);
+            EXPECT_TRUE (pumpUntil ([&] { return pointer.grab ({ centre.x, centre.y, 1, 1 }).getPixelAt (0, 0).getBrightness() > 0.05f; }))
+                << "scale " << c.scale << " shows nothing at its centre";
+        }
+        else
+        {
+            ADD_FAILURE() << "the X screen " << pointer.screenBounds().toString() << " cannot hold " << editor->getScreenBounds().toString();
+        }
+
+        screenshot ("hosted-editor-scale-" + juce::String (c.scale) + ".png");
+        editor.reset();
+    }
+}
+
+TEST_F (HostedEditor, TheCornerRescalesAndCtrlResets)
+{
+    openEditor();
+    ASSERT_TRUE (sizeBecomes (1332, 262));
+
+    const auto corner = onScreen (1332 - 4, 262 - 4);
+    dragOnScreen (corner, corner + juce::Point<int> (333, 0));
+    EXPECT_TRUE (sizeBecomes (1665, 328)) << editor->getBounds().toString();
+
+    const auto newCorner = onScreen (1665 - 4, 328 - 4);
+    dragOnScreen (newCorner, newCorner, true);
+    EXPECT_TRUE (sizeBecomes (1332, 262)) << editor->getBounds().toString();
+}
+
+TEST_F (HostedEditor, TurningAKnobWithThePointerMovesTheHostParameter)
+{
+    openEditor();
+    ASSERT_TRUE (sizeBecomes (1332, 262));
+    auto* gain = instance->getParameters()[gainIndex];
+    const auto before = gain->getValue();
+
+    // GAIN sits at (885, 60) of the unit panel, 117 wide, below the 25 px menu bar.
+    const auto knob = onScreen (885.0f + 58.5f, 25.0f + 60.0f + 58.5f);
+    dragOnScreen (knob, knob - juce::Point<int> (0, 80));
+
+    EXPECT_TRUE (pumpUntil ([&] { return gain->getValue() > before + 0.01f; }))
+        << "GAIN stayed at " << gain->getValue() << " (from " << before << ")";
+    screenshot ("hosted-editor-knob-turned.png");
+}
+
+TEST_F (HostedEditor, ClosingWhileTheAnalyserRunsAndAFadeIsUnderwayIsSafe)
+{
+    setStoredValues ({ { "ANALYSER ON/OFF", true }, { "SNAPSHOT VISIBLE", true } });
+    instance->setPlayConfigDetails (2, 2, 48000.0, 512);
+    instance->prepareToPlay (48000.0, 512);
+
+    std::atomic<bool> running { true };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random random (7);
+        while (running)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+            instance->processBlock (buffer, midi);
+            std::this_thread::yield();
+        }
+    });
+
+    for (int round = 0; round < 3; ++round)
+    {
+        openEditor();
+        ASSERT_TRUE (pumpUntil ([&] { return editor->getHeight() > 262; })) << editor->getBounds().toString();
+        // Moving over the chart and the snapshot strip starts fades; close at once.
+        pointer.moveTo (onScreen (400, (float) editor->getHeight() - 100));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        pointer.moveTo (onScreen (600, 60));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        editor.reset();
+    }
+
+    running = false;
+    audio.join();
+    instance->releaseResources();
+    SUCCEED() << "closed three times mid-fade with the analyser fed";
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+#include <memory>
+
+// The test's own connection to the X server, for what the hosted editor shows
+// and for a pointer the editor cannot tell from a user's: the editor lives in
+// the plug-in's own copy of JUCE, beyond reach of this process's components.
+class X11Pointer
+{
+public:
+    X11Pointer();
+    ~X11Pointer();
+
+    /** False without an X server or without the XTest extension. */
+    bool isAvailable() const noexcept;
+    juce::Rectangle<int> screenBounds() const;
+
+    void moveTo (juce::Point<int> screenPosition);
+    void press (bool withCtrl = false);
+    void release (bool withCtrl = false);
+
+    /** A picture of a screen area (inside the screen), opaque. */
+    juce::Image grab (juce::Rectangle<int> screenArea) const;
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+};
