@@ -1,0 +1,283 @@
+#include "plugin/chart/VKVQq_FftAnalyserView.h"
+#include "plugin/chart/VKVQq_FilterSpectralPlot.h"
+#include "plugin/core/KVQqParamsManager.h"
+#include "plugin/shared/UiLook.h"
+#include "library/editor/VtScaleFactor.h"
+
+#include <cmath>
+#include <optional>
+#include <tuple>
+
+namespace
+{
+// In this order: the connection first, so switching the analyser on finds the plot decided.
+constexpr int listenedValues[] { IS_CONNECTED, ANALYSER_ON_OFF, ANALYSER_RESOLUTION, ANALYSER_SPEED,
+                                 ANALYSER_FREEZE, ANALYSER_SLOPE, ANALYSER_ZOOM, ANALYSER_CHANNEL,
+                                 SCALE_FACTOR, ANALYSER_HEIGHT, MOUSE_OVER_CHART, CHART_CURSOR_XY_COORD };
+
+constexpr float minFrequency = 10.0f, maxFrequency = 35000.0f;
+constexpr int inputGroup = 0, outputGroup = 1;
+
+bool isNumber (const juce::var& v)
+{
+    return v.isDouble() || v.isInt() || v.isInt64() || v.isBool();
+}
+
+/** A stored number that reads as finite, else nothing. */
+std::optional<double> finiteNumber (const juce::var& v)
+{
+    if (! isNumber (v))
+        return {};
+
+    const auto d = (double) v;
+    return std::isfinite (d) ? std::optional<double> (d) : std::nullopt;
+}
+}
+
+VKVQq_FftAnalyserView::VKVQq_FftAnalyserView (juce::VtFftProcessor& e, KVQqParamsManager& s)
+    : engine (e), chartBuilder (&e), store (&s)
+{
+    edgeColour = UiPalette::analyserBackground();
+    inputFill = juce::Colour (0xff3c323cu).withAlpha (0.75f);
+    outputFill = juce::Colour (0xff5a505au).withAlpha (0.5f);
+    outputOutline = juce::Colour (0xff969696u).withAlpha (0.85f);
+    outlineThickness = 1.0f;
+
+    // The curves fall on the same clock as every other animation of the editor.
+    chartBuilder.setTimeSource ([] { return juce::VtFrameTicks::current().nowMs(); });
+    chartBuilder.setFrequencyRange (minFrequency, maxFrequency);
+    ruler.setFrequencyRange (minFrequency, maxFrequency);
+
+    edgeMask.setEdges (true, false, true, false);
+    engine.setProcessingMode (juce::VtFftProcessor::loudestChannel);
+
+    for (auto index : listenedValues)
+        store->addNonAutomatableListener (this, index, false);
+}
+
+VKVQq_FftAnalyserView::~VKVQq_FftAnalyserView()
+{
+    vblank.reset();
+    chartBuilder.setFilterSpectralPlot (nullptr);
+
+    for (auto index : listenedValues)
+        store->removeNonAutomatableListener (this, index);
+}
+
+//==============================================================================
+int VKVQq_FftAnalyserView::fftOrderForResolution (const juce::var& stored)
+{
+    const auto d = finiteNumber (stored);
+
+    if (! d || *d < 0.0 || *d > 13.0)
+        return fallbackFftOrder;
+
+    return (int) *d + analyserFirstOrderOffset;
+}
+
+std::pair<bool, bool> VKVQq_FftAnalyserView::groupsForChannel (const juce::var& stored)
+{
+    const auto d = finiteNumber (stored);
+    const auto choice = d ? (int) juce::jlimit (-1.0, 4.0, *d) : -1;
+    return { choice == 0 || choice == 2, choice == 1 || choice == 2 };
+}
+
+double VKVQq_FftAnalyserView::storedNumber (int index, const juce::var& value) const
+{
+    const auto range = KVQqParamsManager::getNonAutomatableRange (index);
+    const auto d = finiteNumber (value);
+    return juce::jlimit (range.start, range.end, d ? *d : (double) KVQqParamsManager::getNonAutomatableDefault (index));
+}
+
+//==============================================================================
+void VKVQq_FftAnalyserView::nonAutomatableParamChanged (int index, const juce::var& value)
+{
+    offThread.applyNowOrRefreshLater ([&] { apply (index, value); });
+}
+
+void VKVQq_FftAnalyserView::refreshFromStore()
+{
+    for (auto index : listenedValues)
+        apply (index, store->getNonAutomatableValue (index));
+}
+
+void VKVQq_FftAnalyserView::apply (int index, const juce::var& value)
+{
+    switch (index)
+    {
+        case IS_CONNECTED:
+            applyConnection ((bool) value);
+            break;
+
+        case MOUSE_OVER_CHART:
+            ruler.setCursorVisible ((bool) value);
+            repaint();
+            break;
+
+        case ANALYSER_RESOLUTION:
+            engine.setFftOrder (fftOrderForResolution (value));
+            break;
+
+        case ANALYSER_SPEED:
+            chartBuilder.setSpeed ((float) storedNumber (index, value));
+            break;
+
+        case ANALYSER_SLOPE:
+            chartBuilder.setTilt ((float) storedNumber (index, value));
+            break;
+
+        case ANALYSER_ZOOM:
+        {
+            const auto floor = (float) storedNumber (index, value);
+            ruler.setLevelRange (floor, 0.0f);
+            chartBuilder.setLevelRange (floor, 0.0f);
+            break;
+        }
+
+        case ANALYSER_FREEZE:
+            chartBuilder.setHold ((bool) value);
+            break;
+
+        case ANALYSER_ON_OFF:
+        {
+            const auto on = (bool) value;
+            engine.setActive (on);
+            setVisible (on);
+            setAnalyserEnabled (on);
+            break;
+        }
+
+        case ANALYSER_CHANNEL:
+            channelChoice = value;
+            applyChannels();
+            break;
+
+        case CHART_CURSOR_XY_COORD:
+        {
+            const auto* xy = value.getArray();
+
+            if (xy == nullptr || xy->size() != 2)
+                break;
+
+            const auto x = finiteNumber (xy->getReference (0)), y = finiteNumber (xy->getReference (1));
+
+            if (x && y)
+            {
+                ruler.setCursorPosition ((float) *x, (float) *y);
+                repaint();
+            }
+            break;
+        }
+
+        default:
+            break;   // the scale and the analyser height reach the view as a new size
+    }
+}
+
+void VKVQq_FftAnalyserView::applyConnection (bool connected)
+{
+    if (! connected)
+    {
+        chartBuilder.setFilterSpectralPlot (nullptr);
+        return;
+    }
+
+    auto* plot = chartBuilder.getFilterSpectralPlot();
+
+    if (plot == nullptr || plot->isFlat != 0)
+        chartBuilder.setFilterSpectralPlot (new VKVQq_FilterSpectralPlot (*store));
+}
+
+void VKVQq_FftAnalyserView::applyChannels()
+{
+    std::tie (showInput, showOutput) = groupsForChannel (channelChoice);
+    chartBuilder.setGroupVisible (inputGroup, showInput);
+    chartBuilder.setGroupVisible (outputGroup, showOutput);
+}
+
+void VKVQq_FftAnalyserView::setAnalyserEnabled (bool on)
+{
+    if (on)
+    {
+        applyConnection ((bool) store->getNonAutomatableValue (IS_CONNECTED));
+
+        if (vblank == nullptr)
+        {
+            chartBuilder.reset();
+            vblank = juce::VtFrameTicks::current().attach (*this, [this] { onVerticalBlank(); });
+        }
+    }
+    else
+    {
+        vblank.reset();
+        chartBuilder.setFilterSpectralPlot (nullptr);
+    }
+
+    setOpaque (true);
+}
+
+void VKVQq_FftAnalyserView::onVerticalBlank()
+{
+    // The engine (re)prepared after the choice was applied gives the builder its
+    // groups with visibilities of its own: the stored choice wins.
+    if (chartBuilder.isGroupVisible (inputGroup) != showInput || chartBuilder.isGroupVisible (outputGroup) != showOutput)
+        applyChannels();
+
+    engine.consumeFrame();
+    repaint();
+}
+
+//==============================================================================
+void VKVQq_FftAnalyserView::resized()
+{
+    const auto s = juce::vtScaleFactor (store->getNonAutomatableValue (SCALE_FACTOR));
+    const auto w = getWidth(), h = getHeight();
+
+    chartBuilder.setSize (w, h);   // also attaches the builder to the engine
+    applyChannels();
+    outlineThickness = s;
+
+    const auto fade = juce::roundToInt (80.0f * s);
+    edgeMask.setFadeWidths (fade, fade, fade, fade);
+    edgeMask.setSolidWidths (0, 0, juce::roundToInt (30.0f * s), 0);
+    edgeMask.setSize (w, h);
+
+    ruler.setBounds (0, 0, w, h);
+    const auto labels = UiFonts::regular().withHeight (juce::jlimit (0.1f, 10000.0f, 11.27f * s));
+    ruler.setLabelFont (labels);
+    ruler.setCursorFont (labels, juce::Colour (0xff000000u));
+    ruler.setLineThickness (0.2254f * s);
+}
+
+void VKVQq_FftAnalyserView::paint (juce::Graphics& g)
+{
+    g.fillAll (backgroundColour());
+    ruler.paintGrid (g);
+
+    const auto groups = juce::jmin (2, chartBuilder.getNumGroups());
+
+    for (int i = 0; i < groups; ++i)
+    {
+        if (! chartBuilder.isGroupVisible (i))
+            continue;
+
+        const auto& path = chartBuilder.getPath (i);
+
+        if (i == inputGroup)
+        {
+            g.setColour (inputFill);
+            g.fillPath (path);
+        }
+        else
+        {
+            g.setColour (outputFill);
+            g.fillPath (path);
+            g.setColour (outputOutline);
+            g.strokePath (path, juce::PathStrokeType (outlineThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        }
+    }
+
+    edgeMask.paint (g, edgeColour);
+    ruler.paintLabels (g);
+    ruler.paintExtraLayer (g);
+}

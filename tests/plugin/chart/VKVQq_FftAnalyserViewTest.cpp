@@ -1,0 +1,365 @@
+#include "plugin/chart/VKVQq_FftAnalyserView.h"
+#include "plugin/chart/VKVQq_FilterSpectralPlot.h"
+#include "plugin/core/KVQqParamsManager.h"
+#include "support/ChartFixture.h"
+#include "support/FftTestDoubles.h"
+#include "support/ImageProbe.h"
+#include "plugin/shared/UiLook.h"
+
+#include <cmath>
+#include <limits>
+
+using kvqtest::FftManualEngine;
+
+namespace
+{
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+float noise (juce::int64 t, int, int)
+{
+    // A fixed pseudo-random full-band signal: every bin carries level.
+    auto x = (juce::uint32) (t * 2654435761u + 12345u);
+    x ^= x >> 13; x *= 0x5bd1e995u; x ^= x >> 15;
+    return (float) (x & 0xffff) / 32768.0f - 1.0f;
+}
+
+// The analyser view on a hand-driven engine and hand-driven display frames, over
+// a real product store; the engine reads the frames' clock.
+struct AnalyserView : ChartFixture
+{
+    static constexpr int width = 1000, height = 400;
+
+    FftManualEngine engine;
+    std::vector<juce::AudioBuffer<float>> buffers;
+    std::unique_ptr<VKVQq_FftAnalyserView> view;
+    juce::int64 t = 0;
+
+    void SetUp() override
+    {
+        ChartFixture::SetUp();
+        engine.setTimeSource ([this] { return ticks.nowMs(); });
+        engine.prepare (48000.0, kvqtest::fftLayout ({ 2, 2 }), buffers);
+        makeView();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        ChartFixture::TearDown();
+    }
+
+    void makeView()
+    {
+        view = std::make_unique<VKVQq_FftAnalyserView> (engine, *store);
+        view->setSize (width, height);
+    }
+
+    void setNa (int index, juce::var v)   { store->setNonAutomatableValue (nullptr, index, v); }
+
+    // Every party acknowledges the pending settings, then the engine's timer applies them.
+    void handshake()
+    {
+        engine.pushAudio (buffers, 0);
+        ticks.advanceAndFrame (16.0);
+        engine.analysisStep();
+        engine.timerCallback();
+    }
+
+    void switchOn()
+    {
+        setNa (ANALYSER_ON_OFF, true);
+        handshake();
+    }
+
+    // Audio in, every analysed hop shown on the next display frame.
+    void feed (int samples)
+    {
+        for (int done = 0; done < samples; done += 512)
+        {
+            kvqtest::fftPush (engine, buffers, 512, 512, t, noise);
+
+            while (engine.analysisStep() == FftManualEngine::StepResult::processed)
+                ticks.advanceAndFrame (16.0);
+        }
+    }
+
+    const juce::Path& curve (int group) const   { return view->getChartBuilder().getPath (group); }
+
+    juce::Image paintView()
+    {
+        return ImageProbe::paint (view->getWidth(), view->getHeight(), [this] (juce::Graphics& g) { view->paint (g); });
+    }
+};
+
+juce::Array<juce::var> pair (double x, double y)   { return { x, y }; }
+}
+
+//==============================================================================
+TEST_F (AnalyserView, ResolutionSetsTheFftSize)
+{
+    struct Case { double stored; int points; };
+
+    for (auto c : { Case { 8, 2048 }, Case { 6, 512 }, Case { 10, 8192 }, Case { 20, 2048 },
+                    Case { -1, 2048 }, Case { notANumber, 2048 } })
+    {
+        setNa (ANALYSER_RESOLUTION, c.stored);
+        EXPECT_EQ (engine.getFftSize(), c.points) << "resolution " << c.stored;
+    }
+}
+
+TEST_F (AnalyserView, ChannelChoiceShowsTheGroups)
+{
+    struct Case { juce::var stored; bool input, output; };
+
+    for (const auto& c : { Case { 0, true, false }, Case { 1, false, true }, Case { 2, true, true }, Case { 3, false, false },
+                           Case { -1, false, false }, Case { notANumber, false, false }, Case { 1.0e12, false, false } })
+    {
+        setNa (ANALYSER_CHANNEL, c.stored);
+        const auto& builder = view->getChartBuilder();
+        EXPECT_EQ (builder.isGroupVisible (0), c.input) << "channel " << c.stored.toString();
+        EXPECT_EQ (builder.isGroupVisible (1), c.output) << "channel " << c.stored.toString();
+        EXPECT_EQ (engine.isGroupEnabled (0), c.input) << "channel " << c.stored.toString();
+        EXPECT_EQ (engine.isGroupEnabled (1), c.output) << "channel " << c.stored.toString();
+    }
+}
+
+// The builder learns its groups, with the engine's own visibilities, when the
+// engine is prepared; an engine prepared after the view was built must still
+// show the stored choice.
+TEST_F (AnalyserView, GroupsThatAppearLaterTakeTheStoredChoice)
+{
+    view.reset();
+    FftManualEngine late;
+    late.setTimeSource ([this] { return ticks.nowMs(); });
+    VKVQq_FftAnalyserView lateView (late, *store);
+    lateView.setSize (width, height);
+    setNa (ANALYSER_CHANNEL, 0);
+    setNa (ANALYSER_ON_OFF, true);
+    ASSERT_EQ (lateView.getChartBuilder().getNumGroups(), 0);
+
+    std::vector<juce::AudioBuffer<float>> lateBuffers;
+    late.prepare (48000.0, kvqtest::fftLayout ({ 2, 2 }), lateBuffers);
+    late.pushAudio (lateBuffers, 0);
+    ticks.advanceAndFrame (16.0);
+    late.analysisStep();
+    late.timerCallback();
+    ASSERT_EQ (lateView.getChartBuilder().getNumGroups(), 2);
+    ticks.advanceAndFrame (16.0);
+
+    EXPECT_TRUE (lateView.getChartBuilder().isGroupVisible (0));
+    EXPECT_FALSE (lateView.getChartBuilder().isGroupVisible (1));
+    EXPECT_FALSE (late.isGroupEnabled (1));
+    setNa (ANALYSER_ON_OFF, false);
+}
+
+TEST_F (AnalyserView, ZoomSetsTheLevelScaleWithinItsRange)
+{
+    // Labels stand every step below 0 dB, above the floor: -60 gives "0", "-10" .. "-50".
+    struct Case { double stored; float floor, step; };
+
+    for (auto c : { Case { -60, -60, 10 }, Case { -30, -30, 5 }, Case { -120, -120, 20 }, Case { -90, -90, 10 },
+                    Case { -1.0e12, -120, 20 }, Case { 0, -30, 5 }, Case { notANumber, -90, 10 }, Case { -infinity, -90, 10 } })
+    {
+        setNa (ANALYSER_ZOOM, c.stored);
+        EXPECT_EQ (view->ruler.getLevelRange(), juce::Range<float> (c.floor, 0.0f)) << "zoom " << c.stored;
+        EXPECT_FLOAT_EQ (view->ruler.getLevelStep(), c.step) << "zoom " << c.stored;
+
+        // The labels are built in a bounded walk: the paint finishes and draws some.
+        paintView();
+        EXPECT_FALSE (view->ruler.getLabelsPath().isEmpty()) << "zoom " << c.stored;
+    }
+}
+
+TEST_F (AnalyserView, SpeedAndSlopeOutsideTheirRangeAreHeld)
+{
+    const auto fallOf = [] (float speed) { return 1.0f / (((1.0f - 0.5f * std::log10 (99.0f * speed + 1.0f)) * 140.0f + 13.0f) * 16.666666f); };
+    struct Case { double stored; float speed; };
+
+    for (auto c : { Case { 0.75, 0.75f }, Case { 0, 0.0f }, Case { 1.539, 1.0f }, Case { -3, 0.0f }, Case { notANumber, 0.75f } })
+    {
+        setNa (ANALYSER_SPEED, c.stored);
+        EXPECT_NEAR (view->getChartBuilder().getFallFactor(), fallOf (c.speed), 1.0e-7f) << "speed " << c.stored;
+        EXPECT_TRUE (std::isfinite (view->getChartBuilder().getBottom())) << "speed " << c.stored;
+    }
+
+    for (auto slope : { 1.0e9, -1.0e9, notANumber })
+    {
+        setNa (ANALYSER_SLOPE, slope);
+        EXPECT_TRUE (std::isfinite (view->getChartBuilder().getBottom())) << "slope " << slope;
+        EXPECT_LE (view->getChartBuilder().getBottom(), 2.0f * height + 20.0f * 6.0f * height) << "slope " << slope;
+    }
+}
+
+TEST_F (AnalyserView, AConnectedUnitGivesTheInputOnePlotUntilItIsGone)
+{
+    switchOn();
+    EXPECT_TRUE (engine.getFilterSpectralPlot() == nullptr || engine.getFilterSpectralPlot()->isFlat != 0);
+
+    setNa (IS_CONNECTED, true);
+    auto* plot = engine.getFilterSpectralPlot();
+    ASSERT_NE (plot, nullptr);
+    EXPECT_NE (dynamic_cast<VKVQq_FilterSpectralPlot*> (plot), nullptr);
+
+    setNa (IS_CONNECTED, true);
+    EXPECT_EQ (engine.getFilterSpectralPlot(), plot) << "a second connection made a second plot";
+
+    setNa (ANALYSER_ON_OFF, true);
+    EXPECT_EQ (engine.getFilterSpectralPlot(), plot);
+
+    setNa (IS_CONNECTED, false);
+    ASSERT_NE (engine.getFilterSpectralPlot(), nullptr);
+    EXPECT_TRUE (engine.getFilterSpectralPlot()->isFlat != 0);
+
+    // Switching on while connected brings the plot back; switching off takes it away.
+    setNa (IS_CONNECTED, true);
+    setNa (ANALYSER_ON_OFF, false);
+    EXPECT_TRUE (engine.getFilterSpectralPlot()->isFlat != 0);
+    setNa (ANALYSER_ON_OFF, true);
+    EXPECT_FALSE (engine.getFilterSpectralPlot()->isFlat != 0);
+}
+
+TEST_F (AnalyserView, SwitchingOnAttachesOnceAndResetsOnlyFromOff)
+{
+    EXPECT_FALSE (view->isVisible());
+    EXPECT_FALSE (view->isPullingFrames());
+    EXPECT_EQ (ticks.getNumAttachments(), 0);
+
+    switchOn();
+    EXPECT_TRUE (view->isVisible());
+    EXPECT_TRUE (view->isOpaque());
+    EXPECT_TRUE (engine.isActive());
+    EXPECT_EQ (ticks.getNumAttachments(), 1);
+
+    feed (8192);
+    ASSERT_FALSE (curve (0).isEmpty());
+    ASSERT_FALSE (curve (1).isEmpty());
+    const auto shown = curve (0).getBounds();
+
+    setNa (ANALYSER_ON_OFF, true);
+    EXPECT_EQ (ticks.getNumAttachments(), 1);
+    EXPECT_EQ (curve (0).getBounds(), shown) << "on while on reset the curves";
+
+    setNa (ANALYSER_ON_OFF, false);
+    EXPECT_FALSE (view->isVisible());
+    EXPECT_EQ (ticks.getNumAttachments(), 0);
+    EXPECT_FALSE (curve (0).isEmpty()) << "off alone resets nothing";
+
+    setNa (ANALYSER_ON_OFF, true);
+    EXPECT_TRUE (curve (0).isEmpty()) << "off then on did not reset the curves";
+    EXPECT_EQ (ticks.getDropsInsideCallback(), 0);
+}
+
+TEST_F (AnalyserView, TwelveFramesWithoutAnalysisClearTheEngineOnce)
+{
+    // Audio left waiting in the FIFO tells whether the engine was cleared.
+    for (int misses : { 11, 12 })
+    {
+        SCOPED_TRACE (misses);
+        switchOn();
+        feed (8192);
+
+        kvqtest::fftPush (engine, buffers, 1024, 512, t, noise);
+
+        for (int i = 0; i < misses; ++i)
+            ticks.advanceAndFrame (20.0);   // past 200 ms in both cases: the count decides
+
+        EXPECT_EQ (engine.analysisStep() == FftManualEngine::StepResult::processed, misses == 11);
+        setNa (ANALYSER_ON_OFF, false);
+        handshake();
+    }
+}
+
+TEST_F (AnalyserView, LayoutFollowsTheScale)
+{
+    struct Case { double stored; float scale; int fade, solid; };
+
+    for (auto c : { Case { 1, 1.0f, 80, 30 }, Case { 2, 2.0f, 160, 60 }, Case { 0.5, 0.5f, 40, 15 },
+                    Case { 0, 1.0f, 80, 30 }, Case { -1, 1.0f, 80, 30 }, Case { notANumber, 1.0f, 80, 30 },
+                    Case { infinity, 1.0f, 80, 30 }, Case { 3, 2.0f, 160, 60 } })
+    {
+        setNa (SCALE_FACTOR, c.stored);
+        view->setSize (width + 1, height);   // the owner re-lays the view out
+        view->setSize (width, height);
+
+        const auto& mask = view->getEdgeMask();
+        EXPECT_FLOAT_EQ (view->ruler.getLabelFontHeight(), 11.27f * c.scale) << "scale " << c.stored;
+        EXPECT_FLOAT_EQ (view->ruler.getCursorFontHeight(), 11.27f * c.scale) << "scale " << c.stored;
+        EXPECT_FLOAT_EQ (view->ruler.getLineThickness(), 0.2254f * c.scale) << "scale " << c.stored;
+        EXPECT_FLOAT_EQ (view->getOutlineThickness(), c.scale) << "scale " << c.stored;
+        EXPECT_EQ (mask.fadeWidths[GradientEdgeMask::bottom], c.fade) << "scale " << c.stored;
+        EXPECT_EQ (mask.fadeWidths[GradientEdgeMask::left], c.fade) << "scale " << c.stored;
+        EXPECT_EQ (mask.solidWidths[GradientEdgeMask::left], c.solid) << "scale " << c.stored;
+        EXPECT_EQ (mask.solidWidths[GradientEdgeMask::bottom], 0) << "scale " << c.stored;
+        EXPECT_EQ (mask.width, width);
+    }
+}
+
+TEST_F (AnalyserView, PaintsBackgroundEdgeBandAndGrid)
+{
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        setNa (SCALE_FACTOR, scale);
+        view->setSize (juce::roundToInt (width * scale), juce::roundToInt (height * scale));
+        const auto image = paintView();
+        const auto s = [scale] (float v) { return juce::roundToInt (v * scale); };
+
+        EXPECT_EQ (image.getPixelAt (s (495), s (30)), VKVQq_FftAnalyserView::backgroundColour());
+        EXPECT_EQ (image.getPixelAt (s (2), s (27)), UiPalette::analyserBackground()) << "solid left band";
+        EXPECT_EQ (image.getPixelAt (s (29), s (27)), UiPalette::analyserBackground()) << "solid left band";
+        EXPECT_NE (image.getPixelAt (s (31), s (27)), UiPalette::analyserBackground()) << "fade starts";
+
+        // The 0 dB gain line of the chart crosses the middle, in the grid colour.
+        const auto onLine = image.getPixelAt (s (495), view->getHeight() / 2);
+        EXPECT_GT (onLine.getGreen(), VKVQq_FftAnalyserView::backgroundColour().getGreen());
+    }
+}
+
+TEST_F (AnalyserView, CursorFollowsTheChartValues)
+{
+    setNa (MOUSE_OVER_CHART, true);
+    EXPECT_TRUE (view->ruler.isCursorVisible());
+
+    setNa (CHART_CURSOR_XY_COORD, pair (120.0, 44.5));
+    EXPECT_EQ (view->ruler.getCursorPosition(), juce::Point<float> (120.0f, 44.5f));
+
+    // Anything but two finite numbers leaves the cursor where it is.
+    for (const auto& bad : { juce::var (juce::Array<juce::var> { 1.0 }), juce::var (juce::Array<juce::var> { 1.0, 2.0, 3.0 }),
+                             juce::var (pair (notANumber, 3.0)), juce::var (pair (3.0, infinity)), juce::var ("12"),
+                             juce::var (juce::Array<juce::var> { juce::var ("1"), 2.0 }), juce::var() })
+    {
+        setNa (CHART_CURSOR_XY_COORD, bad);
+        EXPECT_EQ (view->ruler.getCursorPosition(), juce::Point<float> (120.0f, 44.5f)) << bad.toString();
+    }
+
+    setNa (MOUSE_OVER_CHART, false);
+    EXPECT_FALSE (view->ruler.isCursorVisible());
+}
+
+TEST_F (AnalyserView, ChangesFromAnotherThreadAreReadOnTheMessageThread)
+{
+    fromAnotherThread ([this] { setNa (ANALYSER_ZOOM, -60.0); setNa (ANALYSER_ON_OFF, true); });
+    EXPECT_EQ (view->ruler.getLevelRange().getStart(), -90.0f) << "applied on the writing thread";
+    EXPECT_FALSE (view->isVisible());
+
+    ASSERT_TRUE (runMessagesUntil ([this] { return view->isVisible(); }));
+    EXPECT_EQ (view->ruler.getLevelRange().getStart(), -60.0f);
+    EXPECT_EQ (ticks.getNumAttachments(), 1);
+}
+
+TEST_F (AnalyserView, DestroyingTheViewLeavesTheEngineClean)
+{
+    switchOn();
+    setNa (IS_CONNECTED, true);
+    ASSERT_FALSE (engine.getFilterSpectralPlot()->isFlat != 0);
+    ASSERT_NE (engine.getChartBuilder(), nullptr);
+
+    view.reset();
+    EXPECT_EQ (ticks.getNumAttachments(), 0);
+    EXPECT_EQ (engine.getChartBuilder(), nullptr);
+    EXPECT_TRUE (engine.getFilterSpectralPlot()->isFlat != 0);
+
+    setNa (IS_CONNECTED, false);   // no listener left behind
+    setNa (ANALYSER_ON_OFF, false);
+}
