@@ -3,7 +3,7 @@
 #include "library/editor/VtPluginEditor.h"
 #include "library/editor/VT_MyResizableCornerComponent.h"
 #include "library/widgets/VtViewRefresh.h"
-#include "plugin/editor/EditorChartArea.h"
+#include "plugin/chart/KvqqChartView.h"
 #include "plugin/editor/HintBar.h"
 #include "plugin/editor/KVQq_LAF.h"
 #include "plugin/editor/MainView.h"
@@ -67,7 +67,7 @@ public:
     // The children, for tests and benchmarks.
     juce::VtSnapshotsAnimated& getSnapshotsPanel() noexcept            { return snapshotsPanel; }
     MainView& getMainView() noexcept                                   { return mainView; }
-    EditorChartArea& getChartView() noexcept                           { return chartView; }
+    KvqqChartView& getChartView() noexcept                           { return chartView; }
     MenuBar& getMenuBar() noexcept                                     { return menuBar; }
     HintBar& getHintBar() noexcept                                     { return hintBar; }
     juce::VT_MyResizableCornerComponent& getResizeCorner() noexcept    { return resizeCorner; }
@@ -84,7 +84,7 @@ private:
     KVQq_LAF lookAndFeel;
     juce::VtSnapshotsAnimated snapshotsPanel;
     MainView mainView;
-    EditorChartArea chartView;
+    KvqqChartView chartView;
     MenuBar menuBar;
     HintBar hintBar;
     juce::VT_MyResizableCornerComponent resizeCorner;

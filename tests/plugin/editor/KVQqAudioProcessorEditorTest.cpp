@@ -277,7 +277,7 @@ TEST_F (EditorFixture, PaintsBlackWithALineOverTheChart)
     // A 1 px line on a whole y covers two half rows.
     const auto grey = image.getPixelAt (600, lineY).getRed() + image.getPixelAt (600, lineY - 1).getRed();
     EXPECT_NEAR (grey, 0x40, 12) << "white at alpha 0x40 over black, split over two rows";
-    EXPECT_EQ (image.getPixelAt (600, lineY + 50).getARGB(), 0xff000000u) << "the chart area, empty for now";
+    EXPECT_NE (image.getPixelAt (600, lineY + 50).getARGB(), 0xff000000u) << "the chart paints its area";
 }
 
 TEST (EditorFormats, AaxSwapsTheResetAndFineModifiers)
@@ -323,5 +323,8 @@ TEST_F (EditorFixture, WritesScreenshotsWhenAsked)
     set (ANALYSER_ON_OFF, true);
     set (ANALYSER_HEIGHT, 1);
     set (AUTOMATABLE_PARAM_ID, (int) HI_BOOST);
+    for (auto [index, value] : { std::pair<int, float> { LO_BOOST, 6.0f }, { LO_CUT, 3.0f }, { HI_BOOST, 7.0f },
+                                 { HI_CUT, 4.0f }, { HPF_ENGAGE, 1.0f }, { LPF_ENGAGE, 1.0f } })
+        edit (*processor, index, value);
     write ("editor-busy.png");
 }
