@@ -1,53 +1,63 @@
 #include "library/widgets/VtMouseWheelWaitableEvent.h"
 #include <gtest/gtest.h>
 
-TEST (VtMouseWheelWaitableEvent, BurstEndsOnceAfterTheArmedQuietTicks)
+namespace
 {
-    juce::VtMouseWheelWaitableEvent wheel;
-    int starts = 0, ends = 0;
-    wheel.onBurstStart = [&] { ++starts; };
-    wheel.onBurstEnd = [&] { ++ends; };
+    struct WheelBurst : ::testing::Test
+    {
+        juce::VtMouseWheelWaitableEvent wheel;
+        int starts = 0, ends = 0;
 
+        void SetUp() override
+        {
+            wheel.onBurstStart = [this] { ++starts; };
+            wheel.onBurstEnd = [this] { ++ends; };
+        }
+
+        void ticks (int n)
+        {
+            for (int i = 0; i < n; ++i)
+                wheel.timerCallback();
+        }
+    };
+}
+
+TEST_F (WheelBurst, EndsOnceAfterTheArmedQuietTicks)
+{
     wheel.arm (3);
-    wheel.timerCallback();
-    wheel.timerCallback();
+    ticks (2);
     EXPECT_EQ (ends, 0) << "two of three ticks";
     EXPECT_TRUE (wheel.isWaiting());
 
-    wheel.timerCallback();
+    ticks (1);
     EXPECT_EQ (ends, 1);
     EXPECT_FALSE (wheel.isWaiting());
     EXPECT_FALSE (wheel.isTimerRunning());
 
-    wheel.timerCallback();
+    ticks (1);
     EXPECT_EQ (ends, 1) << "an idle tick ends nothing";
     EXPECT_EQ (starts, 1);
 }
 
-TEST (VtMouseWheelWaitableEvent, EventsInsideABurstPutOffItsEnd)
+TEST_F (WheelBurst, EventsInsideABurstPutOffItsEnd)
 {
-    juce::VtMouseWheelWaitableEvent wheel;
-    int starts = 0, ends = 0;
-    wheel.onBurstStart = [&] { ++starts; };
-    wheel.onBurstEnd = [&] { ++ends; };
-
     wheel.arm (3);
-    wheel.timerCallback();
-    wheel.timerCallback();
+    ticks (2);
     wheel.arm (3);
-    wheel.timerCallback();
-    wheel.timerCallback();
+    ticks (2);
     EXPECT_EQ (ends, 0);
-    wheel.timerCallback();
+    ticks (1);
     EXPECT_EQ (ends, 1);
     EXPECT_EQ (starts, 1) << "one burst";
+}
 
-    // A burst end may arm the next burst.
-    wheel.onBurstEnd = [&] { ++ends; if (ends == 2) wheel.arm (1); };
+TEST_F (WheelBurst, EndOfABurstMayArmTheNext)
+{
+    wheel.onBurstEnd = [this] { if (++ends == 1) wheel.arm (1); };
     wheel.arm (1);
-    wheel.timerCallback();
+    ticks (1);
     EXPECT_TRUE (wheel.isWaiting());
-    wheel.timerCallback();
-    EXPECT_EQ (ends, 3);
-    EXPECT_EQ (starts, 3);
+    ticks (1);
+    EXPECT_EQ (ends, 2);
+    EXPECT_EQ (starts, 2);
 }
