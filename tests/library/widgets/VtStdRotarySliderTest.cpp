@@ -129,3 +129,21 @@ TEST_F (StdRotarySlider, DestroyedWhileGlidingLeavesNoHook)
     EXPECT_EQ (ticks.getNumAttachments(), 0);
     ticks.frame();
 }
+
+TEST_F (StdRotarySlider, DrawsTitleKnobAndPointerAtTheValue)
+{
+    knob.setValue (0.5, juce::dontSendNotification);  // halfway between the default angles: straight up
+    paint();
+
+    // Knob area (0, 20, 100, 95): radius 37.5 about (50, 67.5); the pointer runs up from 31.25 above the centre.
+    const auto fill = image.getPixelAt (30, 67);
+    const auto pointer = image.getPixelAt (50, 45);
+    EXPECT_NE (pointer, fill) << "pointer straight up";
+    EXPECT_EQ (image.getPixelAt (50, 85), fill) << "nothing below the centre";
+
+    bool titleDrawn = false;
+    for (int y = 0; y < 20 && ! titleDrawn; ++y)
+        for (int x = 0; x < 100 && ! titleDrawn; ++x)
+            titleDrawn = image.getPixelAt (x, y).getAlpha() > 0;
+    EXPECT_TRUE (titleDrawn) << "the name above the knob";
+}
