@@ -247,6 +247,26 @@ TEST_F (Animator, DestroyedWhileMovingRunsEachOnEndAndStartsNothing)
     EXPECT_TRUE (box->isVisible());
 }
 
+TEST (VtVBlankComponentAnimatorOnTheDisplay, ComponentDeletedMidMoveLeavesNoAttachmentBehind)
+{
+    // The display's own attachment listens to the component; under the
+    // sanitizer this fails if it is released after the component.
+    juce::Component parent;
+    parent.setBounds (0, 0, 100, 100);
+    auto box = std::make_unique<juce::Component> ("box");
+    box->setBounds (0, 0, 10, 10);
+    parent.addAndMakeVisible (*box);
+
+    VtVBlankComponentAnimator animator;
+    animator.animateComponent (box.get(), Rectangle<int> (50, 0, 10, 10), 1.0f, 100, true, 1.0, 1.0);
+    box.reset();
+    EXPECT_FALSE (animator.isAnimating (nullptr));
+
+    animator.timerCallback();
+    EXPECT_EQ (animator.getNumTasks(), 0);
+    EXPECT_EQ (parent.getNumChildComponents(), 0);
+}
+
 TEST (VtVBlankComponentAnimatorEvents, MessageTellsItsEventByItsStart)
 {
     const std::pair<const char*, VtVBlankComponentAnimator::Event> cases[] = {
