@@ -1,5 +1,7 @@
 #include "library/widgets/VtMainMenu.h"
 
+#include "library/widgets/VtLookAndFeel.h"
+
 #include "plugin/shared/EmbeddedResources.h"
 
 namespace juce
@@ -82,8 +84,11 @@ void VtMainMenu::setSnapshotIndex (int index)
 
 void VtMainMenu::lookAndFeelChanged()
 {
-    // No look-and-feel of this toolkit carries a scheme of its own yet.
-    const auto scheme = MenuColourScheme::defaults();
+    auto scheme = MenuColourScheme::defaults();
+
+    if (auto* look = dynamic_cast<VtLookAndFeel*> (&getLookAndFeel()))
+        scheme = look->menuColours;
+
     topColour = scheme[MenuColourScheme::backgroundTop];
     bottomColour = scheme[MenuColourScheme::backgroundBottom];
 
