@@ -127,6 +127,7 @@ KVQ_FFT_SettingsComponent::KVQ_FFT_SettingsComponent (KVQqParamsManager* manager
     for (int i = 0; i < 3; ++i)
         heightButtons[(size_t) i].setToggleState (i == shownHeight, dontSendNotification);
 
+    setOpaque (true);
     scale = vtScaleFactor (manager->getNonAutomatableValue (SCALE_FACTOR));
     setupValueTexts();
     setSize ((int) (720.0f * scale), (int) (200.0f * scale));
@@ -293,20 +294,43 @@ void KVQ_FFT_SettingsComponent::drawHeightIcon (int step, Image& image, const in
         g.drawRect (Rectangle<float> (W / 5.0f, H / 5.0f, 3.0f * W / 5.0f, (H - 1.5f * H / 5.0f) * sixths[step - 1] / 6.0f), s2);
 }
 
+void KVQ_FFT_SettingsComponent::renderBackground()
+{
+    // Opaque and rendered once per size: a paint then costs one image copy.
+    const int w = getWidth(), h = getHeight();
+    background = (w > 0 && h > 0) ? Image (Image::RGB, w, h, false) : Image();
+    if (! background.isValid())
+        return;
+
+    // A vertical gradient is one colour per row (the bottom band darkens it):
+    // written row by row, many times faster than the renderer's gradient fill.
+    const ColourGradient gradient (Colour (0xff3b4b60), 0.0f, 0.0f, Colour (0xff223247), 0.0f, (float) h, false);
+    const int bandTop = h - roundToInt ((float) h * 0.25f);
+    const Image::BitmapData pixels (background, Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < h; ++y)
+    {
+        auto colour = gradient.getColourAtPosition (((double) y + 0.5) / (double) h);
+        if (y >= bandTop)
+            colour = colour.overlaidWith (Colour (0x40000000));
+
+        PixelRGB pixel;
+        pixel.set (colour.getPixelARGB());
+        auto* line = pixels.getLinePointer (y);
+        for (int x = 0; x < w; ++x)
+            *reinterpret_cast<PixelRGB*> (line + x * pixels.pixelStride) = pixel;
+    }
+}
+
 void KVQ_FFT_SettingsComponent::paint (Graphics& g)
 {
-    const float h = (float) getHeight();
-    g.setGradientFill (ColourGradient (Colour (0xff3b4b60), 0.0f, 0.0f, Colour (0xff223247), 0.0f, h, false));
-    g.fillAll();
-
-    const int band = roundToInt (h * 0.25f);
-    g.setColour (Colour (0x40000000));
-    g.fillRect (0, getHeight() - band, getWidth(), band);
+    g.drawImageAt (background, 0, 0);
 }
 
 void KVQ_FFT_SettingsComponent::resized()
 {
     const float s = scale = vtScaleFactor (manager->getNonAutomatableValue (SCALE_FACTOR));
+    renderBackground();
     const auto at = [s] (float design) { return (int) (design * s); };
 
     powerCaption.setFont (regularFont (17.0f * s));

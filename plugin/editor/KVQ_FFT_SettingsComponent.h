@@ -73,6 +73,7 @@ private:
     static constexpr int followed[] = { HINTS_VISIBLE, ANALYSER_ON_OFF, ANALYSER_RESOLUTION, ANALYSER_SPEED,
                                         ANALYSER_FREEZE, ANALYSER_SLOPE, ANALYSER_ZOOM, ANALYSER_CHANNEL };
 
+    void renderBackground();
     void apply (int index, const juce::var& value);
     void applyStoredValues();
     void showChannel (const juce::var& channel);
@@ -81,6 +82,7 @@ private:
 
     KVQqParamsManager* manager;
     float scale = 1.0f;
+    juce::Image background;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<ToolTipWindow_LAF> tooltipLookAndFeel;
     juce::VtViewRefresh refresh { [this] { applyStoredValues(); } };

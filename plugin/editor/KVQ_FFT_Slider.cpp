@@ -131,6 +131,12 @@ void KVQ_FFT_Slider::refreshValueLabel()
         valueLabel.setText (getTextFromValue (getValue()), dontSendNotification);
 }
 
+void KVQ_FFT_Slider::showValue (double newValue)
+{
+    setValue (newValue, dontSendNotification);
+    refreshValueLabel();
+}
+
 void KVQ_FFT_Slider::valueChanged()
 {
     valueChangeSeen = true;

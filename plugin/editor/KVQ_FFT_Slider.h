@@ -29,6 +29,9 @@ public:
     virtual void setKnobBounds (const int& x, const int& y, const int& width, const int& height) = 0;
     virtual void setTransformForAll (const juce::AffineTransform&) = 0;
     void setFineFactor (float factor) noexcept    { fineFactor = factor; }
+    /** Takes a value from outside (the store) without notifying anyone and
+        updates the value label. */
+    void showValue (double newValue);
 
     /** Gesture modifier masks (juce::ModifierKeys flags); the menu bar hands
         on the editor's. */

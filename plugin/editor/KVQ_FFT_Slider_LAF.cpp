@@ -4,6 +4,28 @@
 
 using namespace juce;
 
+namespace
+{
+    // The cap layers depend on the knob's side only, so the four knobs of a
+    // window (and every window of the process) share them in the image cache.
+    enum Layer { shadingLayer, capLayer, shadowLayer };
+    constexpr int64 layerCacheBase = 0x4b56510000000000;   // + side x 4 + layer
+
+    template <typename Render>
+    Image sharedLayer (int side, Layer layer, Render&& render)
+    {
+        const int64 id = layerCacheBase + (int64) side * 4 + (int64) layer;
+        auto image = ImageCache::getFromHashCode (id);
+        if (! image.isValid())
+        {
+            image = render();
+            if (image.isValid())
+                ImageCache::addImageToCache (image, id);
+        }
+        return image;
+    }
+}
+
 void KVQ_FFT_Slider_LAF::setKnobSize (const int& width, const int& height, KVQ_FFT_RotarySlider& knob)
 {
     knobSize = jmin (width, height);
@@ -23,19 +45,23 @@ void KVQ_FFT_Slider_LAF::setKnobSize (const int& width, const int& height, KVQ_F
 void KVQ_FFT_Slider_LAF::renderShadingImage()
 {
     const int c = capDiameter > 0.0f ? (int) capDiameter : 0;
-    shadingImage = KnobImages::makeImage (c, c);
-    if (! shadingImage.isValid())
-        return;
-
-    Graphics g (shadingImage);
-    const auto gradient = [this] (uint32_t edge, uint32_t middle)
+    shadingImage = sharedLayer (knobSize, shadingLayer, [this, c]
     {
-        return KnobImages::makeGradient ({ 0.0f, 0.0f }, { capDiameter, 0.0f }, false,
-                                         { { 0.0, edge }, { 0.13, 0x00000000 }, { 0.37, 0x00000000 }, { 0.5, middle },
-                                           { 0.63, 0x00000000 }, { 0.87, 0x00000000 }, { 1.0, edge } });
-    };
-    renderConicGradientImage (g, gradient (0x80000000, 0x8c000000), capDiameter, capDiameter, 0.0f, 0.0f, lineWidth);
-    renderConicGradientImage (g, gradient (0x66000000, 0x66000000), capDiameter - 2.0f * lineWidth, capDiameter, 0.0f, 0.0f, 0.0f);
+        auto image = KnobImages::makeImage (c, c);
+        if (! image.isValid())
+            return image;
+
+        Graphics g (image);
+        const auto gradient = [this] (uint32_t edge, uint32_t middle)
+        {
+            return KnobImages::makeGradient ({ 0.0f, 0.0f }, { capDiameter, 0.0f }, false,
+                                             { { 0.0, edge }, { 0.13, 0x00000000 }, { 0.37, 0x00000000 }, { 0.5, middle },
+                                               { 0.63, 0x00000000 }, { 0.87, 0x00000000 }, { 1.0, edge } });
+        };
+        renderConicGradientImage (g, gradient (0x80000000, 0x8c000000), capDiameter, capDiameter, 0.0f, 0.0f, lineWidth);
+        renderConicGradientImage (g, gradient (0x66000000, 0x66000000), capDiameter - 2.0f * lineWidth, capDiameter, 0.0f, 0.0f, 0.0f);
+        return image;
+    });
 }
 
 void KVQ_FFT_Slider_LAF::renderCapImage()
@@ -45,23 +71,27 @@ void KVQ_FFT_Slider_LAF::renderCapImage()
     pointerPath.addRectangle (-0.059f * c, 1.3f * l - c, 0.118f * c, c / 1.7f);
 
     const int side = capDiameter > 0.0f ? (int) capDiameter : 0;
-    capImage = KnobImages::makeImage (side, side);
-    if (! capImage.isValid())
-        return;
+    capImage = sharedLayer (knobSize, capLayer, [this, side, l]
+    {
+        auto image = KnobImages::makeImage (side, side);
+        if (! image.isValid())
+            return image;
 
-    const float d = capDiameter;
-    Graphics g (capImage);
-    Path outer;
-    outer.addEllipse (0.0f, 0.0f, d, d);
-    g.reduceClipRegion (outer);
-    g.setGradientFill (ColourGradient (Colour (0xffd8d2cd), 0.0f, 0.0f, Colour (0xff928b85), 0.0f, d, false));
-    g.fillEllipse (0.0f, 0.0f, d, d);
+        const float d = capDiameter;
+        Graphics g (image);
+        Path outer;
+        outer.addEllipse (0.0f, 0.0f, d, d);
+        g.reduceClipRegion (outer);
+        g.setGradientFill (ColourGradient (Colour (0xffd8d2cd), 0.0f, 0.0f, Colour (0xff928b85), 0.0f, d, false));
+        g.fillEllipse (0.0f, 0.0f, d, d);
 
-    Path inner;
-    inner.addEllipse (l, l, d - 2.0f * l, d - 2.0f * l);
-    g.reduceClipRegion (inner);
-    g.setGradientFill (ColourGradient (Colour (0xffbbb4b0), l, 0.0f, Colour (0xffb4b4b4), d - l, 0.0f, false));
-    g.fillEllipse (l, l, d - 2.0f * l, d - 2.0f * l);
+        Path inner;
+        inner.addEllipse (l, l, d - 2.0f * l, d - 2.0f * l);
+        g.reduceClipRegion (inner);
+        g.setGradientFill (ColourGradient (Colour (0xffbbb4b0), l, 0.0f, Colour (0xffb4b4b4), d - l, 0.0f, false));
+        g.fillEllipse (l, l, d - 2.0f * l, d - 2.0f * l);
+        return image;
+    });
 }
 
 void KVQ_FFT_Slider_LAF::renderScaleImage (KVQ_FFT_RotarySlider& knob)
@@ -102,20 +132,30 @@ void KVQ_FFT_Slider_LAF::renderScaleImage (KVQ_FFT_RotarySlider& knob)
 
 void KVQ_FFT_Slider_LAF::renderShadowImage()
 {
-    shadowImage = capDiameter > 0.0f ? KnobImages::makeImage (knobSize, knobSize) : Image();
-    if (! shadowImage.isValid())
+    if (capDiameter <= 0.0f)
+    {
+        shadowImage = {};
         return;
+    }
 
-    const float k = sizeFactor, R = knobRadius, c = capRadius, C = capDiameter;
-    Graphics g (shadowImage);
-    g.setColour (Colour (0x59000000));
-    g.drawEllipse (R - c, R - c, C, C, k * 0.5f);
+    shadowImage = sharedLayer (knobSize, shadowLayer, [this]
+    {
+        auto image = KnobImages::makeImage (knobSize, knobSize);
+        if (! image.isValid())
+            return image;
 
-    const float d = jmax (2.0f * k, 2.0f) + C;
-    const Point<float> centre (R + k, R + 3.0f * k);
-    g.setGradientFill (KnobImages::makeGradient (centre, centre.translated (d * 0.5f, 0.0f), true,
-                                                 { { 0.0, 0xff000000 }, { 0.5, 0xff000000 }, { 1.0, 0x00000000 } }));
-    g.fillEllipse (centre.x - d * 0.5f, centre.y - d * 0.5f, d, d);
+        const float k = sizeFactor, R = knobRadius, c = capRadius, C = capDiameter;
+        Graphics g (image);
+        g.setColour (Colour (0x59000000));
+        g.drawEllipse (R - c, R - c, C, C, k * 0.5f);
+
+        const float d = jmax (2.0f * k, 2.0f) + C;
+        const Point<float> centre (R + k, R + 3.0f * k);
+        g.setGradientFill (KnobImages::makeGradient (centre, centre.translated (d * 0.5f, 0.0f), true,
+                                                     { { 0.0, 0xff000000 }, { 0.5, 0xff000000 }, { 1.0, 0x00000000 } }));
+        g.fillEllipse (centre.x - d * 0.5f, centre.y - d * 0.5f, d, d);
+        return image;
+    });
 }
 
 void KVQ_FFT_Slider_LAF::drawRotarySlider (Graphics& g, int, int, int, int, float sliderPos,
