@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 #include <functional>
+#include <utility>
 
 /** A settings window on the desktop that nobody owns: its close button, plain
     Escape or a close asked for by its content run onClose once, hide it and
@@ -38,4 +39,26 @@ private:
     bool closing = false;
 
     JUCE_DECLARE_NON_COPYABLE (SelfClosingWindow)
+};
+
+/** A self-closing window showing one content component it holds by value. */
+template <class Content>
+class SelfClosingWindowWith : public SelfClosingWindow
+{
+public:
+    template <typename... ContentArgs>
+    explicit SelfClosingWindowWith (const juce::String& title, ContentArgs&&... args)
+        : SelfClosingWindow (title), content (std::forward<ContentArgs> (args)...)
+    {
+        setContentNonOwned (&content, true);
+    }
+
+    ~SelfClosingWindowWith() override   { clearContentComponent(); }
+
+    Content& getSettings() noexcept     { return content; }
+
+private:
+    Content content;
+
+    JUCE_DECLARE_NON_COPYABLE (SelfClosingWindowWith)
 };

@@ -4,19 +4,12 @@
 #include "plugin/editor/SettingsComponent.h"
 
 /** "VT KVQ Snapshot Settings": the snapshot recall flags on a desktop window
-    of its own. */
-class SettingsWindow : public SelfClosingWindow
+    of their own. */
+class SettingsWindow : public SelfClosingWindowWith<SettingsComponent>
 {
 public:
-    explicit SettingsWindow (KVQqParamsManager* manager);
-    ~SettingsWindow() override;
-
-    SettingsComponent& getSettings() noexcept   { return component; }
+    explicit SettingsWindow (KVQqParamsManager* manager)
+        : SelfClosingWindowWith ("VT KVQ Snapshot Settings", manager) {}
 
     static constexpr int designWidth = 600, designHeight = 300;
-
-private:
-    SettingsComponent component;
-
-    JUCE_DECLARE_NON_COPYABLE (SettingsWindow)
 };

@@ -1,8 +1,5 @@
 #include "plugin/editor/KVQ_FFT_SettingsWindow.h"
-#include "plugin/editor/KVQq_LAF.h"
-#include "plugin/editor/MenuBar.h"
-#include "support/MessagePump.h"
-#include "support/ProcessorFixture.h"
+#include "support/SettingsWindowsFixture.h"
 #include "support/TestPrinters.h"
 #include <gtest/gtest.h>
 
@@ -10,39 +7,13 @@
 // test command has no window manager: closes and keys are called directly.
 namespace
 {
-    struct KVQ_FFT_SettingsWindowTest : ProcessorFixture
+    struct KVQ_FFT_SettingsWindowTest : SettingsWindowsFixture
     {
-        KVQq_LAF laf;
-        juce::Component editor;
-        std::unique_ptr<MenuBar> bar;
-
-        void SetUp() override
-        {
-            ProcessorFixture::SetUp();
-            if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-                GTEST_SKIP() << "needs an X server (the test command starts one)";
-            editor.setBounds (100, 100, 1332, 700);
-            bar = std::make_unique<MenuBar> (&editor, processor.get(), &store(), &laf);
-        }
-
-        void TearDown() override
-        {
-            bar.reset();
-            ProcessorFixture::TearDown();
-        }
-
-        juce::var na (int index)   { return store().getNonAutomatableValue (index); }
-
         KVQ_FFT_SettingsWindow* open (double scale)
         {
-            store().setNonAutomatableValue (nullptr, SCALE_FACTOR, scale);
+            set (SCALE_FACTOR, scale);
             bar->settingsMenuResult (MenuBar::analyserSettings);
             return dynamic_cast<KVQ_FFT_SettingsWindow*> (bar->getAnalyserSettingsWindow());
-        }
-
-        static bool deleted (const juce::Component::SafePointer<juce::Component>& w)
-        {
-            return kvqtest::pumpMessagesUntil ([&] { return w == nullptr; });
         }
     };
 

@@ -1,8 +1,5 @@
 #include "plugin/editor/SettingsWindow.h"
-#include "plugin/editor/KVQq_LAF.h"
-#include "plugin/editor/MenuBar.h"
-#include "support/MessagePump.h"
-#include "support/ProcessorFixture.h"
+#include "support/SettingsWindowsFixture.h"
 #include "support/TestPrinters.h"
 #include <gtest/gtest.h>
 
@@ -10,30 +7,8 @@
 // test command's X server; no window manager, so closes are called directly).
 namespace
 {
-    struct SettingsWindowTest : ProcessorFixture
+    struct SettingsWindowTest : SettingsWindowsFixture
     {
-        KVQq_LAF laf;
-        juce::Component editor;
-        std::unique_ptr<MenuBar> bar;
-
-        void SetUp() override
-        {
-            ProcessorFixture::SetUp();
-            if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-                GTEST_SKIP() << "needs an X server (the test command starts one)";
-            editor.setBounds (100, 100, 1332, 700);
-            bar = std::make_unique<MenuBar> (&editor, processor.get(), &store(), &laf);
-        }
-
-        void TearDown() override
-        {
-            bar.reset();
-            ProcessorFixture::TearDown();
-        }
-
-        juce::var na (int index)             { return store().getNonAutomatableValue (index); }
-        void set (int index, juce::var v)    { store().setNonAutomatableValue (nullptr, index, v); }
-
         SettingsWindow* open (double scale = 1.0)
         {
             set (SCALE_FACTOR, scale);
@@ -47,11 +22,6 @@ namespace
             for (int i = SNAPSHOT_ENGAGE; i <= SNAPSHOT_HPF_ENGAGE; ++i)
                 f.push_back ((bool) na (i));
             return f;
-        }
-
-        static bool deleted (const juce::Component::SafePointer<juce::Component>& w)
-        {
-            return kvqtest::pumpMessagesUntil ([&] { return w == nullptr; });
         }
     };
 
