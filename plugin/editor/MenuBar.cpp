@@ -3,6 +3,9 @@
 #include "plugin/core/KVQqPluginInstance.h"
 #include "plugin/core/KVQqPresetFiles.h"
 #include "plugin/editor/KVQq_LAF.h"
+#include "plugin/editor/KVQ_FFT_SettingsWindow.h"
+#include "plugin/editor/SettingsWindow.h"
+#include "library/editor/VtScaleFactor.h"
 #include "plugin/editor/UnitSelectorRow.h"
 #include "plugin/hardware/KVQqHidBridge.h"
 #include "plugin/shared/CommandIds.h"
@@ -512,8 +515,26 @@ void MenuBar::settingsMenuResult (int itemId)
 //==============================================================================
 // Settings windows
 
-juce::Component* MenuBar::createSnapshotSettingsWindow (std::function<void()>)    { return nullptr; }
-juce::Component* MenuBar::createAnalyserSettingsWindow (std::function<void()>)    { return nullptr; }
+juce::Component* MenuBar::createSnapshotSettingsWindow (std::function<void()> onClose)
+{
+    const float s = juce::vtScaleFactor (manager->getNonAutomatableValue (SCALE_FACTOR));
+    auto* window = new SettingsWindow (manager);
+    window->onClose = std::move (onClose);
+    window->openCentredOn (editor, juce::roundToInt ((float) SettingsWindow::designWidth * s),
+                           juce::roundToInt ((float) SettingsWindow::designHeight * s));
+    return window;
+}
+
+juce::Component* MenuBar::createAnalyserSettingsWindow (std::function<void()> onClose)
+{
+    const float s = juce::vtScaleFactor (manager->getNonAutomatableValue (SCALE_FACTOR));
+    auto* window = new KVQ_FFT_SettingsWindow (manager);
+    window->onClose = std::move (onClose);
+    window->getSettings().setGestureModifiers (resetModifiers, fineModifiers);
+    window->openCentredOn (editor, juce::roundToInt ((float) KVQ_FFT_SettingsWindow::designWidth * s),
+                           juce::roundToInt ((float) KVQ_FFT_SettingsWindow::designHeight * s));
+    return window;
+}
 
 void MenuBar::openSnapshotSettingsWindow()
 {

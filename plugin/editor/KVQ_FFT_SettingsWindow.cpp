@@ -1,0 +1,1 @@
+#include "plugin/editor/KVQ_FFT_SettingsWindow.h"

@@ -1,0 +1,1 @@
+#include "plugin/editor/SettingsWindow.h"
