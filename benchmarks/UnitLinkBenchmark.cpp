@@ -1,7 +1,7 @@
 #include <JuceHeader.h>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include "library/hid/platform/HidVirtualBus.h"
+#include "support/hid/HidVirtualBus.h"
 #include "library/params/VtDawParameter.h"
 #include "plugin/core/KVQqPluginInstance.h"
 #include "plugin/hardware/KVQqHidBridge.h"
