@@ -57,63 +57,6 @@ namespace
 }
 
 //==============================================================================
-TEST (DspSmoothedBuffer, LinearRampTakesLengthEqualStepsAndEndsOnTarget)
-{
-    SmoothedBuffer r;
-    r.setTarget (0.0);   // construction: current 1, target 0
-    r.prepare (8);
-    r.setTarget (2.0);
-
-    double previous = r.getCurrent();
-    for (int i = 1; i <= 8; ++i)
-    {
-        const double v = r.next();
-        EXPECT_NEAR (v - previous, 0.25, 1e-12) << i;
-        previous = v;
-    }
-
-    EXPECT_EQ (r.getCurrent(), 2.0);
-    EXPECT_TRUE (r.isSettled());
-    EXPECT_EQ (r.next(), 2.0);
-}
-
-TEST (DspSmoothedBuffer, TargetsCloseToCurrentOrRepeatedDoNotRestart)
-{
-    SmoothedBuffer r;
-    r.prepare (100);                 // current = target = 0
-    r.setTarget (5.0e-7);            // closer than 1e-6: taken at once
-    EXPECT_TRUE (r.isSettled());
-    EXPECT_EQ (r.getCurrent(), 5.0e-7);
-
-    r.setTarget (1.0);
-    for (int i = 0; i < 40; ++i)
-        r.next();
-    r.setTarget (1.0);               // same target: the running ramp goes on
-    EXPECT_EQ (r.getCountdown(), 60);
-
-    r.setTargetMultiplicative (0.0); // never below the floor a ratio needs
-    for (int i = 0; i < 100; ++i)
-        r.nextMultiplicative();
-    EXPECT_EQ (r.getCurrent(), SmoothedBuffer::minimumMultiplicative);
-}
-
-TEST (DspSmoothedBuffer, MultiplicativeGlidePassesGeometricMeanHalfway)
-{
-    SmoothedBuffer r;
-    r.setTargetMultiplicative (20.0);
-    r.prepare (960);
-    r.setTargetMultiplicative (200.0);
-
-    for (int i = 0; i < 480; ++i)
-        r.nextMultiplicative();
-
-    EXPECT_NEAR (r.getCurrent(), std::sqrt (20.0 * 200.0), 1e-6);   // 63.25 Hz
-    for (int i = 0; i < 480; ++i)
-        r.nextMultiplicative();
-    EXPECT_EQ (r.getCurrent(), 200.0);
-}
-
-//==============================================================================
 struct MagnitudeCase
 {
     bool highPass;
@@ -127,9 +70,9 @@ struct MagnitudeCase
     }
 };
 
-class DspFilterMagnitude : public ::testing::TestWithParam<MagnitudeCase> {};
+class DigitalFilterBlockMagnitude : public ::testing::TestWithParam<MagnitudeCase> {};
 
-TEST_P (DspFilterMagnitude, SettledResponseMatchesButterworthStages)
+TEST_P (DigitalFilterBlockMagnitude, SettledResponseMatchesButterworthStages)
 {
     const auto p = GetParam();
     DigitalFilterBlock block;
@@ -142,7 +85,7 @@ TEST_P (DspFilterMagnitude, SettledResponseMatchesButterworthStages)
     EXPECT_NEAR (measureGainDb (block, p.probe, 48000.0), p.expectedDb, 0.1);
 }
 
-INSTANTIATE_TEST_SUITE_P (Table, DspFilterMagnitude, ::testing::Values (
+INSTANTIATE_TEST_SUITE_P (Table, DigitalFilterBlockMagnitude, ::testing::Values (
     MagnitudeCase { true,  1, 100.0, 100.0,  -3.01 },
     MagnitudeCase { true,  1, 100.0,  50.0, -12.30 },
     MagnitudeCase { true,  2, 100.0, 100.0,  -6.02 },
@@ -154,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P (Table, DspFilterMagnitude, ::testing::Values (
     MagnitudeCase { false, 2, 1000.0, 2000.0, -24.74 },
     MagnitudeCase { false, 2, 1000.0, 100.0,  0.0 }));
 
-TEST (DspFilterBlock, SlopeSwitchCrossfadesIntoTheOneStageFilter)
+TEST (DigitalFilterBlock, SlopeSwitchCrossfadesIntoTheOneStageFilter)
 {
     DigitalFilterBlock block;
     block.prepare (48000.0, 2, blockSize);
@@ -175,7 +118,7 @@ TEST (DspFilterBlock, SlopeSwitchCrossfadesIntoTheOneStageFilter)
     EXPECT_EQ (block.getForm (true, 1), DigitalFilterBlock::Form::oneStage);
 }
 
-TEST (DspFilterBlock, CutoffGlidesExponentiallyOverTwentyMilliseconds)
+TEST (DigitalFilterBlock, CutoffGlidesExponentiallyOverTwentyMilliseconds)
 {
     DigitalFilterBlock block;
     block.prepare (48000.0, 2, 480);
@@ -196,7 +139,7 @@ TEST (DspFilterBlock, CutoffGlidesExponentiallyOverTwentyMilliseconds)
     EXPECT_NEAR (block.getCutoffRamp (true, 1).getCurrent(), 63.2456, 1e-3);
 }
 
-TEST (DspFilterBlock, DisengagedFiltersLeaveTheSignalBitExact)
+TEST (DigitalFilterBlock, DisengagedFiltersLeaveTheSignalBitExact)
 {
     DigitalFilterBlock block;
     block.prepare (44100.0, 2, blockSize);
@@ -234,7 +177,7 @@ TEST (DspFilterBlock, DisengagedFiltersLeaveTheSignalBitExact)
     expectUnchanged ("switched off");
 }
 
-TEST (DspFilterBlock, SteadyFormEqualsJuceStagesRunOneAfterAnother)
+TEST (DigitalFilterBlock, SteadyFormEqualsJuceStagesRunOneAfterAnother)
 {
     DigitalFilterBlock block;
     block.prepare (48000.0, 1, blockSize);
@@ -278,7 +221,7 @@ TEST (DspFilterBlock, SteadyFormEqualsJuceStagesRunOneAfterAnother)
     }
 }
 
-TEST (DspFilterBlock, StaysFiniteForEveryCutoffAtCommonRates)
+TEST (DigitalFilterBlock, StaysFiniteForEveryCutoffAtCommonRates)
 {
     // Cutoffs the mappings can produce, up to the high-boost audition's 54 kHz,
     // and the construction target of 22 kHz, which lies above 22.05 kHz / 2.
@@ -320,7 +263,7 @@ TEST (DspFilterBlock, StaysFiniteForEveryCutoffAtCommonRates)
     }
 }
 
-TEST (DspFilterBlock, SettersBeforePrepareAndBeyondPreparedChannelsChangeNothing)
+TEST (DigitalFilterBlock, SettersBeforePrepareAndBeyondPreparedChannelsChangeNothing)
 {
     DigitalFilterBlock block;
     block.setHpfCutoff (500.0);
@@ -353,7 +296,7 @@ TEST (DspFilterBlock, SettersBeforePrepareAndBeyondPreparedChannelsChangeNothing
     EXPECT_NE (0, std::memcmp (copy.getReadPointer (1), b.getReadPointer (1), sizeof (float) * blockSize));
 }
 
-TEST (DspFilterBlock, ProcessingNeverAllocates)
+TEST (DigitalFilterBlock, ProcessingNeverAllocates)
 {
     DigitalFilterBlock block;
     block.prepare (48000.0, 2, blockSize);
