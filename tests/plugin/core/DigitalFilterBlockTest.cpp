@@ -111,11 +111,11 @@ TEST (DigitalFilterBlock, SlopeSwitchCrossfadesIntoTheOneStageFilter)
     juce::AudioBuffer<float> b (2, 480);
     b.clear();
     block.process (b);
-    EXPECT_EQ (block.getForm (true, 0), DigitalFilterBlock::Form::ramp);
+    EXPECT_EQ (block.getForm (DigitalFilterBlock::highPass, 0), DigitalFilterBlock::Form::ramp);
 
     EXPECT_NEAR (measureGainDb (block, 100.0, 48000.0), -3.01, 0.1);
-    EXPECT_EQ (block.getForm (true, 0), DigitalFilterBlock::Form::oneStage);
-    EXPECT_EQ (block.getForm (true, 1), DigitalFilterBlock::Form::oneStage);
+    EXPECT_EQ (block.getForm (DigitalFilterBlock::highPass, 0), DigitalFilterBlock::Form::oneStage);
+    EXPECT_EQ (block.getForm (DigitalFilterBlock::highPass, 1), DigitalFilterBlock::Form::oneStage);
 }
 
 TEST (DigitalFilterBlock, CutoffGlidesExponentiallyOverTwentyMilliseconds)
@@ -128,15 +128,15 @@ TEST (DigitalFilterBlock, CutoffGlidesExponentiallyOverTwentyMilliseconds)
 
     juce::AudioBuffer<float> b (2, 480);
     for (int i = 0; i < 10; ++i) { b.clear(); block.process (b); }
-    ASSERT_EQ (block.getCutoffRamp (true, 0).getCurrent(), 20.0);
+    ASSERT_EQ (block.getCutoffRamp (DigitalFilterBlock::highPass, 0).getCurrent(), 20.0);
 
     block.setHpfCutoff (200.0);
     block.markChanged();
     b.clear();
     block.process (b);   // 480 of the 960 glide samples
 
-    EXPECT_NEAR (block.getCutoffRamp (true, 0).getCurrent(), 63.2456, 1e-3);
-    EXPECT_NEAR (block.getCutoffRamp (true, 1).getCurrent(), 63.2456, 1e-3);
+    EXPECT_NEAR (block.getCutoffRamp (DigitalFilterBlock::highPass, 0).getCurrent(), 63.2456, 1e-3);
+    EXPECT_NEAR (block.getCutoffRamp (DigitalFilterBlock::highPass, 1).getCurrent(), 63.2456, 1e-3);
 }
 
 TEST (DigitalFilterBlock, DisengagedFiltersLeaveTheSignalBitExact)
@@ -173,7 +173,7 @@ TEST (DigitalFilterBlock, DisengagedFiltersLeaveTheSignalBitExact)
     block.setLpfMode (0);
     block.markChanged();
     for (int n = 0; n < 4; ++n) { noise (in, rng); block.process (in); }
-    ASSERT_EQ (block.getForm (true, 0), DigitalFilterBlock::Form::bypass);
+    ASSERT_EQ (block.getForm (DigitalFilterBlock::highPass, 0), DigitalFilterBlock::Form::bypass);
     expectUnchanged ("switched off");
 }
 
@@ -190,8 +190,8 @@ TEST (DigitalFilterBlock, SteadyFormEqualsJuceStagesRunOneAfterAnother)
     juce::Random rng (3);
     juce::AudioBuffer<float> b (1, blockSize);
     for (int n = 0; n < 4; ++n) { noise (b, rng); block.process (b); }
-    ASSERT_EQ (block.getForm (true, 0), DigitalFilterBlock::Form::twoStages);
-    ASSERT_EQ (block.getForm (false, 0), DigitalFilterBlock::Form::oneStage);
+    ASSERT_EQ (block.getForm (DigitalFilterBlock::highPass, 0), DigitalFilterBlock::Form::twoStages);
+    ASSERT_EQ (block.getForm (DigitalFilterBlock::lowPass, 0), DigitalFilterBlock::Form::oneStage);
 
     // Reference: plain JUCE stages with the settled cutoffs and fresh state,
     // against the block after a state reset through a fresh prepare.
@@ -272,12 +272,12 @@ TEST (DigitalFilterBlock, SettersBeforePrepareAndBeyondPreparedChannelsChangeNot
     EXPECT_EQ (block.getNumChannels(), 0);
 
     block.prepare (48000.0, 1, blockSize);
-    EXPECT_EQ (block.getTargetCutoff (true, 0), 10.0);
-    EXPECT_EQ (block.getTargetMode (false, 0), 0);
+    EXPECT_EQ (block.getTargetCutoff (DigitalFilterBlock::highPass, 0), 10.0);
+    EXPECT_EQ (block.getTargetMode (DigitalFilterBlock::lowPass, 0), 0);
 
     block.setHpfCutoff (500.0);
-    EXPECT_EQ (block.getTargetCutoff (true, 0), 500.0);
-    EXPECT_EQ (block.getTargetCutoff (true, 1), 10.0);   // channel 1 not prepared
+    EXPECT_EQ (block.getTargetCutoff (DigitalFilterBlock::highPass, 0), 500.0);
+    EXPECT_EQ (block.getTargetCutoff (DigitalFilterBlock::highPass, 1), 10.0);   // channel 1 not prepared
 
     // More channels asked for than the block keeps: two at most, and a
     // three-channel buffer leaves its third channel alone.

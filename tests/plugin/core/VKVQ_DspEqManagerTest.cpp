@@ -38,10 +38,10 @@ namespace
             dsp->update();   // what the next block takes
             for (int c = 0; c < 2; ++c)
             {
-                EXPECT_NEAR (block().getTargetCutoff (true, c), hpHz, 0.05);
-                EXPECT_EQ (block().getTargetMode (true, c), hpMode);
-                EXPECT_NEAR (block().getTargetCutoff (false, c), lpHz, 0.05);
-                EXPECT_EQ (block().getTargetMode (false, c), lpMode);
+                EXPECT_NEAR (block().getTargetCutoff (DigitalFilterBlock::highPass, c), hpHz, 0.05);
+                EXPECT_EQ (block().getTargetMode (DigitalFilterBlock::highPass, c), hpMode);
+                EXPECT_NEAR (block().getTargetCutoff (DigitalFilterBlock::lowPass, c), lpHz, 0.05);
+                EXPECT_EQ (block().getTargetMode (DigitalFilterBlock::lowPass, c), lpMode);
             }
         }
     };
@@ -132,7 +132,7 @@ TEST_F (VKVQ_DspEqManagerTest, UnknownOrRepeatedAuditionLeavesTheFilters)
     audition (6);
     block().setHpfCutoff (500.0); // a value written behind the manager's back
     audition (6);                 // same band again: nothing is re-applied
-    EXPECT_EQ (block().getTargetCutoff (true, 0), 500.0);
+    EXPECT_EQ (block().getTargetCutoff (DigitalFilterBlock::highPass, 0), 500.0);
 }
 
 TEST_F (VKVQ_DspEqManagerTest, OutOfRangeChoicesAreClampedBeforeUse)
@@ -148,8 +148,8 @@ TEST_F (VKVQ_DspEqManagerTest, OutOfRangeChoicesAreClampedBeforeUse)
     {
         set (HI_BOOST_KHZ, r.stored);
         dsp->update();
-        EXPECT_NEAR (block().getTargetCutoff (true, 0), r.hp, 1.0) << r.stored;
-        EXPECT_NEAR (block().getTargetCutoff (false, 0), r.lp, 2.0) << r.stored;
+        EXPECT_NEAR (block().getTargetCutoff (DigitalFilterBlock::highPass, 0), r.hp, 1.0) << r.stored;
+        EXPECT_NEAR (block().getTargetCutoff (DigitalFilterBlock::lowPass, 0), r.lp, 2.0) << r.stored;
     }
 
     // The isolating low-pass lies far above half the sample rate; audio stays finite.
