@@ -1,5 +1,6 @@
 #include "library/analysis/VtFftProcessor.h"
 #include "library/analysis/VtDummyFilterSpectralPlot.h"
+#include "library/analysis/VtFastPowerToDb.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,37 +20,16 @@ namespace
     constexpr int missesBeforeReset = 11;
     constexpr double minMissResetMs = 200.0;
 
-    /** 10 log10 (power) in dB (within 1e-4 dB), or silence for a power that is not
-        a positive finite number. Works on the float's bits without branches, so the
-        loop over a spectrum vectorises; libm's log10 would cost more than the FFT. */
-    inline float powerToDb (float power) noexcept
+    /** The order of a size: its base-2 logarithm, rounded for a size that is not
+        a power of two. */
+    int orderOfSize (int size) noexcept
     {
-        uint32 bits;
-        std::memcpy (&bits, &power, sizeof (bits));
+        return roundToInt (std::log2 ((double) jmax (1, size)));
+    }
 
-        // Mantissa centred on 1 (0.707 to 1.414) so the atanh series converges fast.
-        const uint32 mantissaBits = (bits & 0x007fffffu) | 0x3f800000u;
-        const auto high = (uint32) (mantissaBits > 0x3fb504f3u);
-        const uint32 centredBits = mantissaBits - (high << 23);
-        float m;
-        std::memcpy (&m, &centredBits, sizeof (m));
-        const auto exponent = (float) ((int) ((bits >> 23) & 0xffu) - 127 + (int) high);
-
-        const auto t = (m - 1.0f) / (m + 1.0f);
-        const auto t2 = t * t;
-        const auto lnM = 2.0f * t * (1.0f + t2 * (1.0f / 3.0f + t2 * (0.2f + t2 * (1.0f / 7.0f + t2 * (1.0f / 9.0f)))));
-        const auto db = 4.34294482f * (exponent * 0.693147181f + lnM);   // never below -383 dB
-
-        const auto asInt = (int32) bits;
-        const uint32 keep = 0u - (uint32) ((asInt > 0) & (asInt < 0x7f800000));
-        const auto silence = VtFftProcessor::silenceDb;
-        uint32 dbBits, silenceBits;
-        std::memcpy (&dbBits, &db, sizeof (dbBits));
-        std::memcpy (&silenceBits, &silence, sizeof (silenceBits));
-        const uint32 resultBits = (dbBits & keep) | (silenceBits & ~keep);
-        float result;
-        std::memcpy (&result, &resultBits, sizeof (result));
-        return result;
+    int powerOfTwoWithin (int order, int minOrder, int maxOrder) noexcept
+    {
+        return 1 << jlimit (minOrder, maxOrder, order);
     }
 
     void powersToDb (const float* __restrict complexBins, float* __restrict db, int numBins) noexcept
@@ -58,7 +38,7 @@ namespace
         {
             const auto re = complexBins[2 * k];
             const auto im = complexBins[2 * k + 1];
-            db[k] = powerToDb (re * re + im * im);
+            db[k] = vtFastPowerToDb (re * re + im * im, VtFftProcessor::silenceDb);
         }
     }
 }
@@ -191,12 +171,12 @@ int VtFftProcessor::channelsOfGroup (int g) const noexcept
 //==============================================================================
 int VtFftProcessor::getFftOrder() const noexcept
 {
-    return roundToInt (std::log2 ((double) fftSize.load()));
+    return orderOfSize (fftSize.get());
 }
 
 int VtFftProcessor::getOverlapOrder() const noexcept
 {
-    return roundToInt (std::log2 ((double) jmax (1, overlap.load())));
+    return orderOfSize (overlap.get());
 }
 
 int VtFftProcessor::getSlotWritePosition (int slot) const noexcept
@@ -237,37 +217,32 @@ void VtFftProcessor::forceAcknowledgements() noexcept
 void VtFftProcessor::setActive (bool shouldBeActive)
 {
     forceAcknowledgements();
-    active.store (shouldBeActive);
-    activeDirty.store (true);
+    active.request (shouldBeActive);
     requestReconfiguration();
 }
 
 void VtFftProcessor::setProcessingMode (int mode)
 {
-    processingMode.store (mode);
-    processingModeDirty.store (true);
+    processingMode.request (mode);
     requestReconfiguration();
 }
 
 void VtFftProcessor::setWindowType (int windowingMethod)
 {
-    windowType.store (jlimit (0, (int) dsp::WindowingFunction<float>::numWindowingMethods - 1, windowingMethod));
-    windowTypeDirty.store (true);
+    windowType.request (jlimit (0, (int) dsp::WindowingFunction<float>::numWindowingMethods - 1, windowingMethod));
     requestReconfiguration();
 }
 
 void VtFftProcessor::setOverlapOrder (int order)
 {
     // The applied overlap is limited to N again, so the hop never reaches 0.
-    overlap.store (1 << jlimit (0, maxOverlapOrder, order));
-    overlapDirty.store (true);
+    overlap.request (powerOfTwoWithin (order, 0, maxOverlapOrder));
     requestReconfiguration();
 }
 
 void VtFftProcessor::setFftOrder (int order)
 {
-    fftSize.store (1 << jlimit (minFftOrder, maxFftOrder, order));
-    fftSizeDirty.store (true);
+    fftSize.request (powerOfTwoWithin (order, minFftOrder, maxFftOrder));
     requestReconfiguration();
 }
 
@@ -276,6 +251,26 @@ void VtFftProcessor::prepare (double newSampleRate, const ChannelLayout& newLayo
 {
     ScopedConfig config (configGuard, true);
 
+    parkEveryParty();
+    sampleRate.store (newSampleRate);
+
+    const auto newCount = takeLayout (newLayout);
+
+    if (newCount != groupCount.load())
+        sizeGroupLists (newCount);
+
+    groupCount.store (newCount);
+
+    for (int g = 0; g < newCount; ++g)
+        groupSlots[(size_t) g].enabled.store (layout.groups[(size_t) g].enabled);
+
+    preparePlots (newSampleRate, newCount);
+    sizeCallerBuffers (callerBuffers, newCount);
+    requestEverySetting (newCount);
+}
+
+void VtFftProcessor::parkEveryParty()
+{
     // Nothing else may be inside the engine while the lists change: park everybody,
     // let a push under way finish and take the analysis thread out of its loop.
     forceAcknowledgements();
@@ -284,47 +279,43 @@ void VtFftProcessor::prepare (double newSampleRate, const ChannelLayout& newLayo
         Thread::yield();
 
     stopAnalysisThread();
+}
 
-    sampleRate.store (newSampleRate);
-
+int VtFftProcessor::takeLayout (const ChannelLayout& newLayout)
+{
     const auto newCount = jmin ((int) newLayout.groups.size(), maxChannelGroups);
     layout.groups.assign (newLayout.groups.begin(), newLayout.groups.begin() + newCount);
 
     for (auto& g : layout.groups)
         g.numChannels = jmax (0, g.numChannels);
 
-    layout.sampleRate = newLayout.sampleRate;
     layout.maxBlockSize = jlimit (0, maxBlockSizeLimit, newLayout.maxBlockSize);
+    return newCount;
+}
 
-    const auto countChanged = newCount != groupCount.load();
+void VtFftProcessor::sizeGroupLists (int newCount)
+{
+    const auto n = (size_t) newCount;
+    fifoBuffers.resize (n);
+    frames.resize (n);
+    firstHalf.resize (n);
+    secondHalf.resize (n);
 
-    if (countChanged)
-    {
-        const auto n = (size_t) newCount;
-        fifoBuffers.resize (n);
-        frames.resize (n);
-        firstHalf.resize (n);
-        secondHalf.resize (n);
-
-        for (auto& set : statisticSets)
-            for (auto& list : set)
-                list.resize (n);
-
-        for (auto& list : accumulators)
+    for (auto& set : statisticSets)
+        for (auto& list : set)
             list.resize (n);
 
-        statisticWork.resize (n);
-        statisticFrameCounters.assign (n, 0);
-    }
+    for (auto& list : accumulators)
+        list.resize (n);
 
-    groupCount.store (newCount);
+    statisticWork.resize (n);
+}
 
-    for (int g = 0; g < newCount; ++g)
-        groupSlots[(size_t) g].enabled.store (layout.groups[(size_t) g].enabled);
+void VtFftProcessor::preparePlots (double newSampleRate, int newCount)
+{
+    const auto plotN = fftSize.get();
 
-    // Filter plots: keep each group's plot when the group count is unchanged.
-    const auto plotN = fftSize.load();
-
+    // Each group keeps its plot when the group count is unchanged.
     if (numPlots.load() == newCount && newCount > 0)
     {
         for (int g = 0; g < newCount; ++g)
@@ -343,34 +334,36 @@ void VtFftProcessor::prepare (double newSampleRate, const ChannelLayout& newLayo
         }
 
         plotsRefresh.store (true);
+        return;
     }
-    else
+
+    plotsRefresh.store (false);
+
+    for (int g = 0; g < maxChannelGroups; ++g)
     {
-        plotsRefresh.store (false);
+        auto& slot = groupSlots[(size_t) g];
+        slot.replaceFlag.store (false);
+        slot.finaliseFlag.store (false);
+        slot.updateFlag.store (false);
+        retiredPlots.dispose (slot.pendingPlot.exchange (nullptr));
 
-        for (int g = 0; g < maxChannelGroups; ++g)
+        if (g < newCount)
         {
-            auto& slot = groupSlots[(size_t) g];
-            slot.replaceFlag.store (false);
-            slot.finaliseFlag.store (false);
-            slot.updateFlag.store (false);
-            retiredPlots.dispose (slot.pendingPlot.exchange (nullptr));
-
-            if (g < newCount)
-            {
-                auto* flat = new VtDummyFilterSpectralPlot (g);
-                retiredPlots.dispose (slot.plot.exchange (flat));
-                flat->update (newSampleRate, plotN, channelsOfGroup (g));
-            }
-            else
-            {
-                retiredPlots.dispose (slot.plot.exchange (nullptr));
-            }
+            auto* flat = new VtDummyFilterSpectralPlot (g);
+            retiredPlots.dispose (slot.plot.exchange (flat));
+            flat->update (newSampleRate, plotN, channelsOfGroup (g));
         }
-
-        numPlots.store (newCount);
+        else
+        {
+            retiredPlots.dispose (slot.plot.exchange (nullptr));
+        }
     }
 
+    numPlots.store (newCount);
+}
+
+void VtFftProcessor::sizeCallerBuffers (BufferList& callerBuffers, int newCount) const
+{
     callerBuffers.resize ((size_t) newCount);
 
     for (int g = 0; g < newCount; ++g)
@@ -378,19 +371,21 @@ void VtFftProcessor::prepare (double newSampleRate, const ChannelLayout& newLayo
         callerBuffers[(size_t) g].setSize (channelsOfGroup (g), layout.maxBlockSize);
         callerBuffers[(size_t) g].clear();
     }
+}
 
-    fftSize.store (1 << jlimit (minFftOrder, maxFftOrder, roundToInt (std::log2 ((double) fftSize.load()))));
-    fftSizeDirty.store (true);
-    overlap.store (1 << jlimit (0, maxOverlapOrder, roundToInt (std::log2 ((double) jmax (1, overlap.load())))));
-    overlapDirty.store (true);
-    windowTypeDirty.store (true);
-    processingModeDirty.store (true);
+void VtFftProcessor::requestEverySetting (int newCount)
+{
+    // The sizes as they will be applied, so the getters agree with the engine.
+    fftSize.request (powerOfTwoWithin (orderOfSize (fftSize.get()), minFftOrder, maxFftOrder));
+    overlap.request (powerOfTwoWithin (orderOfSize (overlap.get()), 0, maxOverlapOrder));
+    windowType.markChanged();
+    processingMode.markChanged();
 
     if (newCount > 0)
         prepared.store (true);
 
     forceAcknowledgements();
-    activeDirty.store (true);
+    active.markChanged();
     requestReconfiguration();
 }
 
@@ -412,7 +407,7 @@ void VtFftProcessor::pushAudio (const BufferList& buffers, int numSamples) noexc
 
     const auto numGroups = jmin (groupCount.load(), (int) fifoBuffers.size());
     const auto numGiven = (int) buffers.size();
-    const auto isOn = active.load();
+    const auto isOn = active.get();
 
     // Read once: a group enabled from the message thread during this call must not
     // be copied with a length worked out without it.
@@ -428,12 +423,13 @@ void VtFftProcessor::pushAudio (const BufferList& buffers, int numSamples) noexc
         if (enabled[(size_t) g] && buffers[(size_t) g].getNumChannels() > 0)
             n = jmin (n, buffers[(size_t) g].getNumSamples());
 
-    int start1, size1, start2, size2;
-    fifo->prepareToWrite (n, start1, size1, start2, size2);
+    int written = 0;
 
-    if (size1 + size2 > 0)
     {
-        for (int g = 0; g < numGroups; ++g)
+        const auto scope = fifo->write (n);   // counted as written when it goes
+        written = scope.blockSize1 + scope.blockSize2;
+
+        for (int g = 0; g < numGroups && written > 0; ++g)
         {
             if (! enabled[(size_t) g])
                 continue;
@@ -447,24 +443,24 @@ void VtFftProcessor::pushAudio (const BufferList& buffers, int numSamples) noexc
                 if (src != nullptr && c < src->getNumChannels())
                 {
                     const auto* s = src->getReadPointer (c);
-                    FloatVectorOperations::copy (dst.getWritePointer (c, start1), s, size1);
+                    FloatVectorOperations::copy (dst.getWritePointer (c, scope.startIndex1), s, scope.blockSize1);
 
-                    if (size2 > 0)
-                        FloatVectorOperations::copy (dst.getWritePointer (c, start2), s + size1, size2);
+                    if (scope.blockSize2 > 0)
+                        FloatVectorOperations::copy (dst.getWritePointer (c, scope.startIndex2), s + scope.blockSize1, scope.blockSize2);
                 }
                 else
                 {
-                    FloatVectorOperations::clear (dst.getWritePointer (c, start1), size1);
+                    FloatVectorOperations::clear (dst.getWritePointer (c, scope.startIndex1), scope.blockSize1);
 
-                    if (size2 > 0)
-                        FloatVectorOperations::clear (dst.getWritePointer (c, start2), size2);
+                    if (scope.blockSize2 > 0)
+                        FloatVectorOperations::clear (dst.getWritePointer (c, scope.startIndex2), scope.blockSize2);
                 }
             }
         }
-
-        fifo->finishedWrite (size1 + size2);
-        dataReadyEvent.signal();
     }
+
+    if (written > 0)
+        dataReadyEvent.signal();
 
     pushInProgress.store (false);
 }
@@ -486,11 +482,11 @@ void VtFftProcessor::timerCallback()
     // out of its loop before anything it reads is replaced.
     stopAnalysisThread();
 
-    if (fftSizeDirty.exchange (false))         applyFftSize();
-    if (overlapDirty.exchange (false))         applyOverlap();
-    if (windowTypeDirty.exchange (false))      applyWindow();
-    if (processingModeDirty.exchange (false))  selectProcessingFunction();
-    activeDirty.store (false);
+    if (fftSize.takeChange())           applyFftSize();
+    if (overlap.takeChange())           applyOverlap();
+    if (windowType.takeChange())        applyWindow();
+    if (processingMode.takeChange())    selectProcessingFunction();
+    active.takeChange();
 
     reconfigurationRequested.store (false);
     audioAck.store (false);
@@ -501,14 +497,14 @@ void VtFftProcessor::timerCallback()
     startAnalysisThreadIfNeeded();
 
     // A setter that ran on another thread during the application is not lost.
-    if (fftSizeDirty.load() || overlapDirty.load() || windowTypeDirty.load()
-         || processingModeDirty.load() || activeDirty.load())
+    if (fftSize.isChanged() || overlap.isChanged() || windowType.isChanged()
+         || processingMode.isChanged() || active.isChanged())
         requestReconfiguration();
 }
 
 void VtFftProcessor::startAnalysisThreadIfNeeded()
 {
-    if (active.load() && chartBuilder.load() != nullptr && ! isThreadRunning())
+    if (active.get() && chartBuilder.load() != nullptr && ! isThreadRunning())
         startThread();
 }
 
@@ -525,7 +521,7 @@ void VtFftProcessor::stopAnalysisThread()
 
 void VtFftProcessor::applyFftSize()
 {
-    const auto order = jlimit (minFftOrder, maxFftOrder, roundToInt (std::log2 ((double) fftSize.load())));
+    const auto order = jlimit (minFftOrder, maxFftOrder, orderOfSize (fftSize.get()));
     appliedFftSize = 1 << order;
     const auto n = appliedFftSize;
 
@@ -550,15 +546,15 @@ void VtFftProcessor::applyFftSize()
 
     clearOutputsImpl();
 
-    overlapDirty.store (true);
-    windowTypeDirty.store (true);
+    overlap.markChanged();
+    windowType.markChanged();
     plotsRefresh.store (true);
 }
 
 void VtFftProcessor::applyOverlap()
 {
     const auto n = appliedFftSize;
-    const auto numSlots = jlimit (1, n, overlap.load());
+    const auto numSlots = jlimit (1, n, overlap.get());
     const auto numGroups = groupCount.load();
 
     assembledFrames = &frames;
@@ -614,7 +610,7 @@ void VtFftProcessor::applyWindow()
     windowTable.resize (n);
     dsp::WindowingFunction<float>::fillWindowingTables (windowTable.data(), n,
         (dsp::WindowingFunction<float>::WindowingMethod) jlimit (0, (int) dsp::WindowingFunction<float>::numWindowingMethods - 1,
-                                                                 windowType.load()),
+                                                                 windowType.get()),
         true, 0.0f);
 
     singleWindow.resize (n);
@@ -625,22 +621,14 @@ void VtFftProcessor::applyWindow()
 
 void VtFftProcessor::selectProcessingFunction()
 {
-    const auto mode = processingMode.load();
+    const auto mode = processingMode.get();
     const auto numGroups = groupCount.load();
 
-    bool anyMono = false, anyStereo = false, anyOther = numGroups == 0;
+    // Stereo statistics need two channels in every group.
+    bool allGroupsStereo = numGroups > 0;
 
     for (int g = 0; g < numGroups; ++g)
-    {
-        const auto c = channelsOfGroup (g);
-        anyMono |= c == 1;
-        anyStereo |= c == 2;
-        anyOther |= (c != 1 && c != 2);
-    }
-
-    channelClass = anyOther ? otherLayout
-                 : (anyMono && anyStereo) ? monoAndStereo
-                 : anyStereo ? allStereo : allMono;
+        allGroupsStereo = allGroupsStereo && channelsOfGroup (g) == 2;
 
     const ProcessingFunction nothing = [] (BufferList&, BufferList&) { return false; };
 
@@ -658,7 +646,7 @@ void VtFftProcessor::selectProcessingFunction()
     if (numGroups == 0)
         processingFunction = nothing;
     else if (mode == stereoStatistics)
-        processingFunction = channelClass == allStereo
+        processingFunction = allGroupsStereo
                                ? ProcessingFunction ([this] (BufferList& out, BufferList& in) { return processStatistics (out, in); })
                                : nothing;
     else
@@ -721,8 +709,6 @@ void VtFftProcessor::sizeStatistics()
         b.setSize (2, 2 * n);
         b.clear();
     }
-
-    statisticFrameCounters.assign (numGroups, 0);
 }
 
 //==============================================================================
@@ -845,8 +831,6 @@ void VtFftProcessor::zeroStatistics (bool includingPublished) noexcept
 
     for (auto& b : statisticWork)
         b.clear();
-
-    std::fill (statisticFrameCounters.begin(), statisticFrameCounters.end(), 0);
 }
 
 VtFftProcessor::Statistics VtFftProcessor::getPublishedStatistics() const noexcept
@@ -1099,8 +1083,9 @@ VtFftProcessor::StepResult VtFftProcessor::analysisStep()
 
 void VtFftProcessor::readHopIntoSlots()
 {
-    int start1, size1, start2, size2;
-    fifo->prepareToRead (hop, start1, size1, start2, size2);
+    const auto scope = fifo->read (hop);   // counted as read when it goes
+    const auto start1 = scope.startIndex1, size1 = scope.blockSize1;
+    const auto start2 = scope.startIndex2, size2 = scope.blockSize2;
 
     const auto n = appliedFftSize;
     const auto numGroups = jmin ((int) fifoBuffers.size(), slotGroupCount);
@@ -1125,8 +1110,6 @@ void VtFftProcessor::readHopIntoSlots()
 
         slotWritePositions[s] = (pos + size1 + size2) % n;
     }
-
-    fifo->finishedRead (size1 + size2);
 }
 
 void VtFftProcessor::assembleFrames() noexcept
@@ -1169,7 +1152,7 @@ void VtFftProcessor::publishFrame()
 }
 
 //==============================================================================
-void VtFftProcessor::analyse (float* y, const float* x0, const float* x1, float sign,
+void VtFftProcessor::analyse (float* y, const float* x0, const float* x1, ChannelMix mix,
                               const VtFilterSpectralPlot* plot, int curveChannel,
                               const VtFftChartBuilderInterface::Geometry& geometry) noexcept
 {
@@ -1177,7 +1160,7 @@ void VtFftProcessor::analyse (float* y, const float* x0, const float* x1, float 
     const auto numBins = n / 2;
 
     // Scale (2/N alone, 1/N for a sum or difference) and window in one pass.
-    if (x1 == nullptr)
+    if (mix == ChannelMix::single)
     {
         FloatVectorOperations::multiply (y, x0, singleWindow.data(), jmin (n, (int) singleWindow.size()));
     }
@@ -1185,7 +1168,7 @@ void VtFftProcessor::analyse (float* y, const float* x0, const float* x1, float 
     {
         FloatVectorOperations::copy (y, x0, n);
 
-        if (sign < 0.0f)
+        if (mix == ChannelMix::difference)
             FloatVectorOperations::subtract (y, x1, n);
         else
             FloatVectorOperations::add (y, x1, n);
@@ -1247,7 +1230,7 @@ bool VtFftProcessor::processGroups (BufferList& out, BufferList& in, int mode)
         {
             case loudestChannel:
                 for (int i = 0; i < channels; ++i)
-                    analyse (o.getWritePointer (i), x.getReadPointer (i), nullptr, 0.0f, plot, i, geometry);
+                    analyse (o.getWritePointer (i), x.getReadPointer (i), nullptr, ChannelMix::single, plot, i, geometry);
 
                 // Smaller pixel rows are higher levels.
                 for (int i = 1; i < channels; ++i)
@@ -1257,27 +1240,27 @@ bool VtFftProcessor::processGroups (BufferList& out, BufferList& in, int mode)
                 break;
 
             case leftChannel:
-                analyse (y, x.getReadPointer (0), nullptr, 0.0f, plot, 0, geometry);
+                analyse (y, x.getReadPointer (0), nullptr, ChannelMix::single, plot, 0, geometry);
                 break;
 
             case rightChannel:
                 if (channels >= 2)
-                    analyse (y, x.getReadPointer (1), nullptr, 0.0f, plot, 1, geometry);
+                    analyse (y, x.getReadPointer (1), nullptr, ChannelMix::single, plot, 1, geometry);
                 else
-                    analyse (y, x.getReadPointer (0), nullptr, 0.0f, plot, 0, geometry);
+                    analyse (y, x.getReadPointer (0), nullptr, ChannelMix::single, plot, 0, geometry);
                 break;
 
             case sumOfChannels:
                 if (channels >= 2)
-                    analyse (y, x.getReadPointer (0), x.getReadPointer (1), 1.0f, plot, 0, geometry);
+                    analyse (y, x.getReadPointer (0), x.getReadPointer (1), ChannelMix::sum, plot, 0, geometry);
                 else
-                    analyse (y, x.getReadPointer (0), nullptr, 0.0f, plot, 0, geometry);
+                    analyse (y, x.getReadPointer (0), nullptr, ChannelMix::single, plot, 0, geometry);
                 break;
 
             case differenceOfChannels:
                 if (channels >= 2)
                 {
-                    analyse (y, x.getReadPointer (0), x.getReadPointer (1), -1.0f, plot, 1, geometry);
+                    analyse (y, x.getReadPointer (0), x.getReadPointer (1), ChannelMix::difference, plot, 1, geometry);
                 }
                 else
                 {
@@ -1306,10 +1289,8 @@ bool VtFftProcessor::processStatistics (BufferList&, BufferList& in)
     const auto numBins = n / 2;
     const auto set = writeFirstHalf ? 0 : 1;
     const auto numGroups = std::min ({ (int) in.size(), groupCount.load(), (int) statisticWork.size(),
-                                   (int) accumulators[0].size(), (int) statisticFrameCounters.size() });
+                                   (int) accumulators[0].size() });
     bool anyPublished = false;
-
-    accumulationPeriod = 1;
 
     for (int g = 0; g < numGroups; ++g)
     {
@@ -1345,20 +1326,15 @@ bool VtFftProcessor::processStatistics (BufferList&, BufferList& in)
             rightPower[k - 1] += rr * rr + ri * ri;
         }
 
-        auto& counter = statisticFrameCounters[(size_t) g];
-        counter = (counter + 1) % accumulationPeriod;
-
-        if (counter == 0)
+        // Every frame is published: whoever shows the statistics averages them.
+        for (size_t i = 0; i < 3; ++i)
         {
-            for (size_t i = 0; i < 3; ++i)
-            {
-                auto& target = statisticSets[(size_t) set][i][(size_t) g];
-                target.copyFrom (0, 0, accumulators[i][(size_t) g], 0, 0, numBins);
-                accumulators[i][(size_t) g].clear();
-            }
-
-            anyPublished = true;
+            auto& target = statisticSets[(size_t) set][i][(size_t) g];
+            target.copyFrom (0, 0, accumulators[i][(size_t) g], 0, 0, numBins);
+            accumulators[i][(size_t) g].clear();
         }
+
+        anyPublished = true;
     }
 
     if (anyPublished)

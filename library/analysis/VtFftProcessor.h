@@ -41,7 +41,7 @@ public:
     struct ChannelLayout
     {
         std::vector<ChannelGroup> groups;
-        int sampleRate = 0;
+        int sampleRate = 0;     // not read: prepare() takes the rate as its own argument
         int maxBlockSize = 0;
     };
 
@@ -56,6 +56,8 @@ public:
         numProcessingModes
     };
 
+    /** How the groups' channel counts fall. The engine itself only asks whether
+        every group is stereo; the names stay for the code built on them. */
     enum ChannelClass
     {
         allMono = 0,
@@ -109,10 +111,10 @@ public:
     void setOverlapOrder (int order);
     void setFftOrder (int order);
 
-    bool isActive() const noexcept                 { return active.load(); }
-    int getProcessingMode() const noexcept         { return processingMode.load(); }
-    int getWindowType() const noexcept             { return windowType.load(); }
-    int getFftSize() const noexcept                { return fftSize.load(); }
+    bool isActive() const noexcept                 { return active.get(); }
+    int getProcessingMode() const noexcept         { return processingMode.get(); }
+    int getWindowType() const noexcept             { return windowType.get(); }
+    int getFftSize() const noexcept                { return fftSize.get(); }
     int getFftOrder() const noexcept;
     int getOverlapOrder() const noexcept;
     double getSampleRate() const noexcept          { return sampleRate.load(); }
@@ -236,10 +238,38 @@ private:
 
     using ProcessingFunction = std::function<bool (BufferList&, BufferList&)>;
 
+    /** A setting as last requested from any thread, and whether the timer has
+        yet to apply it. */
+    template <typename Value>
+    struct RequestedSetting
+    {
+        explicit RequestedSetting (Value initial) noexcept : value (initial) {}
+
+        void request (Value v) noexcept        { value.store (v); changed.store (true); }
+        void markChanged() noexcept            { changed.store (true); }
+        bool takeChange() noexcept             { return changed.exchange (false); }
+        bool isChanged() const noexcept        { return changed.load(); }
+        Value get() const noexcept             { return value.load(); }
+
+    private:
+        std::atomic<Value> value;
+        std::atomic<bool> changed { false };
+    };
+
+    /** What one analysed row is made of: one channel, or two summed or subtracted. */
+    enum class ChannelMix { single, sum, difference };
+
     //==============================================================================
     void requestReconfiguration();
     void forceAcknowledgements() noexcept;
     void startAnalysisThreadIfNeeded();
+
+    void parkEveryParty();
+    int takeLayout (const ChannelLayout&);
+    void sizeGroupLists (int numGroups);
+    void preparePlots (double sampleRate, int numGroups);
+    void sizeCallerBuffers (BufferList&, int numGroups) const;
+    void requestEverySetting (int numGroups);
 
     void applyFftSize();
     void applyOverlap();
@@ -262,7 +292,7 @@ private:
     double now() const;
 
     // Processing (one frame to pixel spectra)
-    void analyse (float* y, const float* x0, const float* x1, float sign,
+    void analyse (float* y, const float* x0, const float* x1, ChannelMix,
                   const VtFilterSpectralPlot* plot, int curveChannel,
                   const VtFftChartBuilderInterface::Geometry& geometry) noexcept;
     bool processGroups (BufferList& out, BufferList& in, int mode);
@@ -276,22 +306,16 @@ private:
     std::vector<float> windowTable;
     std::vector<float> singleWindow, combinedWindow;   // the table times 2/N and 1/N
 
-    std::atomic<int> fftSize { 2048 };
-    std::atomic<bool> fftSizeDirty { false };
-    std::atomic<int> windowType { (int) dsp::WindowingFunction<float>::blackmanHarris };
-    std::atomic<bool> windowTypeDirty { false };
-    std::atomic<int> overlap { 2 };
-    std::atomic<bool> overlapDirty { false };
-    std::atomic<int> processingMode { 0 };
-    std::atomic<bool> processingModeDirty { false };
-    std::atomic<bool> active { false };
-    std::atomic<bool> activeDirty { false };
+    RequestedSetting<int> fftSize { 2048 };
+    RequestedSetting<int> windowType { (int) dsp::WindowingFunction<float>::blackmanHarris };
+    RequestedSetting<int> overlap { 2 };
+    RequestedSetting<int> processingMode { 0 };
+    RequestedSetting<bool> active { false };
 
     // The settings in use; the setters change only the requested values above.
     int appliedFftSize = 2048;
     int appliedMode = 0;
     ProcessingFunction processingFunction;
-    int channelClass = otherLayout;
 
     BufferList fifoBuffers;
     std::vector<BufferList> frameSlots;
@@ -309,8 +333,6 @@ private:
     std::atomic<int> publishedStatistics { -1 };
     std::array<BufferList, 3> accumulators;
     BufferList statisticWork;
-    std::vector<int> statisticFrameCounters;
-    int accumulationPeriod = 1;
 
     std::vector<int> slotWritePositions;
     int missCount = 0;

@@ -3,19 +3,6 @@
 namespace juce
 {
 
-VtDawParameterRangedChoice::VtDawParameterRangedChoice (VtParamsManager* s, int idx, const String& paramName,
-                                                        const StringArray& c, int defaultIndex, int versionHint)
-    : VtDawParameter (s, idx, paramName, { 0.0, (double) jmax (1, c.size() - 1), 1.0 }, (float) defaultIndex, versionHint),
-      choices (c)
-{
-}
-
-float VtDawParameterRangedChoice::hostValueToReal (float normalised) const
-{
-    const auto position = range.snapToLegalValue (VtDawParameter::hostValueToReal (normalised));
-    return (float) jmin (position, (double) jmax (0, choices.size() - 1));
-}
-
 String VtDawParameterRangedChoice::getText (float normalised, int) const
 {
     const auto n = getNumSteps();

@@ -1,27 +1,20 @@
 #pragma once
 
-#include "library/params/VtDawParameter.h"
+#include "library/params/VtDawParameterChoice.h"
 
 namespace juce
 {
 
-/** A choice parameter whose texts are spread linearly over 0..1. */
-class VtDawParameterRangedChoice : public VtDawParameter
+/** A choice parameter whose texts are spread linearly over 0..1: the host's
+    text for a normalised value is the nearest choice on that line. Range,
+    steps and the host-to-position mapping are the plain choice's. */
+class VtDawParameterRangedChoice : public VtDawParameterChoice
 {
 public:
-    VtDawParameterRangedChoice (VtParamsManager* store, int index, const String& name,
-                                const StringArray& choices, int defaultIndex, int versionHint);
+    using VtDawParameterChoice::VtDawParameterChoice;
 
-    int getNumSteps() const override     { return choices.size(); }
-    bool isDiscrete() const override     { return true; }
     String getText (float normalised, int maximumLength) const override;
     float getValueForText (const String& text) const override;
-
-protected:
-    float hostValueToReal (float normalised) const override;
-
-private:
-    StringArray choices;
 };
 
 } // namespace juce

@@ -7,6 +7,8 @@
 namespace juce
 {
 
+class VtDawParameter;
+
 /** The value store of one plug-in instance.
 
     Automatable values are floats in real units, each mirrored to the host by a
@@ -19,8 +21,6 @@ namespace juce
     and write them; other threads come in through the host parameters and
     ThreadBarierNonAutomatableParameter.
 */
-class VtDawParameter;
-
 class VtParamsManager
 {
 public:

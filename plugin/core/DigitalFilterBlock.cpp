@@ -319,22 +319,22 @@ void DigitalFilterBlock::process (juce::AudioBuffer<float>& buffer) noexcept
         runSteady (highStages, lowStages, lanes, numLanes, n);
 }
 
-DigitalFilterBlock::Form DigitalFilterBlock::getForm (bool hp, int c) const noexcept
+DigitalFilterBlock::Form DigitalFilterBlock::getForm (SectionId s, int c) const noexcept
 {
-    return sections[hp ? highPass : lowPass].slots[juce::jlimit (0, maxChannels - 1, c)].form;
+    return sections[s].slots[juce::jlimit (0, maxChannels - 1, c)].form;
 }
 
-const SmoothedBuffer& DigitalFilterBlock::getCutoffRamp (bool hp, int c) const noexcept
+const SmoothedBuffer& DigitalFilterBlock::getCutoffRamp (SectionId s, int c) const noexcept
 {
-    return sections[hp ? highPass : lowPass].slots[juce::jlimit (0, maxChannels - 1, c)].cutoff;
+    return sections[s].slots[juce::jlimit (0, maxChannels - 1, c)].cutoff;
 }
 
-double DigitalFilterBlock::getTargetCutoff (bool hp, int c) const noexcept
+double DigitalFilterBlock::getTargetCutoff (SectionId s, int c) const noexcept
 {
-    return sections[hp ? highPass : lowPass].slots[juce::jlimit (0, maxChannels - 1, c)].targetCutoff.load();
+    return sections[s].slots[juce::jlimit (0, maxChannels - 1, c)].targetCutoff.load();
 }
 
-int DigitalFilterBlock::getTargetMode (bool hp, int c) const noexcept
+int DigitalFilterBlock::getTargetMode (SectionId s, int c) const noexcept
 {
-    return sections[hp ? highPass : lowPass].slots[juce::jlimit (0, maxChannels - 1, c)].mode.load();
+    return sections[s].slots[juce::jlimit (0, maxChannels - 1, c)].mode.load();
 }

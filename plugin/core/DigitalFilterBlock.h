@@ -19,6 +19,9 @@ public:
 
     enum Mode { off = 0, oneStage = 1, twoStages = 2 };
 
+    /** The two filters; also the index of their settings. */
+    enum SectionId { highPass = 0, lowPass = 1 };
+
     /** What a section runs for a channel: its fixed-coefficient forms, or the
         per-sample glide while a ramp is moving. */
     enum class Form { bypass, oneStage, twoStages, ramp };
@@ -48,10 +51,10 @@ public:
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     // Read-only views for diagnostics and tests (not while the audio thread runs).
-    Form getForm (bool highPassSection, int channel) const noexcept;
-    const SmoothedBuffer& getCutoffRamp (bool highPassSection, int channel) const noexcept;
-    double getTargetCutoff (bool highPassSection, int channel) const noexcept;
-    int getTargetMode (bool highPassSection, int channel) const noexcept;
+    Form getForm (SectionId, int channel) const noexcept;
+    const SmoothedBuffer& getCutoffRamp (SectionId, int channel) const noexcept;
+    double getTargetCutoff (SectionId, int channel) const noexcept;
+    int getTargetMode (SectionId, int channel) const noexcept;
     double getSampleRate() const noexcept   { return sampleRate; }
 
     /** Stages become unstable at and above half the sample rate. */
@@ -79,8 +82,6 @@ private:
     {
         Slot slots[maxChannels];
     };
-
-    enum SectionId { highPass = 0, lowPass = 1 };
 
     void setCutoff (SectionId, double hz) noexcept;
     void setMode (SectionId, int mode) noexcept;

@@ -10,10 +10,72 @@ using namespace juce;
 
 namespace
 {
-const std::vector<int> knobDetents { 0, 8, 14, 20, 26, 32, 38, 44, 50, 56, 62, 68, 74, 80, 86, 92, 100 };
-const std::vector<int> hiCutDetents { 0, 7, 14, 22, 29, 37, 44, 51, 59, 66, 74, 79, 83, 87, 90, 94, 100 };
-const std::vector<int> hiCutFine { 0, 3, 7, 11, 14, 18, 22, 25, 29, 33, 37, 40, 44, 48, 51, 55, 59,
-                                   62, 66, 70, 74, 77, 79, 81, 83, 85, 87, 88, 90, 92, 94, 96, 98, 100 };
+// Knob detents in tenths of a knob position.
+constexpr int knobDetents[] { 0, 8, 14, 20, 26, 32, 38, 44, 50, 56, 62, 68, 74, 80, 86, 92, 100 };
+constexpr int hiCutDetents[] { 0, 7, 14, 22, 29, 37, 44, 51, 59, 66, 74, 79, 83, 87, 90, 94, 100 };
+constexpr int hiCutFine[] { 0, 3, 7, 11, 14, 18, 22, 25, 29, 33, 37, 40, 44, 48, 51, 55, 59,
+                            62, 66, 70, 74, 77, 79, 81, 83, 85, 87, 88, 90, 92, 94, 96, 98, 100 };
+
+struct DetentTable
+{
+    const int* tenths = nullptr;
+    size_t size = 0;
+
+    template <size_t n>
+    constexpr DetentTable (const int (&t)[n]) : tenths (t), size (n) {}
+    constexpr DetentTable() = default;
+};
+
+/** A range: linear with a step, or a table of detents when one is given. */
+struct RangeFacts
+{
+    double start = 0.0, end = 1.0, interval = 0.0;
+    DetentTable detents {};
+};
+
+constexpr float midpointToNext = 0.0f;   // no position takes over at a physical value of 0
+
+/** One position of a choice: its text, the physical value it stands for, and
+    the value from which the next position takes over. */
+struct ChoiceEntry
+{
+    const char* text;
+    float value = 0.0f;
+    float nextFrom = midpointToNext;
+};
+
+struct ChoiceList
+{
+    const ChoiceEntry* entries = nullptr;
+    int size = 0;
+
+    template <size_t n>
+    constexpr ChoiceList (const ChoiceEntry (&e)[n]) : entries (e), size ((int) n) {}
+    constexpr ChoiceList() = default;
+};
+
+/** How a choice's position turns into the physical value the signal path reads. */
+enum class SwitchMap
+{
+    none,        // no physical value: 0
+    onOff,       // the position itself
+    list,        // the entry's value
+    snapshot     // the snapshot number, position - 1
+};
+
+constexpr ChoiceEntry onOff[] { { "OFF", 0.0f }, { "ON", 1.0f } };
+constexpr ChoiceEntry loHz[] { { "20", 20.0f }, { "30", 30.0f }, { "60", 60.0f }, { "100", 100.0f } };
+constexpr ChoiceEntry hiBoostKhz[] {
+    { "3", 3000.0f }, { "4", 4000.0f }, { "5", 5000.0f },
+    { "6", 6000.0f, 6500.0f },   // the unit's own threshold, not the midpoint
+    { "8", 8000.0f, 9000.0f },   // the unit's own threshold
+    { "10", 10000.0f }, { "12", 12000.0f }, { "16", 16000.0f }, { "20", 20000.0f }, { "28", 28000.0f }
+};
+constexpr ChoiceEntry hiCutKhz[] { { "5", 5000.0f }, { "10", 10000.0f }, { "20", 20000.0f } };
+constexpr ChoiceEntry slopes[] { { "12db/oct" }, { "24db/oct" } };
+constexpr ChoiceEntry placeholder[] { { "CHOICE 1" }, { "CHOICE 2" } };
+
+constexpr int numSnapshots = 32;
 
 // Nearest table entry; at equal distance the larger one wins.
 int nearestEntry (const std::vector<int>& table, double scaled)
@@ -34,11 +96,83 @@ int nearestEntry (const std::vector<int>& table, double scaled)
     return (n - below) < (above - n) ? below : above;
 }
 
-bool isKnob (int index)
+/** The facts of one automatable parameter. `fine` is the unquantised range
+    (the host's); `quantized` the one QUANTIZE KNOBS selects for the unit's knobs. */
+struct ParamFacts
 {
-    return index == LO_BOOST || index == LO_CUT || index == HI_BOOST_CURVE
-        || index == HI_BOOST || index == HI_CUT || index == GAIN;
+    AutomatableParamIndex index;
+    KVQqParamsManager::ParameterKind kind;
+    double defaultValue;
+    int versionHint;
+    bool isUnitKnob;
+    RangeFacts fine, quantized;
+    ChoiceList choices;
+    SwitchMap map;
+};
+
+using PM = KVQqParamsManager;
+constexpr RangeFacts unitRange { 0.0, 1.0, 0.0 };
+constexpr RangeFacts knobFine { 0.0, 10.0, 0.1 };
+constexpr RangeFacts knobQuantized { 0.0, 10.0, 0.0, knobDetents };
+
+constexpr ParamFacts paramFacts[] {
+    { ENGAGE,         PM::boolKind,       1.0,     1, false, unitRange, unitRange, onOff, SwitchMap::onOff },
+    { LO_BOOST,       PM::continuousKind, 0.0,     1, true,  knobFine, knobQuantized, placeholder, SwitchMap::none },
+    { LO_CUT,         PM::continuousKind, 0.0,     1, true,  knobFine, knobQuantized, placeholder, SwitchMap::none },
+    { LO_HZ,          PM::choiceKind,     0.0,     1, false, unitRange, unitRange, loHz, SwitchMap::list },
+    { HI_BOOST_CURVE, PM::continuousKind, 0.0,     1, true,  knobFine, knobQuantized, placeholder, SwitchMap::none },
+    { HI_BOOST,       PM::continuousKind, 0.0,     1, true,  knobFine, knobQuantized, placeholder, SwitchMap::none },
+    { HI_BOOST_KHZ,   PM::choiceKind,     0.0,     1, false, unitRange, unitRange, hiBoostKhz, SwitchMap::list },
+    { HI_CUT,         PM::continuousKind, 0.0,     1, true,  { 0.0, 10.0, 0.0, hiCutFine }, { 0.0, 10.0, 0.0, hiCutDetents },
+                                                                                         placeholder, SwitchMap::none },
+    { HI_CUT_KHZ,     PM::choiceKind,     0.0,     1, false, unitRange, unitRange, hiCutKhz, SwitchMap::list },
+    { GAIN,           PM::continuousKind, 0.0,     1, true,  { -8.0, 8.0, 0.1 }, { -8.0, 8.0, 1.0 }, placeholder, SwitchMap::none },
+    { HPF_FREQUENCY,  PM::continuousKind, 20.0,    1, false, { 20.0, 250.0, (double) 0.1f }, { 20.0, 250.0, (double) 0.1f },
+                                                                                         placeholder, SwitchMap::none },
+    { HPF_ENGAGE,     PM::boolKind,       0.0,     1, false, unitRange, unitRange, onOff, SwitchMap::onOff },
+    { SNAPSHOT,       PM::choiceKind,     0.0,     1, false, unitRange, unitRange, {}, SwitchMap::snapshot },
+    { HPF_SLOPE,      PM::choiceKind,     1.0,     2, false, unitRange, unitRange, slopes, SwitchMap::none },
+    { LPF_FREQUENCY,  PM::continuousKind, 20000.0, 2, false, { 1000.0, 20000.0, (double) 0.01f }, { 1000.0, 20000.0, (double) 0.01f },
+                                                                                         placeholder, SwitchMap::none },
+    { LPF_ENGAGE,     PM::boolKind,       0.0,     2, false, unitRange, unitRange, onOff, SwitchMap::onOff },
+    { LPF_SLOPE,      PM::choiceKind,     1.0,     2, false, unitRange, unitRange, slopes, SwitchMap::none },
+    { THD,            PM::continuousKind, 0.0,     2, false, { 0.0, 100.0, 0.1 }, { 0.0, 100.0, 0.1 }, placeholder, SwitchMap::none },
+    { MAKEUP,         PM::continuousKind, 0.0,     2, false, { -10.0, 10.0, 0.1 }, { -10.0, 10.0, 0.1 }, placeholder, SwitchMap::none },
+};
+
+constexpr bool rowsFollowTheIndexOrder()
+{
+    for (int i = 0; i < (int) std::size (paramFacts); ++i)
+        if (paramFacts[i].index != i)
+            return false;
+    return std::size (paramFacts) == NUM_AUTOMATABLE_PARAMS;
 }
+static_assert (rowsFollowTheIndexOrder(), "one row per automatable parameter, in index order");
+
+/** The row of an index; an index outside the set reads as a plain 0..1 value. */
+const ParamFacts& factsOf (int index)
+{
+    static constexpr ParamFacts outside { NUM_AUTOMATABLE_PARAMS, PM::continuousKind, 0.0, 1, false,
+                                          unitRange, unitRange, placeholder, SwitchMap::none };
+    return isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS) ? paramFacts[index] : outside;
+}
+
+NormalisableRange<double> makeRange (const RangeFacts& r)
+{
+    if (r.detents.tenths != nullptr)
+        return KVQqParamsManager::makeDetentRange ({ r.detents.tenths, r.detents.tenths + r.detents.size });
+
+    return { r.start, r.end, r.interval };
+}
+
+// The value from which a list position gives way to the next one.
+float nextFrom (const ChoiceList& list, int position)
+{
+    const auto& e = list.entries[position];
+    return e.nextFrom != midpointToNext ? e.nextFrom : (e.value + list.entries[position + 1].value) / 2.0f;
+}
+
+bool isKnob (int index)    { return factsOf (index).isUnitKnob; }
 
 var floatAsDouble (double v)      { return var ((double) (float) v); }
 
@@ -62,23 +196,14 @@ KVQqParamsManager::KVQqParamsManager (AudioProcessor* p)
         VtDawParameter* param = nullptr;
 
         if (i == SNAPSHOT)
-        {
-            StringArray texts;
-            for (int s = 1; s <= 32; ++s)
-                texts.add (String (s));
-
-            auto* snap = new VtSnapshotParameter (this, i, name, texts, 0, 1);
-            snap->setMetaParameter (true);
-            param = snap;
-        }
+            param = new VtSnapshotParameter (this, i, name, getChoiceTexts (i), 0, getVersionHint (i));
         else if (getParameterKind (i) == choiceKind)
             param = new VtDawParameterChoice (this, i, name, getChoiceTexts (i), (int) def, getVersionHint (i));
         else if (getParameterKind (i) == boolKind)
             param = new VtDawParameterBool (this, i, name, def > 0.5, getVersionHint (i));
         else
             // The knobs' host ranges are the unquantised ones, so automation reaches every value.
-            param = new VtDawParameter (this, i, name, isKnob (i) ? getKnobRange (i, false) : getParameterRange (i),
-                                        (float) def, getVersionHint (i));
+            param = new VtDawParameter (this, i, name, getKnobRange (i, false), (float) def, getVersionHint (i));
 
         addAutomatableParameter (param);
 
@@ -127,6 +252,8 @@ void KVQqParamsManager::setAutomatableValue (AutomatableParamListener* source, i
 
 void KVQqParamsManager::setNonAutomatableValue (NonAutomatableParamListener* source, int index, var value)
 {
+    static_assert (HARDWARE_OUT_LEVEL_R - HARDWARE_IN_LEVEL_L == 3, "the four meter readings are in one run");
+
     if (index == IS_CONNECTED && ! (bool) value)
         for (int m = HARDWARE_IN_LEVEL_L; m <= HARDWARE_OUT_LEVEL_R; ++m)
             setters[m]->set (-100.0);
@@ -135,53 +262,34 @@ void KVQqParamsManager::setNonAutomatableValue (NonAutomatableParamListener* sou
 }
 
 //==============================================================================
-int KVQqParamsManager::getParameterKind (int index)
+KVQqParamsManager::ParameterKind KVQqParamsManager::getParameterKind (int index)
 {
-    switch (index)
-    {
-        case LO_HZ: case HI_BOOST_KHZ: case HI_CUT_KHZ: case SNAPSHOT: case HPF_SLOPE: case LPF_SLOPE:
-            return choiceKind;
-        case ENGAGE: case HPF_ENGAGE: case LPF_ENGAGE:
-            return boolKind;
-        default:
-            return continuousKind;
-    }
+    return factsOf (index).kind;
 }
 
 int KVQqParamsManager::getVersionHint (int index)
 {
-    return index >= HPF_SLOPE && index <= MAKEUP ? 2 : 1;
+    return factsOf (index).versionHint;
 }
 
 double KVQqParamsManager::getDefaultValue (int index)
 {
-    switch (index)
-    {
-        case ENGAGE: case HPF_SLOPE: case LPF_SLOPE:  return 1.0;
-        case HPF_FREQUENCY:                           return 20.0;
-        case LPF_FREQUENCY:                           return 20000.0;
-        default:                                      return 0.0;
-    }
+    return factsOf (index).defaultValue;
 }
 
 StringArray KVQqParamsManager::getChoiceTexts (int index)
 {
-    switch (index)
-    {
-        case ENGAGE: case HPF_ENGAGE: case LPF_ENGAGE:  return { "OFF", "ON" };
-        case LO_HZ:         return { "20", "30", "60", "100" };
-        case HI_BOOST_KHZ:  return { "3", "4", "5", "6", "8", "10", "12", "16", "20", "28" };
-        case HI_CUT_KHZ:    return { "5", "10", "20" };
-        case HPF_SLOPE: case LPF_SLOPE:  return { "12db/oct", "24db/oct" };
-        case SNAPSHOT:
-        {
-            StringArray texts;
-            for (int s = 1; s <= 32; ++s)
-                texts.add (String (s));
-            return texts;
-        }
-        default:            return { "CHOICE 1", "CHOICE 2" };
-    }
+    const auto& facts = factsOf (index);
+    StringArray texts;
+
+    if (facts.map == SwitchMap::snapshot)
+        for (int s = 1; s <= numSnapshots; ++s)
+            texts.add (String (s));
+    else
+        for (int p = 0; p < facts.choices.size; ++p)
+            texts.add (facts.choices.entries[p].text);
+
+    return texts;
 }
 
 NormalisableRange<double> KVQqParamsManager::makeDetentRange (std::vector<int> tenths)
@@ -194,67 +302,42 @@ NormalisableRange<double> KVQqParamsManager::makeDetentRange (std::vector<int> t
 
 NormalisableRange<double> KVQqParamsManager::getKnobRange (int index, bool quantized)
 {
-    switch (index)
-    {
-        case LO_BOOST: case LO_CUT: case HI_BOOST_CURVE: case HI_BOOST:
-            return quantized ? makeDetentRange (knobDetents) : NormalisableRange<double> (0.0, 10.0, 0.1);
-        case HI_CUT:
-            return makeDetentRange (quantized ? hiCutDetents : hiCutFine);
-        case GAIN:
-            return { -8.0, 8.0, quantized ? 1.0 : 0.1 };
-        case HPF_FREQUENCY:  return { 20.0, 250.0, (double) 0.1f };
-        case LPF_FREQUENCY:  return { 1000.0, 20000.0, (double) 0.01f };
-        case THD:            return { 0.0, 100.0, 0.1 };
-        case MAKEUP:         return { -10.0, 10.0, 0.1 };
-        default:             return { 0.0, 1.0, 0.0 };
-    }
+    const auto& facts = factsOf (index);
+    return makeRange (quantized ? facts.quantized : facts.fine);
 }
 
 NormalisableRange<double> KVQqParamsManager::getParameterRange (int index) const
 {
-    if (isKnob (index))
-        return getKnobRange (index, (bool) getNonAutomatableValue (QUANTIZE_KNOBS));
-
-    switch (index)
-    {
-        case HPF_FREQUENCY: case LPF_FREQUENCY: case THD: case MAKEUP:
-            return getKnobRange (index, false);
-        default:
-            return { 0.0, 1.0, 0.0 };
-    }
+    return getKnobRange (index, isKnob (index) && (bool) getNonAutomatableValue (QUANTIZE_KNOBS));
 }
 
 NormalisableRange<double> KVQqParamsManager::getPhysicalRange (int index) const
 {
-    switch (index)
-    {
-        case LO_HZ:         return { 20.0, 100.0, 0.0 };
-        case HI_BOOST_KHZ:  return { 3000.0, 28000.0, 0.0 };
-        case HI_CUT_KHZ:    return { 5000.0, 20000.0, 0.0 };
-        default:            return getParameterRange (index);
-    }
+    const auto& facts = factsOf (index);
+
+    if (facts.map == SwitchMap::list)
+        return { facts.choices.entries[0].value, facts.choices.entries[facts.choices.size - 1].value, 0.0 };
+
+    return getParameterRange (index);
 }
 
 float KVQqParamsManager::switchIndexToValue (int position, int index)
 {
-    switch (index)
+    const auto& facts = factsOf (index);
+
+    switch (facts.map)
     {
-        case ENGAGE: case HPF_ENGAGE: case LPF_ENGAGE:
+        case SwitchMap::onOff:
             return (float) position;
-        case LO_HZ:
+        case SwitchMap::list:
         {
-            static const float v[] { 20.0f, 30.0f, 60.0f };
-            return isPositiveAndBelow (position, 3) ? v[position] : 100.0f;
+            // Any position past the first ones reads as the last.
+            const auto& list = facts.choices;
+            return list.entries[isPositiveAndBelow (position, list.size - 1) ? position : list.size - 1].value;
         }
-        case HI_BOOST_KHZ:
-        {
-            static const float v[] { 3000.0f, 4000.0f, 5000.0f, 6000.0f, 8000.0f, 10000.0f, 12000.0f, 16000.0f, 20000.0f };
-            return isPositiveAndBelow (position, 9) ? v[position] : 28000.0f;
-        }
-        case HI_CUT_KHZ:
-            return position == 0 ? 5000.0f : (position == 1 ? 10000.0f : 20000.0f);
-        case SNAPSHOT:
+        case SwitchMap::snapshot:
             return (float) (position - 1);
+        case SwitchMap::none:
         default:
             return 0.0f;
     }
@@ -265,33 +348,30 @@ int KVQqParamsManager::valueToSwitchIndex (int index, float value)
     if (std::isnan (value))
         value = 0.0f;
 
-    auto positionBelow = [value] (std::initializer_list<float> limits)
-    {
-        int p = 0;
-        for (auto l : limits)
-        {
-            if (value < l)
-                return p;
-            ++p;
-        }
-        return p;
-    };
+    const auto& facts = factsOf (index);
 
-    switch (index)
+    switch (facts.map)
     {
-        case ENGAGE: case HPF_ENGAGE: case LPF_ENGAGE:
+        case SwitchMap::onOff:
             return roundToInt (jlimit (-1.0e6f, 1.0e6f, value)) != 0 ? 1 : 0;
-        case LO_HZ:         return positionBelow ({ 25.0f, 45.0f, 80.0f });
-        case HI_BOOST_KHZ:  return positionBelow ({ 3500.0f, 4500.0f, 5500.0f, 6500.0f, 9000.0f, 11000.0f, 14000.0f, 18000.0f, 24000.0f });
-        case HI_CUT_KHZ:    return positionBelow ({ 7500.0f, 15000.0f });
-        case SNAPSHOT:      return roundToInt (jlimit (-1.0e6f, 1.0e6f, value)) + 1;
-        default:            return 0;
+        case SwitchMap::list:
+        {
+            int position = 0;
+            while (position < facts.choices.size - 1 && ! (value < nextFrom (facts.choices, position)))
+                ++position;
+            return position;
+        }
+        case SwitchMap::snapshot:
+            return roundToInt (jlimit (-1.0e6f, 1.0e6f, value)) + 1;
+        case SwitchMap::none:
+        default:
+            return 0;
     }
 }
 
 float KVQqParamsManager::getSwitchValue (int index) const
 {
-    if (index < 0 || index > 15)
+    if (index < 0 || index > LPF_ENGAGE)
         return 0.0f;
 
     const auto v = getAutomatableValue (index);
@@ -377,6 +457,11 @@ void KVQqParamsManager::setBulk (int index, float value)
     setAutomatableValue (nullptr, index, value);
     endGesture (nullptr, index);
 }
+
+// The recall flags follow the automatable parameters they guard, in order,
+// from ENGAGE to HPF ENGAGE; SNAPSHOT comes right after them.
+static_assert (SNAPSHOT_HPF_ENGAGE - SNAPSHOT_ENGAGE == HPF_ENGAGE - ENGAGE, "one recall flag per parameter");
+static_assert (SNAPSHOT == HPF_ENGAGE + 1, "the parameters with recall flags come before SNAPSHOT");
 
 void KVQqParamsManager::recallSnapshot (bool writeCode)
 {

@@ -89,7 +89,7 @@ public:
 
     //==============================================================================
     // Automatable parameter set
-    static int getParameterKind (int index);
+    static ParameterKind getParameterKind (int index);
     static int getVersionHint (int index);
     static double getDefaultValue (int index);
     static juce::StringArray getChoiceTexts (int index);

@@ -54,10 +54,39 @@ void VKVQ_DspEqManager::prepare (double sampleRate, int channels, int blockSize)
     update();
 }
 
+namespace
+{
+    // HI BOOST's band width: a base width growing with the frequency, widened
+    // by up to 75 % as HI BOOST CURVE goes from 0 to 10.
+    constexpr float bandwidthPerHz = 0.5345455f;
+    constexpr float bandwidthAtZeroHz = 32.727264f;
+    constexpr float curveSpan = 10.0f;
+    constexpr float widestCurveWideningTimesTen = 7.5f;
+
+    // The high boost is isolated between its frequency less the width / 1.35
+    // and its frequency plus 1.75 widths: the boost's skirt is wider above.
+    constexpr double hiBoostWidthsBelowDivisor = 1.35;
+    constexpr double hiBoostWidthsAbove = 1.75;
+
+    // LO BOOST and LO CUT are heard through a low-pass a little above LO Hz.
+    constexpr double lowBandsMarginHz = 50.0;
+
+    // Intended differences between an audition that starts and a change of the
+    // band's own values while it runs:
+    // - a starting HPF or LPF audition isolates with 24 dB/oct; after a change
+    //   the isolating filter takes the band's own slope;
+    constexpr int isolationModeAtStart = DigitalFilterBlock::twoStages;
+    // - HI CUT's isolating high-pass sits 200 Hz below HI CUT KHz when the
+    //   audition starts and 2000 Hz below after a change of HI CUT KHz.
+    constexpr double hiCutMarginAtStartHz = 200.0;
+    constexpr double hiCutMarginOnChangeHz = 2000.0;
+}
+
 float VKVQ_DspEqManager::highBoostBandwidth (float k, float u) noexcept
 {
-    const float m = k * 0.5345455f + 32.727264f;
-    return u / 10.0f * 7.5f / 10.0f * m + m;
+    const float m = k * bandwidthPerHz + bandwidthAtZeroHz;
+    // Evaluated in this order, so the width is the same to the last bit.
+    return u / curveSpan * widestCurveWideningTimesTen / 10.0f * m + m;
 }
 
 int VKVQ_DspEqManager::slopeMode (int slopeIndex) const noexcept
@@ -80,22 +109,78 @@ float VKVQ_DspEqManager::switchValue (int index) const noexcept
     return KVQqParamsManager::switchIndexToValue (choicePosition (current[(size_t) index], numChoices[(size_t) index]), index);
 }
 
-void VKVQ_DspEqManager::isolateHighBoost() noexcept
+//==============================================================================
+void VKVQ_DspEqManager::auditionHighPass (AuditionMoment moment) noexcept
 {
-    const double k = switchValue (HI_BOOST_KHZ);
-    const double b = highBoostBandwidth ((float) k, current[HI_BOOST_CURVE]);
-    filters.setHpfCutoff (k - b / 1.35);
-    filters.setHpfMode (DigitalFilterBlock::twoStages);
-    filters.setLpfCutoff (b * 1.75 + k);
-    filters.setLpfMode (DigitalFilterBlock::twoStages);
+    // What the high-pass removes: a low-pass at its frequency.
+    filters.setHpfMode (DigitalFilterBlock::off);
+    filters.setLpfCutoff (current[HPF_FREQUENCY]);
+    filters.setLpfMode (moment == AuditionMoment::start ? isolationModeAtStart : slopeMode (HPF_SLOPE));
 }
 
-void VKVQ_DspEqManager::isolateLowBands() noexcept
+void VKVQ_DspEqManager::auditionLowPass (AuditionMoment moment) noexcept
+{
+    // What the low-pass removes: a high-pass at its frequency.
+    filters.setLpfMode (DigitalFilterBlock::off);
+    filters.setHpfCutoff (current[LPF_FREQUENCY]);
+    filters.setHpfMode (moment == AuditionMoment::start ? isolationModeAtStart : slopeMode (LPF_SLOPE));
+}
+
+void VKVQ_DspEqManager::auditionLowBands() noexcept
 {
     filters.setHpfMode (DigitalFilterBlock::off);
     filters.setLpfMode (DigitalFilterBlock::oneStage);
-    filters.setLpfCutoff (switchValue (LO_HZ) + 50.0);
+    filters.setLpfCutoff (switchValue (LO_HZ) + lowBandsMarginHz);
 }
+
+void VKVQ_DspEqManager::auditionHighBoost() noexcept
+{
+    const double k = switchValue (HI_BOOST_KHZ);
+    const double b = highBoostBandwidth ((float) k, current[HI_BOOST_CURVE]);
+    filters.setHpfCutoff (k - b / hiBoostWidthsBelowDivisor);
+    filters.setHpfMode (DigitalFilterBlock::twoStages);
+    filters.setLpfCutoff (b * hiBoostWidthsAbove + k);
+    filters.setLpfMode (DigitalFilterBlock::twoStages);
+}
+
+void VKVQ_DspEqManager::auditionHighCut (AuditionMoment moment) noexcept
+{
+    const double margin = moment == AuditionMoment::start ? hiCutMarginAtStartHz : hiCutMarginOnChangeHz;
+    filters.setLpfMode (DigitalFilterBlock::off);
+    filters.setHpfCutoff (switchValue (HI_CUT_KHZ) - margin);
+    filters.setHpfMode (DigitalFilterBlock::oneStage);
+}
+
+bool VKVQ_DspEqManager::applyAudition (int band, AuditionMoment moment) noexcept
+{
+    switch (band)
+    {
+        case auditionHpf:       auditionHighPass (moment); return true;
+        case auditionLpf:       auditionLowPass (moment); return true;
+        case auditionLoBoost:
+        case auditionLoCut:     auditionLowBands(); return true;
+        case auditionHiBoost:   auditionHighBoost(); return true;
+        case auditionHiCut:     auditionHighCut (moment); return true;
+        default:                return false;
+    }
+}
+
+bool VKVQ_DspEqManager::isHeardInAudition (int index, int band) noexcept
+{
+    switch (band)
+    {
+        case auditionHpf:       return index == HPF_FREQUENCY || index == HPF_ENGAGE || index == HPF_SLOPE;
+        case auditionLpf:       return index == LPF_FREQUENCY || index == LPF_ENGAGE || index == LPF_SLOPE;
+        case auditionLoBoost:
+        case auditionLoCut:     return index == LO_HZ;
+        case auditionHiBoost:   return index == HI_BOOST_CURVE || index == HI_BOOST_KHZ;
+        case auditionHiCut:     return index == HI_CUT_KHZ;
+        default:                return false;
+    }
+}
+
+//==============================================================================
+static_assert (NUM_AUTOMATABLE_PARAMS <= 32, "update() keeps one changed bit per parameter in a uint32");
 
 void VKVQ_DspEqManager::update() noexcept
 {
@@ -136,129 +221,29 @@ void VKVQ_DspEqManager::update() noexcept
 
 bool VKVQ_DspEqManager::applyChange (int index, int band) noexcept
 {
+    if (band != auditionNone)
+        return isHeardInAudition (index, band) && applyAudition (band, AuditionMoment::change);
+
     switch (index)
     {
-        case HPF_FREQUENCY:
-            if (band == auditionNone)
-                filters.setHpfCutoff (current[HPF_FREQUENCY]);
-            else if (band == auditionHpf)
-            {
-                filters.setHpfMode (DigitalFilterBlock::off);
-                filters.setLpfCutoff (current[HPF_FREQUENCY]);
-                filters.setLpfMode (slopeMode (HPF_SLOPE));
-            }
-            else
-                return false;
-            return true;
-
-        case HPF_ENGAGE:
-        case HPF_SLOPE:
-            if (band == auditionNone)
-                filters.setHpfMode (hpfModeFromParameters());
-            else if (band == auditionHpf)
-            {
-                filters.setHpfMode (DigitalFilterBlock::off);
-                filters.setLpfMode (slopeMode (HPF_SLOPE));
-                filters.setLpfCutoff (current[HPF_FREQUENCY]);
-            }
-            else
-                return false;
-            return true;
-
-        case LPF_FREQUENCY:
-            if (band == auditionNone)
-                filters.setLpfCutoff (current[LPF_FREQUENCY]);
-            else if (band == auditionLpf)
-            {
-                filters.setLpfMode (DigitalFilterBlock::off);
-                filters.setHpfCutoff (current[LPF_FREQUENCY]);
-                filters.setHpfMode (slopeMode (LPF_SLOPE));
-            }
-            else
-                return false;
-            return true;
-
-        case LPF_ENGAGE:
-        case LPF_SLOPE:
-            if (band == auditionNone)
-                filters.setLpfMode (lpfModeFromParameters());
-            else if (band == auditionLpf)
-            {
-                filters.setLpfMode (DigitalFilterBlock::off);
-                filters.setHpfMode (slopeMode (LPF_SLOPE));
-                filters.setHpfCutoff (current[LPF_FREQUENCY]);
-            }
-            else
-                return false;
-            return true;
-
-        case LO_HZ:
-            if (band != auditionLoBoost && band != auditionLoCut)
-                return false;
-            isolateLowBands();
-            return true;
-
-        case HI_BOOST_CURVE:
-        case HI_BOOST_KHZ:
-            if (band != auditionHiBoost)
-                return false;
-            isolateHighBoost();
-            return true;
-
-        case HI_CUT_KHZ:
-            if (band != auditionHiCut)
-                return false;
-            filters.setLpfMode (DigitalFilterBlock::off);
-            filters.setHpfCutoff (switchValue (HI_CUT_KHZ) - 2000.0);
-            filters.setHpfMode (DigitalFilterBlock::oneStage);
-            return true;
-
-        default:
-            return false;
+        case HPF_FREQUENCY:                 filters.setHpfCutoff (current[HPF_FREQUENCY]); return true;
+        case HPF_ENGAGE: case HPF_SLOPE:    filters.setHpfMode (hpfModeFromParameters()); return true;
+        case LPF_FREQUENCY:                 filters.setLpfCutoff (current[LPF_FREQUENCY]); return true;
+        case LPF_ENGAGE: case LPF_SLOPE:    filters.setLpfMode (lpfModeFromParameters()); return true;
+        default:                            return false;
     }
 }
 
 bool VKVQ_DspEqManager::applyBand (int band) noexcept
 {
-    switch (band)
-    {
-        case auditionNone:
-            filters.setHpfCutoff (current[HPF_FREQUENCY]);
-            filters.setHpfMode (hpfModeFromParameters());
-            filters.setLpfCutoff (current[LPF_FREQUENCY]);
-            filters.setLpfMode (lpfModeFromParameters());
-            return true;
+    if (band != auditionNone)
+        return applyAudition (band, AuditionMoment::start);   // an unknown band: remembered, the filters stay
 
-        case auditionHpf:
-            filters.setHpfMode (DigitalFilterBlock::off);
-            filters.setLpfCutoff (current[HPF_FREQUENCY]);
-            filters.setLpfMode (DigitalFilterBlock::twoStages);
-            return true;
-
-        case auditionLpf:
-            filters.setLpfMode (DigitalFilterBlock::off);
-            filters.setHpfCutoff (current[LPF_FREQUENCY]);
-            filters.setHpfMode (DigitalFilterBlock::twoStages);
-            return true;
-
-        case auditionLoBoost:
-        case auditionLoCut:
-            isolateLowBands();
-            return true;
-
-        case auditionHiBoost:
-            isolateHighBoost();
-            return true;
-
-        case auditionHiCut:
-            filters.setLpfMode (DigitalFilterBlock::off);
-            filters.setHpfCutoff (switchValue (HI_CUT_KHZ) - 200.0);
-            filters.setHpfMode (DigitalFilterBlock::oneStage);
-            return true;
-
-        default:
-            return false;   // an unknown band is remembered, the filters stay as they are
-    }
+    filters.setHpfCutoff (current[HPF_FREQUENCY]);
+    filters.setHpfMode (hpfModeFromParameters());
+    filters.setLpfCutoff (current[LPF_FREQUENCY]);
+    filters.setLpfMode (lpfModeFromParameters());
+    return true;
 }
 
 void VKVQ_DspEqManager::nonAutomatableParamChanged (int index, const juce::var& value)

@@ -54,8 +54,18 @@ private:
     int lpfModeFromParameters() const noexcept;
     int slopeMode (int slopeIndex) const noexcept;
     float switchValue (int index) const noexcept;
-    void isolateHighBoost() noexcept;
-    void isolateLowBands() noexcept;
+
+    // One function per auditioned band, for an audition that starts and for a
+    // change of the band's own values while it runs.
+    enum class AuditionMoment { start, change };
+    void auditionHighPass (AuditionMoment) noexcept;
+    void auditionLowPass (AuditionMoment) noexcept;
+    void auditionLowBands() noexcept;
+    void auditionHighBoost() noexcept;
+    void auditionHighCut (AuditionMoment) noexcept;
+    bool applyAudition (int band, AuditionMoment) noexcept;
+    static bool isHeardInAudition (int index, int band) noexcept;
+
     bool applyBand (int band) noexcept;
     bool applyChange (int index, int band) noexcept;
 

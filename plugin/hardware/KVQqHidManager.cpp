@@ -1,7 +1,6 @@
 #include "plugin/hardware/KVQqHidManager.h"
 #include "plugin/hardware/UnitClock.h"
 #include "plugin/hardware/UnitReport.h"
-#include "library/hid/platform/HidVirtualBus.h"
 
 using namespace juce;
 

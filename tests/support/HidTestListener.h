@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/hid/HidManager.h"
-#include "library/hid/platform/HidVirtualBus.h"
+#include "support/hid/HidVirtualBus.h"
 
 #include "support/TestPrinters.h"
 #include <gtest/gtest.h>

@@ -32,22 +32,10 @@ struct ProcessorFixture : ::testing::Test
     KVQqParamsManager& store()                      { return processor->getProductParams(); }
 
     // A user's edit: one value inside a gesture.
-    static void edit (KVQqPluginInstance& p, int index, float value)
-    {
-        auto& s = p.getProductParams();
-        s.beginGesture (nullptr, index);
-        s.setAutomatableValue (nullptr, index, value);
-        s.endGesture (nullptr, index);
-    }
+    static void edit (KVQqPluginInstance& p, int index, float value)   { StoreFixture::dragIn (p.getProductParams(), index, value); }
 
     // What the message loop owes: cross-thread setters and a snapshot recall.
-    static void settle (KVQqPluginInstance& p)
-    {
-        auto& s = p.getProductParams();
-        for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
-            s.getSetter (j)->flush();
-        s.runPendingRecall();
-    }
+    static void settle (KVQqPluginInstance& p)                          { StoreFixture::settleIn (p.getProductParams()); }
 
     static juce::String fingerprint (KVQqPluginInstance& p)
     {

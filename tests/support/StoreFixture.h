@@ -51,13 +51,14 @@ struct StoreFixture : ::testing::Test
     void advance (int ms)      { now += ms; }
 
     // One user drag: a gesture with a value change inside.
-    void drag (int index, float value, KVQqParamsManager* s = nullptr)
+    static void dragIn (KVQqParamsManager& st, int index, float value)
     {
-        auto& st = s != nullptr ? *s : *store;
         st.beginGesture (nullptr, index);
         st.setAutomatableValue (nullptr, index, value);
         st.endGesture (nullptr, index);
     }
+
+    void drag (int index, float value, KVQqParamsManager* s = nullptr)   { dragIn (s != nullptr ? *s : *store, index, value); }
 
     bool command (const char* id)
     {
@@ -66,13 +67,14 @@ struct StoreFixture : ::testing::Test
     }
 
     // Every delivery the message loop owes: setters and the snapshot recall.
-    void settle (KVQqParamsManager* s = nullptr)
+    static void settleIn (KVQqParamsManager& st)
     {
-        auto& st = s != nullptr ? *s : *store;
         for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
             st.getSetter (j)->flush();
         st.runPendingRecall();
     }
+
+    void settle (KVQqParamsManager* s = nullptr)   { settleIn (s != nullptr ? *s : *store); }
 
     static juce::MemoryBlock blobOf (const juce::ValueTree& tree)
     {

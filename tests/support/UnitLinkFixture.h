@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/hid/platform/HidVirtualBus.h"
+#include "support/hid/HidVirtualBus.h"
 #include "plugin/hardware/KVQqHidBridge.h"
 #include "plugin/hardware/KVQqHidManager.h"
 #include "support/FakeUnitClock.h"

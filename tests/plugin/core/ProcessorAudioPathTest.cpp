@@ -298,8 +298,8 @@ TEST_F (ProcessorAudioPath, AHostWriteIsHeardInTheNextBlockBeforeTheStoreHearsIt
     hostWrite (*processor, HPF_FREQUENCY, 1.0f);                  // 250 Hz
     runOneBlock();
     const auto& filters = processor->getSignalPath().getFilterBlock();
-    EXPECT_EQ (filters.getTargetMode (true, 0), DigitalFilterBlock::off);
-    EXPECT_NEAR (filters.getTargetCutoff (false, 0), 250.0, 0.01);
+    EXPECT_EQ (filters.getTargetMode (DigitalFilterBlock::highPass, 0), DigitalFilterBlock::off);
+    EXPECT_NEAR (filters.getTargetCutoff (DigitalFilterBlock::lowPass, 0), 250.0, 0.01);
 
     EXPECT_TRUE (recorder.events.empty()) << "the store hears nothing until the message thread runs";
     EXPECT_EQ (store().getAutomatableValue (MAKEUP), 0.0f);

@@ -1,5 +1,5 @@
 #include "library/hid/HidManager.h"
-#include "library/hid/platform/HidVirtualBus.h"
+#include "support/hid/HidVirtualBus.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/eventfd.h>

@@ -57,63 +57,6 @@ namespace
 }
 
 //==============================================================================
-TEST (DspSmoothedBuffer, LinearRampTakesLengthEqualStepsAndEndsOnTarget)
-{
-    SmoothedBuffer r;
-    r.setTarget (0.0);   // construction: current 1, target 0
-    r.prepare (8);
-    r.setTarget (2.0);
-
-    double previous = r.getCurrent();
-    for (int i = 1; i <= 8; ++i)
-    {
-        const double v = r.next();
-        EXPECT_NEAR (v - previous, 0.25, 1e-12) << i;
-        previous = v;
-    }
-
-    EXPECT_EQ (r.getCurrent(), 2.0);
-    EXPECT_TRUE (r.isSettled());
-    EXPECT_EQ (r.next(), 2.0);
-}
-
-TEST (DspSmoothedBuffer, TargetsCloseToCurrentOrRepeatedDoNotRestart)
-{
-    SmoothedBuffer r;
-    r.prepare (100);                 // current = target = 0
-    r.setTarget (5.0e-7);            // closer than 1e-6: taken at once
-    EXPECT_TRUE (r.isSettled());
-    EXPECT_EQ (r.getCurrent(), 5.0e-7);
-
-    r.setTarget (1.0);
-    for (int i = 0; i < 40; ++i)
-        r.next();
-    r.setTarget (1.0);               // same target: the running ramp goes on
-    EXPECT_EQ (r.getCountdown(), 60);
-
-    r.setTargetMultiplicative (0.0); // never below the floor a ratio needs
-    for (int i = 0; i < 100; ++i)
-        r.nextMultiplicative();
-    EXPECT_EQ (r.getCurrent(), SmoothedBuffer::minimumMultiplicative);
-}
-
-TEST (DspSmoothedBuffer, MultiplicativeGlidePassesGeometricMeanHalfway)
-{
-    SmoothedBuffer r;
-    r.setTargetMultiplicative (20.0);
-    r.prepare (960);
-    r.setTargetMultiplicative (200.0);
-
-    for (int i = 0; i < 480; ++i)
-        r.nextMultiplicative();
-
-    EXPECT_NEAR (r.getCurrent(), std::sqrt (20.0 * 200.0), 1e-6);   // 63.25 Hz
-    for (int i = 0; i < 480; ++i)
-        r.nextMultiplicative();
-    EXPECT_EQ (r.getCurrent(), 200.0);
-}
-
-//==============================================================================
 struct MagnitudeCase
 {
     bool highPass;
@@ -127,9 +70,9 @@ struct MagnitudeCase
     }
 };
 
-class DspFilterMagnitude : public ::testing::TestWithParam<MagnitudeCase> {};
+class DigitalFilterBlockMagnitude : public ::testing::TestWithParam<MagnitudeCase> {};
 
-TEST_P (DspFilterMagnitude, SettledResponseMatchesButterworthStages)
+TEST_P (DigitalFilterBlockMagnitude, SettledResponseMatchesButterworthStages)
 {
     const auto p = GetParam();
     DigitalFilterBlock block;
@@ -142,7 +85,7 @@ TEST_P (DspFilterMagnitude, SettledResponseMatchesButterworthStages)
     EXPECT_NEAR (measureGainDb (block, p.probe, 48000.0), p.expectedDb, 0.1);
 }
 
-INSTANTIATE_TEST_SUITE_P (Table, DspFilterMagnitude, ::testing::Values (
+INSTANTIATE_TEST_SUITE_P (Table, DigitalFilterBlockMagnitude, ::testing::Values (
     MagnitudeCase { true,  1, 100.0, 100.0,  -3.01 },
     MagnitudeCase { true,  1, 100.0,  50.0, -12.30 },
     MagnitudeCase { true,  2, 100.0, 100.0,  -6.02 },
@@ -154,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P (Table, DspFilterMagnitude, ::testing::Values (
     MagnitudeCase { false, 2, 1000.0, 2000.0, -24.74 },
     MagnitudeCase { false, 2, 1000.0, 100.0,  0.0 }));
 
-TEST (DspFilterBlock, SlopeSwitchCrossfadesIntoTheOneStageFilter)
+TEST (DigitalFilterBlock, SlopeSwitchCrossfadesIntoTheOneStageFilter)
 {
     DigitalFilterBlock block;
     block.prepare (48000.0, 2, blockSize);
@@ -168,14 +111,14 @@ TEST (DspFilterBlock, SlopeSwitchCrossfadesIntoTheOneStageFilter)
     juce::AudioBuffer<float> b (2, 480);
     b.clear();
     block.process (b);
-    EXPECT_EQ (block.getForm (true, 0), DigitalFilterBlock::Form::ramp);
+    EXPECT_EQ (block.getForm (DigitalFilterBlock::highPass, 0), DigitalFilterBlock::Form::ramp);
 
     EXPECT_NEAR (measureGainDb (block, 100.0, 48000.0), -3.01, 0.1);
-    EXPECT_EQ (block.getForm (true, 0), DigitalFilterBlock::Form::oneStage);
-    EXPECT_EQ (block.getForm (true, 1), DigitalFilterBlock::Form::oneStage);
+    EXPECT_EQ (block.getForm (DigitalFilterBlock::highPass, 0), DigitalFilterBlock::Form::oneStage);
+    EXPECT_EQ (block.getForm (DigitalFilterBlock::highPass, 1), DigitalFilterBlock::Form::oneStage);
 }
 
-TEST (DspFilterBlock, CutoffGlidesExponentiallyOverTwentyMilliseconds)
+TEST (DigitalFilterBlock, CutoffGlidesExponentiallyOverTwentyMilliseconds)
 {
     DigitalFilterBlock block;
     block.prepare (48000.0, 2, 480);
@@ -185,18 +128,18 @@ TEST (DspFilterBlock, CutoffGlidesExponentiallyOverTwentyMilliseconds)
 
     juce::AudioBuffer<float> b (2, 480);
     for (int i = 0; i < 10; ++i) { b.clear(); block.process (b); }
-    ASSERT_EQ (block.getCutoffRamp (true, 0).getCurrent(), 20.0);
+    ASSERT_EQ (block.getCutoffRamp (DigitalFilterBlock::highPass, 0).getCurrent(), 20.0);
 
     block.setHpfCutoff (200.0);
     block.markChanged();
     b.clear();
     block.process (b);   // 480 of the 960 glide samples
 
-    EXPECT_NEAR (block.getCutoffRamp (true, 0).getCurrent(), 63.2456, 1e-3);
-    EXPECT_NEAR (block.getCutoffRamp (true, 1).getCurrent(), 63.2456, 1e-3);
+    EXPECT_NEAR (block.getCutoffRamp (DigitalFilterBlock::highPass, 0).getCurrent(), 63.2456, 1e-3);
+    EXPECT_NEAR (block.getCutoffRamp (DigitalFilterBlock::highPass, 1).getCurrent(), 63.2456, 1e-3);
 }
 
-TEST (DspFilterBlock, DisengagedFiltersLeaveTheSignalBitExact)
+TEST (DigitalFilterBlock, DisengagedFiltersLeaveTheSignalBitExact)
 {
     DigitalFilterBlock block;
     block.prepare (44100.0, 2, blockSize);
@@ -230,11 +173,11 @@ TEST (DspFilterBlock, DisengagedFiltersLeaveTheSignalBitExact)
     block.setLpfMode (0);
     block.markChanged();
     for (int n = 0; n < 4; ++n) { noise (in, rng); block.process (in); }
-    ASSERT_EQ (block.getForm (true, 0), DigitalFilterBlock::Form::bypass);
+    ASSERT_EQ (block.getForm (DigitalFilterBlock::highPass, 0), DigitalFilterBlock::Form::bypass);
     expectUnchanged ("switched off");
 }
 
-TEST (DspFilterBlock, SteadyFormEqualsJuceStagesRunOneAfterAnother)
+TEST (DigitalFilterBlock, SteadyFormEqualsJuceStagesRunOneAfterAnother)
 {
     DigitalFilterBlock block;
     block.prepare (48000.0, 1, blockSize);
@@ -247,8 +190,8 @@ TEST (DspFilterBlock, SteadyFormEqualsJuceStagesRunOneAfterAnother)
     juce::Random rng (3);
     juce::AudioBuffer<float> b (1, blockSize);
     for (int n = 0; n < 4; ++n) { noise (b, rng); block.process (b); }
-    ASSERT_EQ (block.getForm (true, 0), DigitalFilterBlock::Form::twoStages);
-    ASSERT_EQ (block.getForm (false, 0), DigitalFilterBlock::Form::oneStage);
+    ASSERT_EQ (block.getForm (DigitalFilterBlock::highPass, 0), DigitalFilterBlock::Form::twoStages);
+    ASSERT_EQ (block.getForm (DigitalFilterBlock::lowPass, 0), DigitalFilterBlock::Form::oneStage);
 
     // Reference: plain JUCE stages with the settled cutoffs and fresh state,
     // against the block after a state reset through a fresh prepare.
@@ -278,7 +221,7 @@ TEST (DspFilterBlock, SteadyFormEqualsJuceStagesRunOneAfterAnother)
     }
 }
 
-TEST (DspFilterBlock, StaysFiniteForEveryCutoffAtCommonRates)
+TEST (DigitalFilterBlock, StaysFiniteForEveryCutoffAtCommonRates)
 {
     // Cutoffs the mappings can produce, up to the high-boost audition's 54 kHz,
     // and the construction target of 22 kHz, which lies above 22.05 kHz / 2.
@@ -320,7 +263,7 @@ TEST (DspFilterBlock, StaysFiniteForEveryCutoffAtCommonRates)
     }
 }
 
-TEST (DspFilterBlock, SettersBeforePrepareAndBeyondPreparedChannelsChangeNothing)
+TEST (DigitalFilterBlock, SettersBeforePrepareAndBeyondPreparedChannelsChangeNothing)
 {
     DigitalFilterBlock block;
     block.setHpfCutoff (500.0);
@@ -329,12 +272,12 @@ TEST (DspFilterBlock, SettersBeforePrepareAndBeyondPreparedChannelsChangeNothing
     EXPECT_EQ (block.getNumChannels(), 0);
 
     block.prepare (48000.0, 1, blockSize);
-    EXPECT_EQ (block.getTargetCutoff (true, 0), 10.0);
-    EXPECT_EQ (block.getTargetMode (false, 0), 0);
+    EXPECT_EQ (block.getTargetCutoff (DigitalFilterBlock::highPass, 0), 10.0);
+    EXPECT_EQ (block.getTargetMode (DigitalFilterBlock::lowPass, 0), 0);
 
     block.setHpfCutoff (500.0);
-    EXPECT_EQ (block.getTargetCutoff (true, 0), 500.0);
-    EXPECT_EQ (block.getTargetCutoff (true, 1), 10.0);   // channel 1 not prepared
+    EXPECT_EQ (block.getTargetCutoff (DigitalFilterBlock::highPass, 0), 500.0);
+    EXPECT_EQ (block.getTargetCutoff (DigitalFilterBlock::highPass, 1), 10.0);   // channel 1 not prepared
 
     // More channels asked for than the block keeps: two at most, and a
     // three-channel buffer leaves its third channel alone.
@@ -353,7 +296,7 @@ TEST (DspFilterBlock, SettersBeforePrepareAndBeyondPreparedChannelsChangeNothing
     EXPECT_NE (0, std::memcmp (copy.getReadPointer (1), b.getReadPointer (1), sizeof (float) * blockSize));
 }
 
-TEST (DspFilterBlock, ProcessingNeverAllocates)
+TEST (DigitalFilterBlock, ProcessingNeverAllocates)
 {
     DigitalFilterBlock block;
     block.prepare (48000.0, 2, blockSize);

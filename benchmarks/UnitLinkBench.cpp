@@ -1,7 +1,7 @@
 #include <JuceHeader.h>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include "library/hid/platform/HidVirtualBus.h"
+#include "support/hid/HidVirtualBus.h"
 #include "library/params/VtDawParameter.h"
 #include "plugin/core/KVQqPluginInstance.h"
 #include "plugin/hardware/KVQqHidBridge.h"
@@ -16,7 +16,7 @@ using namespace juce;
 
 // Both directions of the unit link through a real processor, its bridge and the
 // shared unit manager, over the virtual bus. Compare with
-// BM_HidReportToReplyOverVirtualBus (HidRoundTripBenchmark.cpp) in the same run:
+// BM_HidReportToReplyOverVirtualBus (HidRoundTripBench.cpp) in the same run:
 // a report in, a reply out, with nothing but an echo behind it.
 namespace
 {

@@ -6,7 +6,7 @@
 
 namespace
 {
-    struct DspEqManagerTest : ::testing::Test
+    struct VKVQ_DspEqManagerTest : ::testing::Test
     {
         KVQqParamsManager store { nullptr };
         juce::OwnedArray<juce::AudioProcessorParameter> hostParams;   // a processor would own them
@@ -38,16 +38,16 @@ namespace
             dsp->update();   // what the next block takes
             for (int c = 0; c < 2; ++c)
             {
-                EXPECT_NEAR (block().getTargetCutoff (true, c), hpHz, 0.05);
-                EXPECT_EQ (block().getTargetMode (true, c), hpMode);
-                EXPECT_NEAR (block().getTargetCutoff (false, c), lpHz, 0.05);
-                EXPECT_EQ (block().getTargetMode (false, c), lpMode);
+                EXPECT_NEAR (block().getTargetCutoff (DigitalFilterBlock::highPass, c), hpHz, 0.05);
+                EXPECT_EQ (block().getTargetMode (DigitalFilterBlock::highPass, c), hpMode);
+                EXPECT_NEAR (block().getTargetCutoff (DigitalFilterBlock::lowPass, c), lpHz, 0.05);
+                EXPECT_EQ (block().getTargetMode (DigitalFilterBlock::lowPass, c), lpMode);
             }
         }
     };
 }
 
-TEST_F (DspEqManagerTest, FiltersFollowTheParameters)
+TEST_F (VKVQ_DspEqManagerTest, FiltersFollowTheParameters)
 {
     expectFilters (20.0, 0, 20000.0, 0, "the stored defaults, taken at prepare");
 
@@ -67,7 +67,7 @@ TEST_F (DspEqManagerTest, FiltersFollowTheParameters)
     expectFilters (120.0, 1, 8000.0, 1, "after a second prepare");
 }
 
-TEST_F (DspEqManagerTest, AuditionIsolatesEachBandAndRestoresTheParameters)
+TEST_F (VKVQ_DspEqManagerTest, AuditionIsolatesEachBandAndRestoresTheParameters)
 {
     set (HPF_FREQUENCY, 100.0f);
     set (HPF_ENGAGE, 1.0f);
@@ -96,7 +96,7 @@ TEST_F (DspEqManagerTest, AuditionIsolatesEachBandAndRestoresTheParameters)
     }
 }
 
-TEST_F (DspEqManagerTest, ChangesDuringAnAuditionMoveTheIsolatingFilter)
+TEST_F (VKVQ_DspEqManagerTest, ChangesDuringAnAuditionMoveTheIsolatingFilter)
 {
     set (HI_CUT_KHZ, 1.0f);
     audition (6);
@@ -116,7 +116,7 @@ TEST_F (DspEqManagerTest, ChangesDuringAnAuditionMoveTheIsolatingFilter)
     expectFilters (18000.0, 0, 150.0, 1, "LO Hz 100");
 }
 
-TEST_F (DspEqManagerTest, UnknownOrRepeatedAuditionLeavesTheFilters)
+TEST_F (VKVQ_DspEqManagerTest, UnknownOrRepeatedAuditionLeavesTheFilters)
 {
     set (HPF_FREQUENCY, 90.0f);
     audition (7);
@@ -132,10 +132,10 @@ TEST_F (DspEqManagerTest, UnknownOrRepeatedAuditionLeavesTheFilters)
     audition (6);
     block().setHpfCutoff (500.0); // a value written behind the manager's back
     audition (6);                 // same band again: nothing is re-applied
-    EXPECT_EQ (block().getTargetCutoff (true, 0), 500.0);
+    EXPECT_EQ (block().getTargetCutoff (DigitalFilterBlock::highPass, 0), 500.0);
 }
 
-TEST_F (DspEqManagerTest, OutOfRangeChoicesAreClampedBeforeUse)
+TEST_F (VKVQ_DspEqManagerTest, OutOfRangeChoicesAreClampedBeforeUse)
 {
     struct Row { float stored; double hp, lp; };
     // HI BOOST at curve 0: hp = k - m / 1.35, lp = 1.75 m + k, m = 0.5345 k + 32.7.
@@ -148,8 +148,8 @@ TEST_F (DspEqManagerTest, OutOfRangeChoicesAreClampedBeforeUse)
     {
         set (HI_BOOST_KHZ, r.stored);
         dsp->update();
-        EXPECT_NEAR (block().getTargetCutoff (true, 0), r.hp, 1.0) << r.stored;
-        EXPECT_NEAR (block().getTargetCutoff (false, 0), r.lp, 2.0) << r.stored;
+        EXPECT_NEAR (block().getTargetCutoff (DigitalFilterBlock::highPass, 0), r.hp, 1.0) << r.stored;
+        EXPECT_NEAR (block().getTargetCutoff (DigitalFilterBlock::lowPass, 0), r.lp, 2.0) << r.stored;
     }
 
     // The isolating low-pass lies far above half the sample rate; audio stays finite.
@@ -171,7 +171,7 @@ TEST_F (DspEqManagerTest, OutOfRangeChoicesAreClampedBeforeUse)
     EXPECT_EQ (dsp->getAuditionBand(), 7);   // kept as an unknown band
 }
 
-TEST_F (DspEqManagerTest, AudioCallbackNeverAllocatesAcrossChanges)
+TEST_F (VKVQ_DspEqManagerTest, AudioCallbackNeverAllocatesAcrossChanges)
 {
     juce::AudioBuffer<float> b (2, 512);
     std::size_t allocations = 0;

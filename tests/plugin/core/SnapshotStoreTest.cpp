@@ -1,8 +1,8 @@
 #include "support/StoreFixture.h"
 
-using StoreSnapshots = StoreFixture;
+using SnapshotStoreTest = StoreFixture;
 
-TEST_F (StoreSnapshots, RecallFollowsTheFlagsAndTheRowTracksLiveValues)
+TEST_F (SnapshotStoreTest, RecallFollowsTheFlagsAndTheRowTracksLiveValues)
 {
     auto& snaps = store->getSnapshots();
     snaps.setSnapshotValue (LO_BOOST, 7.0f, 4);
@@ -29,7 +29,7 @@ TEST_F (StoreSnapshots, RecallFollowsTheFlagsAndTheRowTracksLiveValues)
         EXPECT_EQ (snaps.getSnapshotValue (SNAPSHOT, row), 4.0f);
 }
 
-TEST_F (StoreSnapshots, SnapshotValuesSelectARowSafely)
+TEST_F (SnapshotStoreTest, SnapshotValuesSelectARowSafely)
 {
     struct Case { float value; int row; };
     const Case cases[] { { 31.9f, 31 }, { -3.0f, 0 }, { 40.0f, 31 }, { 1.0e30f, 31 }, { 4.0f, 4 },
@@ -61,7 +61,7 @@ TEST_F (StoreSnapshots, SnapshotValuesSelectARowSafely)
     EXPECT_EQ (snaps.getClipboardValue (19), 0.0f);
 }
 
-TEST_F (StoreSnapshots, TwoSelectionsBeforeTheMessageLoopMakeOneRecallOfTheLastRow)
+TEST_F (SnapshotStoreTest, TwoSelectionsBeforeTheMessageLoopMakeOneRecallOfTheLastRow)
 {
     store->getSnapshots().setSnapshotValue (GAIN, 5.0f, 2);
     store->getSnapshots().setSnapshotValue (GAIN, 6.0f, 3);
@@ -73,7 +73,7 @@ TEST_F (StoreSnapshots, TwoSelectionsBeforeTheMessageLoopMakeOneRecallOfTheLastR
     EXPECT_EQ (store->getAutomatableValue (GAIN), 6.0f);
 }
 
-TEST_F (StoreSnapshots, CopyPasteAndPasteToAll)
+TEST_F (SnapshotStoreTest, CopyPasteAndPasteToAll)
 {
     EXPECT_TRUE (command ("paste"));
     EXPECT_TRUE (command ("pasteToAll"));
@@ -105,7 +105,7 @@ TEST_F (StoreSnapshots, CopyPasteAndPasteToAll)
         ASSERT_EQ (store->getSnapshots().getSnapshotValue (GAIN, row), 4.0f) << row;
 }
 
-TEST_F (StoreSnapshots, ResetRestoresDefaultsButKeepsTheSnapshot)
+TEST_F (SnapshotStoreTest, ResetRestoresDefaultsButKeepsTheSnapshot)
 {
     store->setAutomatableValue (nullptr, HPF_FREQUENCY, 100.0f);
     store->setAutomatableValue (nullptr, SNAPSHOT, 3.0f);

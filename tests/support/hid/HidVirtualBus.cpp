@@ -1,4 +1,4 @@
-#include "library/hid/platform/HidVirtualBus.h"
+#include "support/hid/HidVirtualBus.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -33,6 +33,31 @@ struct HidVirtualBusCore
     int nextUnitNumber = 1;
 
     void detachLocked (HidVirtualUnit&);
+
+    /** Calls fn (port, handle) for every open handle of the unit, on every port;
+        the caller holds the mutex. */
+    template <typename Fn>
+    void forEachHandleOf (const HidVirtualUnit&, Fn&& fn);
+
+    /** Runs change() under the mutex; when it returns true, every port hears of a
+        device change, posted after the mutex is released (the callbacks may call
+        back into the bus). */
+    template <typename Change>
+    void changeAndNotify (Change&& change)
+    {
+        std::vector<std::weak_ptr<ChangeHook>> hooks;
+
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+
+            if (change())
+                hooks = hooksLocked();
+        }
+
+        postChange (hooks);
+    }
+
+private:
     std::vector<std::weak_ptr<ChangeHook>> hooksLocked() const;
 
     static void postChange (const std::vector<std::weak_ptr<ChangeHook>>& hooks)
@@ -108,15 +133,16 @@ public:
 
     bool startRead (Handle handle, uint8* buffer, int length, HidIoRequest& request) override
     {
-        std::vector<std::weak_ptr<ChangeHook>> hooks;
+        bool started = false;
 
+        core->changeAndNotify ([&]
         {
-            const std::lock_guard<std::mutex> lock (core->mutex);
             auto* h = find (handle);
 
             if (h == nullptr || h->gone || h->readPending || buffer == nullptr || length < 1)
                 return false;
 
+            started = true;
             h->readPending = true;
             h->buffer = buffer;
             h->length = length;
@@ -128,16 +154,14 @@ public:
             {
                 unit.vanishAfter = -1;
                 core->detachLocked (unit);
-                hooks = core->hooksLocked();
+                return true;
             }
-            else
-            {
-                deliverLocked (*h);
-            }
-        }
 
-        HidVirtualBusCore::postChange (hooks);
-        return true;
+            deliverLocked (*h);
+            return false;
+        });
+
+        return started;
     }
 
     bool startWrite (Handle handle, const uint8* data, int length, HidIoRequest& request) override
@@ -350,6 +374,15 @@ public:
 };
 
 //==============================================================================
+template <typename Fn>
+void HidVirtualBusCore::forEachHandleOf (const HidVirtualUnit& unit, Fn&& fn)
+{
+    for (auto* port : ports)
+        for (auto& entry : port->handles)
+            if (entry.second.unit.get() == &unit)
+                fn (*port, entry.second);
+}
+
 void HidVirtualBusCore::detachLocked (HidVirtualUnit& unit)
 {
     const auto keepAlive = unit.shared_from_this(); // the attached list may hold the last reference
@@ -359,14 +392,15 @@ void HidVirtualBusCore::detachLocked (HidVirtualUnit& unit)
                     attached.end());
     unit.attached = false;
 
-    for (auto* port : ports)
-        for (auto& entry : port->handles)
-            if (entry.second.unit.get() == &unit && ! entry.second.gone)
-            {
-                port->abortLocked (entry.second, HidIoStatus::gone);
-                entry.second.gone = true;
-                entry.second.input.clear();
-            }
+    forEachHandleOf (unit, [] (HidVirtualPlatform& port, HidVirtualPlatform::VirtualHandle& h)
+    {
+        if (h.gone)
+            return;
+
+        port.abortLocked (h, HidIoStatus::gone);
+        h.gone = true;
+        h.input.clear();
+    });
 }
 
 std::vector<std::weak_ptr<ChangeHook>> HidVirtualBusCore::hooksLocked() const
@@ -473,16 +507,12 @@ void HidVirtualUnit::setReportPeriodMs (int milliseconds)
 
 void HidVirtualUnit::rescheduleLocked()
 {
-    const auto now = nowMs();
+    const auto due = nowMs() + periodMs;
+
+    core->forEachHandleOf (*this, [due] (HidVirtualPlatform&, HidVirtualPlatform::VirtualHandle& h) { h.nextDueMs = due; });
 
     for (auto* port : core->ports)
-    {
-        for (auto& entry : port->handles)
-            if (entry.second.unit.get() == this)
-                entry.second.nextDueMs = now + periodMs;
-
         port->wakeUp.notify_all();
-    }
 }
 
 void HidVirtualUnit::setReportLengths (int input, int output)
@@ -531,13 +561,14 @@ void HidVirtualUnit::pushReport()
 {
     const std::lock_guard<std::mutex> lock (core->mutex);
 
-    for (auto* port : core->ports)
-        for (auto& entry : port->handles)
-            if (entry.second.unit.get() == this && ! entry.second.gone)
-            {
-                port->enqueueLocked (entry.second);
-                port->deliverLocked (entry.second);
-            }
+    core->forEachHandleOf (*this, [] (HidVirtualPlatform& port, HidVirtualPlatform::VirtualHandle& h)
+    {
+        if (h.gone)
+            return;
+
+        port.enqueueLocked (h);
+        port.deliverLocked (h);
+    });
 }
 
 std::vector<HidVirtualOutput> HidVirtualUnit::getOutputs() const
@@ -592,11 +623,7 @@ int HidVirtualUnit::getNumOpenHandles() const
 {
     const std::lock_guard<std::mutex> lock (core->mutex);
     int n = 0;
-
-    for (auto* port : core->ports)
-        for (auto& entry : port->handles)
-            n += entry.second.unit.get() == this ? 1 : 0;
-
+    core->forEachHandleOf (*this, [&n] (HidVirtualPlatform&, HidVirtualPlatform::VirtualHandle&) { ++n; });
     return n;
 }
 
@@ -615,25 +642,16 @@ int HidVirtualUnit::getNumReportsDelivered() const
 bool HidVirtualUnit::hasPendingRead() const
 {
     const std::lock_guard<std::mutex> lock (core->mutex);
-
-    for (auto* port : core->ports)
-        for (auto& entry : port->handles)
-            if (entry.second.unit.get() == this && entry.second.readPending)
-                return true;
-
-    return false;
+    bool pending = false;
+    core->forEachHandleOf (*this, [&pending] (HidVirtualPlatform&, HidVirtualPlatform::VirtualHandle& h) { pending |= h.readPending; });
+    return pending;
 }
 
 int HidVirtualUnit::getNumWritesInFlight() const
 {
     const std::lock_guard<std::mutex> lock (core->mutex);
     int n = 0;
-
-    for (auto* port : core->ports)
-        for (auto& entry : port->handles)
-            if (entry.second.unit.get() == this)
-                n += (int) entry.second.stalledWrites.size();
-
+    core->forEachHandleOf (*this, [&n] (HidVirtualPlatform&, HidVirtualPlatform::VirtualHandle& h) { n += (int) h.stalledWrites.size(); });
     return n;
 }
 
@@ -656,70 +674,52 @@ HidVirtualBus::~HidVirtualBus()
 
 HidVirtualUnit::Ptr HidVirtualBus::attachUnit (const String& path, uint16 vendorId, uint16 productId)
 {
-    std::vector<std::weak_ptr<ChangeHook>> hooks;
     HidVirtualUnit::Ptr unit;
 
+    core->changeAndNotify ([&]
     {
-        const std::lock_guard<std::mutex> lock (core->mutex);
         const auto number = core->nextUnitNumber++;
         unit.reset (new HidVirtualUnit (core, path.isNotEmpty() ? path : "virtual:" + String (number),
                                         vendorId, productId));
         unit->setSerialNumberLocked ((uint32) number);
         unit->attached = true;
         core->attached.push_back (unit);
-        hooks = core->hooksLocked();
-    }
+        return true;
+    });
 
-    HidVirtualBusCore::postChange (hooks);
     return unit;
 }
 
 void HidVirtualBus::detach (HidVirtualUnit& unit)
 {
-    std::vector<std::weak_ptr<ChangeHook>> hooks;
-
+    core->changeAndNotify ([&]
     {
-        const std::lock_guard<std::mutex> lock (core->mutex);
-
         if (! unit.attached)
-            return;
+            return false;
 
         core->detachLocked (unit);
-        hooks = core->hooksLocked();
-    }
-
-    HidVirtualBusCore::postChange (hooks);
+        return true;
+    });
 }
 
 void HidVirtualBus::reattach (HidVirtualUnit& unit)
 {
-    std::vector<std::weak_ptr<ChangeHook>> hooks;
     jassert (unit.core == core);
 
+    core->changeAndNotify ([&]
     {
-        const std::lock_guard<std::mutex> lock (core->mutex);
-
         if (unit.attached || unit.core != core)
-            return;
+            return false;
 
         unit.attached = true;
         core->attached.push_back (unit.shared_from_this());
-        hooks = core->hooksLocked();
-    }
-
-    HidVirtualBusCore::postChange (hooks);
+        return true;
+    });
 }
 
 void HidVirtualBus::notifyUnrelatedChange()
 {
-    std::vector<std::weak_ptr<ChangeHook>> hooks;
-
-    {
-        const std::lock_guard<std::mutex> lock (core->mutex);
-        hooks = core->hooksLocked();
-    }
-
-    HidVirtualBusCore::postChange (hooks);
+    core->changeAndNotify ([] { return true; });
 }
 
 std::unique_ptr<HidPlatform> HidVirtualBus::createPlatform()

@@ -6,12 +6,8 @@
 #include <memory>
 #include <vector>
 
-#ifndef KVQ_UNIT_VENDOR_ID
- #define KVQ_UNIT_VENDOR_ID 0x1209
-#endif
-#ifndef KVQ_UNIT_PRODUCT_ID
- #define KVQ_UNIT_PRODUCT_ID 0x4b51
-#endif
+// The unit's USB ids (KVQ_UNIT_VENDOR_ID, KVQ_UNIT_PRODUCT_ID) come from the
+// product's build settings, as for the product's own code.
 
 namespace juce
 {
@@ -164,8 +160,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE (HidVirtualUnit)
 };
 
-/** An in-process HID bus with simulated units, for tests and for hosts without
-    units. While a bus exists, every HID manager started afterwards talks to it
+/** An in-process HID bus with simulated units, for tests and benchmarks (it is
+    built into their support library, never into the plug-in). While a bus exists, every HID manager started afterwards talks to it
     (the previous backend returns when the bus is destroyed); createPlatform()
     connects one explicitly.
 

@@ -1,7 +1,7 @@
 #include "plugin/core/KVQqPluginInstance.h"
 #include <gtest/gtest.h>
 
-TEST (Processor, ConstructsWithStereoBuses)
+TEST (KVQqPluginInstance, ConstructsWithStereoBuses)
 {
     KVQqPluginInstance p;
     EXPECT_EQ (p.getTotalNumInputChannels(), 2);
