@@ -42,8 +42,21 @@ SettingsComponent::SettingsComponent (KVQqParamsManager* managerToUse)
     cancelButton.onClick = [this] { SelfClosingWindow::closeWindowOf (*this); };
     acceptButton.onClick = [this] { accept(); };
 
+    setLookAndFeel (&lookAndFeel);
     setAlwaysOnTop (true);
     setSize (100, 100);
+}
+
+SettingsComponent::~SettingsComponent()
+{
+    setLookAndFeel (nullptr);
+}
+
+Typeface::Ptr SettingsComponent::DefaultFaceLookAndFeel::getTypefaceForFont (const Font& font)
+{
+    if (font.getTypefaceName() == Font::getDefaultSansSerifFontName())
+        return UiFonts::regular().getTypefacePtr();
+    return LookAndFeel_V4::getTypefaceForFont (font);
 }
 
 void SettingsComponent::accept()

@@ -12,6 +12,7 @@ class SettingsComponent : public juce::Component
 {
 public:
     explicit SettingsComponent (KVQqParamsManager* manager);
+    ~SettingsComponent() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -23,9 +24,17 @@ public:
     juce::Label titleLabel;
 
 private:
+    /** JUCE's default typeface, as the buttons ask for it, is the shared
+        regular face, so the window looks the same on every machine. */
+    struct DefaultFaceLookAndFeel : juce::LookAndFeel_V4
+    {
+        juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+    };
+
     void accept();
 
     KVQqParamsManager* manager;
+    DefaultFaceLookAndFeel lookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsComponent)
 };

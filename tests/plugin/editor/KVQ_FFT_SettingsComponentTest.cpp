@@ -258,3 +258,27 @@ namespace
             << "applied on the message thread: " << c.resolutionKnob.getValue();
     }
 }
+
+namespace
+{
+    TEST_F (KVQ_FFT_SettingsComponentTest, WritesScreenshotsWhenAsked)
+    {
+        const auto folder = juce::SystemStats::getEnvironmentVariable ("KVQ_SCREENSHOT_DIR", {});
+        if (folder.isEmpty())
+            GTEST_SKIP() << "KVQ_SCREENSHOT_DIR not set";
+
+        for (int scale : { 1, 2 })
+        {
+            auto& c = make (scale);
+            c.resized();
+            c.speedKnob.getValueLabel().setVisible (true);
+            const auto image = ImageProbe::paint (c.getWidth(), c.getHeight(), [&] (juce::Graphics& g) { c.paintEntireComponent (g, false); });
+            const juce::File file = juce::File (folder).getChildFile ("analyser-settings-scale-" + juce::String (scale) + ".png");
+            file.getParentDirectory().createDirectory();
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk());
+            juce::PNGImageFormat().writeImageToStream (image, out);
+        }
+    }
+}

@@ -1,4 +1,5 @@
 #include "plugin/editor/SettingsComponent.h"
+#include "plugin/shared/UiLook.h"
 #include "support/StoreFixture.h"
 #include "support/TestPrinters.h"
 #include <gtest/gtest.h>
@@ -20,6 +21,9 @@ namespace
         EXPECT_EQ (c.toggles[11].getBounds(), juce::Rectangle<int> (420, 150, 160, 30));
         EXPECT_EQ (c.cancelButton.getBounds(), juce::Rectangle<int> (120, 250, 160, 30));
         EXPECT_EQ (c.acceptButton.getBounds(), juce::Rectangle<int> (320, 250, 160, 30));
+
+        EXPECT_EQ (c.getLookAndFeel().getTypefaceForFont (juce::Font (14.0f)), UiFonts::regular().getTypefacePtr())
+            << "the buttons' default face is the shared regular face";
 
         c.setSize (450, 225);   // scale 0.75: f = 22.5 rounds to the even 22
         EXPECT_EQ (c.acceptButton.getBounds(), juce::Rectangle<int> (240, 188, 120, 22));
