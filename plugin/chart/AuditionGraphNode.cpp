@@ -209,7 +209,7 @@ float AuditionGraphNode::hiBoostMargin (float curve) const noexcept
 
 float AuditionGraphNode::switchFrequency (int index, float position) const
 {
-    return KVQqParamsManager::switchIndexToValue (juce::roundToInt (position), index);
+    return KVQqParamsManager::switchIndexToValue (index, juce::roundToInt (position));
 }
 
 int AuditionGraphNode::column (float frequency) const noexcept

@@ -23,7 +23,7 @@ constexpr float displayQ = 0.707f;
 
 float switchHz (float position, int index)
 {
-    return KVQqParamsManager::switchIndexToValue (juce::roundToInt (position), index);
+    return KVQqParamsManager::switchIndexToValue (index, juce::roundToInt (position));
 }
 } // namespace
 

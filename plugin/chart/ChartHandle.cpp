@@ -360,6 +360,6 @@ float ChartHandle::storedFrequency() const
 {
     const auto v = storedValue (binding.xParam);
     if (binding.xParam == LO_HZ || binding.xParam == HI_BOOST_KHZ || binding.xParam == HI_CUT_KHZ)
-        return KVQqParamsManager::switchIndexToValue ((int) v, binding.xParam);
+        return KVQqParamsManager::switchIndexToValue (binding.xParam, (int) v);
     return v;
 }

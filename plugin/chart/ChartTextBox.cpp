@@ -171,7 +171,7 @@ bool ChartTextBox::isEditingValue() const
 juce::String ChartTextBox::textFor (const Line& line) const
 {
     const auto v = store.getAutomatableValue (line.param);
-    const auto switchValue = [&] { return KVQqParamsManager::switchIndexToValue (juce::roundToInt (v), line.param); };
+    const auto switchValue = [&] { return KVQqParamsManager::switchIndexToValue (line.param, juce::roundToInt (v)); };
 
     switch (line.kind)
     {

@@ -96,7 +96,7 @@ void PassivePartGraphNode::curveComputed()
 void PassivePartGraphNode::updateFromParams()
 {
     knob = clampKnob (store.getAutomatableValue (band.knobParam));
-    frequency = KVQqParamsManager::switchIndexToValue ((int) store.getAutomatableValue (band.frequencyParam), band.frequencyParam);
+    frequency = KVQqParamsManager::switchIndexToValue (band.frequencyParam, (int) store.getAutomatableValue (band.frequencyParam));
     (passiveState.*band.setKnob) (knob);
     (passiveState.*band.setFrequency) (frequency);
     if (band.curveParam >= 0)
@@ -132,7 +132,7 @@ void PassivePartGraphNode::automatableParamChanged (int index, float value)
     }
     else if (index == band.frequencyParam)
     {
-        const auto f = KVQqParamsManager::switchIndexToValue (juce::roundToInt (value), index);
+        const auto f = KVQqParamsManager::switchIndexToValue (index, juce::roundToInt (value));
         if (f == frequency)
             return;
         frequency = f;

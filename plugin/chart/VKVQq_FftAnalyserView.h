@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/chart/GradientEdgeMask.h"
+#include "library/widgets/GradientEdgeMask.h"
 #include "plugin/chart/VKVQq_FftRuller.h"
 #include "library/analysis/VtFftChartBuilder.h"
 #include "library/analysis/VtFftProcessor.h"
@@ -53,7 +53,7 @@ public:
     static constexpr int fallbackFftOrder = 11;
 
     const juce::VtFftChartBuilder& getChartBuilder() const noexcept   { return chartBuilder; }
-    const GradientEdgeMask& getEdgeMask() const noexcept             { return edgeMask; }
+    const juce::GradientEdgeMask& getEdgeMask() const noexcept             { return edgeMask; }
     bool isPullingFrames() const noexcept                            { return vblank != nullptr; }
     float getOutlineThickness() const noexcept                       { return outlineThickness; }
 
@@ -76,7 +76,7 @@ private:
     juce::VtFftChartBuilder chartBuilder;
     KVQqParamsManager* store = nullptr;
     std::unique_ptr<juce::VtFrameTicks::Attachment> vblank;
-    GradientEdgeMask edgeMask;
+    juce::GradientEdgeMask edgeMask;
     juce::Colour edgeColour;
     juce::Colour inputFill, outputFill, outputOutline;
     float outlineThickness = 1.0f;

@@ -131,7 +131,7 @@ bool VKVQq_FilterSpectralPlot::apply (int index, float v)
         case LO_HZ:
         {
             const auto i = clampedIndex (v, loHzE11);
-            if (! changeTo (loHzHz, KVQqParamsManager::switchIndexToValue (i, LO_HZ))) return false;
+            if (! changeTo (loHzHz, KVQqParamsManager::switchIndexToValue (LO_HZ, i))) return false;
             setLeaf (PassiveNetwork::E11, loHzE11[i]);
             setLeaf (PassiveNetwork::E13, loHzE13[i]);
             return true;
@@ -154,7 +154,7 @@ bool VKVQq_FilterSpectralPlot::apply (int index, float v)
         case HI_BOOST_KHZ:
         {
             const auto i = clampedIndex (v, hiBoostE2);
-            if (! changeTo (hiBoostHz, KVQqParamsManager::switchIndexToValue (i, HI_BOOST_KHZ))) return false;
+            if (! changeTo (hiBoostHz, KVQqParamsManager::switchIndexToValue (HI_BOOST_KHZ, i))) return false;
             setLeaf (PassiveNetwork::E2, hiBoostE2[i]);
             setLeaf (PassiveNetwork::E3, hiBoostE3[i]);
             return true;
@@ -170,7 +170,7 @@ bool VKVQq_FilterSpectralPlot::apply (int index, float v)
         case HI_CUT_KHZ:
         {
             const auto i = clampedIndex (v, hiCutE9);
-            if (! changeTo (hiCutHz, KVQqParamsManager::switchIndexToValue (i, HI_CUT_KHZ))) return false;
+            if (! changeTo (hiCutHz, KVQqParamsManager::switchIndexToValue (HI_CUT_KHZ, i))) return false;
             setLeaf (PassiveNetwork::E9, hiCutE9[i]);
             return true;
         }

@@ -144,7 +144,7 @@ void VorlundHandle::mouseUp (const juce::MouseEvent&)
 {
     const auto x = binding.xParam;
     const auto f = x == HI_BOOST_KHZ ? xValue : (float) juce::roundToInt (xValue);
-    xValue = KVQqParamsManager::switchIndexToValue (KVQqParamsManager::valueToSwitchIndex (x, f), x);
+    xValue = KVQqParamsManager::switchIndexToValue (x, KVQqParamsManager::valueToSwitchIndex (x, f));
     yValue = (float) store.getParameterRange (binding.yParam).snapToLegalValue ((double) yValue);
     if (binding.qParam >= 0)
         qValue = (float) store.getParameterRange (binding.qParam).snapToLegalValue ((double) qValue);

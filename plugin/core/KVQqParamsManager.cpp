@@ -321,7 +321,7 @@ NormalisableRange<double> KVQqParamsManager::getPhysicalRange (int index) const
     return getParameterRange (index);
 }
 
-float KVQqParamsManager::switchIndexToValue (int position, int index)
+float KVQqParamsManager::switchIndexToValue (int index, int position)
 {
     const auto& facts = factsOf (index);
 
@@ -376,7 +376,7 @@ float KVQqParamsManager::getSwitchValue (int index) const
 
     const auto v = getAutomatableValue (index);
     const auto position = std::isfinite (v) ? (int) jlimit (-1.0e6f, 1.0e6f, v) : 0;
-    return switchIndexToValue (position, index);
+    return switchIndexToValue (index, position);
 }
 
 //==============================================================================

@@ -97,7 +97,7 @@ public:
     /** Follows QUANTIZE KNOBS for the unit's knobs. */
     juce::NormalisableRange<double> getParameterRange (int index) const;
     juce::NormalisableRange<double> getPhysicalRange (int index) const;
-    static float switchIndexToValue (int position, int index);
+    static float switchIndexToValue (int index, int position);
     static int valueToSwitchIndex (int index, float physicalValue);
     float getSwitchValue (int index) const;
 

@@ -106,7 +106,7 @@ int VKVQ_DspEqManager::lpfModeFromParameters() const noexcept
 
 float VKVQ_DspEqManager::switchValue (int index) const noexcept
 {
-    return KVQqParamsManager::switchIndexToValue (choicePosition (current[(size_t) index], numChoices[(size_t) index]), index);
+    return KVQqParamsManager::switchIndexToValue (index, choicePosition (current[(size_t) index], numChoices[(size_t) index]));
 }
 
 //==============================================================================

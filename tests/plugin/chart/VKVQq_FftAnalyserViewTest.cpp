@@ -287,10 +287,10 @@ TEST_F (AnalyserView, LayoutFollowsTheScale)
         EXPECT_FLOAT_EQ (view->ruler.getCursorFontHeight(), 11.27f * c.scale) << "scale " << c.stored;
         EXPECT_FLOAT_EQ (view->ruler.getLineThickness(), 0.2254f * c.scale) << "scale " << c.stored;
         EXPECT_FLOAT_EQ (view->getOutlineThickness(), c.scale) << "scale " << c.stored;
-        EXPECT_EQ (mask.fadeWidths[GradientEdgeMask::bottom], c.fade) << "scale " << c.stored;
-        EXPECT_EQ (mask.fadeWidths[GradientEdgeMask::left], c.fade) << "scale " << c.stored;
-        EXPECT_EQ (mask.solidWidths[GradientEdgeMask::left], c.solid) << "scale " << c.stored;
-        EXPECT_EQ (mask.solidWidths[GradientEdgeMask::bottom], 0) << "scale " << c.stored;
+        EXPECT_EQ (mask.fadeWidths[juce::GradientEdgeMask::bottom], c.fade) << "scale " << c.stored;
+        EXPECT_EQ (mask.fadeWidths[juce::GradientEdgeMask::left], c.fade) << "scale " << c.stored;
+        EXPECT_EQ (mask.solidWidths[juce::GradientEdgeMask::left], c.solid) << "scale " << c.stored;
+        EXPECT_EQ (mask.solidWidths[juce::GradientEdgeMask::bottom], 0) << "scale " << c.stored;
         EXPECT_EQ (mask.width, width);
     }
 }

@@ -147,7 +147,7 @@ TEST_F (ParamsProductStore, SwitchMapsAtTheirEdges)
         { ENGAGE, 1, 1 }, { SNAPSHOT, 5, 4 }, { GAIN, 3, 0 },
     };
     for (auto& c : toValue)
-        EXPECT_EQ (KVQqParamsManager::switchIndexToValue (c.position, c.index), c.value) << c.index << " " << c.position;
+        EXPECT_EQ (KVQqParamsManager::switchIndexToValue (c.index, c.position), c.value) << c.index << " " << c.position;
 
     struct ToPosition { int index; float value; int position; };
     const ToPosition toPosition[] {
