@@ -16,7 +16,7 @@ namespace
         return UiFonts::regular().withHeight (jlimit (0.1f, 10000.0f, height));
     }
 
-    // NA 31: 0 input only, 1 output only, 2 both, 3 neither. A click on a
+    // ANALYSER CHANNEL: 0 input only, 1 output only, 2 both, 3 neither. A click on a
     // channel button flips its channel.
     constexpr int afterInputClick[4]  = { 3, 2, 1, 0 };
     constexpr int afterOutputClick[4] = { 2, 3, 0, 1 };

@@ -16,7 +16,7 @@ namespace
 {
     const juce::Identifier savePresetCommand ("Save preset"), loadPresetCommand ("Load preset");
 
-    // The values the bar mirrors; NA 44 opens a window, so it is heard silently.
+    // The values the bar mirrors; ANALYSER SETTINGS WINDOW OPEN opens a window, so it is heard silently.
     constexpr int mirroredValues[] = { IS_CONNECTED, CAN_UNDO, CAN_REDO, CAN_PASTE, AUDITING_OPTION, ANALYSER_ON_OFF };
 
     // The bar's own toggles light yellow; the base's buttons keep the base scheme.
