@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: Release first (unit tests, the hosted bundle,
-# the benchmarks' build), then the unit tests again under ASan and UBSan.
+# the benchmarks' build), then the unit tests again under ASan and UBSan, and
+# once more under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,3 +35,12 @@ cmake --build build/sanitize --target kvq_tests -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build/sanitize && run_tests ctest --output-on-failure -j "$jobs")
+
+# Every unit test under ThreadSanitizer, not only those that start threads:
+# JUCE starts its timer and message threads behind many tests that start none
+# themselves, and a list of the ones that do would go stale with the next test.
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DKVQ_TSAN=ON \
+      -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF
+cmake --build build/tsan --target kvq_tests -j "$jobs"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+(cd build/tsan && run_tests ctest --output-on-failure -j "$jobs")

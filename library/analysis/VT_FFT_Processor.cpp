@@ -98,14 +98,12 @@ void VT_FFT_Processor::pushAudio (const BufferList& groups, int numSamples) noex
 void VT_FFT_Processor::setActive (bool shouldBeActive)
 {
     active = shouldBeActive;
-
-    if (! isTimerRunning())
-        startTimer (1000);
+    arm (1000);
 }
 
 void VT_FFT_Processor::timerCallback()
 {
-    stopTimer();
+    disarm();
 
     if (active.load() && ! isThreadRunning())
         startThread (Thread::Priority::normal);

@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 #include "library/analysis/VT_FFT_Stage.h"
+#include "library/analysis/VtArmedTimer.h"
 #include <array>
 #include <atomic>
 #include <memory>
@@ -20,7 +21,7 @@ namespace juce
     the spectra with getSpectrum, shaped by a display mode.
 */
 class VT_FFT_Processor : public Thread,
-                         public Timer
+                         public VtArmedTimer
 {
 public:
     using BufferList = VT_FFT_Stage::BufferList;

@@ -33,9 +33,7 @@ void VtFftCorrelationProcessor::stopAnalysisThread()
 void VtFftCorrelationProcessor::requestReconfiguration()
 {
     reconfigRequested = true;
-
-    if (! isTimerRunning())
-        startTimer (settingsIntervalMs);
+    arm (settingsIntervalMs);
 }
 
 bool VtFftCorrelationProcessor::setFftSize (int size)
@@ -94,7 +92,7 @@ void VtFftCorrelationProcessor::timerCallback()
     if (! (audioAck.load() && readerAck.load() && threadPaused) || pushInProgress.load())
         return;
 
-    stopTimer();
+    disarm();
 
     if (fftSizeChanged.exchange (false))
     {
@@ -126,6 +124,10 @@ void VtFftCorrelationProcessor::timerCallback()
     reconfigRequested = false;
     audioAck = readerAck = threadAck = false;
     resume.signal();
+
+    // A setter that ran on another thread during the application is not lost.
+    if (fftSizeChanged.load() || overlapChanged.load() || windowChanged.load() || activeChanged.load())
+        requestReconfiguration();
 }
 
 void VtFftCorrelationProcessor::applyFftSize()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include "library/analysis/VtArmedTimer.h"
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -22,7 +23,7 @@ namespace juce
     correlation analysis of the frames; no operation of this class runs them.
 */
 class VtFftCorrelationProcessor : public Thread,
-                                  public Timer
+                                  public VtArmedTimer
 {
 public:
     using ProcessingCallback = std::function<void (const AudioBuffer<float>& frame, AudioBuffer<float>& output)>;

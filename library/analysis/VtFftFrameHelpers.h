@@ -22,9 +22,11 @@ inline void writeHopIntoSlot (AudioBuffer<float>& slot, int position, const Audi
             continue;
         }
 
-        slot.copyFrom (c, position, fifo, c, start1, size1);
+        // From raw pointers: copying from the buffer would read its clear flag,
+        // which the producer writes on the audio thread.
+        slot.copyFrom (c, position, fifo.getReadPointer (c, start1), size1);
         if (size2 > 0)
-            slot.copyFrom (c, position + size1, fifo, c, start2, size2);
+            slot.copyFrom (c, position + size1, fifo.getReadPointer (c, start2), size2);
     }
 }
 

@@ -202,9 +202,7 @@ void VtFftProcessor::requestReconfiguration()
         return;
 
     reconfigurationRequested.store (true);
-
-    if (! isTimerRunning())
-        startTimer (applyTimerMs);
+    arm (applyTimerMs);
 }
 
 void VtFftProcessor::forceAcknowledgements() noexcept
@@ -476,7 +474,7 @@ void VtFftProcessor::timerCallback()
     if (! (audioAck.load() && editorAck.load() && threadAck.load()) || pushInProgress.load())
         return;
 
-    stopTimer();
+    disarm();
 
     // A forced acknowledgement does not mean the analysis thread is idle: take it
     // out of its loop before anything it reads is replaced.

@@ -5,6 +5,7 @@
 #include "library/analysis/VtFftChartBuilderInterface.h"
 #include "library/analysis/VtFilterSpectralPlot.h"
 #include "library/analysis/VtRetiredPlots.h"
+#include "library/analysis/VtArmedTimer.h"
 
 #include <array>
 #include <atomic>
@@ -28,7 +29,7 @@ namespace juce
     the analysis thread have each acknowledged a pause.
 */
 class VtFftProcessor : public Thread,
-                       public Timer
+                       public VtArmedTimer
 {
 public:
     struct ChannelGroup

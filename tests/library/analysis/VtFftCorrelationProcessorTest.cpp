@@ -1,6 +1,8 @@
 #include "support/TestPrinters.h"
 #include "library/analysis/VtFftCorrelationProcessor.h"
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -231,6 +233,72 @@ TEST (FftCorrelation, RealThreadHandsFramesAndStops)
             p.wait (1);
     }
     EXPECT_FALSE (p.isReconfigurationPending()) << "the thread never paused";
+    EXPECT_FALSE (p.isThreadRunning());
+}
+
+// The producer keeps pushing while the thread fills the slots and the reader
+// takes frames. Block k carries the value k + 1 (channel 1 adds 1000), so a
+// handed frame holds non-decreasing values however many blocks were dropped,
+// and a frame mixing a newer hop before an older one is caught.
+TEST (FftCorrelation, PushesWhileTheThreadReadsHandFramesInOrder)
+{
+    juce::VtFftCorrelationProcessor p (2, 128);
+    p.setFftSize (256);
+    p.setOverlap (4);
+    p.setActive (true);
+    p.timerCallback();
+    ASSERT_TRUE (p.isThreadRunning());
+
+    std::atomic<bool> stop { false };
+    std::thread producer ([&]
+    {
+        juce::AudioBuffer<float> block (2, 128);
+
+        for (int k = 0; ! stop.load(); ++k)
+        {
+            juce::FloatVectorOperations::fill (block.getWritePointer (0), (float) (k + 1), 128);
+            juce::FloatVectorOperations::fill (block.getWritePointer (1), (float) (k + 1001), 128);
+            p.pushAudio (block, 128);
+            std::this_thread::yield();
+        }
+    });
+
+    int framesChecked = 0;
+    const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 120000.0;   // ends a hung run only
+
+    while (framesChecked < 50 && juce::Time::getMillisecondCounterHiRes() < giveUp)
+    {
+        if (! p.requestFrame())
+            break;
+
+        while (! p.isFrameReady() && juce::Time::getMillisecondCounterHiRes() < giveUp)
+            std::this_thread::yield();
+
+        if (! p.isFrameReady())
+            break;
+
+        const auto& f = p.getFrame();
+
+        for (int i = 1; i < f.getNumSamples(); ++i)
+            ASSERT_LE (f.getSample (0, i - 1), f.getSample (0, i)) << "frame " << framesChecked << " sample " << i;
+
+        for (int i = 0; i < f.getNumSamples(); ++i)
+            if (f.getSample (0, i) != 0.0f)
+                ASSERT_EQ (f.getSample (1, i), f.getSample (0, i) + 1000.0f) << "frame " << framesChecked << " sample " << i;
+
+        ++framesChecked;
+    }
+
+    stop = true;
+    producer.join();
+    EXPECT_EQ (framesChecked, 50) << "frames stopped coming";
+
+    p.setActive (false);
+    while (p.isReconfigurationPending() && juce::Time::getMillisecondCounterHiRes() < giveUp)
+    {
+        p.timerCallback();
+        std::this_thread::yield();
+    }
     EXPECT_FALSE (p.isThreadRunning());
 }
 } // namespace

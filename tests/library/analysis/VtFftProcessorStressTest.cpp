@@ -92,10 +92,13 @@ TEST (FftEngineStress, SettingsChangeWhileAudioAndAnalysisRun)
 }
 
 // A group switched on from the message thread while a push is copying must not be
-// copied with a length worked out while it was off: here its buffer is shorter
-// than the block, and AddressSanitizer watches for the read past its end.
+// copied with a length worked out while it was off. Its buffer says 16 samples but
+// lies in a longer block whose rest holds a marker: a copy past the 16 samples
+// brings the marker into the analysed frames (and AddressSanitizer sees nothing,
+// so the frames are checked in every build).
 TEST (FftEngineStress, AGroupEnabledDuringAPushIsNeverCopiedPastItsBuffer)
 {
+    constexpr float marker = 1000.0f;
     FftManualEngine engine;
     FftChartBuilderDouble builder { &engine, false };
     std::vector<juce::AudioBuffer<float>> buffers;
@@ -103,8 +106,11 @@ TEST (FftEngineStress, AGroupEnabledDuringAPushIsNeverCopiedPastItsBuffer)
     engine.prepare (48000.0, fftLayout ({ 1, 1 }, 48000, 512), buffers);
     engine.setActive (true);
     engine.timerCallback();
-    buffers[1].setSize (1, 16);
-    buffers[1].clear();
+
+    std::vector<float> backing (512, marker);
+    std::fill (backing.begin(), backing.begin() + 16, 0.25f);
+    float* channels[] = { backing.data() };
+    buffers[1].setDataToReferTo (channels, 1, 16);
     engine.setGroupEnabled (1, false);
 
     std::atomic<bool> stop { false };
@@ -114,13 +120,78 @@ TEST (FftEngineStress, AGroupEnabledDuringAPushIsNeverCopiedPastItsBuffer)
             engine.setGroupEnabled (1, on);
     });
 
+    int pushesWithMarker = 0;
+    float worst = 0.0f;
+
     for (int push = 0; push < 20000; ++push)
     {
         engine.pushAudio (buffers, 512);
-        engine.drain();
+        engine.consumeFrame();   // asks for the next frame, so every pass assembles one
+
+        if (engine.drain() > 0)
+        {
+            const auto& frame = engine.getAssembledFrames()[1];
+            const auto peak = frame.getMagnitude (0, 0, frame.getNumSamples());
+
+            if (peak > 1.0f)
+            {
+                ++pushesWithMarker;
+                worst = juce::jmax (worst, peak);
+            }
+        }
     }
 
     stop = true;
     toggler.join();
+    engine.setChartBuilder (nullptr);
+
+    EXPECT_EQ (pushesWithMarker, 0) << "frames read past the 16 samples, peak " << worst;
+}
+
+// The host prepares on its own thread while the message thread changes settings
+// and the timer ticks: both ask whether the apply timer runs. Every request made
+// last is applied once the parties pause.
+TEST (FftEngineStress, AHostPreparingWhileSettingsChangeLosesNoRequest)
+{
+    FftManualEngine engine;
+    FftChartBuilderDouble builder { &engine, false };
+    std::vector<juce::AudioBuffer<float>> buffers;
+    engine.setChartBuilder (&builder);
+    engine.prepare (48000.0, fftLayout ({ 2, 2 }, 48000, 512), buffers);
+    engine.setActive (true);
+
+    std::thread host ([&engine]
+    {
+        std::vector<juce::AudioBuffer<float>> hostBuffers;
+
+        for (int i = 0; i < 300; ++i)
+            engine.prepare (44100.0 + i, fftLayout ({ 2, 2 }, 44100, 256 + i), hostBuffers);
+    });
+
+    for (int i = 0; i < 300; ++i)
+    {
+        engine.setFftOrder (9 + i % 5);
+        engine.setWindowType (i % 8);
+        engine.setOverlapOrder (i % 4);
+        engine.timerCallback();
+    }
+
+    host.join();
+
+    engine.setFftOrder (12);
+    engine.setOverlapOrder (2);
+    EXPECT_TRUE (engine.isTimerRunning()) << "a request must leave the apply timer running";
+
+    for (int tick = 0; tick < 3 && engine.isReconfigurationPending(); ++tick)
+    {
+        engine.pushAudio (buffers, 0);
+        engine.consumeFrame();
+        engine.analysisStep();
+        engine.timerCallback();
+    }
+
+    EXPECT_FALSE (engine.isReconfigurationPending());
+    EXPECT_EQ (engine.getHop(), 4096 / 4);
+    EXPECT_EQ ((int) engine.getWindowTable().size(), 4096);
     engine.setChartBuilder (nullptr);
 }

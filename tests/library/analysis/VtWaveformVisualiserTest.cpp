@@ -163,11 +163,16 @@ TEST (WaveOutlineVisualiser, LevelsAreDrawnInDecibels)
     EXPECT_EQ (image.getPixelAt (100, 50), Colours::white) << "the third value's line at -20 dB";
 }
 
+// Producer, render thread and paints at once, the size changing under them; then
+// the view is destroyed while it renders. Whatever the interleaving, the paints
+// go on to show the producer's waveform at the last size.
 TEST (WaveformVisualiser, AProducerRenderAndPaintRunTogether)
 {
     VtWaveOutlineProcessor processor (8);
     processor.setActive (true);
     auto view = std::make_unique<VtWaveOutlineVisualiser> (processor);
+    std::atomic<double> now { 0.0 };
+    view->setClock ([&now] { return now.load(); });
     view->setColumnRate (6000.0);
     view->setBounds (0, 0, 300, 80);
     view->startRendering();
@@ -177,7 +182,7 @@ TEST (WaveformVisualiser, AProducerRenderAndPaintRunTogether)
     {
         for (int i = 0; ! stop; ++i)
         {
-            const float frame[] = { std::sin ((float) i * 0.01f), 0.3f, 0.2f };
+            const float frame[] = { 0.5f + 0.4f * std::sin ((float) i * 0.01f), 0.3f, 0.2f };
             processor.pushFrame (frame);
         }
     });
@@ -186,13 +191,33 @@ TEST (WaveformVisualiser, AProducerRenderAndPaintRunTogether)
     for (int i = 0; i < 300; ++i)
     {
         view->setBounds (0, 0, 100 + (i % 3) * 100, 80 + (i % 2) * 40);
+        now = now.load() + 10.0;
         view->frameTick();
         Graphics g (image);
         view->paintEntireComponent (g, true);
     }
 
+    // The render thread catches up in its own time: wait for a paint that shows it.
+    view->setBounds (0, 0, 200, 100);
+    int paintedPixels = 0;
+    const auto giveUp = Time::getMillisecondCounterHiRes() + 60000.0;   // ends a hung run only
+
+    while (paintedPixels == 0 && Time::getMillisecondCounterHiRes() < giveUp)
+    {
+        now = now.load() + 10.0;
+        view->frameTick();
+        std::this_thread::yield();
+        const auto shown = paintOf (*view);
+
+        for (int y = 0; y < shown.getHeight(); ++y)
+            for (int x = 0; x < shown.getWidth(); ++x)
+                paintedPixels += shown.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+    }
+
+    EXPECT_GT (paintedPixels, 0) << "no paint ever showed the producer's waveform";
+    EXPECT_GT (view->getColumns(), 0) << "no column count published for the 200 x 100 view";
+
     view.reset();  // destroyed while rendering and while the producer runs
     stop = true;
     producer.join();
-    SUCCEED();
 }
