@@ -46,13 +46,29 @@ void VT_FFT_AnalyserGrid::paint (Graphics& g, int layer)
         paintLabels (g);
 }
 
+// By an integer index, in double: adding the step to a float level stops
+// changing it from about 2^29 dB on, and the walk would never end.
+template <typename Callback>
+void VT_FFT_AnalyserGrid::forEachLevel (Callback&& callback) const
+{
+    const auto first = std::ceil ((double) jmin (minimum, maximum) / step);
+    const auto highest = (double) jmax (minimum, maximum);
+
+    for (int k = 0; k < maxLevelLines; ++k)
+    {
+        const auto db = (first + k) * step;
+
+        if (db > highest)
+            break;
+
+        callback ((float) db);
+    }
+}
+
 void VT_FFT_AnalyserGrid::paintLines (Graphics& g)
 {
     g.setColour (lineColour);
-
-    const auto lowest = std::ceil (jmin (minimum, maximum) / (float) step) * (float) step;
-    for (auto db = lowest; db <= jmax (minimum, maximum); db += (float) step)
-        g.drawHorizontalLine (roundToInt (yOf (db)), 0.0f, (float) width);
+    forEachLevel ([&] (float db) { g.drawHorizontalLine (roundToInt (yOf (db)), 0.0f, (float) width); });
 
     for (auto hz : { 100.0f, 1000.0f, 10000.0f })
         g.drawVerticalLine (roundToInt ((float) width * std::log10 (hz / 20.0f) / 3.0f), 0.0f, (float) height);
@@ -63,9 +79,10 @@ void VT_FFT_AnalyserGrid::paintLabels (Graphics& g)
     g.setColour (labelColour);
     g.setFont (10.0f);
 
-    const auto lowest = std::ceil (jmin (minimum, maximum) / (float) step) * (float) step;
-    for (auto db = lowest; db <= jmax (minimum, maximum); db += (float) step)
+    forEachLevel ([&] (float db)
+    {
         g.drawText (String (roundToInt (db)), 2, roundToInt (yOf (db)) - 12, 40, 12, Justification::bottomLeft, false);
+    });
 }
 
 } // namespace juce

@@ -23,6 +23,10 @@ public:
     /** dB between level lines for a range. */
     static int stepForRange (float range) noexcept;
 
+    /** Level lines drawn at most per paint: a range far beyond any view's height
+        draws its lowest lines and returns. */
+    static constexpr int maxLevelLines = 1000;
+
     float getMinimum() const noexcept  { return minimum; }
     float getMaximum() const noexcept  { return maximum; }
     float getRange() const noexcept    { return range; }
@@ -33,6 +37,7 @@ public:
 private:
     void paintLines (Graphics& g);
     void paintLabels (Graphics& g);
+    template <typename Callback> void forEachLevel (Callback&&) const;
     float yOf (float db) const noexcept;
 
     float minimum = -90.0f, maximum = 6.0f, range = 96.0f;

@@ -137,10 +137,11 @@ void VT_FFT_AnalyserView::setDepth (const float& depth)
     if (! std::isfinite (depth) || depth == 0.0f)
         return;
 
+    const float bounded = jmin (std::abs (depth), maxDepth);
     const float maximum = grid->getMaximum();
-    const float minimum = maximum - std::abs (depth);
+    const float minimum = maximum - bounded;
     grid->setRange (minimum, maximum);
-    analyser->setDepth (depth);
+    analyser->setDepth (bounded);
 }
 
 void VT_FFT_AnalyserView::setTilt (const float& dBPerOctave)   { analyser->setTilt (dBPerOctave); }

@@ -39,7 +39,12 @@ public:
     //==============================================================================
     /** 0: group 0 only, 1: group 1 only, 2: both, anything else: none. */
     void setChannels (const int& mode);
+
+    /** The level range below the top line, sign ignored, at most maxDepth: no
+        reading lies below the analyser's silence floor, so a deeper range would
+        only add empty grid. */
     void setDepth (const float& depth);
+    static constexpr float maxDepth = -VT_FFT_Analyser::silenceDb;
     void setTilt (const float& dBPerOctave);
     void setSpeed (const float& speed);
     void setFftSizeIndex (const int& index);

@@ -37,8 +37,25 @@ VT_FFT_Processor::VT_FFT_Processor (int numGroups, int config, double rate, int 
         fifoSilent[g] = true;
     }
 
-    for (int i = 0; i < numStages; ++i)
-        stages[(size_t) i] = std::make_shared<VT_FFT_Stage> (i + 3, overlapCode, fifoBuffers, fifoSilent.get(), channelConfig);
+    buildStage (stageIndexFor (fftSizeIndex.load()));
+}
+
+void VT_FFT_Processor::buildStage (int index)
+{
+    auto& stage = stages[(size_t) index];
+
+    if (stage != nullptr)
+        return;
+
+    stage = std::make_unique<VT_FFT_Stage> (index + 3, overlapCode, fifoBuffers, fifoSilent.get(), channelConfig);
+    builtStages[(size_t) index].store (stage.get(), std::memory_order_release);
+}
+
+void VT_FFT_Processor::setFftSizeIndex (int index)
+{
+    // Built before the index is published, so a reader of the index finds its stage.
+    buildStage (stageIndexFor (index));
+    fftSizeIndex.store (index);
 }
 
 VT_FFT_Processor::~VT_FFT_Processor()
@@ -47,7 +64,10 @@ VT_FFT_Processor::~VT_FFT_Processor()
     stopAnalysisThread();
 
     for (int i = numStages; --i >= 0;)
+    {
+        builtStages[(size_t) i].store (nullptr);
         stages[(size_t) i].reset();
+    }
 }
 
 void VT_FFT_Processor::stopAnalysisThread()
@@ -111,9 +131,16 @@ void VT_FFT_Processor::timerCallback()
         stopAnalysisThread();
 }
 
-void VT_FFT_Processor::setOverlapCode (int code) noexcept
+void VT_FFT_Processor::setOverlapCode (int code)
 {
-    overlapCode.store (code >= 16 ? 16 : code >= 8 ? 8 : code >= 4 ? 4 : code >= 2 ? 2 : 1);
+    const auto bounded = code >= 16 ? 16 : code >= 8 ? 8 : code >= 4 ? 4 : code >= 2 ? 2 : 1;
+
+    // Every built stage gets its slots before any thread reads the new code.
+    for (auto& stage : stages)
+        if (stage != nullptr)
+            stage->ensureSlots (bounded);
+
+    overlapCode.store (bounded);
 }
 
 void VT_FFT_Processor::setWindowIndex (int index) noexcept
@@ -141,10 +168,13 @@ void VT_FFT_Processor::resetNow (bool threadStopped) noexcept
 {
     for (int i = numStages; --i >= 0;)
     {
-        if (threadStopped)
-            stages[(size_t) i]->resetStopped();
-        else
-            stages[(size_t) i]->reset();
+        if (auto* stage = getStage (i))
+        {
+            if (threadStopped)
+                stage->resetStopped();
+            else
+                stage->reset();
+        }
     }
 
     // Dropping what waits is the reader's move; the producer's samples stay its own.

@@ -16,7 +16,9 @@ namespace juce
     magnitude spectrum per hop, with one prepared stage per FFT size.
 
     The audio thread pushes without locking or signalling; the analysis thread
-    polls the FIFO at least every 10 ms. Switching the thread on and off goes
+    polls the FIFO at least every 10 ms. A stage is built when its size is first
+    selected, with the slots of the overlaps selected since, on the selecting
+    thread; the analysis thread only uses stages and slots already built. Switching the thread on and off goes
     through a timer on the message thread. The reader (VT_FFT_Analyser) takes
     the spectra with getSpectrum, shaped by a display mode.
 */
@@ -50,13 +52,14 @@ public:
     void setActive (bool shouldBeActive);
     bool isActive() const noexcept                { return active.load(); }
 
-    void setFftSizeIndex (int index) noexcept     { fftSizeIndex.store (index); }
+    /** Builds the size's stage the first time it is selected. */
+    void setFftSizeIndex (int index);
     int getFftSizeIndex() const noexcept          { return fftSizeIndex.load(); }
     int getFftSize() const noexcept               { return fftSizeForOrder (fftSizeIndex.load()); }
 
     /** 1, 2, 4, 8 or 16 overlapping frames; other values go to the next lower
         of these (at least 1). A stage never uses more frames than samples. */
-    void setOverlapCode (int code) noexcept;
+    void setOverlapCode (int code);
     int getOverlapCode() const noexcept           { return overlapCode.load(); }
 
     /** One of the eight windowing methods, 0..7 (clamped). */
@@ -78,8 +81,10 @@ public:
         its next step. */
     void resetAll();
 
-    VT_FFT_Stage& getStage (int index) noexcept   { return *stages[(size_t) jlimit (0, numStages - 1, index)]; }
-    VT_FFT_Stage& getCurrentStage() noexcept      { return *stages[(size_t) stageIndexFor (fftSizeIndex.load())]; }
+    /** The stage of an index (clamped), or nullptr while its size was never selected. */
+    VT_FFT_Stage* getStage (int index) noexcept   { return builtStages[(size_t) jlimit (0, numStages - 1, index)].load (std::memory_order_acquire); }
+    /** The stage of the selected size: always built. */
+    VT_FFT_Stage& getCurrentStage() noexcept      { return *getStage (stageIndexFor (fftSizeIndex.load())); }
 
     void timerCallback() override;
 
@@ -94,9 +99,11 @@ private:
     static int stageIndexFor (int index) noexcept;
     void stopAnalysisThread();
     void resetNow (bool threadStopped) noexcept;
+    void buildStage (int index);
 
     std::atomic<bool> active { false };
-    std::array<std::shared_ptr<VT_FFT_Stage>, numStages> stages;
+    std::array<std::unique_ptr<VT_FFT_Stage>, numStages> stages;       // the selecting thread's
+    std::array<std::atomic<VT_FFT_Stage*>, numStages> builtStages {};  // what other threads read
     std::atomic<int> overlapCode { 2 };
     std::atomic<int> fftSizeIndex { 8 };
     std::atomic<int> windowIndex { (int) dsp::WindowingFunction<float>::hann };

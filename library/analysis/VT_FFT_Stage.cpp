@@ -1,6 +1,8 @@
 #include "library/analysis/VT_FFT_Stage.h"
 #include "library/analysis/VtFftFrameHelpers.h"
 
+#include <algorithm>
+
 namespace juce
 {
 
@@ -15,14 +17,11 @@ VT_FFT_Stage::VT_FFT_Stage (int fftOrder, const std::atomic<int>& code, const Bu
         fillWindowSummingToSize (windows[(size_t) w].getRawDataPointer(), size, w);
     }
 
-    for (auto& slot : frameSlots)
-        for (auto& buffer : fifoBuffers)
-            slot.emplace_back (buffer.getNumChannels(), size);
-
     for (auto& half : work)
         for (auto& buffer : fifoBuffers)
             half.emplace_back (buffer.getNumChannels(), 2 * size);
 
+    ensureSlots (overlapCode.load());
     resetStopped();
     configureSlots (slotsFor (overlapCode.load()));
 }
@@ -30,7 +29,27 @@ VT_FFT_Stage::VT_FFT_Stage (int fftOrder, const std::atomic<int>& code, const Bu
 int VT_FFT_Stage::slotsFor (int code) const noexcept
 {
     // A code above N would leave a hop of 0 samples: the loop would never advance.
-    return jlimit (1, jmin (maxSlots, size), code);
+    return jlimit (1, std::min ({ maxSlots, size, jmax (1, slotsBuilt.load (std::memory_order_acquire)) }), code);
+}
+
+void VT_FFT_Stage::ensureSlots (int code)
+{
+    const auto wanted = jlimit (1, jmin (maxSlots, size), code);
+
+    // A slot past the count is never touched by the analysis thread, so it can be
+    // built here; the count is published after it.
+    for (auto built = slotsBuilt.load(); built < wanted; ++built)
+    {
+        auto& slot = frameSlots[(size_t) built];
+
+        for (auto& buffer : fifoBuffers)
+        {
+            slot.emplace_back (buffer.getNumChannels(), size);
+            slot.back().clear();
+        }
+
+        slotsBuilt.store (built + 1, std::memory_order_release);
+    }
 }
 
 bool VT_FFT_Stage::isStereo (int group) const noexcept
@@ -44,11 +63,15 @@ void VT_FFT_Stage::configureSlots (int slots) noexcept
     slotsInUse = slots;
     hop = size / slots;
 
+    const auto built = slotsBuilt.load (std::memory_order_acquire);
+
     for (int k = 0; k < maxSlots; ++k)
     {
         writePositions[(size_t) k] = k < slots ? k * hop : 0;
-        for (auto& b : frameSlots[(size_t) k])
-            b.clear();
+
+        if (k < built)
+            for (auto& b : frameSlots[(size_t) k])
+                b.clear();
     }
 }
 
@@ -121,7 +144,9 @@ void VT_FFT_Stage::reset() noexcept
     for (auto& b : work[(size_t) back])
         b.clear();
 
-    for (int k = 0; k < maxSlots; ++k)
+    const auto built = slotsBuilt.load (std::memory_order_acquire);
+
+    for (int k = 0; k < built; ++k)
         for (auto& b : frameSlots[(size_t) k])
             b.clear();
 

@@ -12,6 +12,10 @@ namespace juce
 /** One FFT size of the older analysis engine: its transform, eight window
     tables, the overlapping frame slots and the spectra of the last frame.
 
+    Slots are built on the thread that selects the overlap (ensureSlots), never
+    by the analysis thread: a stage holds only the slots of the largest overlap
+    used with it, and the analysis thread uses only slots already built.
+
     The analysis thread fills the slots from the engine's FIFO and transforms
     one frame per channel group per hop into the back half of a pair of work
     buffers; a finished pair is handed over by swapping halves under one atomic
@@ -42,6 +46,11 @@ public:
 
     /** Samples consumed per step at an overlap code, and at the engine's current one. */
     int getHopFor (int code) const noexcept     { return size / slotsFor (code); }
+
+    /** Builds the slots an overlap code needs; call before the code is used. The
+        thread that selects sizes and overlaps, never the analysis thread. */
+    void ensureSlots (int code);
+    int getNumSlotsBuilt() const noexcept       { return slotsBuilt.load (std::memory_order_acquire); }
     int getHop() const noexcept                 { return getHopFor (overlapCode.load()); }
 
     /** Clears the slots and the buffers being written, and withdraws the last
@@ -71,7 +80,7 @@ private:
     void processOverlap (int code, int start1, int size1, int start2, int size2) noexcept;
     void configureSlots (int slotsInUse) noexcept;
     void publish() noexcept;
-    int slotsFor (int code) const noexcept;
+    int slotsFor (int code) const noexcept;   // also bounded by the slots built
     bool isStereo (int group) const noexcept;
 
     const int size;
@@ -83,7 +92,8 @@ private:
     const BufferList& fifoBuffers;
     const std::atomic<bool>* fifoSilent;
 
-    std::array<BufferList, maxSlots> frameSlots;
+    std::array<BufferList, maxSlots> frameSlots;   // the first slotsBuilt are in use
+    std::atomic<int> slotsBuilt { 0 };
     std::array<int, maxSlots> writePositions {};
     int slotsInUse = 0;
     int hop = 0;

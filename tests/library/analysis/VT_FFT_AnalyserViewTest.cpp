@@ -171,6 +171,42 @@ TEST_F (ViewFixture, DepthMovesGridAndAnalyserTogether)
         EXPECT_EQ (view.getGrid().getRange(), 100.0f) << "depth " << bad << " is ignored by the grid";
         EXPECT_EQ (view.getAnalyser().getMinDb(), maximum - 100.0f) << "and by the analyser";
     }
+
+    for (auto deep : { 251.0f, -1.0e9f, std::numeric_limits<float>::max() })
+    {
+        view.setDepth (deep);
+        EXPECT_EQ (view.getGrid().getRange(), juce::VT_FFT_AnalyserView::maxDepth) << "depth " << deep;
+        EXPECT_EQ (view.getAnalyser().getMinDb(), maximum - juce::VT_FFT_AnalyserView::maxDepth) << "depth " << deep;
+    }
+}
+
+// Level ranges whose float walk would never end (the step stops changing a level
+// of about 2^29 dB) or would draw millions of lines: each paint returns, having
+// drawn the lines of the range's low end at most up to the cap.
+TEST (OlderAnalyserGrid, HugeRangesPaintABoundedNumberOfLines)
+{
+    struct Case { float minimum, maximum; };
+    for (auto c : { Case { -1.0e9f, 6.0f }, Case { 6.0e8f, 1.0e9f }, Case { -3.0e38f, 3.0e38f } })
+    {
+        struct CountingGraphics : juce::LowLevelGraphicsSoftwareRenderer
+        {
+            using LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+            void fillRect (const juce::Rectangle<float>& r) override  { ++rects; LowLevelGraphicsSoftwareRenderer::fillRect (r); }
+            int rects = 0;
+        };
+
+        juce::VT_FFT_AnalyserGrid grid;
+        grid.setRange (c.minimum, c.maximum);
+        grid.setSize (200, 100);
+        juce::Image image (juce::Image::ARGB, 200, 100, true);
+        CountingGraphics context (image);
+        juce::Graphics g (context);
+        grid.paint (g, 1);
+
+        EXPECT_GT (context.rects, 0) << "range " << c.minimum << " to " << c.maximum;
+        EXPECT_LE (context.rects, juce::VT_FFT_AnalyserGrid::maxLevelLines + 3)
+            << "level lines plus three frequency lines, range " << c.minimum << " to " << c.maximum;
+    }
 }
 
 TEST_F (ViewFixture, OtherSettersReachTheAnalyserAndTheEngine)

@@ -1,5 +1,6 @@
 #include "support/TestPrinters.h"
 #include "library/analysis/VT_FFT_Processor.h"
+#include "support/AllocationCounter.h"
 #include <gtest/gtest.h>
 #include <random>
 #include <thread>
@@ -72,6 +73,65 @@ TEST (OlderFftEngine, FftSizeOfAnIndex)
     EXPECT_EQ (engine.getCurrentStage().getFftSize(), 2048) << "the stage used for -1";
     engine.setFftSizeIndex (14);
     EXPECT_EQ (engine.getCurrentStage().getFftSize(), 2048);
+}
+
+// Building every size up front cost about 50 MB for two stereo groups. A stage is
+// built when its size is first selected, with the slots of the overlaps used.
+TEST (OlderFftEngine, StagesAndSlotsAreBuiltWhenFirstSelected)
+{
+    std::size_t allocations = 0;
+    {
+        ScopedAllocationCounter counter;
+        HandEngine engine (2, 2);
+        allocations = counter.getCount();
+    }
+    EXPECT_LT (allocations, 200u) << "construction builds one stage, not fourteen";
+
+    HandEngine engine (2, 2);
+    for (int i = 0; i < juce::VT_FFT_Processor::numStages; ++i)
+        EXPECT_EQ (engine.getStage (i) != nullptr, i == 8) << "stage " << i << " before any selection";
+    EXPECT_EQ (engine.getStage (8)->getNumSlotsBuilt(), 2) << "the default overlap's slots only";
+
+    engine.setFftSizeIndex (13);
+    ASSERT_NE (engine.getStage (13), nullptr);
+    EXPECT_EQ (engine.getStage (13)->getNumSlotsBuilt(), 2);
+
+    engine.setOverlapCode (16);
+    engine.setFftSizeIndex (0);
+    struct Case { int index, slots; };
+    for (auto c : { Case { 8, 16 }, Case { 13, 16 }, Case { 0, 8 } })   // 8 points hold at most 8 slots
+        EXPECT_EQ (engine.getStage (c.index)->getNumSlotsBuilt(), c.slots) << "stage " << c.index;
+
+    engine.setOverlapCode (1);
+    EXPECT_EQ (engine.getStage (13)->getNumSlotsBuilt(), 16) << "slots stay once built";
+    EXPECT_EQ (engine.getStage (5), nullptr);
+}
+
+// The analysis side (steps, size and overlap switches already made, resets) and
+// the reader never allocate: everything is built on the selecting thread.
+TEST (OlderFftEngine, AnalysisStepsAndReadsNeverAllocate)
+{
+    HandEngine engine (2, 2);
+    auto out = outputs (2, 32768);
+    const auto block = sineBlock (2, 4096, 1.0f, 0.5f);
+
+    struct Case { int index, overlap; };
+    for (auto c : { Case { 8, 2 }, Case { 12, 16 }, Case { 3, 4 }, Case { 8, 16 }, Case { 12, 1 } })
+    {
+        engine.setFftSizeIndex (c.index);
+        engine.setOverlapCode (c.overlap);
+
+        for (int i = 0; i < 16; ++i)
+            engine.pushAudio (block, 4096);
+
+        ScopedAllocationCounter counter;
+        const auto steps = engine.drain();
+        engine.getSpectrum (out, 0);
+        engine.getCurrentStage().getSpectrum (out, 3);
+        engine.resetAll();
+        EXPECT_EQ (counter.getCount(), 0u) << "size index " << c.index << ", overlap " << c.overlap;
+        EXPECT_GT (steps, 0);
+    }
 }
 
 TEST (OlderFftEngine, BinCentredFullScaleSineReadsHalfTheSizeWithEveryWindow)
