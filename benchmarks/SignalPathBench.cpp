@@ -2,11 +2,17 @@
 #include <JuceHeader.h>
 #include "plugin/core/DigitalFilterBlock.h"
 #include "plugin/core/OutputStage.h"
+#include "benchmarks/BenchHome.h"
 
 // The per-block signal path for a stereo 512-sample block at 48 kHz, both
 // filters at 24 dB/oct, THD 50 and makeup on, against a plain JUCE IIR biquad
 // cascade of the same order (two high-pass and two low-pass sections per
 // channel). Compare the time_per_sample counters of the two.
+//
+// Beside them, for the share of a whole block that is not signal: the
+// signal path's per-block reading of the host values (all unchanged, the
+// usual case) and a whole processBlock of the processor with the same settings
+// (its analyser feed as a fresh processor has it).
 
 namespace
 {
@@ -117,8 +123,56 @@ namespace
 
         setPerSample (state);
     }
+
+    void SignalPath_HostValueRead (benchmark::State& state)
+    {
+        benchHome();
+        KVQqPluginInstance processor;
+        processor.prepareToPlay (rate, blockSize);
+
+        for (auto _ : state)
+            processor.getSignalPath().update();
+
+        setPerSample (state);
+    }
+
+    void SignalPath_ProcessorBlock (benchmark::State& state)
+    {
+        benchHome();
+        KVQqPluginInstance processor;
+        auto& store = processor.getProductParams();
+
+        for (auto [index, value] : { std::pair { HPF_FREQUENCY, 80.0f }, { HPF_ENGAGE, 1.0f }, { HPF_SLOPE, 1.0f },
+                                     { LPF_FREQUENCY, 12000.0f }, { LPF_ENGAGE, 1.0f }, { LPF_SLOPE, 1.0f },
+                                     { ENGAGE, 1.0f }, { THD, 50.0f }, { MAKEUP, 3.0f } })
+            store.setAutomatableValue (nullptr, index, value);
+
+        processor.prepareToPlay (rate, blockSize);
+        juce::ScopedNoDenormals noDenormals;
+        const auto source = makeSource();
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int i = 0; i < 8; ++i)
+        {
+            buffer.makeCopyOf (source, true);
+            processor.processBlock (buffer, midi);
+        }
+
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (source, true);
+            processor.processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            benchmark::ClobberMemory();
+        }
+
+        setPerSample (state);
+    }
 }
 
 BENCHMARK (SignalPath_BaselineIirCascade);
 BENCHMARK (SignalPath_Steady);
 BENCHMARK (SignalPath_Gliding);
+BENCHMARK (SignalPath_HostValueRead);
+BENCHMARK (SignalPath_ProcessorBlock);

@@ -30,6 +30,13 @@ void BiquadSection::flushState() noexcept
 {
     constexpr double threshold = (double) 1.0e-8f;
 
+    // A NaN or an infinity in the state would recur in every later sample.
+    if (! (std::isfinite (x1) && std::isfinite (x2) && std::isfinite (y1) && std::isfinite (y2)))
+    {
+        reset();
+        return;
+    }
+
     for (auto* s : { &x1, &x2, &y1, &y2 })
         if (std::abs (*s) <= threshold)
             *s = 0.0;

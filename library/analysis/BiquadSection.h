@@ -15,7 +15,8 @@ struct BiquadSection
     /** Filters in place; each output is rounded to single precision. */
     void processBlock (float* samples, int count) noexcept;
     /** Zeroes state values too small to matter, so silence decays to exact
-        zeros instead of denormals. */
+        zeros instead of denormals; a state that is no longer finite (a NaN or
+        an infinity went in) starts again from silence. */
     void flushState() noexcept;
 
     /** One sample through the section. */

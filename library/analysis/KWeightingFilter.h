@@ -16,7 +16,8 @@ struct KWeightingFilter
 
     /** Sets both stages' coefficients; the state is kept. */
     void setSampleRate (double sampleRate) noexcept;
-    /** Filters in place (shelf, then high-pass) and flushes tiny state values. */
+    /** Filters in place (shelf, then high-pass) and flushes tiny state values;
+        a state that is no longer finite starts again from silence. */
     void processBlock (float* samples, int count) noexcept;
     /** Filters two channels through their own filters in one pass: the same
         results as one processBlock each, with the two recursions overlapping. */

@@ -39,12 +39,20 @@ namespace
 //==============================================================================
 double QX3_LufsCalculator::loudnessOf (double power) noexcept
 {
-    return 10.0 * std::log10 (jmax (power, powerFloor)) - 0.691;
+    // Written so that a NaN lands on the floor.
+    return 10.0 * std::log10 (power > powerFloor ? power : powerFloor) - 0.691;
 }
 
 int QX3_LufsCalculator::tenthsOf (double lufs) noexcept
 {
-    return VT_DspProcessor::roundHalfEven (10.0 * lufs);
+    // Far beyond any loudness a float signal has, and far inside int.
+    constexpr double limit = 1.0e6;
+    const auto tenths = 10.0 * lufs;
+
+    if (! (tenths > -limit))
+        return (int) -limit;
+
+    return VT_DspProcessor::roundHalfEven (tenths < limit ? tenths : limit);
 }
 
 //==============================================================================
@@ -71,8 +79,7 @@ int QX3_LufsCalculator::IntegratedLufsContainer::accumulate (double power, doubl
         maxBlockLoudness = jmax (maxBlockLoudness, block);
         gatedPowerSum += power;
         ++gatedBlockCount;
-        relativeGate = VT_DspProcessor::roundHalfEven ((10.0 * std::log10 (gatedPowerSum / gatedBlockCount)
-                                                        - 0.691 - relativeGateLu) * 10.0);
+        relativeGate = tenthsOf (10.0 * std::log10 (gatedPowerSum / gatedBlockCount) - 0.691 - relativeGateLu);
     }
 
     if (block > histogramFloor)
@@ -149,10 +156,10 @@ QX3_LufsCalculator::~QX3_LufsCalculator()
 
 bool QX3_LufsCalculator::prepare (double sampleRate, int maxBlockSize, int channels)
 {
-    const auto hop = std::isfinite (sampleRate) ? VT_DspProcessor::roundHalfEven (sampleRate / 10.0) : 0;
-
-    if (hop < 1 || channels < 1 || channels > maxChannels)
+    if (! (sampleRate >= minSampleRate && sampleRate <= maxSampleRate) || channels < 1 || channels > maxChannels)
         return false;
+
+    const auto hop = VT_DspProcessor::roundHalfEven (sampleRate / 10.0);
 
     hopSize = hop;
     windowLength = 4 * hop;
@@ -287,6 +294,12 @@ void QX3_LufsCalculator::step()
         if (! newest.hasBeenCleared())
             for (auto* s = newest.getReadPointer (ch, windowLength - hopSize), *end = s + hopSize; s != end; ++s)
                 energy += *s * *s;
+
+        // A NaN or infinite sample (or a sum past the float range) would stay
+        // in the histories and the gates for good: the hop counts as silence.
+        // The K-weighting has already started again from silence.
+        if (! std::isfinite (energy))
+            energy = 0.0f;
 
         momentaryPower += momentaryHistories[(size_t) ch].push (energy) * channelWeights[ch];
         shortTermPower += shortTermHistories[(size_t) ch].push (energy) * channelWeights[ch];

@@ -29,6 +29,8 @@ public:
     static constexpr int maxChannels = 5;
     static constexpr float silenceLufs = -300.0f;
     static constexpr float noRange = -1.0f;
+    static constexpr double minSampleRate = 8000.0;
+    static constexpr double maxSampleRate = 768000.0;
 
     /** The gated accumulation of block loudness behind the integrated loudness. */
     class IntegratedLufsContainer
@@ -68,8 +70,9 @@ public:
     QX3_LufsCalculator();
     ~QX3_LufsCalculator() override;
 
-    /** Sizes everything for 1 to 5 channels; returns false (changing nothing)
-        for another channel count or a rate below 10 Hz. Not while running. */
+    /** Sizes everything for 1 to 5 channels at minSampleRate to maxSampleRate;
+        returns false (changing nothing) otherwise: outside those rates the
+        K-weighting's redesign is unstable or meaningless. Not while running. */
     bool prepare (double sampleRate, int maxBlockSize, int numChannels);
 
     /** Copies the block into the FIFO; what does not fit is dropped. */
@@ -96,7 +99,8 @@ public:
 
     /** Loudness of a mean-square power, floored at -300 LUFS. */
     static double loudnessOf (double power) noexcept;
-    /** A loudness in tenths of LU, rounded half to even. */
+    /** A loudness in tenths of LU, rounded half to even; held within a range
+        an int can take (NaN reads as the floor). */
     static int tenthsOf (double lufs) noexcept;
 
 private:

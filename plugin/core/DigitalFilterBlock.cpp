@@ -6,80 +6,41 @@ namespace
     constexpr double rampSeconds = 0.02;
     constexpr double highestCutoffRatio = 0.49;
 
-    using Stage = juce::dsp::StateVariableTPTFilter<double>;
-
-    // One pass over the block with every running stage of both channels fed
-    // sample by sample, so the stages' recursions overlap. Each stage's output
-    // is rounded to float, as if every stage had run over the buffer in turn.
-    struct Lane
-    {
-        float* data;
-        Stage *h1, *h2, *l1, *l2;
-    };
-
-    template <int highStages, int lowStages>
-    inline float runStages (float x, const Lane& l) noexcept
-    {
-        if constexpr (highStages >= 1)  x = (float) l.h1->processSample (0, x);
-        if constexpr (highStages >= 2)  x = (float) l.h2->processSample (0, x);
-        if constexpr (lowStages >= 1)   x = (float) l.l1->processSample (0, x);
-        if constexpr (lowStages >= 2)   x = (float) l.l2->processSample (0, x);
-        return x;
-    }
-
-    template <int highStages, int lowStages>
-    void runSteady (const Lane* lanes, int numLanes, int numSamples) noexcept
-    {
-        if (numLanes == 2)
-        {
-            for (int i = 0; i < numSamples; ++i)
-            {
-                lanes[0].data[i] = runStages<highStages, lowStages> (lanes[0].data[i], lanes[0]);
-                lanes[1].data[i] = runStages<highStages, lowStages> (lanes[1].data[i], lanes[1]);
-            }
-        }
-        else
-        {
-            for (int i = 0; i < numSamples; ++i)
-                lanes[0].data[i] = runStages<highStages, lowStages> (lanes[0].data[i], lanes[0]);
-        }
-
-        for (int k = 0; k < numLanes; ++k)
-        {
-            if constexpr (highStages >= 1)  lanes[k].h1->snapToZero();
-            if constexpr (highStages >= 2)  lanes[k].h2->snapToZero();
-            if constexpr (lowStages >= 1)   lanes[k].l1->snapToZero();
-            if constexpr (lowStages >= 2)   lanes[k].l2->snapToZero();
-        }
-    }
-
-    template <int highStages>
-    void runSteadyForLow (int lowStages, const Lane* lanes, int numLanes, int n) noexcept
-    {
-        switch (lowStages)
-        {
-            case 0:  runSteady<highStages, 0> (lanes, numLanes, n); break;
-            case 1:  runSteady<highStages, 1> (lanes, numLanes, n); break;
-            default: runSteady<highStages, 2> (lanes, numLanes, n); break;
-        }
-    }
-
-    void runSteady (int highStages, int lowStages, const Lane* lanes, int numLanes, int n) noexcept
-    {
-        switch (highStages)
-        {
-            case 0:  runSteadyForLow<0> (lowStages, lanes, numLanes, n); break;
-            case 1:  runSteadyForLow<1> (lowStages, lanes, numLanes, n); break;
-            default: runSteadyForLow<2> (lowStages, lanes, numLanes, n); break;
-        }
-    }
-
     int stagesOf (DigitalFilterBlock::Form f) noexcept
     {
         return f == DigitalFilterBlock::Form::oneStage ? 1 : (f == DigitalFilterBlock::Form::twoStages ? 2 : 0);
     }
+
+    bool isKnownMode (int mode) noexcept
+    {
+        return mode >= DigitalFilterBlock::off && mode <= DigitalFilterBlock::twoStages;
+    }
 }
 
+//==============================================================================
+void DigitalFilterBlock::Stage::setCutoff (double hz, double rate) noexcept
+{
+    g  = std::tan (juce::MathConstants<double>::pi * hz / rate);
+    R2 = 1.0 / resonance;
+    h  = 1.0 / (1.0 + R2 * g + g * g);
+}
+
+void DigitalFilterBlock::Stage::endBlock() noexcept
+{
+    // An infinite input leaves an infinite state, which the next sample turns
+    // into NaN for ever after: start again from silence instead.
+    if (! (std::isfinite (s1) && std::isfinite (s2)))
+    {
+        reset();
+        return;
+    }
+
+    for (auto* s : { &s1, &s2 })
+        if (! (*s < -1.0e-8 || *s > 1.0e-8))
+            *s = 0.0;
+}
+
+//==============================================================================
 DigitalFilterBlock::DigitalFilterBlock()
 {
     for (int c = 0; c < maxChannels; ++c)
@@ -100,7 +61,7 @@ double DigitalFilterBlock::limitCutoff (double hz, double rate) noexcept
     return hz > SmoothedBuffer::minimumMultiplicative ? hz : SmoothedBuffer::minimumMultiplicative;
 }
 
-void DigitalFilterBlock::prepare (double newSampleRate, int channels, int blockSize)
+void DigitalFilterBlock::prepare (double newSampleRate, int channels, int /*blockSize*/)
 {
     const int count = juce::jmin (channels, maxChannels);
 
@@ -109,28 +70,19 @@ void DigitalFilterBlock::prepare (double newSampleRate, int channels, int blockS
 
     sampleRate = newSampleRate;
     const int rampLength = (int) (sampleRate * rampSeconds);
-    const juce::dsp::ProcessSpec stageSetup { sampleRate, (juce::uint32) juce::jmax (1, blockSize), 1 };
 
-    for (int s = 0; s < 2; ++s)
+    for (auto& section : sections)
     {
-        const auto type = s == highPass ? juce::dsp::StateVariableTPTFilterType::highpass
-                                        : juce::dsp::StateVariableTPTFilterType::lowpass;
-
         for (int c = 0; c < count; ++c)
         {
-            auto& slot = sections[s].slots[c];
+            auto& slot = section.slots[c];
 
-            for (auto* stage : { &slot.stage1, &slot.stage2 })
-            {
-                stage->setType (type);
-                stage->prepare (stageSetup);
-                stage->setResonance (resonance);
-            }
-
+            slot.stage1.reset();
+            slot.stage2.reset();
             slot.stageCutoff = -1.0;
             setStageCutoff (slot, slot.targetCutoff.load());
 
-            for (auto* ramp : { &slot.cutoff, &slot.oneWeight, &slot.twoWeight })
+            for (auto* ramp : { &slot.cutoff, &slot.wet, &slot.twoShare })
                 ramp->prepare (rampLength);
 
             buildSteady (slot);
@@ -176,8 +128,10 @@ void DigitalFilterBlock::setStageCutoff (Slot& slot, double hz) noexcept
         return;
 
     slot.stageCutoff = hz;
-    slot.stage1.setCutoffFrequency (hz);
-    slot.stage2.setCutoffFrequency (hz);
+    slot.stage1.setCutoff (hz, sampleRate);
+    slot.stage2.g = slot.stage1.g;
+    slot.stage2.R2 = slot.stage1.R2;
+    slot.stage2.h = slot.stage1.h;
 }
 
 void DigitalFilterBlock::buildSteady (Slot& slot) noexcept
@@ -204,7 +158,18 @@ void DigitalFilterBlock::update (int c) noexcept
 
         if (slot.cutoffChanged.exchange (false))
         {
-            slot.cutoff.setTargetMultiplicative (slot.targetCutoff.load());
+            const double hz = slot.targetCutoff.load();
+
+            // Nothing of a silent filter is heard, so it need not glide: the
+            // signal passes untouched instead of through a per-sample ramp.
+            if (slot.isSilent())
+            {
+                slot.cutoff.jumpTo (hz);
+                setStageCutoff (slot, hz);
+                continue;
+            }
+
+            slot.cutoff.setTargetMultiplicative (hz);
             slot.rampActive = true;
             slot.form = Form::ramp;
         }
@@ -214,26 +179,44 @@ void DigitalFilterBlock::update (int c) noexcept
     {
         auto& slot = section.slots[c];
 
-        if (slot.modeChanged.exchange (false))
+        if (! slot.modeChanged.exchange (false))
+            continue;
+
+        const int mode = slot.mode.load();
+
+        if (! isKnownMode (mode))
+            continue;
+
+        // The dry share belongs to switching on and off; a slope change moves
+        // between the two filtered outputs only, and from silence there is
+        // nothing to move from.
+        if (mode != off)
         {
-            const int mode = slot.mode.load();
-            slot.oneWeight.setTargetMultiplicative (mode == oneStage ? 1.0 : 0.0);
-            slot.twoWeight.setTargetMultiplicative (mode == twoStages ? 1.0 : 0.0);
-            slot.rampActive = true;
-            slot.form = Form::ramp;
+            const double share = mode == twoStages ? 1.0 : 0.0;
+
+            if (slot.isSilent())
+                slot.twoShare.jumpTo (share);
+            else
+                slot.twoShare.setTarget (share);
         }
+
+        slot.wet.setTargetMultiplicative (mode != off ? 1.0 : 0.0);
+        slot.rampActive = true;
+        slot.form = Form::ramp;
     }
 }
 
+//==============================================================================
+template <bool highPass>
 void DigitalFilterBlock::processRamp (Slot& slot, float* data, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        const bool allSettled = slot.cutoff.isSettled() && slot.oneWeight.isSettled() && slot.twoWeight.isSettled();
+        const bool allSettled = slot.cutoff.isSettled() && slot.wet.isSettled() && slot.twoShare.isSettled();
 
-        const double f  = slot.cutoff.nextMultiplicative();
-        const double w1 = slot.oneWeight.nextMultiplicative();
-        const double w2 = slot.twoWeight.nextMultiplicative();
+        const double f = slot.cutoff.nextMultiplicative();
+        const double e = slot.wet.nextMultiplicative();
+        const double s = slot.twoShare.next();
 
         if (allSettled)
             slot.rampActive = false;
@@ -241,42 +224,171 @@ void DigitalFilterBlock::processRamp (Slot& slot, float* data, int numSamples) n
         setStageCutoff (slot, f);
 
         const double x  = data[i];
-        const double y1 = (float) slot.stage1.processSample (0, x);
-        const double y2 = (float) slot.stage2.processSample (0, y1);
+        const double y1 = (float) slot.stage1.template process<highPass> (x);
+        const double y2 = (float) slot.stage2.template process<highPass> (y1);
 
-        // A stage faded fully out must not reach the output, whatever its state.
-        double y = (1.0 - (w1 + w2)) * x;
-        if (w1 != 0.0)  y += w1 * y1;
-        if (w2 != 0.0)  y += w2 * y2;
+        // An output faded fully out must not reach the output, whatever its state.
+        double y = (1.0 - e) * x;
+
+        if (e != 0.0)
+        {
+            double filtered = 0.0;
+            if (s != 1.0)  filtered += (1.0 - s) * y1;
+            if (s != 0.0)  filtered += s * y2;
+            y += e * filtered;
+        }
 
         data[i] = (float) y;
     }
 
-    slot.stage1.snapToZero();
-    slot.stage2.snapToZero();
+    slot.stage1.endBlock();
+    slot.stage2.endBlock();
 
     if (! slot.rampActive)
         buildSteady (slot);
 }
 
-void DigitalFilterBlock::processSection (SectionId s, juce::AudioBuffer<float>& buffer, int c) noexcept
+namespace
 {
-    if (c < 0 || c >= numChannels.load() || c >= buffer.getNumChannels())
-        return;
+    // Two channels side by side: both lanes' stages take one vector operation
+    // per step. The arithmetic per lane is the scalar one, step for step.
+    using Pair = double __attribute__ ((vector_size (16)));
+    using FloatPair = float __attribute__ ((vector_size (8)));
 
-    auto& slot = sections[s].slots[c];
-    auto* data = buffer.getWritePointer (c);
-    const int n = buffer.getNumSamples();
-    const bool high = s == highPass;
-    const Lane lane { data, &slot.stage1, &slot.stage2, &slot.stage1, &slot.stage2 };
-
-    switch (slot.form)
+    inline Pair roundedToFloat (Pair x) noexcept
     {
-        case Form::bypass:    break;
-        case Form::ramp:      processRamp (slot, data, n); break;
-        case Form::oneStage:  runSteady (high ? 1 : 0, high ? 0 : 1, &lane, 1, n); break;
-        case Form::twoStages: runSteady (high ? 2 : 0, high ? 0 : 2, &lane, 1, n); break;
+        return __builtin_convertvector (__builtin_convertvector (x, FloatPair), Pair);
     }
+}
+
+template <int highStages, int lowStages, int numLanes>
+void DigitalFilterBlock::runSteady (const Lane* lanes, int numSamples) noexcept
+{
+    constexpr int numStages = highStages + lowStages;
+    constexpr auto arraySize = (size_t) juce::jmax (1, numStages);
+
+    if constexpr (numStages == 0)
+    {
+        juce::ignoreUnused (lanes, numSamples);
+    }
+    else if constexpr (numLanes == 2)
+    {
+        // Local copies, so the states and coefficients stay in registers.
+        Pair g[arraySize], gR2[arraySize], h[arraySize], s1[arraySize], s2[arraySize];
+
+        for (int j = 0; j < numStages; ++j)
+        {
+            const auto& a = *lanes[0].stages[j];
+            const auto& b = *lanes[1].stages[j];
+            g[j]   = Pair { a.g, b.g };
+            gR2[j] = Pair { a.g + a.R2, b.g + b.R2 };
+            h[j]   = Pair { a.h, b.h };
+            s1[j]  = Pair { a.s1, b.s1 };
+            s2[j]  = Pair { a.s2, b.s2 };
+        }
+
+        float* const d0 = lanes[0].data;
+        float* const d1 = lanes[1].data;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            Pair x = __builtin_convertvector ((FloatPair { d0[i], d1[i] }), Pair);
+
+            for (int j = 0; j < numStages; ++j)
+            {
+                const Pair yHP = h[j] * (x - s1[j] * gR2[j] - s2[j]);
+                const Pair yBP = yHP * g[j] + s1[j];
+                s1[j] = yHP * g[j] + yBP;
+                const Pair yLP = yBP * g[j] + s2[j];
+                s2[j] = yBP * g[j] + yLP;
+                x = roundedToFloat (j < highStages ? yHP : yLP);
+            }
+
+            d0[i] = (float) x[0];
+            d1[i] = (float) x[1];
+        }
+
+        for (int j = 0; j < numStages; ++j)
+        {
+            for (int k = 0; k < 2; ++k)
+            {
+                auto& st = *lanes[k].stages[j];
+                st.s1 = s1[j][k];
+                st.s2 = s2[j][k];
+                st.endBlock();
+            }
+        }
+    }
+    else
+    {
+        Stage st[arraySize];
+        float* const d = lanes[0].data;
+
+        for (int j = 0; j < numStages; ++j)
+            st[j] = *lanes[0].stages[j];
+
+        // All stages advance sample by sample, so their recursions overlap.
+        // Each stage's output is rounded to float, as if every stage had run
+        // over the buffer in turn.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float x = d[i];
+
+            for (int j = 0; j < numStages; ++j)
+                x = (float) (j < highStages ? st[j].template process<true> (x)
+                                            : st[j].template process<false> (x));
+            d[i] = x;
+        }
+
+        for (int j = 0; j < numStages; ++j)
+        {
+            st[j].endBlock();
+            *lanes[0].stages[j] = st[j];
+        }
+    }
+}
+
+void DigitalFilterBlock::runSteady (int highStages, int lowStages, const Lane* lanes, int numLanes, int n) noexcept
+{
+    using Kernel = void (*) (const Lane*, int);
+
+    // [high-pass stages][low-pass stages][lanes - 1]
+    static constexpr Kernel kernels[3][3][2] {
+        { { runSteady<0, 0, 1>, runSteady<0, 0, 2> }, { runSteady<0, 1, 1>, runSteady<0, 1, 2> }, { runSteady<0, 2, 1>, runSteady<0, 2, 2> } },
+        { { runSteady<1, 0, 1>, runSteady<1, 0, 2> }, { runSteady<1, 1, 1>, runSteady<1, 1, 2> }, { runSteady<1, 2, 1>, runSteady<1, 2, 2> } },
+        { { runSteady<2, 0, 1>, runSteady<2, 0, 2> }, { runSteady<2, 1, 1>, runSteady<2, 1, 2> }, { runSteady<2, 2, 1>, runSteady<2, 2, 2> } },
+    };
+
+    kernels[highStages][lowStages][numLanes - 1] (lanes, n);
+}
+
+DigitalFilterBlock::Lane DigitalFilterBlock::laneOf (float* data, Slot& high, int h, Slot& low, int l) noexcept
+{
+    Lane lane { data, {} };
+    int k = 0;
+
+    for (auto [slot, stages] : { std::pair<Slot*, int> { &high, h }, { &low, l } })
+    {
+        if (stages >= 1)  lane.stages[k++] = &slot->stage1;
+        if (stages >= 2)  lane.stages[k++] = &slot->stage2;
+    }
+
+    return lane;
+}
+
+template <bool highPass>
+void DigitalFilterBlock::processSection (Slot& slot, float* data, int n) noexcept
+{
+    if (slot.form == Form::ramp)
+    {
+        processRamp<highPass> (slot, data, n);
+        return;
+    }
+
+    const int h = highPass ? stagesOf (slot.form) : 0;
+    const int l = highPass ? 0 : stagesOf (slot.form);
+    const auto lane = laneOf (data, slot, h, slot, l);
+    runSteady (h, l, &lane, 1, n);
 }
 
 void DigitalFilterBlock::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -292,16 +404,18 @@ void DigitalFilterBlock::process (juce::AudioBuffer<float>& buffer) noexcept
 
         auto& hp = sections[highPass].slots[c];
         auto& lp = sections[lowPass].slots[c];
+        auto* data = buffer.getWritePointer (c);
 
         if (hp.form == Form::ramp || lp.form == Form::ramp)
         {
-            processSection (highPass, buffer, c);
-            processSection (lowPass, buffer, c);
+            processSection<true> (hp, data, n);
+            processSection<false> (lp, data, n);
             continue;
         }
 
-        // Settled channels with equal forms share one fused pass, which gives
-        // the same samples as running the sections one after the other.
+        // Steady channels with equal forms share one pass of the same kernel,
+        // high-pass stages then low-pass ones: the samples of one section after
+        // the other.
         const int h = stagesOf (hp.form), l = stagesOf (lp.form);
 
         if (numLanes > 0 && (h != highStages || l != lowStages))
@@ -312,13 +426,14 @@ void DigitalFilterBlock::process (juce::AudioBuffer<float>& buffer) noexcept
 
         highStages = h;
         lowStages = l;
-        lanes[numLanes++] = { buffer.getWritePointer (c), &hp.stage1, &hp.stage2, &lp.stage1, &lp.stage2 };
+        lanes[numLanes++] = laneOf (data, hp, h, lp, l);
     }
 
     if (numLanes > 0)
         runSteady (highStages, lowStages, lanes, numLanes, n);
 }
 
+//==============================================================================
 DigitalFilterBlock::Form DigitalFilterBlock::getForm (SectionId s, int c) const noexcept
 {
     return sections[s].slots[juce::jlimit (0, maxChannels - 1, c)].form;

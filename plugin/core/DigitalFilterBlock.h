@@ -9,9 +9,14 @@
 
     Settings are written on the message thread into atomics with changed flags;
     the audio thread takes them at the start of each block in update(). A new
-    cutoff glides exponentially over 20 ms, and a change of mode crossfades the
-    dry, one-stage and two-stage outputs over the same time. Between changes a
-    section runs its stages with fixed coefficients. */
+    cutoff glides exponentially over 20 ms. Switching a filter on or off fades
+    its output in or out against the dry signal over the same time; a change of
+    slope while it is on crossfades the one-stage and two-stage outputs with
+    weights that always sum to one, so the dry signal never leaks through. A
+    filter that is fully off follows a new cutoff at once, untouched by it.
+    Between changes a section runs its stages with fixed coefficients; at the end
+    of every block a stage whose state is no longer finite starts again from
+    silence, so one bad sample cannot silence the filter for good. */
 class DigitalFilterBlock
 {
 public:
@@ -42,12 +47,8 @@ public:
     void setLpfMode (int mode) noexcept     { setMode (lowPass, mode); }
     void markChanged() noexcept;
 
-    // Audio thread.
-    void update (int channel) noexcept;
-    void processHighPass (juce::AudioBuffer<float>& buffer, int channel) noexcept  { processSection (highPass, buffer, channel); }
-    void processLowPass (juce::AudioBuffer<float>& buffer, int channel) noexcept   { processSection (lowPass, buffer, channel); }
-
-    /** For each prepared channel of the buffer: update, high-pass, low-pass. */
+    /** Audio thread. For each prepared channel of the buffer: take the settings
+        handed over since the last block, then high-pass, then low-pass. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     // Read-only views for diagnostics and tests (not while the audio thread runs).
@@ -61,7 +62,30 @@ public:
     static double limitCutoff (double hz, double sampleRate) noexcept;
 
 private:
-    using Stage = juce::dsp::StateVariableTPTFilter<double>;
+    /** One state-variable TPT stage with Butterworth resonance: the arithmetic
+        of juce::dsp::StateVariableTPTFilter<double>, step for step, kept inline
+        and with its state in reach so the block can check it. */
+    struct Stage
+    {
+        double g = 0.0, R2 = 0.0, h = 0.0, s1 = 0.0, s2 = 0.0;
+
+        void setCutoff (double hz, double sampleRate) noexcept;
+        void reset() noexcept                   { s1 = s2 = 0.0; }
+
+        /** Snaps tiny states to zero; a state that is not finite is reset. */
+        void endBlock() noexcept;
+
+        template <bool highPass>
+        double process (double x) noexcept
+        {
+            const double yHP = h * (x - s1 * (g + R2) - s2);
+            const double yBP = yHP * g + s1;
+            s1 = yHP * g + yBP;
+            const double yLP = yBP * g + s2;
+            s2 = yBP * g + yLP;
+            return highPass ? yHP : yLP;
+        }
+    };
 
     struct Slot
     {
@@ -74,8 +98,14 @@ private:
         bool rampActive = false;
         Form form = Form::bypass;
         double stageCutoff = -1.0;
-        SmoothedBuffer cutoff, oneWeight, twoWeight;
+
+        // wet: how much of the filtered signal is heard (multiplicative, 0 when
+        // off); twoShare: the two-stage output's part of it (linear, 0 or 1).
+        SmoothedBuffer cutoff, wet, twoShare;
         Stage stage1, stage2;
+
+        /** Off, and the fade-out is over: nothing the stages do is heard. */
+        bool isSilent() const noexcept  { return wet.isSettled() && wet.getCurrent() == 0.0; }
     };
 
     struct Section
@@ -85,10 +115,29 @@ private:
 
     void setCutoff (SectionId, double hz) noexcept;
     void setMode (SectionId, int mode) noexcept;
+    // A channel's stages that run with fixed coefficients, high-pass ones first.
+    struct Lane
+    {
+        float* data;
+        Stage* stages[4];
+    };
+
+    static Lane laneOf (float* data, Slot& high, int highStages, Slot& low, int lowStages) noexcept;
+
+    void update (int channel) noexcept;
     void setStageCutoff (Slot&, double hz) noexcept;
     void buildSteady (Slot&) noexcept;
-    void processSection (SectionId, juce::AudioBuffer<float>&, int channel) noexcept;
+
+    template <bool highPass>
+    void processSection (Slot&, float* data, int numSamples) noexcept;
+
+    template <bool highPass>
     void processRamp (Slot&, float* data, int numSamples) noexcept;
+
+    static void runSteady (int highStages, int lowStages, const Lane*, int numLanes, int numSamples) noexcept;
+
+    template <int highStages, int lowStages, int numLanes>
+    static void runSteady (const Lane*, int numSamples) noexcept;
 
     Section sections[2];
     std::atomic<bool> changed[maxChannels] { { false }, { false } };

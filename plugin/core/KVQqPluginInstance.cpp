@@ -187,10 +187,22 @@ void KVQqPluginInstance::findPresetFiles (const juce::File& folder, juce::Array<
 
 bool KVQqPluginInstance::loadPresetFile (const juce::File& file)
 {
+    const auto refuse = [this]
+    {
+        dialogs->showWarning ("The preset file could not be opened.",
+                              "It could be corrupt, from another Vantorel plug-in, or it was written by "
+                              "an incompatible version of this plug-in.");
+        return false;
+    };
+
     juce::MemoryBlock data;
 
-    if (! KVQqPresetFiles::readFile (file, data))
-        return false;
+    switch (KVQqPresetFiles::readFile (file, data))
+    {
+        case KVQqPresetFiles::ReadResult::ok:           break;
+        case KVQqPresetFiles::ReadResult::unreadable:   return false;
+        case KVQqPresetFiles::ReadResult::tooLarge:     return refuse();
+    }
 
     const auto tree = ValueTreeBlobCheck::read (data.getData(), data.getSize());
 
@@ -198,12 +210,7 @@ bool KVQqPluginInstance::loadPresetFile (const juce::File& file)
         return false;
 
     if (! (tree.hasType (KVQqParamsManager::stateRootType) || tree.hasType (KVQqParamsManager::olderStateRootType)))
-    {
-        dialogs->showWarning ("The preset file could not be opened.",
-                              "It could be corrupt, from another Vantorel plug-in, or it was written by "
-                              "an incompatible version of this plug-in.");
-        return false;
-    }
+        return refuse();
 
     if (bridge != nullptr)
         bridge->beginBulkUpdate();

@@ -5,7 +5,59 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace
+{
+    bool isRegularWithinCap (const struct stat& st)
+    {
+        return S_ISREG (st.st_mode) && (juce::uint64) st.st_size <= KVQqPresetFiles::getMaxFileSize();
+    }
+
+    bool isListable (const juce::File& file)
+    {
+        // stat follows a link: a link to a preset is listed, one to a device is not.
+        struct stat st;
+        return ::stat (file.getFullPathName().toRawUTF8(), &st) == 0 && isRegularWithinCap (st);
+    }
+
+    struct ScopedDescriptor
+    {
+        explicit ScopedDescriptor (int d) : fd (d) {}
+        ~ScopedDescriptor()     { if (fd >= 0) ::close (fd); }
+        const int fd;
+    };
+
+    // Reads until end of file or until more than limit bytes arrived; -1 on error.
+    juce::int64 readUpTo (int fd, juce::MemoryBlock& block, size_t limit, size_t expected)
+    {
+        size_t got = 0;
+        block.setSize (juce::jmin (expected, limit) + 1);
+
+        for (;;)
+        {
+            if (got == block.getSize())
+            {
+                if (got > limit)
+                    return (juce::int64) got;
+
+                block.setSize (juce::jmin (got * 2, limit + 1));
+            }
+
+            const auto n = ::read (fd, static_cast<char*> (block.getData()) + got, block.getSize() - got);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                return (juce::int64) got;
+
+            got += (size_t) n;
+        }
+    }
+}
 
 juce::File KVQqPresetFiles::getPresetFolder()
 {
@@ -38,7 +90,7 @@ void KVQqPresetFiles::findPresetFiles (const juce::File& folder, juce::Array<juc
 
     auto files = folder.findChildFiles (juce::File::findFiles, false, "*",
                                         juce::File::FollowSymlinks::no);
-    files.removeIf ([] (const juce::File& f) { return ! isPresetFileName (f); });
+    files.removeIf ([] (const juce::File& f) { return ! (isPresetFileName (f) && isListable (f)); });
     files.sort (order);
     results.addArray (files);
 }
@@ -53,17 +105,32 @@ size_t KVQqPresetFiles::getMaxFileSize()
     return ValueTreeBlobCheck::Limits{}.maxBytes;
 }
 
-bool KVQqPresetFiles::readFile (const juce::File& file, juce::MemoryBlock& data)
+KVQqPresetFiles::ReadResult KVQqPresetFiles::readFile (const juce::File& file, juce::MemoryBlock& data)
 {
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) getMaxFileSize())
-        return false;
+    // Non-blocking, so that opening a pipe with no writer returns at once.
+    const ScopedDescriptor in (::open (file.getFullPathName().toRawUTF8(),
+                                       O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st;
+
+    if (in.fd < 0 || ::fstat (in.fd, &st) != 0 || ! S_ISREG (st.st_mode))
+        return ReadResult::unreadable;
+
+    const auto cap = getMaxFileSize();
+
+    if (! isRegularWithinCap (st))
+        return ReadResult::tooLarge;
 
     juce::MemoryBlock block;
-    if (! file.loadFileAsData (block) || block.getSize() > getMaxFileSize())
-        return false;
+    const auto got = readUpTo (in.fd, block, cap, (size_t) st.st_size);
 
+    if (got < 0)
+        return ReadResult::unreadable;
+    if ((size_t) got > cap)
+        return ReadResult::tooLarge;
+
+    block.setSize ((size_t) got);
     data = std::move (block);
-    return true;
+    return ReadResult::ok;
 }
 
 namespace

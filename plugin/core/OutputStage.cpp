@@ -95,6 +95,38 @@ float OutputStage::makeupGainFor (float level) noexcept
     return lastGain;
 }
 
+// The one mix of the stage: the THD blend, made up, crossfaded by ENGAGE.
+// Without THD the saturated term is left out rather than multiplied by 0,
+// which is the same number and spares the curve.
+template <bool saturate>
+inline float OutputStage::mixed (float x, float shaped, const Weights& w) noexcept
+{
+    const float engaged = saturate ? x * w.dry + shaped * w.wet : x * w.dry;
+    return engaged * w.gain * w.on + x * w.off;
+}
+
+template <bool saturate>
+void OutputStage::processSettled (float* d, int n, const Weights& w) const noexcept
+{
+    // The curve goes to a local chunk first: with no stores into the buffer in
+    // between, the table lookups run back to back, and the mix vectorises.
+    constexpr int chunk = 64;
+    float shaped[chunk];
+
+    for (int start = 0; start < n; start += chunk)
+    {
+        const int len = juce::jmin (chunk, n - start);
+        auto* x = d + start;
+
+        if constexpr (saturate)
+            for (int i = 0; i < len; ++i)
+                shaped[i] = saturator.shape (drive * x[i]) * outputGain;
+
+        for (int i = 0; i < len; ++i)
+            x[i] = mixed<saturate> (x[i], saturate ? shaped[i] : 0.0f, w);
+    }
+}
+
 void OutputStage::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numChannels = buffer.getNumChannels();
@@ -110,44 +142,19 @@ void OutputStage::process (juce::AudioBuffer<float>& buffer) noexcept
 
     if (allSettled())
     {
-        const auto wet = (float) ramps[thdWet].getCurrent();
-        const auto dry = (float) ramps[thdDry].getCurrent();
-        const auto on  = (float) ramps[engageOn].getCurrent();
-        const auto off = (float) ramps[engageOff].getCurrent();
-        const auto gain = makeupGainFor ((float) ramps[makeupLevel].getCurrent());
+        const Weights w { (float) ramps[thdWet].getCurrent(), (float) ramps[thdDry].getCurrent(),
+                          makeupGainFor ((float) ramps[makeupLevel].getCurrent()),
+                          (float) ramps[engageOn].getCurrent(), (float) ramps[engageOff].getCurrent() };
 
-        if (on == 0.0f && off == 1.0f)
+        if (w.on == 0.0f && w.off == 1.0f)
             return; // disengaged: the filtered signal passes untouched
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            auto* d = channels[ch];
-
-            if (wet == 0.0f)
-            {
-                for (int i = 0; i < n; ++i)
-                    d[i] = d[i] * dry * gain * on + d[i] * off;
-            }
+            if (w.wet == 0.0f)
+                processSettled<false> (channels[ch], n, w);
             else
-            {
-                // The curve goes to a local chunk first: with no stores into the
-                // buffer in between, the table lookups run back to back, and the
-                // mix below vectorises.
-                constexpr int chunk = 64;
-                float shaped[chunk];
-
-                for (int start = 0; start < n; start += chunk)
-                {
-                    const int len = juce::jmin (chunk, n - start);
-                    auto* x = d + start;
-
-                    for (int i = 0; i < len; ++i)
-                        shaped[i] = saturator.shape (drive * x[i]) * outputGain;
-
-                    for (int i = 0; i < len; ++i)
-                        x[i] = (x[i] * dry + shaped[i] * wet) * gain * on + x[i] * off;
-                }
-            }
+                processSettled<true> (channels[ch], n, w);
         }
 
         return;
@@ -155,18 +162,17 @@ void OutputStage::process (juce::AudioBuffer<float>& buffer) noexcept
 
     for (int i = 0; i < n; ++i)
     {
-        const auto wet   = (float) ramps[thdWet].next();
-        const auto dry   = (float) ramps[thdDry].next();
-        const auto level = (float) ramps[makeupLevel].next();
-        const auto on    = (float) ramps[engageOn].next();
-        const auto off   = (float) ramps[engageOff].next();
-        const auto gain  = makeupGainFor (level);
+        Weights w;
+        w.wet = (float) ramps[thdWet].next();
+        w.dry = (float) ramps[thdDry].next();
+        w.gain = makeupGainFor ((float) ramps[makeupLevel].next());
+        w.on = (float) ramps[engageOn].next();
+        w.off = (float) ramps[engageOff].next();
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const float x = channels[ch][i];
-            const float s = saturator.shape (drive * x) * outputGain;
-            channels[ch][i] = (x * dry + s * wet) * gain * on + x * off;
+            channels[ch][i] = mixed<true> (x, saturator.shape (drive * x) * outputGain, w);
         }
     }
 }

@@ -45,6 +45,17 @@ private:
     bool allSettled() const noexcept;
     float makeupGainFor (float level) noexcept;
 
+    struct Weights
+    {
+        float wet, dry, gain, on, off;
+    };
+
+    template <bool saturate>
+    static float mixed (float x, float shaped, const Weights&) noexcept;
+
+    template <bool saturate>
+    void processSettled (float* data, int numSamples, const Weights&) const noexcept;
+
     SmoothedBuffer ramps[numRamps];
 
     std::atomic<bool> engaged { true };

@@ -42,12 +42,21 @@ public:
         }
         else if (! (x == target))
         {
-            // The ratio needs both ends above zero.
-            target = x > minimumMultiplicative ? x : minimumMultiplicative;
+            // The ratio needs both ends above zero; a ramp toward 0 runs down to
+            // the floor and then ends on 0 itself, so a faded-out weight is
+            // silent rather than nearly so.
+            target = x > minimumMultiplicative || x == 0.0 ? x : minimumMultiplicative;
             current = current > minimumMultiplicative ? current : minimumMultiplicative;
-            step = std::pow (target / current, 1.0 / length);
+            step = std::pow ((target > minimumMultiplicative ? target : minimumMultiplicative) / current, 1.0 / length);
             countdown = length;
         }
+    }
+
+    /** Settles at x at once, for a change nobody hears. */
+    void jumpTo (double x) noexcept
+    {
+        current = target = x;
+        countdown = 0;
     }
 
     double next() noexcept

@@ -72,10 +72,34 @@ juce::String formatted (float value, bool afterOperator)
     return out.str();
 }
 
+// The reader keeps only a three-digit decimal exponent, so a long run of digits
+// before the point would read as some unrelated number. (Places after the
+// point beyond its precision are dropped, which is harmless.) Far beyond
+// float's range either way.
+constexpr int maxIntegerDigits = 40;
+
+bool isReadable (const juce::String& s)
+{
+    int integerDigits = 0;
+
+    for (auto p = s.getCharPointer(); ! p.isEmpty() && *p != '.'; ++p)
+    {
+        // Leading zeros say nothing of the size.
+        if (isDigit (*p) && (integerDigits > 0 || *p != '0') && ++integerDigits > maxIntegerDigits)
+            return false;
+    }
+
+    return true;
+}
+
 // Narrowed to float; a number beyond float's range becomes infinite (and then
-// fails) rather than being converted out of range.
+// fails) rather than being converted out of range; one the reader would misread
+// is NaN (and fails too).
 float numberIn (const juce::String& s)
 {
+    if (! isReadable (s))
+        return std::numeric_limits<float>::quiet_NaN();
+
     const auto d = s.getDoubleValue();
     if (std::abs (d) > (double) std::numeric_limits<float>::max())
         return d > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();

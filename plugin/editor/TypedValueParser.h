@@ -12,6 +12,7 @@
     On success the text is rewritten to the plain decimal number ("." as point in
     every locale) and true is returned; the caller reads it with getDoubleValue.
     On failure (no digit, an operand without a digit, two operators of one kind,
-    stray characters, a result beyond float) false is returned, the text may be
+    stray characters, a result beyond float, an operand with more than 40 digits
+    before the point, whatever its length) false is returned, the text may be
     partly normalised and the control must keep its value. */
 bool parseTypedValue (juce::String& text, const juce::String& unit);

@@ -238,13 +238,98 @@ TEST (LufsCalculator, LimitCountersCountShortTermValuesOutsideTheLimits)
 
 TEST (LufsCalculator, PrepareRefusesWhatItCannotMeasure)
 {
+    const struct { double rate; int channels; bool accepted; } cases[] = {
+        { 48000, 0, false },
+        { 48000, 6, false },
+        { std::nan (""), 2, false },
+        { 4, 2, false },
+        { 3000, 2, false },     // the K-weighting's redesign is unstable here
+        { 7999, 2, false },
+        { 768001, 2, false },
+        { 8000, 2, true },
+        { 768000, 2, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        // A refused prepare leaves a fresh calculator idle.
+        QX3_LufsCalculator calc;
+        EXPECT_EQ (calc.prepare (c.rate, 512, c.channels), c.accepted) << c.rate << " Hz, " << c.channels << " channels";
+        EXPECT_EQ (calc.getHopSize(), c.accepted ? juce::roundToInt (c.rate / 10) : 0) << c.rate << " Hz";
+
+        AudioBuffer<float> tone (2, 4800);
+        for (int i = 0; i < 4800; ++i)
+            tone.setSample (0, i, 0.5f), tone.setSample (1, i, 0.5f);
+        calc.push (tone);
+        EXPECT_EQ (calc.pollFifo() > 0, c.accepted && c.rate <= 48000) << c.rate << " Hz";
+    }
+
     QX3_LufsCalculator calc;
-    EXPECT_FALSE (calc.prepare (48000, 512, 0));
-    EXPECT_FALSE (calc.prepare (48000, 512, 6));
-    EXPECT_FALSE (calc.prepare (std::nan (""), 512, 2));
+    ASSERT_TRUE (calc.prepare (48000, 512, 5));
     EXPECT_FALSE (calc.prepare (4, 512, 2));
-    EXPECT_TRUE (calc.prepare (48000, 512, 5));
-    EXPECT_EQ (calc.getHopSize(), 4800);
+    EXPECT_EQ (calc.getHopSize(), 4800) << "a refused prepare changes nothing";
+}
+
+TEST (LufsCalculator, TheLowestRateMeasuresATone)
+{
+    QX3_LufsCalculator calc;
+    stereo ({ { -23, 10 } }, 8000).run (calc);
+
+    EXPECT_NEAR (calc.getMomentaryLufs(), -23.0f, 0.3f);
+    EXPECT_NEAR (calc.getIntegratedLufs(), -23.0f, 0.3f);
+}
+
+// One sample a signal can hold but a loudness cannot: the readings go on.
+TEST (LufsCalculator, ANonFiniteSampleCountsAsSilenceForItsHop)
+{
+    const struct { const char* name; float value; } cases[] = {
+        { "NaN", std::numeric_limits<float>::quiet_NaN() },
+        { "+Inf", std::numeric_limits<float>::infinity() },
+        { "-Inf", -std::numeric_limits<float>::infinity() },
+    };
+
+    for (const auto& c : cases)
+    {
+        QX3_LufsCalculator calc;
+        auto programme = stereo ({ { -23, 8 } });
+        int steps = 0;
+
+        // The bad sample goes into the FIFO after 4 s of tone.
+        programme.run (calc, [&] (double seconds)
+        {
+            if (++steps != 40)
+                return;
+
+            AudioBuffer<float> bad (2, 1);
+            bad.setSample (0, 0, c.value);
+            bad.setSample (1, 0, 0.0f);
+            calc.push (bad);
+            juce::ignoreUnused (seconds);
+        });
+
+        // 4 s of tone after it: the momentary and short-term windows hold tone only.
+        EXPECT_NEAR (calc.getMomentaryLufs(), -22.99f, 0.05f) << c.name;
+        EXPECT_NEAR (calc.getShortTermLufs(), -22.99f, 0.05f) << c.name;
+        EXPECT_NEAR (calc.getIntegratedLufs(), -23.0f, 0.2f) << c.name;
+        EXPECT_TRUE (std::isfinite (calc.getLoudnessRange()) && calc.getLoudnessRange() < 5.0f)
+            << c.name << ": range " << calc.getLoudnessRange();
+    }
+}
+
+TEST (LufsCalculator, LoudnessOfAnyPowerHasATenthsFigure)
+{
+    const struct { double lufs; int tenths; } cases[] = {
+        { -23.05, -230 },
+        { std::nan (""), -1000000 },
+        { -std::numeric_limits<double>::infinity(), -1000000 },
+        { std::numeric_limits<double>::infinity(), 1000000 },
+        { 1.0e300, 1000000 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (QX3_LufsCalculator::tenthsOf (c.lufs), c.tenths) << c.lufs;
+
+    EXPECT_EQ (QX3_LufsCalculator::loudnessOf (std::nan ("")), QX3_LufsCalculator::loudnessOf (0.0));
 }
 
 TEST (LufsCalculator, ContainersGateAndBinBlocks)

@@ -72,3 +72,52 @@ TEST (KMeterProcessor, WithoutKWeightingOnlyThePlainResultMoves)
     EXPECT_FALSE (meter.getOutputBuffer().hasBeenCleared());
     EXPECT_TRUE (meter.getKOutputBuffer().hasBeenCleared());
 }
+
+// The filter state runs on across blocks and even across prepare: one bad
+// sample must not leave the K result NaN for the life of the meter.
+TEST (KMeterProcessor, ANonFiniteSampleLeavesTheKResultOnceItsWindowHasPassed)
+{
+    for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        VT_KMeterProcessor meter;
+        meter.prepare (48000, 800, 2);
+
+        AudioBuffer<float> block (2, 800);
+        int t = 0;
+        auto pushSine = [&] (int blocks)
+        {
+            for (int b = 0; b < blocks; ++b)
+            {
+                for (int i = 0; i < 800; ++i, ++t)
+                    for (int ch = 0; ch < 2; ++ch)
+                        block.setSample (ch, i, 0.5f * (float) std::sin (0.05 * t));
+                meter.push (block);
+                while (meter.process()) {}
+            }
+        };
+
+        pushSine (4);
+        block.setSample (0, 799, bad);
+        meter.push (block);
+        while (meter.process()) {}
+
+        meter.prepare (48000, 800, 2);
+        pushSine (2 * meter.getNumWindows());
+
+        const auto& k = meter.getKOutputBuffer();
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            int nonFinite = 0;
+            float peak = 0.0f;
+            for (int i = 0; i < k.getNumSamples(); ++i)
+            {
+                const auto v = k.getSample (ch, i);
+                nonFinite += std::isfinite (v) ? 0 : 1;
+                peak = std::isfinite (v) ? jmax (peak, std::abs (v)) : peak;
+            }
+
+            EXPECT_EQ (nonFinite, 0) << bad << ", channel " << ch;
+            EXPECT_GT (peak, 0.1f) << bad << ", channel " << ch;
+        }
+    }
+}

@@ -175,49 +175,190 @@ TEST (DigitalFilterBlock, DisengagedFiltersLeaveTheSignalBitExact)
     for (int n = 0; n < 4; ++n) { noise (in, rng); block.process (in); }
     ASSERT_EQ (block.getForm (DigitalFilterBlock::highPass, 0), DigitalFilterBlock::Form::bypass);
     expectUnchanged ("switched off");
+
+    // Switched off with its weights settled, a moving cutoff is not heard either.
+    for (int n = 0; n < 10; ++n)
+    {
+        block.setHpfCutoff (40.0 + 60.0 * n);
+        block.setLpfCutoff (18000.0 - 1000.0 * n);
+        block.markChanged();
+        expectUnchanged ("off, cutoff swept");
+        ASSERT_EQ (block.getForm (DigitalFilterBlock::highPass, 0), DigitalFilterBlock::Form::bypass) << n;
+    }
+}
+
+//==============================================================================
+struct SlopeSwitchCase
+{
+    bool highPass;
+    double toneRatio;      // tone frequency / cutoff
+    int from, to;
+
+    friend std::ostream& operator<< (std::ostream& os, const SlopeSwitchCase& c)
+    {
+        return os << (c.highPass ? "high-pass" : "low-pass") << ", tone at " << c.toneRatio
+                  << " x cutoff, mode " << c.from << " -> " << c.to;
+    }
+};
+
+class DigitalFilterBlockSlopeSwitch : public ::testing::TestWithParam<SlopeSwitchCase> {};
+
+// The dry signal belongs to switching a filter on and off; a slope change moves
+// between two filtered outputs and must never let the unfiltered tone through.
+TEST_P (DigitalFilterBlockSlopeSwitch, NeverLouderThanTheLouderSettledSlope)
+{
+    const auto p = GetParam();
+    constexpr double rate = 48000.0;
+    const double cutoff = p.highPass ? 250.0 : 2000.0;
+    const double tone = cutoff * p.toneRatio;
+
+    DigitalFilterBlock block;
+    block.prepare (rate, 2, 480);
+    auto setMode = [&] (int mode)
+    {
+        if (p.highPass) { block.setHpfCutoff (cutoff); block.setHpfMode (mode); }
+        else            { block.setLpfCutoff (cutoff); block.setLpfMode (mode); }
+        block.markChanged();
+    };
+
+    juce::AudioBuffer<float> b (2, 480);
+    int64_t phase = 0;
+    auto peakOver = [&] (int blocks)
+    {
+        float peak = 0.0f;
+        for (int n = 0; n < blocks; ++n)
+        {
+            fillSine (b, tone, rate, phase);
+            block.process (b);
+            peak = juce::jmax (peak, b.getMagnitude (0, 0, b.getNumSamples()));
+        }
+        return peak;
+    };
+
+    setMode (p.from);
+    peakOver (100);
+    const auto before = peakOver (10);
+
+    setMode (p.to);
+    const auto during = peakOver (10);   // the 20 ms crossfade and what follows it
+    peakOver (90);
+    const auto after = peakOver (10);
+
+    const auto louder = juce::jmax (before, after);
+    EXPECT_LE (during, louder * juce::Decibels::decibelsToGain (1.0f))
+        << "settled " << before << " before and " << after << " after, " << during << " during";
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, DigitalFilterBlockSlopeSwitch, ::testing::ValuesIn ([]
+{
+    std::vector<SlopeSwitchCase> cases;
+    for (bool highPass : { true, false })
+        for (double ratio : { 0.25, 1.0, 4.0 })
+            for (auto [from, to] : { std::pair { 2, 1 }, std::pair { 1, 2 } })
+                cases.push_back ({ highPass, ratio, from, to });
+    return cases;
+}()));
+
+// One infinite or NaN sample must not leave a stage's state poisoned: the next
+// block would turn it into NaN from its first sample on.
+TEST (DigitalFilterBlock, ANonFiniteLastSampleDoesNotReachTheNextBlocks)
+{
+    const struct { const char* name; int hpfMode, lpfMode; bool switchInBlock; } cases[] = {
+        { "high-pass 24 dB/oct", 2, 0, false },
+        { "low-pass 12 dB/oct", 0, 1, false },
+        { "both, while switching", 1, 2, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (float bad : { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN() })
+        {
+            DigitalFilterBlock block;
+            block.prepare (48000.0, 2, blockSize);
+            block.setHpfCutoff (200.0);
+            block.setLpfCutoff (5000.0);
+            block.setHpfMode (c.hpfMode);
+            block.setLpfMode (c.lpfMode);
+            block.markChanged();
+
+            juce::AudioBuffer<float> b (2, blockSize);
+            int64_t phase = 0;
+            for (int n = 0; n < 10; ++n) { fillSine (b, 440.0, 48000.0, phase); block.process (b); }
+
+            if (c.switchInBlock)
+            {
+                block.setHpfMode (2);
+                block.setLpfMode (1);
+                block.markChanged();
+            }
+
+            fillSine (b, 440.0, 48000.0, phase);
+            b.setSample (0, blockSize - 1, bad);
+            block.process (b);
+
+            int nonFinite = 0;
+            for (int n = 0; n < 20; ++n)
+            {
+                fillSine (b, 440.0, 48000.0, phase);
+                block.process (b);
+                for (int i = 0; i < blockSize; ++i)
+                    nonFinite += std::isfinite (b.getSample (0, i)) ? 0 : 1;
+            }
+
+            EXPECT_EQ (nonFinite, 0) << c.name << ", " << bad << " last";
+        }
+    }
 }
 
 TEST (DigitalFilterBlock, SteadyFormEqualsJuceStagesRunOneAfterAnother)
 {
-    DigitalFilterBlock block;
-    block.prepare (48000.0, 1, blockSize);
-    block.setHpfCutoff (80.0);
-    block.setHpfMode (2);
-    block.setLpfCutoff (6000.0);
-    block.setLpfMode (1);
-    block.markChanged();
-
-    juce::Random rng (3);
-    juce::AudioBuffer<float> b (1, blockSize);
-    for (int n = 0; n < 4; ++n) { noise (b, rng); block.process (b); }
-    ASSERT_EQ (block.getForm (DigitalFilterBlock::highPass, 0), DigitalFilterBlock::Form::twoStages);
-    ASSERT_EQ (block.getForm (DigitalFilterBlock::lowPass, 0), DigitalFilterBlock::Form::oneStage);
-
-    // Reference: plain JUCE stages with the settled cutoffs and fresh state,
-    // against the block after a state reset through a fresh prepare.
-    block.prepare (48000.0, 1, blockSize);
-    using Stage = juce::dsp::StateVariableTPTFilter<double>;
-    Stage h1, h2, l1;
-    for (auto* s : { &h1, &h2, &l1 })
+    // One channel runs alone, two run side by side: both must give the
+    // samples of JUCE's stages run over the buffer one after another.
+    for (int channels : { 1, 2 })
     {
-        s->prepare ({ 48000.0, (juce::uint32) blockSize, 1 });
-        s->setResonance (1.0 / std::sqrt (2.0));
-    }
-    h1.setType (Stage::Type::highpass); h2.setType (Stage::Type::highpass); l1.setType (Stage::Type::lowpass);
-    h1.setCutoffFrequency (80.0); h2.setCutoffFrequency (80.0); l1.setCutoffFrequency (6000.0);
+        DigitalFilterBlock block;
+        block.prepare (48000.0, channels, blockSize);
+        block.setHpfCutoff (80.0);
+        block.setHpfMode (2);
+        block.setLpfCutoff (6000.0);
+        block.setLpfMode (1);
+        block.markChanged();
 
-    for (int n = 0; n < 3; ++n)
-    {
-        noise (b, rng);
-        juce::AudioBuffer<float> expected;
-        expected.makeCopyOf (b);
-        juce::dsp::AudioBlock<float> ab (expected);
-        juce::dsp::ProcessContextReplacing<float> ctx (ab);
-        h1.process (ctx); h2.process (ctx); l1.process (ctx);
-        for (auto* s : { &h1, &h2, &l1 }) s->snapToZero();
+        juce::Random rng (3);
+        juce::AudioBuffer<float> b (channels, blockSize);
+        for (int n = 0; n < 4; ++n) { noise (b, rng); block.process (b); }
+        ASSERT_EQ (block.getForm (DigitalFilterBlock::highPass, 0), DigitalFilterBlock::Form::twoStages);
+        ASSERT_EQ (block.getForm (DigitalFilterBlock::lowPass, 0), DigitalFilterBlock::Form::oneStage);
 
-        block.process (b);
-        ASSERT_EQ (0, std::memcmp (expected.getReadPointer (0), b.getReadPointer (0), sizeof (float) * blockSize)) << n;
+        // Reference: plain JUCE stages with the settled cutoffs and fresh state,
+        // against the block after a state reset through a fresh prepare.
+        block.prepare (48000.0, channels, blockSize);
+        using Stage = juce::dsp::StateVariableTPTFilter<double>;
+        Stage h1, h2, l1;
+        for (auto* s : { &h1, &h2, &l1 })
+        {
+            s->prepare ({ 48000.0, (juce::uint32) blockSize, (juce::uint32) channels });
+            s->setResonance (1.0 / std::sqrt (2.0));
+        }
+        h1.setType (Stage::Type::highpass); h2.setType (Stage::Type::highpass); l1.setType (Stage::Type::lowpass);
+        h1.setCutoffFrequency (80.0); h2.setCutoffFrequency (80.0); l1.setCutoffFrequency (6000.0);
+
+        for (int n = 0; n < 3; ++n)
+        {
+            noise (b, rng);
+            juce::AudioBuffer<float> expected;
+            expected.makeCopyOf (b);
+            juce::dsp::AudioBlock<float> ab (expected);
+            juce::dsp::ProcessContextReplacing<float> ctx (ab);
+            h1.process (ctx); h2.process (ctx); l1.process (ctx);
+            for (auto* s : { &h1, &h2, &l1 }) s->snapToZero();
+
+            block.process (b);
+            for (int c = 0; c < channels; ++c)
+                ASSERT_EQ (0, std::memcmp (expected.getReadPointer (c), b.getReadPointer (c), sizeof (float) * blockSize))
+                    << channels << " channel(s), block " << n << ", channel " << c;
+        }
     }
 }
 

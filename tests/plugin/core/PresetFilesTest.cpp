@@ -1,6 +1,7 @@
 #include "plugin/core/KVQqPresetFiles.h"
 #include "support/ProcessorTestHome.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -113,20 +114,54 @@ TEST_F (PresetFiles, AFailedWriteLeavesWhatWasThere)
     EXPECT_EQ (everythingIn (root), juce::StringArray ({ "p.vtrp" }));
 }
 
-TEST_F (PresetFiles, ReadsOnlyFilesWithinTheSizeCap)
+TEST_F (PresetFiles, ReadsOnlyRegularFilesWithinTheSizeCap)
 {
+    using R = KVQqPresetFiles::ReadResult;
     juce::MemoryBlock data;
 
-    EXPECT_TRUE (KVQqPresetFiles::readFile (put ("ok.vtrp", "abc"), data));
+    EXPECT_EQ (KVQqPresetFiles::readFile (put ("ok.vtrp", "abc"), data), R::ok);
     EXPECT_EQ (data.getSize(), 3u);
-
-    EXPECT_FALSE (KVQqPresetFiles::readFile (root.getChildFile ("missing.vtrp"), data));
-    EXPECT_FALSE (KVQqPresetFiles::readFile (root, data));
 
     // A sparse file just over the cap is refused without being read.
     const auto big = root.getChildFile ("big.vtrp");
     big.create();
     ASSERT_EQ (::truncate (big.getFullPathName().toRawUTF8(), (off_t) KVQqPresetFiles::getMaxFileSize() + 1), 0);
-    EXPECT_FALSE (KVQqPresetFiles::readFile (big, data));
-    EXPECT_EQ (data.getSize(), 3u);
+
+    const auto fifo = root.getChildFile ("pipe.vtrp");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto zero = root.getChildFile ("zero.vtrp");
+    ASSERT_EQ (::symlink ("/dev/zero", zero.getFullPathName().toRawUTF8()), 0);
+
+    const struct { juce::File file; R expected; } cases[] = {
+        { root.getChildFile ("missing.vtrp"), R::unreadable },
+        { root,                               R::unreadable },
+        { fifo,                               R::unreadable },  // would block for a writer
+        { zero,                               R::unreadable },  // would never end
+        { big,                                R::tooLarge },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (KVQqPresetFiles::readFile (c.file, data), c.expected) << c.file.getFileName();
+        EXPECT_EQ (data.getSize(), 3u) << c.file.getFileName();
+    }
+}
+
+TEST_F (PresetFiles, ListsOnlyRegularFilesWithinTheSizeCap)
+{
+    put ("real.vtrp");
+    put ("sub/also real.vtrp");
+    ASSERT_EQ (::symlink (root.getChildFile ("real.vtrp").getFullPathName().toRawUTF8(),
+                          root.getChildFile ("linked.vtrp").getFullPathName().toRawUTF8()), 0);
+
+    ASSERT_EQ (::mkfifo (root.getChildFile ("pipe.vtrp").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", root.getChildFile ("zero.vtrp").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (root.getChildFile ("x.vtrp").createDirectory());
+
+    const auto big = root.getChildFile ("big.vtrp");
+    big.create();
+    ASSERT_EQ (::truncate (big.getFullPathName().toRawUTF8(), (off_t) KVQqPresetFiles::getMaxFileSize() + 1), 0);
+
+    EXPECT_EQ (listed (root), juce::StringArray ({ "sub/also real.vtrp", "linked.vtrp", "real.vtrp" }));
 }

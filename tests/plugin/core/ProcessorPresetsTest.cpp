@@ -1,5 +1,8 @@
 #include "support/ProcessorFixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 using Kind = KVQqUserDialogs::ChooserKind;
@@ -97,6 +100,53 @@ TEST_F (ProcessorPresets, UnreadableOrBrokenFilesChangeNothingSilently)
 
     EXPECT_TRUE (dialogs->warnings.empty());
     EXPECT_EQ (fingerprint (*processor), before);
+}
+
+// Names that a user's disk can hold in the preset folder: none may hang the
+// thread or exhaust memory, and only the real preset is offered or loaded.
+TEST_F (ProcessorPresets, OnlyRealPresetFilesAreListedOrLoaded)
+{
+    const auto real = folder.getChildFile ("Real.vtrp");
+    writeBytes (real, otherPreset (4.0f));
+
+    const auto pipe = folder.getChildFile ("pipe.vtrp");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zero = folder.getChildFile ("zero.vtrp");
+    ASSERT_EQ (::symlink ("/dev/zero", zero.getFullPathName().toRawUTF8()), 0);
+    const auto directory = folder.getChildFile ("x.vtrp");
+    ASSERT_TRUE (directory.createDirectory());
+
+    // 20 MB of a valid preset followed by padding: it would load if it were read.
+    const auto huge = folder.getChildFile ("huge.vtrp");
+    {
+        auto big = otherPreset (-4.0f);
+        big.setSize ((size_t) 20 * 1024 * 1024, true);
+        writeBytes (huge, big);
+    }
+
+    juce::Array<juce::File> found;
+    KVQqPluginInstance::findPresetFiles (folder, found);
+    juce::StringArray names;
+    for (auto& f : found)
+        names.add (f.getFileName());
+    EXPECT_EQ (names, juce::StringArray ({ "Real.vtrp" }));
+
+    const auto before = fingerprint (*processor);
+
+    for (auto& f : { pipe, zero, directory })
+        EXPECT_FALSE (processor->loadPresetFile (f)) << f.getFileName();
+
+    EXPECT_TRUE (dialogs->warnings.empty());
+
+    // Too large is "not a preset", as the user is told for a foreign one.
+    EXPECT_FALSE (processor->loadPresetFile (huge));
+    ASSERT_EQ (dialogs->warnings.size(), 1u);
+    EXPECT_EQ (dialogs->warnings[0].title, "The preset file could not be opened.");
+    EXPECT_EQ (fingerprint (*processor), before);
+
+    EXPECT_TRUE (processor->loadPresetFile (real));
+    settle (*processor);
+    EXPECT_FLOAT_EQ (store().getAutomatableValue (GAIN), 4.0f);
 }
 
 TEST_F (ProcessorPresets, SaveCommandWritesAPresetThatLoadsBack)

@@ -37,10 +37,18 @@ TEST (SmoothedBuffer, TargetsCloseToCurrentOrRepeatedDoNotRestart)
     r.setTarget (1.0);               // same target: the running ramp goes on
     EXPECT_EQ (r.getCountdown(), 60);
 
-    r.setTargetMultiplicative (0.0); // never below the floor a ratio needs
-    for (int i = 0; i < 100; ++i)
+    // Down to the floor a ratio needs, then exactly 0: a faded-out weight is silent.
+    r.setTargetMultiplicative (0.0);
+    for (int i = 0; i < 99; ++i)
         r.nextMultiplicative();
-    EXPECT_EQ (r.getCurrent(), SmoothedBuffer::minimumMultiplicative);
+    EXPECT_NEAR (r.getCurrent(), SmoothedBuffer::minimumMultiplicative, 1e-12);
+    r.nextMultiplicative();
+    EXPECT_EQ (r.getCurrent(), 0.0);
+    EXPECT_TRUE (r.isSettled());
+
+    // And up again from the floor.
+    r.setTargetMultiplicative (1.0);
+    EXPECT_NEAR (r.nextMultiplicative(), std::pow (1.0e6, 1.0 / 100.0) * 1.0e-6, 1e-15);
 }
 
 TEST (SmoothedBuffer, MultiplicativeGlidePassesGeometricMeanHalfway)

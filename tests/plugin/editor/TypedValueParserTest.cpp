@@ -103,6 +103,27 @@ TEST (TypedValueParserLimits, RejectsResultsBeyondFloat)
     EXPECT_EQ (large, juce::String ("1e+20"));
 }
 
+// However long a run of digits is, it is refused: the number reader keeps
+// only a three-digit exponent and would read 10,000 ones as about 1.1e17.
+TEST (TypedValueParserLimits, RefusesOperandsTooLongToReadWhateverTheirLength)
+{
+    for (int digits : { 41, 400, 10000, 1000000 })
+    {
+        const auto run = juce::String::repeatedString ("1", digits);
+        for (auto typed : { run, run + "*2", "2/" + run, "-" + run, run + ".5" })
+        {
+            auto text = typed;
+            EXPECT_FALSE (parseTypedValue (text, "Hz")) << digits << " digits: " << typed.substring (0, 60)
+                                                       << "... became " << text.substring (0, 60);
+        }
+    }
+
+    // Leading zeros say nothing of the size: still read.
+    auto padded = juce::String::repeatedString ("0", 10000) + "440";
+    EXPECT_TRUE (parseTypedValue (padded, "Hz"));
+    EXPECT_EQ (padded, juce::String ("440"));
+}
+
 // A process running with a comma as decimal point still gets "." in the text,
 // which getDoubleValue then reads back.
 struct CommaPoint : std::numpunct<char>
