@@ -1,13 +1,18 @@
 // The whole product editor with the snapshot panel, the hint strip and the
 // chart (analyser height 0) open: a full paint with every image cached at GUI
-// scale 1 and 2, and opening it at scale 2 with the image cache emptied (what
-// the first editor of a process costs); each beside one drawImageAt of an
-// opaque image of the editor's size in the same run.
+// scale 1 and 2; opening it at scale 2 with the image cache emptied (what the
+// first editor of a process costs), alone and with its first full paint; one
+// step of a resize-corner drag; each beside one drawImageAt of an opaque image
+// of the editor's size in the same run. Last, the resident memory one editor
+// adds (a counter, not a time).
 
 #include "plugin/editor/KVQqAudioProcessorEditor.h"
 #include "benchmarks/BenchHome.h"
 #include "DrawImageBaseline.h"
 #include "EditorBench.h"
+
+#include <malloc.h>
+#include <unistd.h>
 
 namespace
 {
@@ -15,13 +20,15 @@ struct OpenAreas
 {
     std::unique_ptr<KVQqPluginInstance> processor;
 
-    explicit OpenAreas (double scale)
+    explicit OpenAreas (double scale, bool allAreas = true)
     {
         benchHome();
         editorBenchGui();
         processor = std::make_unique<KVQqPluginInstance>();
         auto& s = processor->getProductParams();
         s.setNonAutomatableValue (nullptr, SCALE_FACTOR, scale);
+        if (! allAreas)
+            return;
         s.setNonAutomatableValue (nullptr, SNAPSHOT_VISIBLE, true);
         s.setNonAutomatableValue (nullptr, ANALYSER_ON_OFF, true);
         s.setNonAutomatableValue (nullptr, ANALYSER_HEIGHT, 0);
@@ -36,7 +43,14 @@ struct OpenAreas
 };
 
 // 549 design pixels high with these areas open.
-int editorHeight (int scale)   { return 549 * scale; }
+int editorHeight (double scale)   { return juce::roundToInt (549 * scale); }
+
+void paintAll (juce::Component& c, juce::Image& target)
+{
+    juce::Graphics g (target);
+    c.paintEntireComponent (g, false);
+    benchmark::ClobberMemory();
+}
 
 void ProductEditor_FullPaint (benchmark::State& st)
 {
@@ -44,13 +58,14 @@ void ProductEditor_FullPaint (benchmark::State& st)
     OpenAreas areas ((double) scale);
     auto editor = areas.open();
     juce::Image target (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
-    juce::Graphics g (target);
 
     for (auto _ : st)
-    {
-        editor->paintEntireComponent (g, false);
-        benchmark::ClobberMemory();
-    }
+        paintAll (*editor, target);
+}
+
+void emptyImageCache()
+{
+    juce::ImageCache::releaseUnusedImages();
 }
 
 void ProductEditor_OpenAtScale2EmptyCache (benchmark::State& st)
@@ -62,18 +77,94 @@ void ProductEditor_OpenAtScale2EmptyCache (benchmark::State& st)
         benchmark::DoNotOptimize (editor->getHeight());
         st.PauseTiming();
         editor.reset();
-        juce::ImageCache::releaseUnusedImages();
+        emptyImageCache();
         st.ResumeTiming();
+    }
+}
+
+// Construction and the first full paint, from an empty image cache.
+void ProductEditor_OpenAndPaintEmptyCache (benchmark::State& st)
+{
+    const int scale = (int) st.range (0);
+    OpenAreas areas ((double) scale);
+    juce::Image target (juce::Image::ARGB, 1332 * scale, editorHeight (scale), true);
+    emptyImageCache();
+    for (auto _ : st)
+    {
+        auto editor = areas.open();
+        paintAll (*editor, target);
+        st.PauseTiming();
+        editor.reset();
+        emptyImageCache();
+        st.ResumeTiming();
+    }
+}
+
+// A drag of the resize corner from scale 1 to 1.5 in 20 steps: each step is the
+// corner's write of SCALE FACTOR (the editor lays itself out again) and a full
+// paint at the new size. The reported time is one step, the mean of the 20.
+void ProductEditor_ResizeStep (benchmark::State& st)
+{
+    constexpr int steps = 20;
+    OpenAreas areas (1.0);
+    auto editor = areas.open();
+    auto& store = areas.processor->getProductParams();
+    juce::Image target (juce::Image::ARGB, 1332 * 3 / 2 + 1, editorHeight (1.5) + 1, true);
+
+    int step = 0;
+    for (auto _ : st)
+    {
+        ++step;
+        store.setNonAutomatableValue (nullptr, SCALE_FACTOR, 1.0 + 0.5 * (double) step / (double) steps);
+        paintAll (*editor, target);
     }
 }
 
 void ProductEditor_Baseline_DrawImageAt (benchmark::State& st)
 {
+    const double scale = (double) st.range (0) / 10.0;
+    runDrawImageAtBaseline (st, juce::roundToInt (1332 * scale), editorHeight (scale));
+}
+
+size_t residentBytes()
+{
+    long pages = 0, resident = 0;
+    if (auto* f = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose (f);
+    }
+    return (size_t) resident * (size_t) sysconf (_SC_PAGESIZE);
+}
+
+// The resident memory one editor of the default size (1332 x 262 at scale 1)
+// adds, from an empty image cache, after construction and a first paint into an
+// image made beforehand. Run it alone (--benchmark_filter) for the figure of a
+// process's first editor.
+void ProductEditor_ResidentMemory (benchmark::State& st)
+{
     const int scale = (int) st.range (0);
-    runDrawImageAtBaseline (st, 1332 * scale, editorHeight (scale));
+    OpenAreas areas ((double) scale, false);
+    juce::Image target (juce::Image::ARGB, 1332 * scale, 262 * scale, true);
+    for (auto _ : st)
+    {
+        emptyImageCache();
+        malloc_trim (0);
+        const auto before = residentBytes();
+        auto editor = areas.open();
+        paintAll (*editor, target);
+        st.counters["added_MB"] = (double) ((long long) residentBytes() - (long long) before) / 1.0e6;
+        st.PauseTiming();
+        editor.reset();
+        st.ResumeTiming();
+    }
 }
 }
 
-BENCHMARK (ProductEditor_Baseline_DrawImageAt)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ProductEditor_Baseline_DrawImageAt)->Arg (10)->Arg (15)->Arg (20)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProductEditor_FullPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProductEditor_OpenAtScale2EmptyCache)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (ProductEditor_OpenAndPaintEmptyCache)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (ProductEditor_ResizeStep)->Unit (benchmark::kMillisecond)->Iterations (20);
+BENCHMARK (ProductEditor_ResidentMemory)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Iterations (1);

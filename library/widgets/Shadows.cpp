@@ -121,6 +121,41 @@ namespace
                         dst[(size_t) x * dstStride + (size_t) y] = src[(size_t) y * srcStride + (size_t) x];
     }
 
+    // One pass of the rounded mean of three down every column of a w x h block:
+    // each row's new value reads the rows above and below as they were before
+    // the pass (one neighbour at the ends). Whole rows at a time, so memory is
+    // read in order and the compiler vectorises the sum.
+    void tripletPassDown (uint8* base, int w, int h, size_t stride, uint8* above, uint8* centre)
+    {
+        const auto cols = (size_t) w;
+        const auto row = [&] (int y) { return base + (size_t) y * stride; };
+
+        std::memcpy (above, row (0), cols);
+        {
+            uint8* __restrict out = row (0);
+            const uint8* __restrict below = row (1);
+            for (size_t x = 0; x < cols; ++x)
+                out[x] = (uint8) ((uint16) (out[x] + below[x] + 1) / 3);
+        }
+        for (int y = 1; y < h - 1; ++y)
+        {
+            uint8* __restrict out = row (y);
+            const uint8* __restrict below = row (y + 1);
+            std::memcpy (centre, out, cols);
+            const uint8* __restrict up = above;
+            const uint8* __restrict mid = centre;
+            for (size_t x = 0; x < cols; ++x)
+                out[x] = (uint8) ((uint16) (up[x] + mid[x] + below[x] + 1) / 3);
+            std::swap (above, centre);
+        }
+        {
+            uint8* __restrict out = row (h - 1);
+            const uint8* __restrict up = above;
+            for (size_t x = 0; x < cols; ++x)
+                out[x] = (uint8) ((uint16) (up[x] + out[x] + 1) / 3);
+        }
+    }
+
     Rectangle<int> integerBounds (const Path& path)
     {
         return path.getBounds().getSmallestIntegerContainer();
@@ -213,6 +248,53 @@ void stackBlurSingleChannel (Image& image, unsigned int radius)
     transpose (turned.data(), (size_t) h, bitmap.data, stride, h, w);
 
     blurAllColumns (bitmap.data, w, h, stride);
+}
+
+void tripletBlurSingleChannel (Image& image, int passes)
+{
+    if (! image.isValid() || image.getFormat() != Image::SingleChannel || passes <= 0)
+        return;
+
+    Image::BitmapData bitmap (image, Image::BitmapData::readWrite);
+    const int w = bitmap.width, h = bitmap.height;
+    if (w <= 2 || h <= 2)
+        return;
+
+    const auto stride = (size_t) bitmap.lineStride;
+    std::vector<uint8> rows (2 * (size_t) jmax (w, h));
+    const auto allPasses = [&] (uint8* base, int width, int height, size_t lineStride)
+    {
+        for (int i = 0; i < passes; ++i)
+            tripletPassDown (base, width, height, lineStride, rows.data(), rows.data() + rows.size() / 2);
+    };
+
+    // Every row first, then every column; turned over, the rows are columns.
+    std::vector<uint8> turned ((size_t) w * (size_t) h);
+    transpose (bitmap.data, stride, turned.data(), (size_t) h, w, h);
+    allPasses (turned.data(), h, w, (size_t) h);
+    transpose (turned.data(), (size_t) h, bitmap.data, stride, h, w);
+
+    allPasses (bitmap.data, w, h, stride);
+}
+
+void drawTripletBlurShadow (Graphics& g, const Path& path, Colour colour, int radius)
+{
+    jassert (radius > 0);
+
+    const auto area = integerBounds (path).expanded (radius + 1).getIntersection (g.getClipBounds().expanded (radius + 1));
+    if (area.getWidth() <= 2 || area.getHeight() <= 2)
+        return;
+
+    Image mask (Image::SingleChannel, area.getWidth(), area.getHeight(), true);
+    {
+        Graphics mg (mask);
+        mg.setColour (Colours::white);
+        mg.fillPath (path, AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
+    }
+    tripletBlurSingleChannel (mask, 2 * radius);
+
+    g.setColour (colour);
+    g.drawImageAt (mask, area.getX(), area.getY(), true);
 }
 
 void drawInnerShadow (const ShadowParams& p, Graphics& g, const Path& path)

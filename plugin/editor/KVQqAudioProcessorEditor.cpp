@@ -2,6 +2,7 @@
 #include "library/editor/VtScaleFactor.h"
 #include "plugin/core/KVQqPluginInstance.h"
 #include <cmath>
+#include <mutex>
 
 namespace
 {
@@ -56,9 +57,9 @@ KVQqAudioProcessorEditor::KVQqAudioProcessorEditor (KVQqPluginInstance& p, KVQqP
     setScaleValueIndex (0);
 
     // Rendered images are shared by every editor of the process by id: keep
-    // them between openings.
-    if (! juce::ImageCache::getFromHashCode (MainView::currentBackgroundId).isValid())
-        juce::ImageCache::setCacheTimeout (24 * 60 * 60 * 1000);
+    // them between openings, from the first editor on.
+    static std::once_flag cacheKept;
+    std::call_once (cacheKept, [] { juce::ImageCache::setCacheTimeout (24 * 60 * 60 * 1000); });
 
     if (processor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
     {

@@ -1,5 +1,6 @@
 #include "plugin/editor/KVQq_DigitalHpfPanel.h"
 
+#include "library/widgets/Shadows.h"
 #include "plugin/core/KVQqParamsManager.h"
 #include "plugin/shared/UiLook.h"
 
@@ -175,7 +176,7 @@ Image KVQq_DigitalHpfPanel::renderBackground (int width, int height) const
         Path rim (plate);
         rim.addRectangle (-10.0f, -10.0f, w2 + 20.0f, h2 + 20.0f);
         rim.setUsingNonZeroWinding (false);
-        DropShadow (Colours::black, roundInt (12.5 * s), {}).drawForPath (g, rim);
+        drawTripletBlurShadow (g, rim, Colours::black, roundInt (12.5 * s));
     }
 
     const float b = (float) (1.2 * s);

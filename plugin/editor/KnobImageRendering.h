@@ -53,13 +53,24 @@ namespace KnobImages
         /** 0 .. modulo - 1. */
         int next (int modulo) noexcept
         {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
+            state = step (state);
             return (int) (state % (uint32_t) modulo);
         }
 
+        /** Moves on as if next() had been called this many times, in a few
+            thousand operations whatever the count, so that a long texture can be
+            drawn by several generators, each from its place in the sequence. */
+        void skip (uint64_t draws) noexcept;
+
     private:
+        static uint32_t step (uint32_t s) noexcept
+        {
+            s ^= s << 13;
+            s ^= s >> 17;
+            s ^= s << 5;
+            return s;
+        }
+
         uint32_t state;
     };
 

@@ -6,7 +6,9 @@
 #include "plugin/editor/TypedValueText.h"
 #include "plugin/shared/EmbeddedResources.h"
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 using namespace juce;
 
@@ -47,6 +49,38 @@ namespace
         Component* child;
         float x, y, w, h;
     };
+
+    constexpr int backgroundWidth = 2 * 2664, backgroundHeight = 2 * 394;
+
+    /** What the sheen makes of each grey level (0..255) in each row of the
+        background. The sheen is a vertical gradient and JUCE blends each colour
+        channel on its own, so a pixel's result depends only on its row and its
+        level: JUCE blends the sheen once over a strip of every level, and the
+        noise picks from it, the same bytes as blending over the whole image. */
+    std::vector<uint8> sheenOverLevels()
+    {
+        Image strip (Image::ARGB, 256, backgroundHeight, false);
+        {
+            const Image::BitmapData pixels (strip, Image::BitmapData::writeOnly);
+            for (int y = 0; y < backgroundHeight; ++y)
+                for (int v = 0; v < 256; ++v)
+                    reinterpret_cast<PixelARGB*> (pixels.getPixelPointer (v, y))->setARGB (255, (uint8) v, (uint8) v, (uint8) v);
+        }
+        {
+            Graphics g (strip);
+            ColourGradient sheen (Colour (0x06ffffffu), 0.0f, 0.0f, Colour (0x06ffffffu), 0.0f, (float) backgroundHeight, false);
+            sheen.addColour (0.5, Colour (0x00ffffffu));
+            g.setGradientFill (sheen);
+            g.fillAll();
+        }
+
+        std::vector<uint8> levels ((size_t) backgroundHeight * 256);
+        const Image::BitmapData pixels (strip, Image::BitmapData::readOnly);
+        for (int y = 0; y < backgroundHeight; ++y)
+            for (int v = 0; v < 256; ++v)
+                levels[(size_t) y * 256 + (size_t) v] = reinterpret_cast<const PixelARGB*> (pixels.getPixelPointer (v, y))->getRed();
+        return levels;
+    }
 }
 
 MainView::MainView (KVQqParamsManager* m, KVQq_LAF* laf)
@@ -134,10 +168,6 @@ MainView::MainView (KVQqParamsManager* m, KVQq_LAF* laf)
                           (Component*) &gainKnob })
         c->setExplicitFocusOrder (order++);
 
-    for (auto id : { normalBackgroundId, limitedBackgroundId })
-        if (! ImageCache::getFromHashCode (id).isValid())
-            ImageCache::addImageToCache (renderBackground (id == limitedBackgroundId), id);
-
     manager->addNonAutomatableListener (this, LIMITED_EDITION, false);
 }
 
@@ -184,37 +214,56 @@ void MainView::setGestureModifiers (const int& resetMask, const int& fineMask)
 //==============================================================================
 Image MainView::renderBackground (bool limitedEdition)
 {
-    Image image (Image::ARGB, 2 * 2664, 2 * 394, true);
-    KnobImages::Grain grain (limitedEdition ? 0x2545f491u : 0x9e3779b9u);
+    const auto sheen = sheenOverLevels();
+
+    // Opaque, so three bytes a pixel draw exactly as four would.
+    Image image (Image::RGB, backgroundWidth, backgroundHeight, false);
+    const Image::BitmapData pixels (image, Image::BitmapData::writeOnly);
+
+    // One noise sequence, row by row, drawn as four blocks of rows side by
+    // side: each block's generator starts at its place in the sequence, and the
+    // four independent generators keep the processor busy where one would wait.
+    constexpr int blocks = 4, blockRows = backgroundHeight / blocks;
+    static_assert (blockRows * blocks == backgroundHeight);
+    const int draws = limitedEdition ? 3 : 1;
+    std::array<KnobImages::Grain, blocks> grains;
+    for (int b = 0; b < blocks; ++b)
     {
-        const Image::BitmapData pixels (image, Image::BitmapData::writeOnly);
-        for (int y = 0; y < image.getHeight(); ++y)
+        grains[(size_t) b] = KnobImages::Grain (limitedEdition ? 0x2545f491u : 0x9e3779b9u);
+        grains[(size_t) b].skip ((uint64_t) b * (uint64_t) blockRows * (uint64_t) backgroundWidth * (uint64_t) draws);
+    }
+
+    for (int row = 0; row < blockRows; ++row)
+    {
+        std::array<uint8*, blocks> lines;
+        std::array<const uint8*, blocks> levels;
+        for (int b = 0; b < blocks; ++b)
         {
-            auto* line = pixels.getLinePointer (y);
-            for (int x = 0; x < image.getWidth(); ++x)
+            const int y = b * blockRows + row;
+            lines[(size_t) b] = pixels.getLinePointer (y);
+            levels[(size_t) b] = sheen.data() + (size_t) y * 256;
+        }
+
+        for (int x = 0; x < backgroundWidth; ++x)
+            for (size_t b = 0; b < blocks; ++b)
             {
-                auto* pixel = reinterpret_cast<PixelARGB*> (line + x * pixels.pixelStride);
+                auto* pixel = reinterpret_cast<PixelRGB*> (lines[b] + x * pixels.pixelStride);
+                const uint8* level = levels[b];
+                auto& grain = grains[b];
                 if (limitedEdition)
                 {
-                    const auto r = (uint8) (190 + grain.next (15));
-                    const auto g = (uint8) (26 + grain.next (15));
-                    const auto b = (uint8) (26 + grain.next (15));
-                    pixel->setARGB (255, r, g, b);
+                    const auto r = level[190 + grain.next (15)];
+                    const auto g = level[26 + grain.next (15)];
+                    const auto bl = level[26 + grain.next (15)];
+                    pixel->setARGB (255, r, g, bl);
                 }
                 else
                 {
-                    const auto level = (uint8) (26 + grain.next (10));
-                    pixel->setARGB (255, level, level, level);
+                    const auto grey = level[26 + grain.next (10)];
+                    pixel->setARGB (255, grey, grey, grey);
                 }
             }
-        }
     }
-
-    Graphics g (image);
-    ColourGradient sheen (Colour (0x06ffffffu), 0.0f, 0.0f, Colour (0x06ffffffu), 0.0f, (float) image.getHeight(), false);
-    sheen.addColour (0.5, Colour (0x00ffffffu));
-    g.setGradientFill (sheen);
-    g.fillAll();
     return image;
 }
 
@@ -224,28 +273,11 @@ void MainView::takeBackground()
     background = ImageCache::getFromHashCode (id);
     if (! background.isValid())
     {
-        // The cache let it expire: an opaque view must not show stale pixels.
+        // First shown here, or the cache let it expire: an opaque view must
+        // not show stale pixels.
         background = renderBackground (limitedEditionBadge.isLimited);
         ImageCache::addImageToCache (background, id);
     }
-    showUnderCurrentId (background);
-}
-
-void MainView::showUnderCurrentId (const Image& image)
-{
-    // juce::ImageCache keeps the first image added under an id, so id 0 holds
-    // one image of its own whose pixels are replaced by the background in use.
-    auto current = ImageCache::getFromHashCode (currentBackgroundId);
-    if (! current.isValid() || current.getBounds() != image.getBounds())
-    {
-        current = Image (Image::ARGB, image.getWidth(), image.getHeight(), false);
-        ImageCache::addImageToCache (current, currentBackgroundId);
-    }
-    if (current.getProperties()->getWithDefault ("edition", -1) == var ((int) limitedEditionBadge.isLimited))
-        return;
-
-    Graphics (current).drawImageAt (image, 0, 0);
-    current.getProperties()->set ("edition", (int) limitedEditionBadge.isLimited);
 }
 
 void MainView::paint (Graphics& g)

@@ -19,16 +19,16 @@ class KVQq_LAF;
     badge, over a noise-textured background.
 
     Laid out in a space of twice the design size (2664 x 394); every child
-    position scales with width / 1332. The two backgrounds (normal and limited
-    edition) are rendered once per process into juce::ImageCache; the one in
-    use is also kept under id 0. LIMITED EDITION swaps the background, the knob
-    images and the badge; a change from another thread is handed to the
+    position scales with width / 1332. The background of each edition (normal
+    and limited) is rendered once per process into juce::ImageCache, when a
+    view first shows that edition. LIMITED EDITION swaps the background, the
+    knob images and the badge; a change from another thread is handed to the
     message thread. */
 class MainView : public juce::Component,
                  public juce::VtParamsManager::NonAutomatableParamListener
 {
 public:
-    enum CacheId : juce::int64 { currentBackgroundId = 0, normalBackgroundId = 256, limitedBackgroundId = 257 };
+    enum CacheId : juce::int64 { normalBackgroundId = 256, limitedBackgroundId = 257 };
     static constexpr int designWidth = 1332;
 
     MainView (KVQqParamsManager* manager, KVQq_LAF* lookAndFeel);
@@ -42,7 +42,8 @@ public:
     void resized() override;
     void nonAutomatableParamChanged (int index, const juce::var& value) override;
 
-    /** Renders the background of one edition (5328 x 788 noise with a sheen). */
+    /** Renders the background of one edition (5328 x 788 noise with a sheen),
+        opaque: three bytes a pixel. */
     static juce::Image renderBackground (bool limitedEdition);
 
     // The controls, for the editor and for tests.
@@ -63,7 +64,6 @@ public:
 private:
     void installTextConversions();
     void takeBackground();
-    void showUnderCurrentId (const juce::Image&);
     void applyLimitedEdition (bool limited);
 
     KVQqParamsManager* manager;

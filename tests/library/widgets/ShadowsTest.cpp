@@ -1,4 +1,5 @@
 #include "library/widgets/Shadows.h"
+#include "support/ImageProbe.h"
 #include "support/TestPrinters.h"
 #include "plugin/shared/EmbeddedResources.h"
 #include <gtest/gtest.h>
@@ -296,5 +297,73 @@ TEST (Shadows, LeaveTheCallersColourAndClipAsSpecified)
         const auto expected = c.keepsColour ? callerColour : juce::Colour (0xff0000ff);
         EXPECT_EQ (image.getPixelAt (45, 45), expected) << c.name;
         EXPECT_EQ (image.getPixelAt (55, 55).getAlpha(), 0) << c.name;
+    }
+}
+
+//==============================================================================
+// JUCE's own blur behind DropShadow, read back raw: the shadow of a single-channel
+// image drawn in white onto a clear single-channel one is the blurred mask.
+static Bytes juceDropShadowBlur (int w, int h, const std::vector<juce::uint8>& v, int radius)
+{
+    juce::Image out (juce::Image::SingleChannel, w, h, true);
+    juce::Graphics g (out);
+    juce::DropShadow (juce::Colours::white, radius, {}).drawForImage (g, maskOf (w, h, v));
+    return bytesOf (out);
+}
+
+TEST (TripletBlur, MatchesJuceDropShadowBlurOnNoise)
+{
+    for (auto c : { BlurCase { 3, 3, 1 }, BlurCase { 17, 5, 2 }, BlurCase { 4, 30, 3 }, BlurCase { 40, 33, 12 } })
+    {
+        const auto v = noise (c.w * c.h, (unsigned) (c.w * 13 + c.h));
+        auto image = maskOf (c.w, c.h, v);
+        juce::tripletBlurSingleChannel (image, 2 * c.radius);
+        EXPECT_EQ (bytesOf (image), juceDropShadowBlur (c.w, c.h, v, c.radius)) << c;
+    }
+}
+
+TEST (TripletBlur, LeavesImagesOfTwoPixelsOrLessAlone)
+{
+    const auto v = noise (2 * 9, 3);
+    for (auto [w, h] : { std::pair { 2, 9 }, std::pair { 9, 2 } })
+    {
+        auto image = maskOf (w, h, v);
+        juce::tripletBlurSingleChannel (image, 4);
+        EXPECT_EQ (bytesOf (image), Bytes (v.begin(), v.end())) << w << "x" << h;
+    }
+}
+
+// The filter plate's rim shadow: a rounded plate cut out of a larger rectangle
+// (even-odd), clipped to the plate, at the panel's radius and at small ones.
+TEST (TripletBlurShadow, MatchesJuceDropShadowForAPathPixelForPixel)
+{
+    juce::Path rim;
+    rim.addRoundedRectangle (10.0f, 8.0f, 70.0f, 60.0f, 9.0f);
+    rim.addRectangle (-10.0f, -10.0f, 116.0f, 100.0f);
+    rim.setUsingNonZeroWinding (false);
+
+    struct Case { const char* what; int radius; juce::Rectangle<int> clip; };
+    const Case cases[] {
+        { "radius 1, unclipped", 1, { 0, 0, 96, 80 } },
+        { "radius 25, clipped to the plate", 25, { 10, 8, 70, 60 } },
+        { "radius 6, clip cutting the shadow", 6, { 50, 0, 46, 30 } },
+    };
+    const juce::Colour colour (0xc0102030u);
+    for (auto& c : cases)
+    {
+        const auto draw = [&] (bool triplet)
+        {
+            return ImageProbe::paint (96, 80, [&] (juce::Graphics& g)
+            {
+                g.reduceClipRegion (c.clip);
+                if (triplet)
+                    juce::drawTripletBlurShadow (g, rim, colour, c.radius);
+                else
+                    juce::DropShadow (colour, c.radius, {}).drawForPath (g, rim);
+            });
+        };
+        const auto ours = draw (true);
+        EXPECT_EQ (ImageProbe::firstDifference (ours, draw (false)), "") << c.what;
+        EXPECT_FALSE (allClear (ours)) << c.what << ": nothing drawn";
     }
 }

@@ -318,6 +318,8 @@ TEST_F (EditorFixture, WritesScreenshotsWhenAsked)
     write ("editor-scale-1.png");
     set (SCALE_FACTOR, 2.0);
     write ("editor-scale-2.png");
+    set (SCALE_FACTOR, 0.5);
+    write ("editor-scale-0.5.png");
     set (SCALE_FACTOR, 1.0);
     set (SNAPSHOT_VISIBLE, true);
     set (ANALYSER_ON_OFF, true);

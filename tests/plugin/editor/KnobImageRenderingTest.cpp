@@ -161,6 +161,21 @@ TEST (KnobImages, GrainStaysInEachTexturesLevels)
     }
 }
 
+// A long texture is drawn by generators that start partway through the
+// sequence: skipping must land exactly where drawing one by one does.
+TEST (KnobImages, GrainSkipLandsWhereDrawingOneByOneDoes)
+{
+    for (uint64_t draws : { 0ull, 1ull, 2ull, 31ull, 1049576ull, 3145728ull })
+    {
+        Grain drawn (0x2545f491u), skipped (0x2545f491u);
+        for (uint64_t i = 0; i < draws; ++i)
+            drawn.next (7);
+        skipped.skip (draws);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (skipped.next (1 << 30), drawn.next (1 << 30)) << "after " << draws << " draws, draw " << i;
+    }
+}
+
 TEST (KnobImages, LayerSizesFollowTheKnobWidth)
 {
     const KnobGeometry k (234);

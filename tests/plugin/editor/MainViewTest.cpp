@@ -1,5 +1,6 @@
 #include "plugin/editor/MainView.h"
 #include "plugin/editor/KVQq_LAF.h"
+#include "plugin/editor/KnobImageRendering.h"
 #include "support/ImageProbe.h"
 #include "support/TestPrinters.h"
 #include "support/WriteLoggingStore.h"
@@ -119,9 +120,8 @@ TEST_F (MainViewTest, LimitedEditionSwapsBackgroundBadgeAndCaps)
     EXPECT_TRUE (red.getRed() >= 190 && red.getRed() <= 205 && red.getGreen() < 45) << juce::String::toHexString ((int) red.getARGB());
     for (juce::int64 id = 258; id <= 261; ++id)
         EXPECT_TRUE (juce::ImageCache::getFromHashCode (id).isValid()) << id;
-    EXPECT_EQ (ImageProbe::firstDifference (juce::ImageCache::getFromHashCode (MainView::currentBackgroundId),
-                                            juce::ImageCache::getFromHashCode (MainView::limitedBackgroundId)), "")
-        << "the background in use is under id 0";
+    EXPECT_TRUE (v.getBackground() == juce::ImageCache::getFromHashCode (MainView::limitedBackgroundId));
+    EXPECT_FALSE (juce::ImageCache::getFromHashCode (0).isValid()) << "no second copy of the background under id 0";
 
     const auto rendered = laf.getRenderedImageCount();
     store->setNonAutomatableValue (nullptr, LIMITED_EDITION, true);
@@ -152,6 +152,70 @@ TEST_F (MainViewTest, AnExpiredBackgroundIsRenderedAgain)
     make();
     const auto pixel = paintView().getPixelAt (5, 98);
     EXPECT_GE (pixel.getRed(), 26) << "not left blank";
+}
+
+// Each background is 12.6 MB: a view renders only the edition it shows.
+TEST_F (MainViewTest, RendersTheBackgroundOfTheEditionShownOnly)
+{
+    view.reset();
+    juce::ImageCache::releaseUnusedImages();
+    make();
+    EXPECT_TRUE (juce::ImageCache::getFromHashCode (MainView::normalBackgroundId).isValid());
+    EXPECT_FALSE (juce::ImageCache::getFromHashCode (MainView::limitedBackgroundId).isValid());
+    EXPECT_FALSE (juce::ImageCache::getFromHashCode (0).isValid()) << "no second copy of the background under id 0";
+}
+
+// The background drawn the plain way: the noise pixel by pixel, then the sheen
+// filled over the whole image.
+static juce::Image plainBackground (bool limited)
+{
+    juce::Image image (juce::Image::ARGB, 5328, 788, true);
+    KnobImages::Grain grain (limited ? 0x2545f491u : 0x9e3779b9u);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            if (limited)
+            {
+                const auto r = (juce::uint8) (190 + grain.next (15));
+                const auto g = (juce::uint8) (26 + grain.next (15));
+                const auto b = (juce::uint8) (26 + grain.next (15));
+                image.setPixelAt (x, y, juce::Colour (r, g, b));
+            }
+            else
+            {
+                const auto level = (juce::uint8) (26 + grain.next (10));
+                image.setPixelAt (x, y, juce::Colour (level, level, level));
+            }
+        }
+
+    juce::Graphics g (image);
+    juce::ColourGradient sheen (juce::Colour (0x06ffffffu), 0.0f, 0.0f, juce::Colour (0x06ffffffu), 0.0f, 788.0f, false);
+    sheen.addColour (0.5, juce::Colour (0x00ffffffu));
+    g.setGradientFill (sheen);
+    g.fillAll();
+    return image;
+}
+
+TEST (MainViewBackground, IsTheNoiseUnderTheSheenPixelForPixel)
+{
+    for (bool limited : { false, true })
+    {
+        const auto rendered = MainView::renderBackground (limited);
+        const auto plain = plainBackground (limited);
+        ASSERT_EQ (rendered.getBounds(), plain.getBounds());
+        const juce::Image::BitmapData a (rendered, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (plain, juce::Image::BitmapData::readOnly);
+        std::string difference;
+        for (int y = 0; y < plain.getHeight() && difference.empty(); ++y)
+            for (int x = 0; x < plain.getWidth(); ++x)
+                if (a.getPixelColour (x, y) != b.getPixelColour (x, y))
+                {
+                    difference = "pixel (" + std::to_string (x) + ", " + std::to_string (y) + "): "
+                                 + a.getPixelColour (x, y).toString().toStdString() + " vs " + b.getPixelColour (x, y).toString().toStdString();
+                    break;
+                }
+        EXPECT_EQ (difference, "") << (limited ? "limited" : "normal") << " edition";
+    }
 }
 
 TEST_F (MainViewTest, WritesScreenshotsWhenAsked)
