@@ -21,58 +21,30 @@ VT_FFT_Stage::VT_FFT_Stage (int fftOrder, const std::atomic<int>& code, const Bu
         for (auto& buffer : fifoBuffers)
             half.emplace_back (buffer.getNumChannels(), 2 * size);
 
+    std::vector<int> channels;
+    for (auto& buffer : fifoBuffers)
+        channels.push_back (buffer.getNumChannels());
+
+    slots.configure (maxSlots, std::move (channels), size);
     ensureSlots (overlapCode.load());
     resetStopped();
-    configureSlots (slotsFor (overlapCode.load()));
+    slots.use (slotsFor (overlapCode.load()));
 }
 
 int VT_FFT_Stage::slotsFor (int code) const noexcept
 {
     // A code above N would leave a hop of 0 samples: the loop would never advance.
-    return jlimit (1, std::min ({ maxSlots, size, jmax (1, slotsBuilt.load (std::memory_order_acquire)) }), code);
+    return jlimit (1, std::min ({ maxSlots, size, jmax (1, slots.getNumBuilt()) }), code);
 }
 
 void VT_FFT_Stage::ensureSlots (int code)
 {
-    const auto wanted = jlimit (1, jmin (maxSlots, size), code);
-
-    // A slot past the count is never touched by the analysis thread, so it can be
-    // built here; the count is published after it.
-    for (auto built = slotsBuilt.load(); built < wanted; ++built)
-    {
-        auto& slot = frameSlots[(size_t) built];
-
-        for (auto& buffer : fifoBuffers)
-        {
-            slot.emplace_back (buffer.getNumChannels(), size);
-            slot.back().clear();
-        }
-
-        slotsBuilt.store (built + 1, std::memory_order_release);
-    }
+    slots.build (jlimit (1, jmin (maxSlots, size), code));
 }
 
 bool VT_FFT_Stage::isStereo (int group) const noexcept
 {
     return channelConfig == 2 || (channelConfig == 1 && group > 0);
-}
-
-// Slot k starts k hops in, so exactly one slot completes a frame per step.
-void VT_FFT_Stage::configureSlots (int slots) noexcept
-{
-    slotsInUse = slots;
-    hop = size / slots;
-
-    const auto built = slotsBuilt.load (std::memory_order_acquire);
-
-    for (int k = 0; k < maxSlots; ++k)
-    {
-        writePositions[(size_t) k] = k < slots ? k * hop : 0;
-
-        if (k < built)
-            for (auto& b : frameSlots[(size_t) k])
-                b.clear();
-    }
 }
 
 void VT_FFT_Stage::selectWindow (int index) noexcept
@@ -82,29 +54,15 @@ void VT_FFT_Stage::selectWindow (int index) noexcept
 
 void VT_FFT_Stage::processOverlap (int code, int start1, int size1, int start2, int size2) noexcept
 {
-    if (slotsFor (code) != slotsInUse)
-        configureSlots (slotsFor (code));
+    if (slotsFor (code) != slots.getNumInUse())
+        slots.use (slotsFor (code));
 
     const auto numGroups = getNumGroups();
+    const VtFifoRegions regions { start1, size1, start2, size2 };
+    auto chosen = slots.writeHop (fifoBuffers.data(), (size_t) numGroups, regions, fifoSilent);
 
-    for (int g = 0; g < numGroups; ++g)
-    {
-        const auto& source = fifoBuffers[(size_t) g];
-        const bool silent = fifoSilent[g].load (std::memory_order_acquire);
-
-        for (int k = 0; k < slotsInUse; ++k)
-            writeHopIntoSlot (frameSlots[(size_t) k][(size_t) g], writePositions[(size_t) k],
-                              source, start1, size1, start2, size2, silent);
-    }
-
-    int chosen = slotsInUse - 1;
-    for (int k = slotsInUse; --k >= 0;)
-    {
-        auto& pos = writePositions[(size_t) k];
-        pos = (pos + hop) % size;
-        if (pos == 0)
-            chosen = k;
-    }
+    if (chosen < 0)
+        chosen = slots.getNumInUse() - 1;
 
     const auto back = 1 - (exchange.load (std::memory_order_acquire) & frontBit);
     const auto windowLength = jmin (currentWindow->size(), size);
@@ -112,7 +70,7 @@ void VT_FFT_Stage::processOverlap (int code, int start1, int size1, int start2, 
     for (int g = 0; g < numGroups; ++g)
     {
         auto& target = work[(size_t) back][(size_t) g];
-        const auto& frame = frameSlots[(size_t) chosen][(size_t) g];
+        const auto& frame = slots.getSlot (chosen)[(size_t) g];
         target.clear();
 
         for (int c = 0; c < target.getNumChannels(); ++c)
@@ -144,12 +102,7 @@ void VT_FFT_Stage::reset() noexcept
     for (auto& b : work[(size_t) back])
         b.clear();
 
-    const auto built = slotsBuilt.load (std::memory_order_acquire);
-
-    for (int k = 0; k < built; ++k)
-        for (auto& b : frameSlots[(size_t) k])
-            b.clear();
-
+    slots.clear();
     exchange.fetch_and (~newBit, std::memory_order_acq_rel);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include "library/analysis/VtFftFrameSlots.h"
 #include <array>
 #include <atomic>
 #include <memory>
@@ -50,7 +51,7 @@ public:
     /** Builds the slots an overlap code needs; call before the code is used. The
         thread that selects sizes and overlaps, never the analysis thread. */
     void ensureSlots (int code);
-    int getNumSlotsBuilt() const noexcept       { return slotsBuilt.load (std::memory_order_acquire); }
+    int getNumSlotsBuilt() const noexcept       { return slots.getNumBuilt(); }
     int getHop() const noexcept                 { return getHopFor (overlapCode.load()); }
 
     /** Clears the slots and the buffers being written, and withdraws the last
@@ -71,14 +72,13 @@ public:
 
     int getFftSize() const noexcept                    { return size; }
     int getNumGroups() const noexcept                  { return (int) work[0].size(); }
-    int getSlotWritePosition (int slot) const noexcept { return writePositions[(size_t) slot]; }
+    int getSlotWritePosition (int slot) const noexcept { return slots.getWritePosition (slot); }
     const Array<float>& getWindow (int index) const    { return windows[(size_t) jlimit (0, numWindows - 1, index)]; }
 
 private:
     enum : int { frontBit = 1, newBit = 2, readingBit = 4 };
 
     void processOverlap (int code, int start1, int size1, int start2, int size2) noexcept;
-    void configureSlots (int slotsInUse) noexcept;
     void publish() noexcept;
     int slotsFor (int code) const noexcept;   // also bounded by the slots built
     bool isStereo (int group) const noexcept;
@@ -92,11 +92,7 @@ private:
     const BufferList& fifoBuffers;
     const std::atomic<bool>* fifoSilent;
 
-    std::array<BufferList, maxSlots> frameSlots;   // the first slotsBuilt are in use
-    std::atomic<int> slotsBuilt { 0 };
-    std::array<int, maxSlots> writePositions {};
-    int slotsInUse = 0;
-    int hop = 0;
+    VtFftFrameSlots slots;
 
     std::array<BufferList, 2> work;
     std::atomic<int> exchange { 0 };

@@ -147,13 +147,11 @@ void VtFftCorrelationProcessor::applyOverlap()
     const auto n = frameCopy.getNumSamples();
     const auto k = jlimit (1, n, overlap.load());   // a later smaller size must not leave hop 0
 
-    frameSlots.resize ((size_t) k);
-    writePositions.assign ((size_t) k, 0);
-    for (auto& slot : frameSlots)
-        slot.setSize (numChannels, n);
+    frameSlots.configure (k, { numChannels }, n);
+    frameSlots.build (k);
+    frameSlots.use (k);
 
-    hop = n / k;
-    const auto capacity = 2 * jmax (hop, maxBlockSize);
+    const auto capacity = 2 * jmax (frameSlots.getHop(), maxBlockSize);
     fifo = std::make_unique<AbstractFifo> (capacity);
     fifoBuffer.setSize (numChannels, capacity);
     resetBuffers();
@@ -166,7 +164,6 @@ void VtFftCorrelationProcessor::applyWindow()
     fillWindowSummingToSize (window.getRawDataPointer(), n, windowType.load());
 }
 
-// Slot k starts k hops in, so exactly one slot completes a frame per step.
 void VtFftCorrelationProcessor::resetBuffers() noexcept
 {
     if (fifo != nullptr)
@@ -174,13 +171,7 @@ void VtFftCorrelationProcessor::resetBuffers() noexcept
 
     fifoBuffer.clear();
     fifoSilent = true;
-
-    for (size_t k = 0; k < frameSlots.size(); ++k)
-    {
-        frameSlots[k].clear();
-        writePositions[k] = (int) k * hop;
-    }
-
+    frameSlots.reset();
     frameCopy.clear();
 }
 
@@ -245,36 +236,25 @@ VtFftCorrelationProcessor::StepResult VtFftCorrelationProcessor::analysisStep() 
     if (threadAck.load())
         return StepResult::paused;
 
+    const auto hop = frameSlots.getHop();
     const auto ready = fifo->getNumReady();
     if (ready < hop)
         return StepResult::waitingForData;
 
-    int start1, size1, start2, size2;
-    fifo->prepareToRead (jmin (ready, hop), start1, size1, start2, size2);
-
-    const auto n = frameCopy.getNumSamples();
-    const bool silent = fifoSilent.load (std::memory_order_acquire);
-
-    for (size_t k = 0; k < frameSlots.size(); ++k)
-    {
-        auto& pos = writePositions[k];
-        writeHopIntoSlot (frameSlots[k], pos, fifoBuffer, start1, size1, start2, size2, silent);
-        pos = (pos + hop) % n;
-    }
+    const auto regions = VtFifoRegions::forRead (*fifo, jmin (ready, hop));
+    const auto completed = frameSlots.writeHop (&fifoBuffer, 1, regions, &fifoSilent);
 
     if (frameRequested.load (std::memory_order_acquire))
     {
         frameCopy.clear();
 
-        for (size_t k = 0; k < frameSlots.size(); ++k)
+        if (completed >= 0)
         {
-            if (writePositions[k] != 0)
-                continue;
+            const auto& frame = frameSlots.getSlot (completed)[0];
 
-            if (! frameSlots[k].hasBeenCleared())
+            if (! frame.hasBeenCleared())
                 for (int c = 0; c < numChannels; ++c)
-                    frameCopy.copyFrom (c, 0, frameSlots[k], c, 0, n);
-            break;
+                    frameCopy.copyFrom (c, 0, frame, c, 0, frameCopy.getNumSamples());
         }
 
         published.store (halfToggle ? &halfA : &halfB, std::memory_order_release);
@@ -282,7 +262,7 @@ VtFftCorrelationProcessor::StepResult VtFftCorrelationProcessor::analysisStep() 
         frameRequested.store (false, std::memory_order_release);
     }
 
-    fifo->finishedRead (size1 + size2);
+    fifo->finishedRead (regions.total());
     return StepResult::processed;
 }
 

@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 #include "library/analysis/VtArmedTimer.h"
+#include "library/analysis/VtFftFrameSlots.h"
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -53,9 +54,9 @@ public:
     bool isActive() const noexcept              { return active.load(); }
 
     /** Applied state, for views and tests. */
-    int getHop() const noexcept                 { return hop; }
-    int getNumSlots() const noexcept            { return (int) frameSlots.size(); }
-    int getSlotWritePosition (int slot) const   { return writePositions[(size_t) slot]; }
+    int getHop() const noexcept                 { return frameSlots.getHop(); }
+    int getNumSlots() const noexcept            { return frameSlots.getNumInUse(); }
+    int getSlotWritePosition (int slot) const   { return frameSlots.getWritePosition (slot); }
     int getFifoCapacity() const noexcept        { return fifo != nullptr ? fifo->getTotalSize() : 0; }
     const Array<float>& getWindow() const noexcept  { return window; }
     int getAppliedFftSize() const noexcept      { return frameCopy.getNumSamples(); }
@@ -118,14 +119,12 @@ private:
 
     AudioBuffer<float> fifoBuffer;
     std::atomic<bool> fifoSilent { true };
-    std::vector<AudioBuffer<float>> frameSlots;
+    VtFftFrameSlots frameSlots;
     AudioBuffer<float> frameCopy;
     std::atomic<bool> frameRequested { false };
     bool halfToggle = true;
     AudioBuffer<float> halfA, halfB;
     std::atomic<AudioBuffer<float>*> published { &halfA };
-    std::vector<int> writePositions;
-    int hop = 0;
 
     std::atomic<bool> reconfigRequested { false };
     std::atomic<bool> audioAck { false }, readerAck { false }, threadAck { false };

@@ -2,20 +2,20 @@
 
 #include <JuceHeader.h>
 
-#include "library/analysis/VtFftChartBuilderInterface.h"
-#include "library/analysis/VtFilterSpectralPlot.h"
-#include "library/analysis/VtRetiredPlots.h"
 #include "library/analysis/VtArmedTimer.h"
+#include "library/analysis/VtConfigGuard.h"
+#include "library/analysis/VtDataReadySignal.h"
+#include "library/analysis/VtFftChartBuilderInterface.h"
+#include "library/analysis/VtFftFrameSlots.h"
+#include "library/analysis/VtFftPlotSlots.h"
+#include "library/analysis/VtFftSpectrumModes.h"
+#include "library/analysis/VtFilterSpectralPlot.h"
 
 #include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#if JUCE_LINUX || JUCE_BSD
- #include <semaphore.h>
-#endif
 
 namespace juce
 {
@@ -27,6 +27,10 @@ namespace juce
     the message thread through a double buffer. Every settings change is applied
     by the engine's 100 ms timer, only after the audio side, the editor side and
     the analysis thread have each acknowledged a pause.
+
+    The frames come from VtFftFrameSlots, the spectra from VtFftSpectrumModes,
+    the filter plots live in VtFftPlotSlots; this class holds the FIFO, the
+    handshake and the frame hand-off.
 */
 class VtFftProcessor : public Thread,
                        public VtArmedTimer
@@ -48,13 +52,13 @@ public:
 
     enum ProcessingMode
     {
-        loudestChannel = 0,
-        leftChannel,
-        rightChannel,
-        sumOfChannels,
-        differenceOfChannels,
-        stereoStatistics,
-        numProcessingModes
+        loudestChannel = VtFftSpectrumModes::loudestChannel,
+        leftChannel = VtFftSpectrumModes::leftChannel,
+        rightChannel = VtFftSpectrumModes::rightChannel,
+        sumOfChannels = VtFftSpectrumModes::sumOfChannels,
+        differenceOfChannels = VtFftSpectrumModes::differenceOfChannels,
+        stereoStatistics = VtFftSpectrumModes::stereoStatistics,
+        numProcessingModes = VtFftSpectrumModes::numModes
     };
 
     /** How the groups' channel counts fall. The engine itself only asks whether
@@ -71,12 +75,7 @@ public:
 
     /** The stereo statistics last published in stereoStatistics mode, one buffer
         (1 channel by N/2) per group in each list; null lists before the first. */
-    struct Statistics
-    {
-        const BufferList* crossSpectrum = nullptr;
-        const BufferList* leftPower = nullptr;
-        const BufferList* rightPower = nullptr;
-    };
+    using Statistics = VtFftSpectrumModes::Statistics;
 
     static constexpr int maxChannelGroups = 16;
     static constexpr int minFftOrder = 5;
@@ -90,7 +89,7 @@ public:
         longer block than this loses its excess, as a block that does not fit does. */
     static constexpr int maxBlockSizeLimit = 1 << 18;
 
-    static constexpr float silenceDb = -400.0f;
+    static constexpr float silenceDb = VtFftSpectrumModes::silenceDb;
 
     VtFftProcessor();
     ~VtFftProcessor() override;
@@ -154,17 +153,17 @@ public:
     Array<VtFilterSpectralPlot*> getFilterSpectralPlots();
 
     /** Called by an attached plot: re-run its finaliseCurves on the next pass. */
-    void requestPlotFinalise (int group) noexcept;
+    void requestPlotFinalise (int group) noexcept  { plots.requestFinalise (group); }
 
-    Statistics getPublishedStatistics() const noexcept;
+    Statistics getPublishedStatistics() const noexcept     { return modes.getPublishedStatistics(); }
 
     //==============================================================================
     /** Applied state, for views and tests (message thread). */
     int getHop() const noexcept                    { return hop; }
-    int getNumSlots() const noexcept               { return (int) frameSlots.size(); }
-    int getSlotWritePosition (int slot) const noexcept;
+    int getNumSlots() const noexcept               { return frameSlots.getNumInUse(); }
+    int getSlotWritePosition (int slot) const noexcept     { return frameSlots.getWritePosition (slot); }
     int getFifoCapacity() const noexcept           { return fifo != nullptr ? fifo->getTotalSize() : 0; }
-    const std::vector<float>& getWindowTable() const noexcept  { return windowTable; }
+    const std::vector<float>& getWindowTable() const noexcept  { return modes.getWindowTable(); }
     bool isReconfigurationPending() const noexcept { return reconfigurationRequested.load(); }
     bool areAllPartiesPaused() const noexcept      { return audioAck.load() && editorAck.load() && threadAck.load(); }
     bool isAnyPartyPaused() const noexcept         { return audioAck.load() || editorAck.load() || threadAck.load(); }
@@ -189,56 +188,6 @@ protected:
     const BufferList& getAssembledFrames() const noexcept  { return *assembledFrames; }
 
 private:
-    //==============================================================================
-    /** Wakes the analysis thread from the audio thread without a lock. */
-    class DataReadySignal
-    {
-    public:
-        DataReadySignal();
-        ~DataReadySignal();
-        void signal() noexcept;
-        void wake() noexcept;
-        template <typename Predicate> void wait (int milliseconds, Predicate hasData);
-
-    private:
-        std::atomic<bool> sleeping { false };
-       #if JUCE_LINUX || JUCE_BSD
-        sem_t semaphore;
-       #else
-        WaitableEvent event;
-       #endif
-        void timedWait (int milliseconds) noexcept;
-        JUCE_DECLARE_NON_COPYABLE (DataReadySignal)
-    };
-
-    /** Keeps prepare (host thread) and the message-thread configuration paths
-        apart. Re-entrant on one thread; never used by the audio or analysis thread. */
-    class ConfigGuard
-    {
-    public:
-        bool tryEnter() noexcept;
-        void enter() noexcept;
-        void exit() noexcept;
-
-    private:
-        std::atomic<Thread::ThreadID> owner { nullptr };
-        int depth = 0;
-    };
-
-    struct ScopedConfig;
-
-    struct GroupSlot
-    {
-        std::atomic<bool> enabled { false };
-        std::atomic<VtFilterSpectralPlot*> plot { nullptr };
-        std::atomic<VtFilterSpectralPlot*> pendingPlot { nullptr };
-        std::atomic<bool> replaceFlag { false };
-        std::atomic<bool> finaliseFlag { false };
-        std::atomic<bool> updateFlag { false };
-    };
-
-    using ProcessingFunction = std::function<bool (BufferList&, BufferList&)>;
-
     /** A setting as last requested from any thread, and whether the timer has
         yet to apply it. */
     template <typename Value>
@@ -257,8 +206,8 @@ private:
         std::atomic<bool> changed { false };
     };
 
-    /** What one analysed row is made of: one channel, or two summed or subtracted. */
-    enum class ChannelMix { single, sum, difference };
+    /** What the analysis pass runs on a frame. */
+    enum class Pass { none, spectra, statistics };
 
     //==============================================================================
     void requestReconfiguration();
@@ -268,44 +217,32 @@ private:
     void parkEveryParty();
     int takeLayout (const ChannelLayout&);
     void sizeGroupLists (int numGroups);
-    void preparePlots (double sampleRate, int numGroups);
     void sizeCallerBuffers (BufferList&, int numGroups) const;
     void requestEverySetting (int numGroups);
 
     void applyFftSize();
     void applyOverlap();
-    void applyWindow();
     void selectProcessingFunction();
-    void sizeStatistics();
 
     void resetFifoNow() noexcept;
     void resetFifoFromReader() noexcept;
     void clearOutputsImpl();
-    void zeroStatistics (bool includingPublished) noexcept;
     void fillHalf (BufferList& half, float value) noexcept;
 
-    void refreshPlots();
     void readHopIntoSlots();
     void assembleFrames() noexcept;
     void publishFrame();
+    bool runPass (BufferList& out, const BufferList& in);
 
     int channelsOfGroup (int g) const noexcept;
+    std::vector<int> channelsPerGroup() const;
+    VtFftSpectrumModes::Groups groupsForPass() const noexcept;
     double now() const;
-
-    // Processing (one frame to pixel spectra)
-    void analyse (float* y, const float* x0, const float* x1, ChannelMix,
-                  const VtFilterSpectralPlot* plot, int curveChannel,
-                  const VtFftChartBuilderInterface::Geometry& geometry) noexcept;
-    bool processGroups (BufferList& out, BufferList& in, int mode);
-    bool processStatistics (BufferList& out, BufferList& in);
 
     //==============================================================================
     std::atomic<int> groupCount { 0 };
     ChannelLayout layout;
     std::unique_ptr<AbstractFifo> fifo;
-    std::unique_ptr<dsp::FFT> fft;
-    std::vector<float> windowTable;
-    std::vector<float> singleWindow, combinedWindow;   // the table times 2/N and 1/N
 
     RequestedSetting<int> fftSize { 2048 };
     RequestedSetting<int> windowType { (int) dsp::WindowingFunction<float>::blackmanHarris };
@@ -316,11 +253,10 @@ private:
     // The settings in use; the setters change only the requested values above.
     int appliedFftSize = 2048;
     int appliedMode = 0;
-    ProcessingFunction processingFunction;
+    Pass pass = Pass::none;
 
     BufferList fifoBuffers;
-    std::vector<BufferList> frameSlots;
-    int slotGroupCount = 0;
+    VtFftFrameSlots frameSlots;
     BufferList frames;
     BufferList* assembledFrames = &frames;   // a full slot is analysed where it lies
 
@@ -330,12 +266,8 @@ private:
     std::atomic<BufferList*> publishedFrame { &firstHalf };
     BufferList* currentFrame = &secondHalf;
 
-    std::array<std::array<BufferList, 3>, 2> statisticSets;   // [set][cross, left, right]
-    std::atomic<int> publishedStatistics { -1 };
-    std::array<BufferList, 3> accumulators;
-    BufferList statisticWork;
+    VtFftSpectrumModes modes;
 
-    std::vector<int> slotWritePositions;
     int missCount = 0;
     bool missArmed = false;
     double lastFrameTakenMs = 0.0;
@@ -351,16 +283,15 @@ private:
     std::atomic<bool> fifoResetRequested { false };
     std::atomic<bool> statisticsResetRequested { false };
 
-    DataReadySignal dataReadyEvent;
+    VtDataReadySignal dataReadyEvent;
     WaitableEvent resumeEvent;
     std::atomic<double> sampleRate { 44100.0 };
 
-    std::atomic<bool> plotsRefresh { false };
-    VtRetiredPlots retiredPlots;   // replaced plots, deleted on the message thread
-    std::array<GroupSlot, maxChannelGroups> groupSlots;
-    std::atomic<int> numPlots { 0 };
+    std::array<std::atomic<bool>, maxChannelGroups> groupEnabled {};
+    VtFftPlotSlots plots { *this };
+    const VtFftPlotSlots::ChannelsOf channelsOf { [this] (int g) { return channelsOfGroup (g); } };
 
-    ConfigGuard configGuard;
+    VtConfigGuard configGuard;
     std::function<double()> timeSource;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtFftProcessor)

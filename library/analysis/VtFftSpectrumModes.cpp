@@ -1,0 +1,310 @@
+#include "library/analysis/VtFftSpectrumModes.h"
+#include "library/analysis/VtFastPowerToDb.h"
+#include "library/analysis/VtFftFrameHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace juce
+{
+
+namespace
+{
+    void powersToDb (const float* __restrict complexBins, float* __restrict db, int numBins) noexcept
+    {
+        for (int k = 0; k < numBins; ++k)
+        {
+            const auto re = complexBins[2 * k];
+            const auto im = complexBins[2 * k + 1];
+            db[k] = vtFastPowerToDb (re * re + im * im, VtFftSpectrumModes::silenceDb);
+        }
+    }
+
+    void sizeAndClear (std::vector<AudioBuffer<float>>& list, size_t numGroups, int channels, int samples)
+    {
+        list.resize (numGroups);
+
+        for (auto& b : list)
+        {
+            b.setSize (channels, samples);
+            b.clear();
+        }
+    }
+}
+
+void VtFftSpectrumModes::setSize (int fftSize)
+{
+    size = fftSize;
+    fft = std::make_unique<dsp::FFT> (roundToInt (std::log2 ((double) fftSize)));
+}
+
+void VtFftSpectrumModes::setWindow (int windowType)
+{
+    const auto n = jmax (0, size);
+    windowTable.resize ((size_t) n);
+    fillWindowSummingToSize (windowTable.data(), n,
+                             jlimit (0, (int) dsp::WindowingFunction<float>::numWindowingMethods - 1, windowType));
+
+    singleWindow.resize ((size_t) n);
+    combinedWindow.resize ((size_t) n);
+    FloatVectorOperations::copyWithMultiply (singleWindow.data(), windowTable.data(), 2.0f / (float) n, n);
+    FloatVectorOperations::copyWithMultiply (combinedWindow.data(), windowTable.data(), 1.0f / (float) n, n);
+}
+
+//==============================================================================
+void VtFftSpectrumModes::analyse (float* y, const float* x0, const float* x1, Mix mix,
+                                  const VtFilterSpectralPlot* plot, int curveChannel,
+                                  const VtFftChartBuilderInterface::Geometry& geometry) noexcept
+{
+    const auto n = size;
+    const auto numBins = n / 2;
+
+    // Scale (2/N alone, 1/N for a sum or difference) and window in one pass.
+    if (mix == Mix::single)
+    {
+        FloatVectorOperations::multiply (y, x0, singleWindow.data(), jmin (n, (int) singleWindow.size()));
+    }
+    else
+    {
+        FloatVectorOperations::copy (y, x0, n);
+
+        if (mix == Mix::difference)
+            FloatVectorOperations::subtract (y, x1, n);
+        else
+            FloatVectorOperations::add (y, x1, n);
+
+        FloatVectorOperations::multiply (y, combinedWindow.data(), jmin (n, (int) combinedWindow.size()));
+    }
+
+    fft->performRealOnlyForwardTransform (y, true);
+
+    // Bins 0 to N/2 - 1 read entries 0 to N - 1; the dB values go behind them first.
+    powersToDb (y, y + n, numBins);
+    FloatVectorOperations::copy (y, y + n, numBins);
+
+    if (plot != nullptr)
+        plot->addCurveTo (y, curveChannel, numBins);
+
+    const auto range = geometry.maxLevel - geometry.minLevel;
+
+    if (range == 0.0f || ! std::isfinite (range))
+    {
+        FloatVectorOperations::fill (y, geometry.bottom, numBins);
+        return;
+    }
+
+    const auto pixelsPerDb = geometry.height / range;
+    FloatVectorOperations::multiply (y, -pixelsPerDb, numBins);
+    FloatVectorOperations::add (y, geometry.top + geometry.height + geometry.minLevel * pixelsPerDb, numBins);
+    FloatVectorOperations::min (y, y, geometry.bottom, numBins);
+}
+
+bool VtFftSpectrumModes::analyseGroups (BufferList& out, const BufferList& in, int mode,
+                                        const VtFftChartBuilderInterface::Geometry& geometry, const Groups& groups) noexcept
+{
+    if (fft == nullptr)
+        return false;
+
+    const auto n = size;
+    const auto numGroups = std::min ({ (int) out.size(), (int) in.size(), groups.count });
+
+    for (int g = 0; g < numGroups; ++g)
+    {
+        if (! groups.isEnabled (g))
+            continue;
+
+        auto& o = out[(size_t) g];
+        const auto& x = in[(size_t) g];
+        const auto channels = jmin (o.getNumChannels(), x.getNumChannels());
+
+        if (channels == 0 || o.getNumSamples() < 2 * n || x.getNumSamples() < n)
+            continue;
+
+        const auto* plot = groups.plots != nullptr ? groups.plots->get (g) : nullptr;
+        auto* y = o.getWritePointer (0);
+        int written = 1;
+
+        switch (mode)
+        {
+            case loudestChannel:
+                for (int i = 0; i < channels; ++i)
+                    analyse (o.getWritePointer (i), x.getReadPointer (i), nullptr, Mix::single, plot, i, geometry);
+
+                // Smaller pixel rows are higher levels.
+                for (int i = 1; i < channels; ++i)
+                    FloatVectorOperations::min (y, y, o.getReadPointer (i), n / 2);
+
+                written = channels;
+                break;
+
+            case leftChannel:
+                analyse (y, x.getReadPointer (0), nullptr, Mix::single, plot, 0, geometry);
+                break;
+
+            case rightChannel:
+                if (channels >= 2)
+                    analyse (y, x.getReadPointer (1), nullptr, Mix::single, plot, 1, geometry);
+                else
+                    analyse (y, x.getReadPointer (0), nullptr, Mix::single, plot, 0, geometry);
+                break;
+
+            case sumOfChannels:
+                if (channels >= 2)
+                    analyse (y, x.getReadPointer (0), x.getReadPointer (1), Mix::sum, plot, 0, geometry);
+                else
+                    analyse (y, x.getReadPointer (0), nullptr, Mix::single, plot, 0, geometry);
+                break;
+
+            case differenceOfChannels:
+                if (channels >= 2)
+                {
+                    analyse (y, x.getReadPointer (0), x.getReadPointer (1), Mix::difference, plot, 1, geometry);
+                }
+                else
+                {
+                    FloatVectorOperations::fill (y, geometry.bottom, n / 2);
+                    FloatVectorOperations::clear (y + n / 2, o.getNumSamples() - n / 2);
+                }
+                break;
+
+            default:
+                return false;
+        }
+
+        for (int i = written; i < o.getNumChannels(); ++i)
+            FloatVectorOperations::clear (o.getWritePointer (i), o.getNumSamples());
+    }
+
+    return true;
+}
+
+//==============================================================================
+bool VtFftSpectrumModes::publishStatistics (int set, const BufferList& in, const Groups& groups) noexcept
+{
+    if (fft == nullptr)
+        return false;
+
+    const auto n = size;
+    const auto numBins = n / 2;
+    const auto numGroups = std::min ({ (int) in.size(), groups.count, (int) work.size(), (int) accumulators[0].size() });
+    bool anyPublished = false;
+
+    for (int g = 0; g < numGroups; ++g)
+    {
+        if (! groups.isEnabled (g))
+            continue;
+
+        const auto& x = in[(size_t) g];
+        auto& w2 = work[(size_t) g];
+
+        if (x.getNumChannels() < 2 || w2.getNumSamples() < 2 * n || accumulators[0][(size_t) g].getNumSamples() < numBins)
+            continue;
+
+        for (int m = 0; m < 2; ++m)
+        {
+            auto* w = w2.getWritePointer (m);
+            FloatVectorOperations::clear (w, 2 * n);
+            FloatVectorOperations::multiply (w, x.getReadPointer (m), combinedWindow.data(), jmin (n, (int) combinedWindow.size()));
+            fft->performRealOnlyForwardTransform (w, true);
+        }
+
+        const auto* l = w2.getReadPointer (0);
+        const auto* r = w2.getReadPointer (1);
+        auto* cross = accumulators[0][(size_t) g].getWritePointer (0);
+        auto* leftPower = accumulators[1][(size_t) g].getWritePointer (0);
+        auto* rightPower = accumulators[2][(size_t) g].getWritePointer (0);
+
+        for (int k = 1; k <= numBins - 2; ++k)
+        {
+            const auto lr = l[2 * k], li = l[2 * k + 1];
+            const auto rr = r[2 * k], ri = r[2 * k + 1];
+            cross[k - 1] += lr * rr + li * ri;
+            leftPower[k - 1] += lr * lr + li * li;
+            rightPower[k - 1] += rr * rr + ri * ri;
+        }
+
+        // Every frame is published: whoever shows the statistics averages them.
+        for (size_t i = 0; i < 3; ++i)
+        {
+            auto& target = sets[(size_t) set][i][(size_t) g];
+            target.copyFrom (0, 0, accumulators[i][(size_t) g], 0, 0, numBins);
+            accumulators[i][(size_t) g].clear();
+        }
+
+        anyPublished = true;
+    }
+
+    if (anyPublished)
+        publishedSet.store (set, std::memory_order_release);
+
+    return anyPublished;
+}
+
+void VtFftSpectrumModes::sizeGroupLists (int numGroups)
+{
+    const auto count = (size_t) jmax (0, numGroups);
+
+    for (auto& set : sets)
+        for (auto& list : set)
+            list.resize (count);
+
+    for (auto& list : accumulators)
+        list.resize (count);
+
+    work.resize (count);
+}
+
+void VtFftSpectrumModes::sizeStatistics (int numGroups)
+{
+    const auto count = (size_t) jmax (0, numGroups);
+
+    for (auto& set : sets)
+        for (auto& list : set)
+            sizeAndClear (list, count, 1, size / 2);
+
+    for (auto& list : accumulators)
+        sizeAndClear (list, count, 1, size / 2);
+
+    sizeAndClear (work, count, 2, 2 * size);
+}
+
+void VtFftSpectrumModes::zeroStatistics (bool includingPublished) noexcept
+{
+    const auto published = publishedSet.load();
+
+    for (int set = 0; set < 2; ++set)
+        if (includingPublished || set != published)
+            for (auto& list : sets[(size_t) set])
+                for (auto& b : list)
+                    b.clear();
+
+    for (auto& list : accumulators)
+        for (auto& b : list)
+            b.clear();
+
+    for (auto& b : work)
+        b.clear();
+}
+
+void VtFftSpectrumModes::clearPublishedStatistics() noexcept
+{
+    const auto published = publishedSet.load();
+
+    if (published >= 0)
+        for (auto& list : sets[(size_t) published])
+            for (auto& b : list)
+                b.clear();
+}
+
+VtFftSpectrumModes::Statistics VtFftSpectrumModes::getPublishedStatistics() const noexcept
+{
+    const auto set = publishedSet.load (std::memory_order_acquire);
+
+    if (set < 0)
+        return {};
+
+    const auto& s = sets[(size_t) set];
+    return { &s[0], &s[1], &s[2] };
+}
+
+} // namespace juce
