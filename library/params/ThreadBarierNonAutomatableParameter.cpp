@@ -45,23 +45,32 @@ bool ThreadBarierNonAutomatableParameter::getUndelivered (var& value) const
     return true;
 }
 
+void ThreadBarierNonAutomatableParameter::dropUndelivered()
+{
+    const VtSpinFlag::Scoped guard (busy);
+    numDelivered = numSet;
+}
+
 void ThreadBarierNonAutomatableParameter::handleAsyncUpdate()
 {
-    var value;
-    uint32 count;
+    bool changed = false;
 
     {
+        // Written under the flag that a restore's dropUndelivered() takes too:
+        // a value set before the restore either lands before it (and is
+        // overwritten) or finds itself superseded, never after it.
         const VtSpinFlag::Scoped guard (busy);
-        value = pending;
-        count = numSet;
+
+        if (numSet == numDelivered)
+            return;
+
+        numDelivered = numSet;
+        changed = store != nullptr && store->setNonAutomatableValueQuietly (index, pending);
     }
 
-    if (store != nullptr && value != store->getNonAutomatableValue (index))
-        store->setNonAutomatableValue (nullptr, index, value);
-
-    // Only now: until the store holds it, a state written elsewhere takes it from here.
-    const VtSpinFlag::Scoped guard (busy);
-    numDelivered = count;
+    // Only the listeners are told here, of what the store holds now.
+    if (changed)
+        store->announceNonAutomatableValue (index);
 }
 
 } // namespace juce

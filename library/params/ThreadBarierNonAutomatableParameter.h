@@ -29,6 +29,10 @@ public:
     bool getUndelivered (var& value) const;
     int getIndex() const noexcept      { return index; }
 
+    /** Forgets a value not yet delivered: something newer has written the
+        store directly (a state restore). A later set() is delivered as usual. */
+    void dropUndelivered();
+
     /** Delivers now instead of waiting for the message loop (message thread). */
     void flush()                       { handleUpdateNowIfNeeded(); }
 

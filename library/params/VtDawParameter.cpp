@@ -91,41 +91,32 @@ void VtDawParameter::deliverPendingHostWrite()
     if (count == deliveredWrites.load())
         return;
 
-    // Read after the count: a write landing in between is delivered now and
-    // only looks pending until the next call, which finds the store equal.
-    const auto latest = unpack (values.load());
-
-    if (store != nullptr && ! (store->getAutomatableValue (index) == latest.real))
-        store->setAutomatableValue (this, index, latest.real);
-
-    // Marked only now, so a state written meanwhile still sees the host's value.
+    // Marked before telling: a write landing meanwhile stays pending and is
+    // told again. Nothing is written here, so a restore or an edit that came
+    // after the host's write keeps its value; the listeners hear whatever the
+    // word holds now.
     deliveredWrites.store (count);
+
+    if (store != nullptr)
+        store->announceAutomatableValue (this, index);
 }
 
-void VtDawParameter::takeStoreValue (float realValue, float normalised) noexcept
-{
-    // The store's value is newer than any host write not yet delivered. A host
-    // write racing with this either lands before (and is replaced, as an older
-    // write) or after (and stays pending, to be delivered): never echoed, since
-    // a delivery of what the store holds is skipped.
-    deliveredWrites.store (hostWrites.load());
-    values.store (pack ({ normalised, realValue }));
-}
-
-void VtDawParameter::takeStoreValueQuietly (float realValue) noexcept
-{
-    if (std::isfinite (realValue))
-        takeStoreValue (realValue, realToNormalised (realValue));
-}
-
-void VtDawParameter::automatableParamChanged (int, float realValue)
+void VtDawParameter::takeStoreValue (float realValue) noexcept
 {
     if (! std::isfinite (realValue))
         return;
 
-    const auto normalised = realToNormalised (realValue);
-    takeStoreValue (realValue, normalised);
-    sendValueChangedMessageToListeners (normalised);
+    // Newer than any host write not yet told: the listeners hear this value
+    // instead. A host write racing with this either lands before (and is
+    // replaced) or after (and stays pending, to be told).
+    deliveredWrites.store (hostWrites.load());
+    values.store (pack ({ realToNormalised (realValue), realValue }));
+}
+
+void VtDawParameter::automatableParamChanged (int, float)
+{
+    // The store has written the word already; the host hears what it holds.
+    sendValueChangedMessageToListeners (getValue());
 }
 
 void VtDawParameter::automatableParamGesture (int, bool starting)

@@ -8,14 +8,13 @@ namespace juce
 
 /** The host's view of one automatable value of a VtParamsManager.
 
-    Holds the normalised value for the host together with the real value it
-    stands for, in one atomic word, so any thread reads a matching pair: the
-    value the host set last or the store's last change, whichever came later.
+    Holds the store's value: the normalised value for the host together with
+    the real value it stands for, in one atomic word, so any thread reads a
+    matching pair, the latest write of anyone (host, edit, recall, restore).
     Host writes (any thread, the audio thread included) only swap that word and
-    count a write; the store is written later on the message thread, once per
-    burst. The audio path and the state writer read the pair directly, so a host
-    write counts at once for them. Store changes made by anyone else are passed
-    on to the host, with the host's gestures around them.
+    count a write; the store's listeners are told later on the message thread,
+    once per burst, of the value the word holds then. Store changes made by
+    anyone else are passed on to the host, with the host's gestures around them.
 */
 class VtDawParameter : public AudioProcessorParameter,
                        private AsyncUpdater,
@@ -46,17 +45,18 @@ public:
     int getParamIndex() const noexcept                   { return index; }
     const NormalisableRange<double>& getRange() const noexcept { return range; }
 
-    /** The latest value in real units: the host's last write, delivered to the
-        store or not, or the store's last change. Any thread; no lock. */
+    /** The value in real units: the latest write of anyone. Any thread; no lock. */
     float getRealValue() const noexcept                  { return unpack (values.load()).real; }
 
-    /** Runs on the message thread: hands a pending host write to the store. */
+    /** Runs on the message thread: tells the store's listeners of a host write
+        they have not heard of, with the value held now. */
     void deliverPendingHostWrite();
     bool hasPendingHostWrite() const noexcept            { return hostWrites.load() != deliveredWrites.load(); }
 
-    /** Takes a value the store already holds without telling the host or the
-        store (a state restore on a host thread; the store notifies later). */
-    void takeStoreValueQuietly (float realValue) noexcept;
+    /** The store's write (any thread but the audio thread): the value for
+        every reader at once; host writes before it are superseded. A
+        non-finite value changes nothing. */
+    void takeStoreValue (float realValue) noexcept;
 
     std::function<String (float normalised, int maximumLength)> valueToText;
 
@@ -83,11 +83,10 @@ private:
     struct Pair { float normalised, real; };
     static std::uint64_t pack (Pair) noexcept;
     static Pair unpack (std::uint64_t) noexcept;
-    void takeStoreValue (float realValue, float normalised) noexcept;
 
     std::atomic<std::uint64_t> values { 0 };
-    // Host writes counted, and the count the store has caught up with: they
-    // differ while a host write waits for the message thread.
+    // Host writes counted, and the count the listeners have been told of:
+    // they differ while a host write waits for the message thread.
     std::atomic<std::uint32_t> hostWrites { 0 }, deliveredWrites { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtDawParameter)

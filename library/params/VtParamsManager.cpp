@@ -44,6 +44,7 @@ void VtParamsManager::addAutomatableParameter (AudioProcessorParameter* hostPara
 
     if (daw != nullptr)
     {
+        record->mirror = daw;
         dawParameters.add (daw);
 
         if (! hostWritePoller.isTimerRunning())
@@ -71,7 +72,10 @@ AudioProcessorParameter* VtParamsManager::getHostParameter (int index) const
 float VtParamsManager::getAutomatableValue (int index) const
 {
     auto* r = automatable[index];
-    return r != nullptr ? r->value.load() : 0.0f;
+    if (r == nullptr)
+        return 0.0f;
+
+    return r->mirror != nullptr ? r->mirror->getRealValue() : r->value.load();
 }
 
 var VtParamsManager::getNonAutomatableValue (int index) const
@@ -99,7 +103,7 @@ void VtParamsManager::addAutomatableListener (AutomatableParamListener* l, int i
     r->listeners.add (l);
 
     if (! silent)
-        l->automatableParamChangedBy (nullptr, index, r->value.load());
+        l->automatableParamChangedBy (nullptr, index, getAutomatableValue (index));
 }
 
 void VtParamsManager::removeAutomatableListener (AutomatableParamListener* l, int index)
@@ -129,26 +133,40 @@ void VtParamsManager::removeNonAutomatableListener (NonAutomatableParamListener*
         r->listeners.remove (l);
 }
 
+void VtParamsManager::writeValue (AutomatableParameter& r, float value)
+{
+    if (r.mirror != nullptr)
+        r.mirror->takeStoreValue (value);
+    else
+        r.value.store (value);
+}
+
+void VtParamsManager::tell (AutomatableParameter& r, AutomatableParamListener* source, float value)
+{
+    const int index = r.index;
+    r.listeners.call ([&] (AutomatableParamListener* l) { l->automatableParamChangedBy (source, index, value); });
+    automatableValueTold (index, value);
+}
+
 void VtParamsManager::setAutomatableValue (AutomatableParamListener* source, int index, float value)
 {
-    auto* r = automatable[index];
-    if (r == nullptr)
-        return;
+    if (auto* r = automatable[index])
+    {
+        writeValue (*r, value);
+        tell (*r, source, value);
+    }
+}
 
-    r->value.store (value);
-    r->listeners.call ([&] (AutomatableParamListener* l) { l->automatableParamChangedBy (source, index, value); });
+void VtParamsManager::announceAutomatableValue (AutomatableParamListener* source, int index)
+{
+    if (auto* r = automatable[index])
+        tell (*r, source, getAutomatableValue (index));
 }
 
 void VtParamsManager::setAutomatableValueQuietly (int index, float value)
 {
-    auto* r = automatable[index];
-    if (r == nullptr)
-        return;
-
-    r->value.store (value);
-
-    if (auto* daw = dynamic_cast<VtDawParameter*> (r->hostParameter))
-        daw->takeStoreValueQuietly (value);
+    if (auto* r = automatable[index])
+        writeValue (*r, value);
 }
 
 void VtParamsManager::beginGesture (AutomatableParamListener* source, int index)
@@ -193,6 +211,26 @@ void VtParamsManager::setNonAutomatableValue (NonAutomatableParamListener* sourc
         const auto copy = getNonAutomatableValue (index);
         l->nonAutomatableParamChanged (index, copy);
     });
+}
+
+bool VtParamsManager::setNonAutomatableValueQuietly (int index, var value)
+{
+    auto* r = nonAutomatable[index];
+    if (r == nullptr)
+        return false;
+
+    const VtSpinFlag::Scoped guard (valueGuard);
+    if (r->value == value)
+        return false;
+
+    std::swap (r->value, value);
+    return true;
+}
+
+void VtParamsManager::announceNonAutomatableValue (int index)
+{
+    if (auto* r = nonAutomatable[index])
+        r->listeners.call ([&] (NonAutomatableParamListener* l) { l->nonAutomatableParamChanged (index, getNonAutomatableValue (index)); });
 }
 
 } // namespace juce

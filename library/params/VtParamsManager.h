@@ -16,10 +16,15 @@ class VtDawParameter;
     addressed by fixed integer indices. Every change names its source listener,
     which is then not told of its own change.
 
-    Listener lists and gesture counters belong to the message thread. Values are
-    atomic, so the state writer and a state restore on a host thread may read
-    and write them; other threads come in through the host parameters and
-    ThreadBarierNonAutomatableParameter.
+    Each automatable value lives in one place: the word of its host parameter
+    (or the record's own atomic when it has none). Host writes, edits, recalls
+    and restores all write that word, from any thread and without a lock, and
+    every reader (audio thread, state writer, host, views) sees the latest
+    write at once. Telling the listeners is a separate step on the message
+    thread that reads the value as it is then and never writes it back, so no
+    notification can undo a write that came after the value it carries.
+
+    Listener lists and gesture counters belong to the message thread.
 */
 class VtParamsManager
 {
@@ -67,7 +72,8 @@ public:
         VtListenerArray<AutomatableParamListener> listeners;
         VtParamsManager& store;
         const int index;
-        std::atomic<float> value;   // read from any thread (state writer, restore)
+        std::atomic<float> value;   // the value when no VtDawParameter holds it
+        VtDawParameter* mirror = nullptr;   // holds the value when set
         int gestureCount = 0;
         bool timedGesture = false;
 
@@ -118,14 +124,27 @@ public:
     virtual void endGesture (AutomatableParamListener* source, int index);
     virtual void setNonAutomatableValue (NonAutomatableParamListener* source, int index, var value);
 
-    /** Hands every host write still waiting to the store (message thread).
-        Runs by itself every few milliseconds; tests may call it directly. */
+    /** Tells the listeners of every host write they have not heard of yet
+        (message thread). Runs by itself every few milliseconds; tests may call it. */
     void deliverPendingHostWrites();
 
-protected:
-    /** Writes a value and its host parameter's copy without telling anyone:
-        for a restore off the message thread, which notifies later. Any thread. */
+    /** Tells every listener but the source the value the index holds now,
+        without writing it (message thread). */
+    void announceAutomatableValue (AutomatableParamListener* source, int index);
+
+    /** Tells every listener the value a non-automatable index holds now (message thread). */
+    virtual void announceNonAutomatableValue (int index);
+
+    /** Writes a value without telling anyone: a restore or a cross-thread
+        setter, which announce afterwards. Any thread but the audio thread. */
     void setAutomatableValueQuietly (int index, float value);
+    /** As above for a non-automatable value; false when it held that value already. */
+    bool setNonAutomatableValueQuietly (int index, var value);
+
+protected:
+    /** Called after the listeners heard a value, written or announced (message
+        thread, or a restore's thread on the synchronous path). */
+    virtual void automatableValueTold (int /*index*/, float /*value*/) {}
 
     AutomatableParameter* getAutomatableRecord (int index) const     { return automatable[index]; }
 
@@ -141,6 +160,9 @@ private:
         void timerCallback() override   { store.deliverPendingHostWrites(); }
         VtParamsManager& store;
     };
+
+    void writeValue (AutomatableParameter&, float value);
+    void tell (AutomatableParameter&, AutomatableParamListener* source, float value);
 
     Array<VtDawParameter*> dawParameters;
     VtSpinFlag valueGuard;

@@ -3,7 +3,6 @@
 #include "library/params/VtDawParameterChoice.h"
 #include "library/params/VtDawParameterBool.h"
 #include "library/params/VtSnapshotParameter.h"
-#include "plugin/core/ValueTreeBlobCheck.h"
 #include "plugin/shared/CommandIds.h"
 
 using namespace juce;
@@ -230,35 +229,52 @@ KVQqParamsManager::~KVQqParamsManager()
 }
 
 //==============================================================================
-void KVQqParamsManager::setAutomatableValue (AutomatableParamListener* source, int index, float value)
+void KVQqParamsManager::automatableValueTold (int index, float value)
 {
-    if (! isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS))
-        return;
-
-    VtParamsManager::setAutomatableValue (source, index, value);
-
     if (index == SNAPSHOT)
     {
+        // The row being left keeps the live values it had, also those the
+        // listeners have not been told of yet.
+        keepLiveValuesInRow();
         snapshots.selectRow (SnapshotStore::rowForSnapshotValue (value, snapshots.getCurrentRow()));
         snapshots.setInAllSnapshots (SNAPSHOT, value);
         triggerAsyncUpdate(); // the recall; merged with one already pending
     }
     else
     {
-        // The selected snapshot always holds the live values.
+        // The selected snapshot holds the live values.
         snapshots.setSnapshotValue (index, value, snapshots.getCurrentRow());
     }
+}
+
+void KVQqParamsManager::keepLiveValuesInRow()
+{
+    const int row = snapshots.getCurrentRow();
+
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        if (i != SNAPSHOT)
+            snapshots.setSnapshotValue (i, getAutomatableValue (i), row);
 }
 
 void KVQqParamsManager::setNonAutomatableValue (NonAutomatableParamListener* source, int index, var value)
 {
     static_assert (HARDWARE_OUT_LEVEL_R - HARDWARE_IN_LEVEL_L == 3, "the four meter readings are in one run");
 
+    resetMetersOnDisconnect (index, value);
+    VtParamsManager::setNonAutomatableValue (source, index, std::move (value));
+}
+
+void KVQqParamsManager::announceNonAutomatableValue (int index)
+{
+    resetMetersOnDisconnect (index, getNonAutomatableValue (index));
+    VtParamsManager::announceNonAutomatableValue (index);
+}
+
+void KVQqParamsManager::resetMetersOnDisconnect (int index, const var& value)
+{
     if (index == IS_CONNECTED && ! (bool) value)
         for (int m = HARDWARE_IN_LEVEL_L; m <= HARDWARE_OUT_LEVEL_R; ++m)
             setters[m]->set (-100.0);
-
-    VtParamsManager::setNonAutomatableValue (source, index, std::move (value));
 }
 
 //==============================================================================
@@ -458,6 +474,22 @@ void KVQqParamsManager::setBulk (int index, float value)
     endGesture (nullptr, index);
 }
 
+void KVQqParamsManager::announceInGesture (int index)
+{
+    beginGesture (nullptr, index);
+    announceAutomatableValue (nullptr, index);
+    endGesture (nullptr, index);
+}
+
+void KVQqParamsManager::catchUp()
+{
+    // Writes the listeners have not heard of yet become part of the history
+    // first, so an undo steps back over them instead of losing them.
+    stateTree.announceNow();
+    deliverPendingHostWrites();
+    handleUpdateNowIfNeeded();
+}
+
 // The recall flags follow the automatable parameters they guard, in order,
 // from ENGAGE to HPF ENGAGE; SNAPSHOT comes right after them.
 static_assert (SNAPSHOT_HPF_ENGAGE - SNAPSHOT_ENGAGE == HPF_ENGAGE - ENGAGE, "one recall flag per parameter");
@@ -513,6 +545,10 @@ bool KVQqParamsManager::handleCommand (VtCommand* command)
 
     const auto& id = command->getCommandID();
 
+    if (id == CommandIds::copy || id == CommandIds::paste || id == CommandIds::pasteToAll
+        || id == CommandIds::undo || id == CommandIds::redo)
+        catchUp();
+
     if (id == CommandIds::copy)
     {
         setCode (accessibilityCopy);
@@ -549,10 +585,8 @@ bool KVQqParamsManager::handleCommand (VtCommand* command)
 
     if (id == CommandIds::undo || id == CommandIds::redo)
     {
-        // A recall still waiting completes the current step first, so that
+        // A recall still waiting completed the current step above, so that
         // step pairs the new SNAPSHOT with its own row's values.
-        handleUpdateNowIfNeeded();
-
         const bool isUndo = id == CommandIds::undo;
         if (isUndo ? ! undoHistory.canUndo() : ! undoHistory.canRedo())
             return true;
@@ -573,6 +607,7 @@ bool KVQqParamsManager::handleCommand (VtCommand* command)
 
 void KVQqParamsManager::resetToDefaults()
 {
+    catchUp();
     setCode (accessibilityResetPreset);
 
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
@@ -583,262 +618,12 @@ void KVQqParamsManager::resetToDefaults()
 }
 
 //==============================================================================
-bool KVQqParamsManager::isWrittenToState (int index)
+juce::ValueTree KVQqParamsManager::writeState() const
 {
-    if (! isPositiveAndBelow (index, (int) NUM_NON_AUTOMATABLE_PARAMS))
-        return false;
-
-    return ! ((index >= HARDWARE_IN_LEVEL_L && index <= HARDWARE_OUT_LEVEL_R)
-              || index == ANALYSER_SETTINGS_WINDOW_OPEN || index == CHART_CURSOR_XY_COORD
-              || (index >= FILTER_AUDITION && index <= HANDLE_XYQ_DRAG_HI_BOOST));
-}
-
-float KVQqParamsManager::latestValueForState (int index, int row) const
-{
-    // A host write still waiting for the message thread is the newest value:
-    // SNAPSHOT's column is the same in every row, the others are live in the
-    // selected row only.
-    if (index == SNAPSHOT || row == snapshots.getCurrentRow())
-        if (auto* host = dynamic_cast<VtDawParameter*> (getHostParameter (index)); host != nullptr && host->hasPendingHostWrite())
-            return host->getRealValue();
-
-    return snapshots.getSnapshotValue (index, row);
-}
-
-bool KVQqParamsManager::isReadFromState (int index)
-{
-    return isWrittenToState (index) && index != IS_CONNECTED && index != ACCESSIBILITY_COMMAND
-        && index != CAN_UNDO && index != CAN_REDO && index != CAN_PASTE;
-}
-
-ValueTree KVQqParamsManager::writeState() const
-{
-    static const Identifier snapshotType ("SNAPSHOT"), paramType ("PARAM"), settingsType ("SETTINGS"),
-                            naParamType ("NA_PARAM"), nameId ("NAME"), paramId ("PARAM_ID"),
-                            valueId ("VALUE"), snapNo ("SNAP_NO");
-
-    ValueTree root (stateRootType);
-
-    for (int s = 0; s < SnapshotStore::numRows; ++s)
-    {
-        ValueTree snapshot (snapshotType);
-        snapshot.setProperty (snapNo, s, nullptr);
-
-        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-        {
-            ValueTree param (paramType);
-            param.setProperty (nameId, AutomatableParamNames[i], nullptr);
-            param.setProperty (paramId, i, nullptr);
-            param.setProperty (valueId, (double) latestValueForState (i, s), nullptr);
-            snapshot.appendChild (param, nullptr);
-        }
-
-        root.appendChild (snapshot, nullptr);
-    }
-
-    ValueTree settings (settingsType);
-
-    for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
-    {
-        if (! isWrittenToState (j))
-            continue;
-
-        ValueTree na (naParamType);
-        na.setProperty (nameId, NonAutomatableParamNames[j], nullptr);
-        na.setProperty (paramId, j, nullptr);
-        var value;
-        if (! setters[j]->getUndelivered (value))
-            value = getNonAutomatableValue (j); // a copy under the store's guard
-
-        na.setProperty (valueId, value, nullptr);
-        settings.appendChild (na, nullptr);
-    }
-
-    root.appendChild (settings, nullptr);
-    return root;
-}
-
-namespace
-{
-bool isNumber (const var& v)    { return v.isInt() || v.isInt64() || v.isDouble() || v.isBool(); }
-
-// An integer id or row from the tree; -1 when it is missing or not a sane number.
-int readIndex (const ValueTree& t, const Identifier& id, int whenMissing)
-{
-    if (! t.hasProperty (id))
-        return whenMissing;
-
-    const auto& v = t.getProperty (id);
-    if (! isNumber (v))
-        return -1;
-
-    const auto d = (double) v;
-    if (! std::isfinite (d) || d < -1.0e6 || d > 1.0e6)
-        return -1;
-
-    return v.isInt64() ? (int) (int64) v : (int) d;
-}
-} // namespace
-
-bool KVQqParamsManager::readSnapshot (const ValueTree& snapshot)
-{
-    static const Identifier paramType ("PARAM"), paramId ("PARAM_ID"), valueId ("VALUE"), snapNo ("SNAP_NO");
-
-    const int row = readIndex (snapshot, snapNo, 0);
-    if (! isPositiveAndBelow (row, SnapshotStore::numRows))
-        return false;
-
-    for (const auto& param : snapshot)
-    {
-        if (! param.hasType (paramType) || ! param.hasProperty (paramId))
-            continue;
-
-        const int id = readIndex (param, paramId, -1);
-        if (! isPositiveAndBelow (id, (int) NUM_AUTOMATABLE_PARAMS))
-            continue;
-
-        double value = getDefaultValue (id);
-
-        if (param.hasProperty (valueId))
-        {
-            const auto& v = param.getProperty (valueId);
-            if (! isNumber (v) || ! std::isfinite ((double) v))
-                continue; // the stored value stays
-
-            value = (double) v;
-        }
-
-        // Clamped into the host range, never snapped: off-detent values survive.
-        if (auto* host = dynamic_cast<VtDawParameter*> (getHostParameter (id)))
-            value = jlimit (host->getRange().start, host->getRange().end, value);
-
-        snapshots.setSnapshotValue (id, (float) value, row);
-    }
-
-    return true;
-}
-
-void KVQqParamsManager::readSetting (const ValueTree& setting, bool isPresetLoad)
-{
-    static const Identifier paramId ("PARAM_ID"), valueId ("VALUE");
-
-    if (! setting.hasProperty (paramId))
-        return;
-
-    const int id = readIndex (setting, paramId, -1);
-
-    if (! isReadFromState (id))
-        return;
-
-    if (id == CONNECTED_DEV_SN && (isPresetLoad || getNonAutomatableValue (CONNECTED_DEV_SN) != var ((int64) 0)))
-        return;
-
-    if (! setting.hasProperty (valueId))
-    {
-        setters[id]->set (getNonAutomatableValue (id));
-        return;
-    }
-
-    const auto& raw = setting.getProperty (valueId);
-    const auto def = getNonAutomatableDefault (id);
-    var value;
-
-    if (def.isString())
-    {
-        if (! raw.isString())
-            return;
-        value = raw;
-    }
-    else
-    {
-        if (! isNumber (raw))
-            return;
-
-        if (def.isInt64())
-        {
-            if (raw.isInt64() || raw.isInt() || raw.isBool())
-                value = (int64) raw;
-            else if (std::isfinite ((double) raw) && std::abs ((double) raw) < 9.0e18)
-                value = (int64) (double) raw;
-            else
-                return;
-        }
-        else
-        {
-            auto d = (double) raw;
-            if (! std::isfinite (d))
-                return;
-
-            const auto range = getNonAutomatableRange (id);
-            const bool hasRange = ! (range.start == 0.0 && range.end == 1.0 && range.interval == 0.0);
-            if (hasRange)
-                d = jlimit (range.start, range.end, d);
-
-            if (def.isBool())
-                value = raw.isBool() ? (bool) raw : d != 0.0;
-            else if (def.isInt())
-                value = roundToInt (jlimit (-1.0e9, 1.0e9, d));
-            else
-                value = d;
-        }
-    }
-
-    setters[id]->set (value);
+    return stateTree.write();
 }
 
 bool KVQqParamsManager::readState (const void* data, size_t size, bool isPresetLoad)
 {
-    static const Identifier snapshotType ("SNAPSHOT"), settingsType ("SETTINGS");
-
-    const auto tree = ValueTreeBlobCheck::read (data, size);
-    if (! tree.isValid() || ! (tree.hasType (stateRootType) || tree.hasType (olderStateRootType)))
-        return false;
-
-    for (const auto& child : tree)
-    {
-        if (child.hasType (snapshotType))
-            readSnapshot (child);
-        else if (child.hasType (settingsType))
-            for (const auto& setting : child)
-                readSetting (setting, isPresetLoad);
-    }
-
-    // Select the row that snapshot 0 names, and make SNAPSHOT say that very row,
-    // so a tree that disagrees with itself cannot leave them apart.
-    const auto stored = snapshots.getSnapshotValue (SNAPSHOT, 0);
-    const int row = std::isfinite (stored) && stored >= 0.0f && stored < (float) SnapshotStore::numRows
-                        ? (int) stored : snapshots.getCurrentRow();
-
-    if (MessageManager::existsAndIsCurrentThread())
-    {
-        restoreAnnouncer.cancelPendingUpdate(); // this restore announces every value itself
-        setBulk (SNAPSHOT, (float) row);
-
-        for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
-            if (j != SNAPSHOT)
-                setBulk (j, snapshots.getSnapshotValue (j, row));
-
-        return true;
-    }
-
-    // Off the message thread: only the atomic values move here.
-    snapshots.selectRow (row);
-    snapshots.setInAllSnapshots (SNAPSHOT, (float) row);
-
-    for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
-        setAutomatableValueQuietly (j, snapshots.getSnapshotValue (j, row));
-
-    restoreAnnouncer.triggerAsyncUpdate();
-    return true;
-}
-
-void KVQqParamsManager::announceRestoredValues()
-{
-    // The values are in place already (or newer ones replaced them since);
-    // SNAPSHOT first, so its recall and the undo history see the row change.
-    setBulk (SNAPSHOT, getAutomatableValue (SNAPSHOT));
-
-    for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
-        if (j != SNAPSHOT)
-            setBulk (j, getAutomatableValue (j));
+    return stateTree.read (data, size, isPresetLoad);
 }

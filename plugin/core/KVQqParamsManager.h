@@ -6,6 +6,7 @@
 #include "library/commands/CommandListener.h"
 #include "plugin/core/KVQqUndoManager.h"
 #include "plugin/core/SnapshotStore.h"
+#include "plugin/core/KVQqStateTree.h"
 #include "plugin/core/AutomatableParamIndex.h"
 #include "plugin/core/NonAutomatableParamIndex.h"
 
@@ -26,8 +27,8 @@ enum AccessibilityCommandCode : int
     parameters, the 57 non-automatable values with one cross-thread setter each,
     the lookups (kinds, ranges, defaults, texts, switch maps) that every control,
     the chart, the signal path and the unit bridge read, the 32 snapshots with
-    their recall, the undo history, the copy/paste/undo/redo commands and the
-    state tree. */
+    their recall, the undo history and the copy/paste/undo/redo commands; the
+    state tree is its own unit (KVQqStateTree). */
 class KVQqParamsManager : public juce::VtParamsManager,
                           public juce::CommandListener,
                           private juce::AsyncUpdater
@@ -42,39 +43,26 @@ public:
     ~KVQqParamsManager() override;
 
     //==============================================================================
-    void setAutomatableValue (AutomatableParamListener* source, int index, float value) override;
     void setNonAutomatableValue (NonAutomatableParamListener* source, int index, juce::var value) override;
+    void announceNonAutomatableValue (int index) override;
 
     bool handleCommand (juce::VtCommand* command) override;
 
     /** All parameters but SNAPSHOT back to their defaults, as one bulk operation. */
     void resetToDefaults();
 
-    /** The whole state: 32 snapshots and the settings. Safe to call from any
-        thread but the audio thread. Holds what was set last, also where it has
-        not reached the store yet: a host parameter's write, a cross-thread
-        setter's value. */
+    /** The whole state (see KVQqStateTree). Any thread but the audio thread;
+        holds what was set last, also a cross-thread setter's value. */
     juce::ValueTree writeState() const;
 
-    /** Applies a state blob; false (and nothing changed) when it is not a usable state.
-
-        On the message thread every listener hears the values at once. On any
-        other thread the values, the snapshots and the selected row are in place
-        when it returns (the audio path, the host parameters and writeState see
-        them), but no listener list is walked there: the store announces the
-        restored values from the message thread later, as one bulk operation.
-        So a restore never runs alongside the message thread's work on the
-        listeners, and it never waits for the message thread, which may itself
-        be waiting for the restoring thread. */
+    /** Applies a state blob (see KVQqStateTree); false (and nothing changed)
+        when it is not a usable state. Complete when it returns, on any thread. */
     bool readState (const void* data, size_t size, bool isPresetLoad);
 
     /** Runs a restore announcement that is waiting for the message loop. */
-    void runPendingRestoreAnnouncement()                           { restoreAnnouncer.handleUpdateNowIfNeeded(); }
-    /** Whether a non-automatable value travels with the state (written; read unless excluded). */
-    static bool isWrittenToState (int nonAutomatableIndex);
-    /** Whether a restore takes a written value: live state, the unit's readings
-        and the history's flags never come from a tree. */
-    static bool isReadFromState (int nonAutomatableIndex);
+    void runPendingRestoreAnnouncement()                           { stateTree.announceNow(); }
+    static bool isWrittenToState (int nonAutomatableIndex)         { return KVQqStateTree::isWritten (nonAutomatableIndex); }
+    static bool isReadFromState (int nonAutomatableIndex)          { return KVQqStateTree::isRead (nonAutomatableIndex); }
 
     /** Runs a snapshot recall that is waiting for the message loop. */
     void runPendingRecall()                                        { handleUpdateNowIfNeeded(); }
@@ -108,30 +96,27 @@ public:
     /** A range over a sorted table of detents in tenths of a knob position. */
     static juce::NormalisableRange<double> makeDetentRange (std::vector<int> tenths);
 
+protected:
+    void automatableValueTold (int index, float value) override;
+
 private:
+    friend class KVQqStateTree;
+
     void handleAsyncUpdate() override       { recallSnapshot (true); }
+    void keepLiveValuesInRow();
+    void resetMetersOnDisconnect (int index, const juce::var& value);
+    void announceInGesture (int index);
+    void catchUp();
     void recallSnapshot (bool writeCode);
     void applyUndoEntry();
     void setBulk (int index, float value);
     void setCode (AccessibilityCommandCode code);
-    bool readSnapshot (const juce::ValueTree& snapshot);
-    void readSetting (const juce::ValueTree& setting, bool isPresetLoad);
-    void announceRestoredValues();
-    float latestValueForState (int index, int row) const;
-
-    struct RestoreAnnouncer : juce::AsyncUpdater
-    {
-        explicit RestoreAnnouncer (KVQqParamsManager& s) : store (s) {}
-        ~RestoreAnnouncer() override           { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override      { store.announceRestoredValues(); }
-        KVQqParamsManager& store;
-    };
 
     juce::AudioProcessor* processor;
     KVQqUndoManager undoHistory { *this };
     SnapshotStore snapshots { *this };
     juce::OwnedArray<juce::ThreadBarierNonAutomatableParameter> setters;
-    RestoreAnnouncer restoreAnnouncer { *this };
+    KVQqStateTree stateTree { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQqParamsManager)
 };

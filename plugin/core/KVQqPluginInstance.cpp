@@ -71,7 +71,7 @@ void KVQqPluginInstance::prepareToPlay (double sampleRate, int maximumExpectedSa
     const int in = getChannelCountOfBus (true, 0);
     const int out = getChannelCountOfBus (false, 0);
 
-    // Also (re)registers the signal path with the store, which takes the current values.
+    // The signal path takes the current values.
     signalPath.prepare (sampleRate, juce::jmax (in, out), maximumExpectedSamplesPerBlock);
 
     // The input and the output are the analyser's two channel groups; ANALYSER

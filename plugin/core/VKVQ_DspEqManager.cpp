@@ -36,6 +36,10 @@ VKVQ_DspEqManager::VKVQ_DspEqManager (KVQqParamsManager& s) : store (s)
         hostParameters[(size_t) index] = dynamic_cast<juce::VtDawParameter*> (store.getHostParameter (index));
         numChoices[(size_t) index] = KVQqParamsManager::getChoiceTexts (index).size();
     }
+
+    // Here, on the message thread, and once: prepare() may run on a host
+    // thread, and the list is walked and changed on the message thread.
+    store.addNonAutomatableListener (this, FILTER_AUDITION, false);
 }
 
 VKVQ_DspEqManager::~VKVQ_DspEqManager()
@@ -46,7 +50,6 @@ VKVQ_DspEqManager::~VKVQ_DspEqManager()
 void VKVQ_DspEqManager::prepare (double sampleRate, int channels, int blockSize)
 {
     filters.prepare (sampleRate, channels, blockSize);
-    store.addNonAutomatableListener (this, FILTER_AUDITION, false);
 
     // Everything anew: the filters start from the current values.
     current.fill (std::numeric_limits<float>::quiet_NaN());

@@ -23,12 +23,12 @@ class KVQqParamsManager;
 class VKVQ_DspEqManager : public juce::VtParamsManager::NonAutomatableParamListener
 {
 public:
-    /** Registers nothing yet: prepare() does. */
+    /** Message thread: listens to the audition band from here on. */
     explicit VKVQ_DspEqManager (KVQqParamsManager& store);
     ~VKVQ_DspEqManager() override;
 
-    /** Not while process() runs: prepares the filters, listens to the audition
-        band and applies the current values. Repeating it only re-applies them. */
+    /** Not while process() runs, on any thread: prepares the filters and
+        applies the current values. Repeating it only re-applies them. */
     void prepare (double sampleRate, int channels, int blockSize);
 
     /** Audio thread: takes changed values and band into the filter settings,

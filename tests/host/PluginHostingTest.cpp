@@ -1,5 +1,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -350,4 +352,71 @@ TEST_F (HostedPlugin, AHostsChangeCountsAtOnce)
     EXPECT_TRUE (runLoopUntil ([&] { return std::abs (second->getParameters()[9]->getValue() - 0.8f) < 1.0e-6f; }))
         << "GAIN " << second->getParameters()[9]->getValue();
     EXPECT_NEAR (second->getParameters()[1]->getValue(), 0.3f, 1.0e-6f);
+}
+
+TEST_F (HostedPlugin, ARestoreWinsOverHostWritesMadeJustBeforeIt)
+{
+    // A validator's order: a write from a worker thread, a restore on the
+    // message thread through a blocking call, the value read back, for every
+    // parameter in turn, many times. The plug-in's own message thread (its
+    // poller and announcements) runs beside the host's meanwhile.
+    auto& params = instance->getParameters();
+    const auto saved = [&]
+    {
+        juce::MemoryBlock mb;
+        instance->getStateInformation (mb);
+        return mb;
+    }();
+
+    std::vector<float> original;
+    for (auto* p : params)
+        original.push_back (p->getValue());
+
+    std::atomic<bool> done { false };
+    juce::StringArray lost;
+
+    std::thread worker ([&]
+    {
+        juce::Random random (1234);
+
+        for (int round = 0; round < 40; ++round)
+        {
+            for (int i = 0; i < params.size(); ++i)
+            {
+                params[i]->setValue (random.nextFloat());
+
+                // Some rounds let the host hand the write over before the restore.
+                if (round % 2 == 1)
+                    juce::Thread::sleep (random.nextInt (12));
+
+                juce::WaitableEvent restored;
+                juce::MessageManager::callAsync ([&]
+                {
+                    instance->setStateInformation (saved.getData(), (int) saved.getSize());
+                    restored.signal();
+                });
+                restored.wait();
+
+                if (std::abs (params[i]->getValue() - original[(size_t) i]) > 1.0e-6f)
+                    lost.add (params[i]->getName (100) + " in round " + juce::String (round));
+            }
+        }
+
+        done = true;
+    });
+
+    while (! done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    worker.join();
+
+    EXPECT_TRUE (lost.isEmpty()) << lost.joinIntoString (", ").toStdString();
+
+    // And once both message threads have run: nothing comes back later.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    for (int i = 0; i < params.size(); ++i)
+        EXPECT_NEAR (params[i]->getValue(), original[(size_t) i], 1.0e-6f) << params[i]->getName (100);
+
+    juce::MemoryBlock after;
+    instance->getStateInformation (after);
+    EXPECT_EQ (restoredPartOf (after), restoredPartOf (saved));
 }

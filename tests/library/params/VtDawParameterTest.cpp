@@ -102,12 +102,13 @@ TEST_F (ParamsDawFixture, HostWritesFromAnotherThreadArriveThroughThePoller)
 
 TEST_F (ParamsDawFixture, AHostWriteCountsAtOnceAndReachesTheStoreOnceWithoutEcho)
 {
-    // The latest value is readable at once, before any delivery.
+    // Every reader sees the value at once, before any delivery: there is one value.
     std::thread host ([this] { params[knob]->setValue (0.42f); });
     host.join();
     EXPECT_FLOAT_EQ (params[knob]->getRealValue(), 4.2f);
     EXPECT_TRUE (params[knob]->hasPendingHostWrite());
-    EXPECT_EQ (store->getAutomatableValue (knob), 0.0f);
+    EXPECT_FLOAT_EQ (store->getAutomatableValue (knob), 4.2f);
+    EXPECT_TRUE (recorder.events.empty()) << "listeners hear of it on the message thread";
 
     store->deliverPendingHostWrites();
     store->deliverPendingHostWrites();
@@ -263,4 +264,54 @@ TEST_F (ParamsDawFixture, MetaFlagIsFrozenOnceHandedToTheHost)
 
     params[knob]->setMetaParameter (true);
     EXPECT_FALSE (params[knob]->isMetaParameter()) << "already handed to the host";
+}
+
+namespace
+{
+// A store whose writes with a host parameter as source (what the message
+// thread's delivery of a host write once did) let a restore on a host thread
+// land first: the delivery has read the host's value by then.
+struct StoreWithARestoreInTheDelivery : juce::VtParamsManager
+{
+    using VtParamsManager::VtParamsManager;
+    std::function<void()> restore;
+
+    void setAutomatableValue (AutomatableParamListener* source, int index, float value) override
+    {
+        if (dynamic_cast<juce::VtDawParameter*> (source) != nullptr && restore)
+            std::exchange (restore, nullptr)();
+        VtParamsManager::setAutomatableValue (source, index, value);
+    }
+};
+} // namespace
+
+TEST (ParamsHostWriteAndRestore, ARestoreWinsOverAHostWriteMadeBeforeItWhereverTheDeliveryIs)
+{
+    StoreWithARestoreInTheDelivery store (nullptr);
+    auto* knobParam = new juce::VtDawParameter (&store, 0, "KNOB", { 0.0, 10.0, 0.1 }, 0.0f, 1);
+    store.addAutomatableParameter (knobParam);
+    std::unique_ptr<juce::AudioProcessorParameter> owner (knobParam);
+    ParamsRecorder recorder;
+    store.addAutomatableListener (&recorder, 0, true);
+
+    // The host writes, then restores a state that holds 2.0 from its own
+    // thread; the message thread is delivering the write meanwhile.
+    const auto restoreOnAHostThread = [&]
+    {
+        std::thread host ([&] { store.setAutomatableValueQuietly (0, 2.0f); });
+        host.join();
+    };
+    store.restore = restoreOnAHostThread;
+    knobParam->setValue (0.9f);
+    store.deliverPendingHostWrites();
+    if (store.restore)
+        std::exchange (store.restore, nullptr)();   // the restore right after the delivery
+    store.announceAutomatableValue (nullptr, 0);   // the restore's announcement
+    store.deliverPendingHostWrites();
+
+    EXPECT_FLOAT_EQ (store.getAutomatableValue (0), 2.0f);
+    EXPECT_FLOAT_EQ (knobParam->getValue(), 0.2f);
+    ASSERT_FALSE (recorder.events.empty());
+    EXPECT_FLOAT_EQ (recorder.events.back().value, 2.0f) << "listeners were left with the host's older write";
+    store.removeAutomatableListener (&recorder, 0);
 }

@@ -290,3 +290,134 @@ TEST_F (StoreState, HostileBlobsChangeNothing)
         ASSERT_EQ (fingerprint (*store), before) << "blob " << b;
     }
 }
+
+//==============================================================================
+// A restore from a host thread, and what the message thread does around its
+// announcement: the restore supersedes every write before it and nothing after.
+namespace
+{
+struct HostHears : juce::AudioProcessorParameter::Listener
+{
+    std::vector<float> values;
+    void parameterValueChanged (int, float v) override   { values.push_back (v); }
+    void parameterGestureChanged (int, bool) override    {}
+};
+
+void restoreOnAHostThread (KVQqParamsManager& s, const juce::MemoryBlock& blob, std::function<void()> after = {})
+{
+    std::thread host ([&]
+    {
+        s.readState (blob.getData(), blob.getSize(), false);
+        if (after)
+            after();
+    });
+    host.join();
+}
+} // namespace
+
+TEST_F (StoreState, AHostWriteRightAfterARestoreOnItsThreadIsKeptAndToldToTheHost)
+{
+    drag (GAIN, 2.0f);
+    const auto state = blobOf (store->writeState());
+    drag (GAIN, -3.0f);
+
+    HostHears host;
+    hostParams[GAIN]->addListener (&host);
+    restoreOnAHostThread (*store, state, [this] { hostParams[GAIN]->setValue (0.75f); });   // +4 dB
+    store->runPendingRestoreAnnouncement();
+    store->deliverPendingHostWrites();
+    settle();
+    hostParams[GAIN]->removeListener (&host);
+
+    EXPECT_FLOAT_EQ (store->getAutomatableValue (GAIN), 4.0f);
+    EXPECT_FLOAT_EQ (hostParams[GAIN]->getValue(), 0.75f);
+    ASSERT_FALSE (host.values.empty());
+    EXPECT_FLOAT_EQ (host.values.back(), 0.75f) << "the host was last told another value";
+    EXPECT_EQ (store->writeState().getChild (0).getChild (GAIN)["VALUE"], juce::var (4.0));
+}
+
+TEST_F (StoreState, ALaterRestoreWinsOverAnEarlierRestoresAnnouncement)
+{
+    drag (GAIN, 1.0f);
+    const auto stateA = blobOf (store->writeState());   // row 0, GAIN 1
+    drag (SNAPSHOT, 5.0f);
+    settle();
+    drag (GAIN, -2.0f);
+    const auto stateB = blobOf (store->writeState());   // row 5, GAIN -2
+
+    // B lands on a host thread while A's announcement runs its first gesture.
+    struct RestoreInsideAGesture : juce::VtParamsManager::AutomatableParamListener
+    {
+        std::function<void()> restore;
+        void automatableParamGesture (int, bool starting) override
+        {
+            if (starting && restore)
+                std::exchange (restore, nullptr)();
+        }
+    } inside;
+    inside.restore = [&] { restoreOnAHostThread (*store, stateB); };
+
+    restoreOnAHostThread (*store, stateA);
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        store->addAutomatableListener (&inside, i, true);
+    store->runPendingRestoreAnnouncement();
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        store->removeAutomatableListener (&inside, i);
+    store->runPendingRestoreAnnouncement();
+    settle();
+
+    auto reference = makeStore();
+    reference->readState (stateB.getData(), stateB.getSize(), false);
+    settle (reference.get());
+    EXPECT_FLOAT_EQ (store->getAutomatableValue (GAIN), -2.0f);
+    EXPECT_EQ (store->getSnapshots().getCurrentRow(), 5);
+    EXPECT_EQ (restoredFingerprint (*store), restoredFingerprint (*reference)) << "the saved state is B's";
+}
+
+TEST_F (StoreState, AnUndoBeforeARestoresAnnouncementUndoesOnlyTheRestore)
+{
+    auto other = makeStore();
+    drag (GAIN, 5.0f, other.get());
+    const auto restored = blobOf (other->writeState());
+
+    advance (1000);
+    drag (GAIN, 1.0f);
+    advance (1000);
+    restoreOnAHostThread (*store, restored);
+
+    EXPECT_TRUE (command ("undo"));
+    settle();
+    EXPECT_FLOAT_EQ (store->getAutomatableValue (GAIN), 1.0f) << "the edit before the restore stays";
+    EXPECT_TRUE (command ("redo"));
+    settle();
+    EXPECT_FLOAT_EQ (store->getAutomatableValue (GAIN), 5.0f) << "redo brings the restore back";
+}
+
+TEST_F (StoreState, SettingsAreInPlaceWhenARestoreOnAHostThreadReturns)
+{
+    auto other = makeStore();
+    other->setNonAutomatableValue (nullptr, ANALYSER_CHANNEL, 0);
+    other->setNonAutomatableValue (nullptr, QUANTIZE_KNOBS, true);
+    const auto restored = blobOf (other->writeState());
+
+    // A setter's value from before the restore must not land after it.
+    store->getSetter (ANALYSER_CHANNEL)->set (1);
+
+    juce::var channel, quantize;
+    restoreOnAHostThread (*store, restored, [&]
+    {
+        channel = store->getNonAutomatableValue (ANALYSER_CHANNEL);
+        quantize = store->getNonAutomatableValue (QUANTIZE_KNOBS);
+    });
+    EXPECT_EQ (channel, juce::var (0));
+    EXPECT_EQ (quantize, juce::var (true));
+
+    recorder.events.clear();
+    store->addNonAutomatableListener (&recorder, ANALYSER_CHANNEL, true);
+    store->runPendingRestoreAnnouncement();
+    settle();
+    store->removeNonAutomatableListener (&recorder, ANALYSER_CHANNEL);
+    EXPECT_EQ (store->getNonAutomatableValue (ANALYSER_CHANNEL), juce::var (0));
+    ASSERT_EQ (recorder.events.size(), 1u) << "its listeners are told once, on the message thread";
+    EXPECT_EQ (recorder.events[0].var, juce::var (0));
+}

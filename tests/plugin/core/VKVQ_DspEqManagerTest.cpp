@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <thread>
 #include <JuceHeader.h>
 #include "plugin/core/KVQqParamsManager.h"
 #include "plugin/core/VKVQ_DspEqManager.h"
@@ -195,4 +196,25 @@ TEST_F (VKVQ_DspEqManagerTest, AudioCallbackNeverAllocatesAcrossChanges)
     }
 
     EXPECT_EQ (allocations, 0u);
+}
+
+TEST (VKVQ_DspEqManagerRegistration, ListensToTheAuditionFromConstructionOn)
+{
+    KVQqParamsManager store { nullptr };
+    juce::OwnedArray<juce::AudioProcessorParameter> hostParams;
+    for (int i = 0; i < store.getNumAutomatableParameters(); ++i)
+        hostParams.add (store.getHostParameter (i));
+
+    // Built on the message thread; a host thread prepares it afterwards, and
+    // the message thread's audition region may change the list meanwhile, so
+    // prepare must not be the one to register.
+    VKVQ_DspEqManager dsp (store);
+    store.setNonAutomatableValue (nullptr, FILTER_AUDITION, 3);
+    EXPECT_EQ (dsp.getAuditionBand(), 3) << "not listening before the first prepare";
+
+    std::thread host ([&] { dsp.prepare (48000.0, 2, 512); dsp.prepare (44100.0, 2, 256); });
+    host.join();
+    store.setNonAutomatableValue (nullptr, FILTER_AUDITION, 5);
+    EXPECT_EQ (dsp.getAuditionBand(), 5);
+    hostParams.clear();
 }

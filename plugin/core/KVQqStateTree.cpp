@@ -1,0 +1,280 @@
+#include "plugin/core/KVQqStateTree.h"
+#include "plugin/core/KVQqParamsManager.h"
+#include "plugin/core/ValueTreeBlobCheck.h"
+#include "library/params/VtDawParameter.h"
+
+using namespace juce;
+
+KVQqStateTree::KVQqStateTree (KVQqParamsManager& s) : store (s)
+{
+    for (auto& flag : untold)
+        flag.store (false);
+}
+
+KVQqStateTree::~KVQqStateTree()
+{
+    cancelPendingUpdate();
+}
+
+bool KVQqStateTree::isWritten (int index)
+{
+    if (! isPositiveAndBelow (index, (int) NUM_NON_AUTOMATABLE_PARAMS))
+        return false;
+
+    return ! ((index >= HARDWARE_IN_LEVEL_L && index <= HARDWARE_OUT_LEVEL_R)
+              || index == ANALYSER_SETTINGS_WINDOW_OPEN || index == CHART_CURSOR_XY_COORD
+              || (index >= FILTER_AUDITION && index <= HANDLE_XYQ_DRAG_HI_BOOST));
+}
+
+float KVQqStateTree::valueForState (int index, int row) const
+{
+    // The selected row's values live in the parameters (a host write counts
+    // at once); SNAPSHOT's column is the same in every row.
+    if (index == SNAPSHOT || row == store.snapshots.getCurrentRow())
+        return store.getAutomatableValue (index);
+
+    return store.snapshots.getSnapshotValue (index, row);
+}
+
+bool KVQqStateTree::isRead (int index)
+{
+    return isWritten (index) && index != IS_CONNECTED && index != ACCESSIBILITY_COMMAND
+        && index != CAN_UNDO && index != CAN_REDO && index != CAN_PASTE;
+}
+
+ValueTree KVQqStateTree::write() const
+{
+    static const Identifier snapshotType ("SNAPSHOT"), paramType ("PARAM"), settingsType ("SETTINGS"),
+                            naParamType ("NA_PARAM"), nameId ("NAME"), paramId ("PARAM_ID"),
+                            valueId ("VALUE"), snapNo ("SNAP_NO");
+
+    ValueTree root (KVQqParamsManager::stateRootType);
+
+    for (int s = 0; s < SnapshotStore::numRows; ++s)
+    {
+        ValueTree snapshot (snapshotType);
+        snapshot.setProperty (snapNo, s, nullptr);
+
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        {
+            ValueTree param (paramType);
+            param.setProperty (nameId, AutomatableParamNames[i], nullptr);
+            param.setProperty (paramId, i, nullptr);
+            param.setProperty (valueId, (double) valueForState (i, s), nullptr);
+            snapshot.appendChild (param, nullptr);
+        }
+
+        root.appendChild (snapshot, nullptr);
+    }
+
+    ValueTree settings (settingsType);
+
+    for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
+    {
+        if (! isWritten (j))
+            continue;
+
+        ValueTree na (naParamType);
+        na.setProperty (nameId, NonAutomatableParamNames[j], nullptr);
+        na.setProperty (paramId, j, nullptr);
+        var value;
+        if (! store.setters[j]->getUndelivered (value))
+            value = store.getNonAutomatableValue (j); // a copy under the store's guard
+
+        na.setProperty (valueId, value, nullptr);
+        settings.appendChild (na, nullptr);
+    }
+
+    root.appendChild (settings, nullptr);
+    return root;
+}
+
+namespace
+{
+bool isNumber (const var& v)    { return v.isInt() || v.isInt64() || v.isDouble() || v.isBool(); }
+
+// An integer id or row from the tree; -1 when it is missing or not a sane number.
+int readIndex (const ValueTree& t, const Identifier& id, int whenMissing)
+{
+    if (! t.hasProperty (id))
+        return whenMissing;
+
+    const auto& v = t.getProperty (id);
+    if (! isNumber (v))
+        return -1;
+
+    const auto d = (double) v;
+    if (! std::isfinite (d) || d < -1.0e6 || d > 1.0e6)
+        return -1;
+
+    return v.isInt64() ? (int) (int64) v : (int) d;
+}
+} // namespace
+
+bool KVQqStateTree::readSnapshot (const ValueTree& snapshot)
+{
+    static const Identifier paramType ("PARAM"), paramId ("PARAM_ID"), valueId ("VALUE"), snapNo ("SNAP_NO");
+
+    const int row = readIndex (snapshot, snapNo, 0);
+    if (! isPositiveAndBelow (row, SnapshotStore::numRows))
+        return false;
+
+    for (const auto& param : snapshot)
+    {
+        if (! param.hasType (paramType) || ! param.hasProperty (paramId))
+            continue;
+
+        const int id = readIndex (param, paramId, -1);
+        if (! isPositiveAndBelow (id, (int) NUM_AUTOMATABLE_PARAMS))
+            continue;
+
+        double value = KVQqParamsManager::getDefaultValue (id);
+
+        if (param.hasProperty (valueId))
+        {
+            const auto& v = param.getProperty (valueId);
+            if (! isNumber (v) || ! std::isfinite ((double) v))
+                continue; // the stored value stays
+
+            value = (double) v;
+        }
+
+        // Clamped into the host range, never snapped: off-detent values survive.
+        if (auto* host = dynamic_cast<VtDawParameter*> (store.getHostParameter (id)))
+            value = jlimit (host->getRange().start, host->getRange().end, value);
+
+        store.snapshots.setSnapshotValue (id, (float) value, row);
+    }
+
+    return true;
+}
+
+void KVQqStateTree::readSetting (const ValueTree& setting, bool isPresetLoad)
+{
+    static const Identifier paramId ("PARAM_ID"), valueId ("VALUE");
+
+    if (! setting.hasProperty (paramId))
+        return;
+
+    const int id = readIndex (setting, paramId, -1);
+
+    if (! isRead (id))
+        return;
+
+    if (id == CONNECTED_DEV_SN && (isPresetLoad || store.getNonAutomatableValue (CONNECTED_DEV_SN) != var ((int64) 0)))
+        return;
+
+    // What a setter holds from before this read is superseded by it.
+    store.setters[id]->dropUndelivered();
+
+    if (! setting.hasProperty (valueId))
+        return; // the current value stays
+
+    const auto& raw = setting.getProperty (valueId);
+    const auto def = KVQqParamsManager::getNonAutomatableDefault (id);
+    var value;
+
+    if (def.isString())
+    {
+        if (! raw.isString())
+            return;
+        value = raw;
+    }
+    else
+    {
+        if (! isNumber (raw))
+            return;
+
+        if (def.isInt64())
+        {
+            if (raw.isInt64() || raw.isInt() || raw.isBool())
+                value = (int64) raw;
+            else if (std::isfinite ((double) raw) && std::abs ((double) raw) < 9.0e18)
+                value = (int64) (double) raw;
+            else
+                return;
+        }
+        else
+        {
+            auto d = (double) raw;
+            if (! std::isfinite (d))
+                return;
+
+            const auto range = KVQqParamsManager::getNonAutomatableRange (id);
+            const bool hasRange = ! (range.start == 0.0 && range.end == 1.0 && range.interval == 0.0);
+            if (hasRange)
+                d = jlimit (range.start, range.end, d);
+
+            if (def.isBool())
+                value = raw.isBool() ? (bool) raw : d != 0.0;
+            else if (def.isInt())
+                value = roundToInt (jlimit (-1.0e9, 1.0e9, d));
+            else
+                value = d;
+        }
+    }
+
+    if (store.setNonAutomatableValueQuietly (id, std::move (value)))
+        untold[(size_t) id] = true;
+}
+
+bool KVQqStateTree::read (const void* data, size_t size, bool isPresetLoad)
+{
+    static const Identifier snapshotType ("SNAPSHOT"), settingsType ("SETTINGS");
+
+    const auto tree = ValueTreeBlobCheck::read (data, size);
+    if (! tree.isValid() || ! (tree.hasType (KVQqParamsManager::stateRootType)
+                               || tree.hasType (KVQqParamsManager::olderStateRootType)))
+        return false;
+
+    // Rows the tree does not hold keep what they have, the selected one included.
+    auto& snapshots = store.snapshots;
+    store.keepLiveValuesInRow();
+
+    for (const auto& child : tree)
+    {
+        if (child.hasType (snapshotType))
+            readSnapshot (child);
+        else if (child.hasType (settingsType))
+            for (const auto& setting : child)
+                readSetting (setting, isPresetLoad);
+    }
+
+    // Select the row that snapshot 0 names, and make SNAPSHOT say that very row,
+    // so a tree that disagrees with itself cannot leave them apart.
+    const auto stored = snapshots.getSnapshotValue (SNAPSHOT, 0);
+    const int row = std::isfinite (stored) && stored >= 0.0f && stored < (float) SnapshotStore::numRows
+                        ? (int) stored : snapshots.getCurrentRow();
+
+    snapshots.selectRow (row);
+    snapshots.setInAllSnapshots (SNAPSHOT, (float) row);
+
+    for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
+        store.setAutomatableValueQuietly (j, snapshots.getSnapshotValue (j, row));
+
+    if (MessageManager::existsAndIsCurrentThread())
+    {
+        cancelPendingUpdate();
+        handleAsyncUpdate();
+    }
+    else
+    {
+        triggerAsyncUpdate();
+    }
+
+    return true;
+}
+
+void KVQqStateTree::handleAsyncUpdate()
+{
+    // SNAPSHOT first, so its recall and the undo history see the row change.
+    store.announceInGesture (SNAPSHOT);
+
+    for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
+        if (j != SNAPSHOT)
+            store.announceInGesture (j);
+
+    for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
+        if (untold[(size_t) j].exchange (false))
+            store.announceNonAutomatableValue (j);
+}
