@@ -104,6 +104,21 @@ TEST_F (KVQ_ThdSliderTest, DestroyedMidDragEndsItsGesture)
     EXPECT_EQ (recorder.count (ParamsEvent::end), 1);
 }
 
+TEST_F (KVQ_ThdSliderTest, DestroyedMidDragAfterAnAccessibilitySetStillEndsTheDragGesture)
+{
+    auto& k = make (THD, 40.0f);
+    k.mouseDown (press (k, { 75.0f, 65.0f }));
+    auto handler = static_cast<juce::Component&> (k).createAccessibilityHandler();   // private in juce::Slider
+    ASSERT_NE (handler->getValueInterface(), nullptr);
+    handler->getValueInterface()->setValue (20.0);   // a begin/end pair of its own inside the drag
+    ASSERT_EQ (store->getGestureCount (THD), 1);
+
+    knob.reset();
+    EXPECT_EQ (store->getGestureCount (THD), 0);
+    EXPECT_EQ (recorder.count (ParamsEvent::begin), 2);
+    EXPECT_EQ (recorder.count (ParamsEvent::end), 2);
+}
+
 TEST_F (KVQ_ThdSliderTest, TheKnurlTurnsWithTheValueAndTheHighlightsStay)
 {
     auto& k = make (THD, 0.0f);
