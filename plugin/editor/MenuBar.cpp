@@ -136,13 +136,15 @@ MenuBar::MenuBar (juce::Component* editorToUse, KVQqPluginInstance* processorToU
         unitManager->addConnectionListListener (this);
     connectionListChanged();
 
+    unitSelectorLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff303030u));
+    unitSelectorLookAndFeel.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff1e1e1eu));
+
     lookAndFeelChanged();
 }
 
 MenuBar::~MenuBar()
 {
-    if (settingsMenu != nullptr)
-        dismissMenu (settingsMenu);
+    settingsMenu.close();
 
     manager->removeAutomatableListener (this, SNAPSHOT);
     for (auto index : mirroredValues)
@@ -166,21 +168,8 @@ MenuBar::~MenuBar()
         onSnapshotSettingsWindowClosed();
     }
 
-    if (pasteMenu != nullptr)
-        pasteMenu->setLookAndFeel (nullptr);
-
     for (auto* menu : { &unitSelectorMenu, &presetMenu, &pasteMenu })
-        dismissMenu (*menu);
-}
-
-void MenuBar::dismissMenu (std::unique_ptr<juce::PopupMenu>& menu)
-{
-    if (menu == nullptr)
-        return;
-
-    juce::PopupMenu::dismissAllActiveMenus();
-    menu->clear();
-    menu.reset();
+        menu->close();
 }
 
 void MenuBar::post (const juce::Identifier& command)
@@ -212,20 +201,14 @@ void MenuBar::onPasteClicked()
         return;
     }
 
-    if (pasteMenu != nullptr)
-    {
-        pasteMenu->setLookAndFeel (nullptr);
-        dismissMenu (pasteMenu);
-    }
-
-    pasteMenu = std::make_unique<juce::PopupMenu>();
-    pasteMenu->addItem ("Paste to all snapshots", [safe = SafePointer<MenuBar> (this)]
+    juce::PopupMenu menu;
+    menu.addItem ("Paste to all snapshots", [safe = SafePointer<MenuBar> (this)]
     {
         if (safe != nullptr)
             safe->post (CommandIds::pasteToAll);
     });
-    pasteMenu->setLookAndFeel (lookAndFeel);
-    pasteMenu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (getButton (pasteButton)));
+    menu.setLookAndFeel (lookAndFeel);
+    pasteMenu.show (std::move (menu), juce::PopupMenu::Options().withTargetComponent (getButton (pasteButton)));
 }
 
 //==============================================================================
@@ -399,10 +382,9 @@ juce::PopupMenu MenuBar::buildPresetMenu()
 void MenuBar::showPresetMenu()
 {
     rescanPresets();
-    dismissMenu (presetMenu);
-    presetMenu = std::make_unique<juce::PopupMenu> (buildPresetMenu());
-    presetMenu->setLookAndFeel (lookAndFeel);
-    presetMenu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetNameButton));
+    auto menu = buildPresetMenu();
+    menu.setLookAndFeel (lookAndFeel);
+    presetMenu.show (std::move (menu), juce::PopupMenu::Options().withTargetComponent (&presetNameButton));
 }
 
 //==============================================================================
@@ -448,10 +430,9 @@ void MenuBar::showSettingsMenu()
 {
     const bool shift = juce::ModifierKeys::currentModifiers.isShiftDown();
 
-    dismissMenu (settingsMenu);
-    settingsMenu = std::make_unique<juce::PopupMenu> (buildSettingsMenu (shift));
-    settingsMenu->setLookAndFeel (lookAndFeel);
-    settingsMenu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (getButton (settingsButton)),
+    auto menu = buildSettingsMenu (shift);
+    menu.setLookAndFeel (lookAndFeel);
+    settingsMenu.show (std::move (menu), juce::PopupMenu::Options().withTargetComponent (getButton (settingsButton)),
                                  [safe = SafePointer<MenuBar> (this)] (int result)
                                  {
                                      if (safe != nullptr)
@@ -619,22 +600,12 @@ juce::PopupMenu MenuBar::buildUnitSelector()
 
 void MenuBar::openDeviceSelector()
 {
-    if (unitSelectorMenu != nullptr)
-    {
-        closeUnitSelector();
-    }
-    else
-    {
-        unitSelectorMenu = std::make_unique<juce::PopupMenu>();
-        unitSelectorLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff303030u));
-        unitSelectorLookAndFeel.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff1e1e1eu));
-    }
+    closeUnitSelector();
+    auto menu = buildUnitSelector();
+    menu.setLookAndFeel (&unitSelectorLookAndFeel);
 
-    *unitSelectorMenu = buildUnitSelector();
-    unitSelectorMenu->setLookAndFeel (&unitSelectorLookAndFeel);
-
-    if (unitSelectorMenu->getNumItems() > 0)
-        unitSelectorMenu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&getUsbButton()));
+    if (menu.getNumItems() > 0)
+        unitSelectorMenu.show (std::move (menu), juce::PopupMenu::Options().withTargetComponent (&getUsbButton()));
 }
 
 void MenuBar::connectUnit (juce::int64 serial)
@@ -653,11 +624,7 @@ void MenuBar::disconnectUnit()
 
 void MenuBar::closeUnitSelector()
 {
-    if (unitSelectorMenu == nullptr)
-        return;
-
-    juce::PopupMenu::dismissAllActiveMenus();
-    unitSelectorMenu->clear();
+    unitSelectorMenu.close();
 }
 
 //==============================================================================

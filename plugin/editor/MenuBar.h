@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/commands/CommandListener.h"
+#include "library/editor/VtOwnedPopupMenu.h"
 #include "library/widgets/VtMainMenu.h"
 #include "library/widgets/VtViewRefresh.h"
 #include "plugin/core/KVQqParamsManager.h"
@@ -95,8 +96,8 @@ public:
     juce::MenuBarTextButton presetNameButton;
     juce::MenuBarShapeButton nextPresetButton;
 
-    juce::PopupMenu* getOpenPasteMenu() const noexcept       { return pasteMenu.get(); }
-    juce::PopupMenu* getOpenUnitSelector() const noexcept    { return unitSelectorMenu.get(); }
+    juce::PopupMenu* getOpenPasteMenu() const noexcept       { return pasteMenu.getMenu(); }
+    juce::PopupMenu* getOpenUnitSelector() const noexcept    { return unitSelectorMenu.getMenu(); }
 
 protected:
     /** Make the settings windows: a desktop window that deletes itself when its
@@ -114,7 +115,6 @@ private:
     void applyNonAutomatable (int index);
     void applyPendingChanges();
     void dropAnalyserSettingsWindow();
-    static void dismissMenu (std::unique_ptr<juce::PopupMenu>&);
 
     juce::Component* editor;
     KVQqPluginInstance* processor;
@@ -122,9 +122,10 @@ private:
     KVQq_LAF* lookAndFeel;
     KVQqHidManager* unitManager = nullptr;   // counted reference
 
-    std::unique_ptr<juce::PopupMenu> unitSelectorMenu;
+    // Each closes only the popup it opened, never another instance's.
+    juce::VtOwnedPopupMenu unitSelectorMenu;
     juce::LookAndFeel_V4 unitSelectorLookAndFeel;
-    std::unique_ptr<juce::PopupMenu> settingsMenu, pasteMenu, presetMenu;
+    juce::VtOwnedPopupMenu settingsMenu, pasteMenu, presetMenu;
     juce::Component::SafePointer<juce::Component> snapshotSettingsWindow, analyserSettingsWindow;
 
     juce::Array<juce::File> presetFiles;

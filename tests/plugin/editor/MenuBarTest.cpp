@@ -255,6 +255,33 @@ TEST_F (MenuBarFixture, RightClickingPasteTwiceLeavesOnePopupWhoseItemPostsOnce)
     juce::PopupMenu::dismissAllActiveMenus();
 }
 
+// Another plug-in instance in the same host has a popup open: closing this
+// bar closes the bar's own popups and leaves that one alone.
+TEST_F (MenuBarFixture, ClosingTheBarClosesOnlyThePopupsItOpened)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "popup menus need a display";
+
+    auto* modal = juce::ModalComponentManager::getInstance();
+    const int before = modal->getNumModalComponents();
+    juce::PopupMenu elsewhere;
+    elsewhere.addItem (1, "another instance's item");
+    juce::VtOwnedPopupMenu otherInstance;
+    otherInstance.show (elsewhere, {});
+    ASSERT_TRUE (otherInstance.isOpen());
+
+    auto& b = makeBar();
+    b.showSettingsMenu();
+    ASSERT_EQ (modal->getNumModalComponents(), before + 2) << "both popups open";
+
+    // Inspected before the message loop runs: under Xvfb an unfocused popup closes itself then.
+    bar.reset();
+    EXPECT_EQ (modal->getNumModalComponents(), before + 1);
+    ASSERT_NE (otherInstance.getWindow(), nullptr);
+    EXPECT_TRUE (modal->isModal (otherInstance.getWindow())) << "the other instance's popup stays open";
+    EXPECT_TRUE (otherInstance.getWindow()->isVisible());
+}
+
 //==============================================================================
 // Settings menu
 
