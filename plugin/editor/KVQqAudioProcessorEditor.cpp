@@ -151,6 +151,12 @@ void KVQqAudioProcessorEditor::updateSize()
     if (l.height == getHeight())
         return;
 
+    if (applyingStoreChange)
+    {
+        pendingResize.refreshLater();
+        return;
+    }
+
     setBounds (getX(), getY(), l.width, l.height);
 }
 
@@ -219,7 +225,11 @@ void KVQqAudioProcessorEditor::lightSnapshot (float value)
 
 void KVQqAudioProcessorEditor::nonAutomatableParamChanged (int index, const juce::var& value)
 {
-    refresh.applyNowOrRefreshLater ([&] { applyNonAutomatable (index, value); });
+    refresh.applyNowOrRefreshLater ([&]
+    {
+        const juce::ScopedValueSetter<bool> fromStore (applyingStoreChange, true);
+        applyNonAutomatable (index, value);
+    });
 }
 
 void KVQqAudioProcessorEditor::applyNonAutomatable (int index, const juce::var& value)
