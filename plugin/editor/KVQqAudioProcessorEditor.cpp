@@ -48,7 +48,8 @@ KVQqAudioProcessorEditor::KVQqAudioProcessorEditor (KVQqPluginInstance& p, KVQqP
       manager (m),
       mainView (m, &lookAndFeel),
       chartView (p, *m),
-      menuBar (this, &p, m, &lookAndFeel),
+      menuBarLink (p),
+      menuBar (this, menuBarLink, m, &lookAndFeel),
       hintBar (m),
       resizeCorner (this, m)
 {
@@ -80,8 +81,7 @@ KVQqAudioProcessorEditor::KVQqAudioProcessorEditor (KVQqPluginInstance& p, KVQqP
     chartView.addMouseListener (this, true);
 
     menuBar.onSnapshotLabelClicked = [this] { toggleSnapshotsPanel(); };
-    menuBar.resetModifiers = resetModifiers;
-    menuBar.fineModifiers = fineModifiers;
+    menuBar.setGestureModifiers (resetModifiers, fineModifiers);
     addAndMakeVisible (menuBar, -1);
     menuBar.setAlwaysOnTop (true);
     menuBar.addMouseListener (this, true);

@@ -8,6 +8,7 @@
 #include "plugin/editor/KVQq_LAF.h"
 #include "plugin/editor/MainView.h"
 #include "plugin/editor/MenuBar.h"
+#include "plugin/editor/ProcessorMenuBarLink.h"
 #include "plugin/editor/VtSnapshotsAnimated.h"
 
 class KVQqPluginInstance;
@@ -94,6 +95,7 @@ private:
     juce::VtSnapshotsAnimated snapshotsPanel;
     MainView mainView;
     KvqqChartView chartView;
+    ProcessorMenuBarLink menuBarLink;
     MenuBar menuBar;
     HintBar hintBar;
     juce::VT_MyResizableCornerComponent resizeCorner;

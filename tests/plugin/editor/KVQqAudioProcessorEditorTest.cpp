@@ -317,7 +317,7 @@ TEST (EditorFormats, AaxSwapsTheResetAndFineModifiers)
         Editor editor (*processor, &processor->getProductParams());
         EXPECT_EQ (editor.getResetModifiers(), (int) juce::ModifierKeys::altModifier);
         EXPECT_EQ (editor.getFineModifiers(), (int) juce::ModifierKeys::ctrlModifier);
-        EXPECT_EQ (editor.getMenuBar().resetModifiers, (int) juce::ModifierKeys::altModifier);
+        EXPECT_EQ (editor.getMenuBar().getSettingsWindows().getResetModifiers(), (int) juce::ModifierKeys::altModifier);
     }
     auto vst3 = ProcessorFixture::makeProcessor();
     Editor editor (*vst3, &vst3->getProductParams());
