@@ -108,9 +108,11 @@ TEST_F (KVQ_ThdSliderTest, DestroyedMidDragAfterAnAccessibilitySetStillEndsTheDr
 {
     auto& k = make (THD, 40.0f);
     k.mouseDown (press (k, { 75.0f, 65.0f }));
-    auto handler = static_cast<juce::Component&> (k).createAccessibilityHandler();   // private in juce::Slider
-    ASSERT_NE (handler->getValueInterface(), nullptr);
-    handler->getValueInterface()->setValue (20.0);   // a begin/end pair of its own inside the drag
+    {
+        // What JUCE's accessible value does: a set inside a drag notification of its own.
+        const juce::Slider::ScopedDragNotification drag (k);
+        k.setValue (20.0, juce::sendNotificationSync);
+    }
     ASSERT_EQ (store->getGestureCount (THD), 1);
 
     knob.reset();

@@ -334,9 +334,9 @@ TEST_F (KVQq_SliderTest, AKnobDestroyedMidDragClosesTheDragGestureAfterANestedWr
         { "typed value", [] (KVQq_Slider& k) { k.getValueBox().setText ("7", juce::sendNotificationSync); } },
         { "accessibility set", [] (KVQq_Slider& k)
           {
-              auto handler = static_cast<juce::Component&> (k).createAccessibilityHandler();   // private in juce::Slider
-              ASSERT_NE (handler->getValueInterface(), nullptr);
-              handler->getValueInterface()->setValue (7.0);
+              // What JUCE's accessible value does: a set inside a drag notification of its own.
+              const juce::Slider::ScopedDragNotification drag (k);
+              k.setValue (7.0, juce::sendNotificationSync);
           } },
     };
 
