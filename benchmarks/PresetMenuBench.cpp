@@ -4,6 +4,7 @@
 
 #include "plugin/editor/KVQq_LAF.h"
 #include "plugin/editor/MenuBar.h"
+#include "plugin/editor/ProcessorMenuBarLink.h"
 
 #include <JuceHeader.h>
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@ struct PresetTree
 {
     std::unique_ptr<KVQqPluginInstance> processor;
     KVQq_LAF laf;
+    std::unique_ptr<ProcessorMenuBarLink> link;
     std::unique_ptr<MenuBar> bar;
 
     explicit PresetTree (bool large)
@@ -32,7 +34,8 @@ struct PresetTree
                         .create();
         }
 
-        bar = std::make_unique<MenuBar> (nullptr, processor.get(), &processor->getProductParams(), &laf);
+        link = std::make_unique<ProcessorMenuBarLink> (*processor);
+        bar = std::make_unique<MenuBar> (nullptr, *link, &processor->getProductParams(), &laf);
     }
 };
 
@@ -42,11 +45,11 @@ void PresetMenu_Build (benchmark::State& st)
 
     for (auto _ : st)
     {
-        tree.bar->rescanPresets();
-        auto menu = tree.bar->buildPresetMenu();
+        tree.bar->getPresetMenu().rescan();
+        auto menu = tree.bar->getPresetMenu().build();
         benchmark::DoNotOptimize (menu.getNumItems());
     }
-    st.counters["files"] = (double) tree.bar->getPresetFiles().size();
+    st.counters["files"] = (double) tree.bar->getPresetMenu().getFiles().size();
 }
 BENCHMARK (PresetMenu_Build)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 

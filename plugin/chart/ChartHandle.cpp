@@ -32,7 +32,8 @@ int ChartHandle::bandBitsOf (const juce::var& v)
 
 ChartHandle::ChartHandle (KVQqParamsManager& s, int band, juce::Colour colour,
                           const juce::Point<float>& anchorPoint, int size, int image)
-    : store (s), bandId (band), bandColour (colour), anchor (anchorPoint), markerSize (size), imageId (image)
+    : gestures (&s, nullptr), store (s), bandId (band), bandColour (colour), anchor (anchorPoint),
+      markerSize (size), imageId (image)
 {
     setSize ((float) markerSize, (float) markerSize);
     updateVisualState();
@@ -43,7 +44,7 @@ ChartHandle::~ChartHandle()
     stopTimer();
     setListening (false);
     // A press that never got its release: close what it opened.
-    endGestures();
+    gestures.endAll();
     if (auditioned)
         stopAudition();
 }
@@ -323,22 +324,19 @@ void ChartHandle::timerCallback()
 
 void ChartHandle::beginGestures()
 {
-    if (gesturesOpen)
+    // A second press without a release (a double-click) opens nothing more.
+    if (gestures.anyOpen())
         return;
-    gesturesOpen = true;
     for (auto index : { binding.xParam, binding.yParam })
         if (index >= 0)
-            store.beginGesture (nullptr, index);
+            gestures.begin (index);
 }
 
 void ChartHandle::endGestures()
 {
-    if (! gesturesOpen)
-        return;
-    gesturesOpen = false;
     for (auto index : { binding.xParam, binding.yParam })
         if (index >= 0)
-            store.endGesture (nullptr, index);
+            gestures.end (index);
 }
 
 int ChartHandle::lineAt (juce::Point<int> p) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/chart/ChartTextBox.h"
+#include "library/editor/VtOpenGestures.h"
 #include "library/params/VtParamsManager.h"
 #include "library/widgets/VtViewRefresh.h"
 
@@ -111,8 +112,11 @@ protected:
     void stopAudition();
     /** Starts the audition hold when the auditing option is on. */
     void startAuditionHold();
+    /** Opens the drag's gestures on the x and y parameters (once per press). */
     void beginGestures();
     void endGestures();
+    /** Every gesture the handle opens, so that a handle destroyed mid-press closes exactly those. */
+    juce::VtOpenGestures gestures;
     /** The first line of the value box under p (chart pixels), or -1. */
     int lineAt (juce::Point<int> p) const;
     /** A switch parameter's position in Hz, or a plain parameter's value. */
@@ -148,7 +152,6 @@ private:
     const int markerSize;
     const int imageId;
     bool listening = false;
-    bool gesturesOpen = false;
     bool auditioned = false;
     juce::VtViewRefresh offThread { [this] { refreshFromStore(); } };
 

@@ -70,7 +70,7 @@ void DigitalFilterHandle::mouseDoubleClick (const juce::MouseEvent& e)
     const auto engage = binding.engageParam;
     if (engage < 0)
         return;
-    store.beginGesture (nullptr, engage);
+    gestures.begin (engage);
     store.setAutomatableValue (nullptr, engage, storedValue (engage) == 0.0f ? 1.0f : 0.0f);
-    store.endGesture (nullptr, engage);
+    gestures.end (engage);
 }

@@ -32,7 +32,7 @@ void PassiveHiBoostFilterHandle::mouseWheelMove (const juce::MouseEvent& e, cons
     const auto step = juce::jmax (std::abs (h - a), curveRange.interval);
     const auto v = curveRange.snapToLegalValue (delta < 0.0f ? a - step : a + step);
 
-    store.beginGesture (nullptr, HI_BOOST_CURVE);
+    gestures.begin (HI_BOOST_CURVE);
     store.setAutomatableValue (nullptr, HI_BOOST_CURVE, (float) v);
-    store.endGesture (nullptr, HI_BOOST_CURVE);
+    gestures.end (HI_BOOST_CURVE);
 }

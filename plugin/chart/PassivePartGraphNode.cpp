@@ -111,9 +111,12 @@ void PassivePartGraphNode::updateFromParams()
 
 void PassivePartGraphNode::automatableParamChanged (int index, float value)
 {
-    if (! offThread.onMessageThreadElseDefer())
-        return;
+    if (offThread.onMessageThreadElseDefer())
+        applyAutomatable (index, value);
+}
 
+void PassivePartGraphNode::applyAutomatable (int index, float value)
+{
     if (index == ENGAGE)
     {
         applyEngage (value);
@@ -212,5 +215,15 @@ void PassivePartGraphNode::refreshFromStore()
     applyEngage (store.getAutomatableValue (ENGAGE));
     for (auto index : mouseValues)
         applyNonAutomatable (index, store.getNonAutomatableValue (index));
+
+    // While its handle is dragged, the values are taken one by one as they
+    // would be on the message thread, so the handle keeps what is dragged.
+    if (handle != nullptr && handle->dragging)
+    {
+        for (auto index : { band.knobParam, band.curveParam, band.frequencyParam })
+            if (index >= 0)
+                applyAutomatable (index, store.getAutomatableValue (index));
+        return;
+    }
     updateFromParams();
 }

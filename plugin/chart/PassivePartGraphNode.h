@@ -14,7 +14,9 @@ class KVQqParamsManager;
     the handle's drag value: the curve follows the mouse continuously while the
     store receives the nearest switch position and the knob, written with the
     node as source. A listener call from another thread (a host restoring
-    state) is re-read from the store on the message thread. */
+    state, automation) is re-read from the store on the message thread, and
+    while the handle is dragged that refresh does what the same changes heard
+    on the message thread would do. */
 class PassivePartGraphNode : public VKVQ_GraphPartNode,
                              public juce::VtParamsManager::AutomatableParamListener,
                              public juce::VtParamsManager::NonAutomatableParamListener
@@ -56,6 +58,7 @@ protected:
     const Band& band;
 
 private:
+    void applyAutomatable (int index, float value);
     void applyEngage (float value);
     void applyNonAutomatable (int index, const juce::var& value);
     void takeDragValue (const juce::var& value);

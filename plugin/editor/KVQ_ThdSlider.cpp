@@ -56,8 +56,8 @@ KVQ_ThdSlider::KVQ_ThdSlider (VtParamsManager* m, int index)
         manager->setAutomatableValue (this, parameterIndex, (float) getValue());
         valueBox.setText (getTextFromValue (getValue()), dontSendNotification);
     };
-    onDragStart = [this] { gestureOpen = true; manager->beginGesture (this, parameterIndex); };
-    onDragEnd = [this] { gestureOpen = false; manager->endGesture (this, parameterIndex); };
+    onDragStart = [this] { gestures.begin (parameterIndex); };
+    onDragEnd = [this] { gestures.end (parameterIndex); };
 
     valueBox.onTextChange = [this] { commitTypedText(); };
     valueBox.onEditorHide = [this]
@@ -74,8 +74,7 @@ KVQ_ThdSlider::KVQ_ThdSlider (VtParamsManager* m, int index)
 KVQ_ThdSlider::~KVQ_ThdSlider()
 {
     // Closed mid-drag: JUCE's slider would end the drag after our members are gone.
-    if (gestureOpen)
-        manager->endGesture (this, parameterIndex);
+    gestures.endAll();
     onDragEnd = nullptr;
     onValueChange = nullptr;
 

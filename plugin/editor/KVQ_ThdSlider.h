@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include "library/editor/VtOpenGestures.h"
 #include "library/widgets/Shadows.h"
 #include "library/widgets/VtSlider.h"
 #include "library/widgets/VtViewRefresh.h"
@@ -54,7 +55,7 @@ private:
     juce::VtParamsManager* manager;
     int parameterIndex;
     int highlightBit;
-    bool gestureOpen = false;
+    juce::VtOpenGestures gestures { manager, this };
     juce::Image metalDisc;     // does not turn with the knob: rendered at layout
     juce::VtViewRefresh refresh { [this] { refreshFromStore(); } };
 

@@ -49,7 +49,8 @@ KVQqAudioProcessorEditor::KVQqAudioProcessorEditor (KVQqPluginInstance& p, KVQqP
       manager (m),
       mainView (m, &lookAndFeel),
       chartView (p, *m),
-      menuBar (this, &p, m, &lookAndFeel),
+      menuBarLink (p),
+      menuBar (this, menuBarLink, m, &lookAndFeel),
       hintBar (m),
       resizeCorner (this, m)
 {
@@ -81,8 +82,7 @@ KVQqAudioProcessorEditor::KVQqAudioProcessorEditor (KVQqPluginInstance& p, KVQqP
     chartView.addMouseListener (this, true);
 
     menuBar.onSnapshotLabelClicked = [this] { toggleSnapshotsPanel(); };
-    menuBar.resetModifiers = resetModifiers;
-    menuBar.fineModifiers = fineModifiers;
+    menuBar.setGestureModifiers (resetModifiers, fineModifiers);
     addAndMakeVisible (menuBar, -1);
     menuBar.setAlwaysOnTop (true);
     menuBar.addMouseListener (this, true);
@@ -152,6 +152,12 @@ void KVQqAudioProcessorEditor::updateSize()
     if (l.height == getHeight())
         return;
 
+    if (applyingStoreChange)
+    {
+        pendingResize.refreshLater();
+        return;
+    }
+
     setBounds (getX(), getY(), l.width, l.height);
 }
 
@@ -220,7 +226,11 @@ void KVQqAudioProcessorEditor::lightSnapshot (float value)
 
 void KVQqAudioProcessorEditor::nonAutomatableParamChanged (int index, const juce::var& value)
 {
-    refresh.applyNowOrRefreshLater ([&] { applyNonAutomatable (index, value); });
+    refresh.applyNowOrRefreshLater ([&]
+    {
+        const juce::ScopedValueSetter<bool> fromStore (applyingStoreChange, true);
+        applyNonAutomatable (index, value);
+    });
 }
 
 void KVQqAudioProcessorEditor::applyNonAutomatable (int index, const juce::var& value)

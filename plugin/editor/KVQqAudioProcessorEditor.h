@@ -8,6 +8,7 @@
 #include "plugin/editor/KVQq_LAF.h"
 #include "plugin/editor/MainView.h"
 #include "plugin/editor/MenuBar.h"
+#include "plugin/editor/ProcessorMenuBarLink.h"
 #include "plugin/editor/VtSnapshotsAnimated.h"
 
 class KVQqPluginInstance;
@@ -25,7 +26,13 @@ class KVQqPluginInstance;
 
     Message thread only. A store listener called on another thread (a host
     restoring state) asks for a refresh that re-reads the store on the message
-    thread. */
+    thread. A size change heard from the store (a host restoring state, the
+    resize corner, the menus) is applied on a later turn of the message loop,
+    never inside the call that changed the store: a host that restores state
+    while the editor is open is inside its own setState then, and resizing
+    its window from in there leaves the host's embedding with a message that
+    outlives the editor when it is closed at once. The editor's own layout
+    changes (the snapshot strip's slide) resize at once. */
 class KVQqAudioProcessorEditor : public juce::VtPluginEditor,
                                  public juce::VtParamsManager::NonAutomatableParamListener,
                                  public juce::VtParamsManager::AutomatableParamListener
@@ -49,7 +56,10 @@ public:
     ~KVQqAudioProcessorEditor() override;
 
     Layout currentLayout() const;
+    /** Sizes the editor for the stored values: now, or on a later turn when
+        called while a store change is being applied. */
     void updateSize();
+    bool isResizePending() const                                       { return pendingResize.isRefreshPending(); }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -85,12 +95,15 @@ private:
     juce::VtSnapshotsAnimated snapshotsPanel;
     MainView mainView;
     KvqqChartView chartView;
+    ProcessorMenuBarLink menuBarLink;
     MenuBar menuBar;
     HintBar hintBar;
     juce::VT_MyResizableCornerComponent resizeCorner;
     int lastSizeKey = 0;
     int resetModifiers = 0, fineModifiers = 0;
     juce::VtViewRefresh refresh { [this] { refreshFromStore(); } };
+    bool applyingStoreChange = false;
+    juce::VtViewRefresh pendingResize { [this] { updateSize(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQqAudioProcessorEditor)
 };

@@ -50,6 +50,7 @@ void KVQq_Button::attach (VtParamsManager* newManager, const int& index)
 {
     manager = newManager;
     parameterIndex = index;
+    gestures.setStore (manager);
     if (manager == nullptr || index < 0)
         return;
 
@@ -111,9 +112,9 @@ float KVQq_Button::storeValue (int index) const
 
 void KVQq_Button::writeWithGesture (int index, float newValue)
 {
-    manager->beginGesture (this, index);
+    gestures.begin (index);
     manager->setAutomatableValue (this, index, newValue);
-    manager->endGesture (this, index);
+    gestures.end (index);
 }
 
 void KVQq_Button::setButtonState (bool on)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include "library/editor/VtOpenGestures.h"
 #include "library/widgets/VtViewRefresh.h"
 #include "library/widgets/Vt_ComponentWithHint.h"
 #include "plugin/editor/ButtonDarkDiode.h"
@@ -118,6 +119,7 @@ protected:
     juce::VtViewRefresh refresh { [this] { refreshFromStore(); } };
 
 private:
+    juce::VtOpenGestures gestures { nullptr, this };
     Clock clock;
     double nextRepeatAt = 0.0;
     juce::Component::SafePointer<juce::Component> parent;

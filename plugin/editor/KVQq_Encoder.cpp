@@ -79,9 +79,9 @@ void KVQq_Encoder::applyQuantise (bool on, bool writeSnapped)
         const auto snapped = (float) getValue();
         if (writeSnapped && snapped != s->getAutomatableValue (index))
         {
-            s->beginGesture (this, index);
+            getGestures().begin (index);
             s->setAutomatableValue (this, index, snapped);
-            s->endGesture (this, index);
+            getGestures().end (index);
         }
         valueChanged();
     }

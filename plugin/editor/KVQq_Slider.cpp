@@ -68,8 +68,7 @@ KVQq_Slider::~KVQq_Slider()
 
     // Closed mid-press (the host shut the editor): neither the host's gesture
     // nor the audition may stay open.
-    if (gestureOpen && store != nullptr)
-        store->endGesture (this, parameterIndex);
+    gestures.endAll();
     if (auditionStarted)
         onAudition (false);
 
@@ -81,6 +80,12 @@ KVQq_Slider::~KVQq_Slider()
 
     if (mouseListeningParent != nullptr)
         removeMouseListener (mouseListeningParent.getComponent());
+}
+
+void KVQq_Slider::setNormalisableRange (NormalisableRange<double> newRange)
+{
+    currentRange = newRange;
+    Slider::setNormalisableRange (std::move (newRange));
 }
 
 void KVQq_Slider::setModifiers (int newResetModifier, int newFineModifier) noexcept
@@ -117,8 +122,9 @@ void KVQq_Slider::attach (KVQqParamsManager* newStore, const int& index)
     store->addAutomatableListener (this, index, true);
 
     onValueChange = [this] { store->setAutomatableValue (this, parameterIndex, (float) getValue()); };
-    onDragStart = [this] { gestureOpen = true; store->beginGesture (this, parameterIndex); };
-    onDragEnd = [this] { gestureOpen = false; store->endGesture (this, parameterIndex); };
+    gestures.setStore (store);
+    onDragStart = [this] { gestures.begin (parameterIndex); };
+    onDragEnd = [this] { gestures.end (parameterIndex); };
 
     if (highlightBit != noHighlightBit)
         store->addNonAutomatableListener (this, MOUSE_OVER_PARAM, false);
@@ -140,8 +146,7 @@ void KVQq_Slider::attach (KVQqParamsManager* newStore, const int& index)
         };
     }
 
-    valueRange = store->getParameterRange (index);
-    setNormalisableRange (valueRange);
+    setNormalisableRange (store->getParameterRange (index));
     valueChanged();
     automatableParamChanged (index, store->getAutomatableValue (index));
     createCompanions();
@@ -326,7 +331,7 @@ void KVQq_Slider::mouseWheelMove (const MouseEvent& e, const MouseWheelDetails& 
     const auto target = snapValue (delta < 0.0f ? current - magnitude : current + magnitude, notDragging);
 
     // A notch past the end changes nothing and opens no gesture.
-    if (valueRange.snapToLegalValue (jlimit (getMinimum(), getMaximum(), target)) == getValue())
+    if (currentRange.snapToLegalValue (jlimit (getMinimum(), getMaximum(), target)) == getValue())
         return;
 
     beginDrag();
@@ -341,7 +346,9 @@ bool KVQq_Slider::keyPressed (const KeyPress& key)
         if (! isEnabled())
             return false;
 
-        const auto range = valueRange;
+        // The range as it is now: the encoders' quantising and the filter
+        // knob's skew change it after the knob is bound.
+        const auto& range = currentRange;
         auto step = key.getModifiers().isShiftDown() ? 0.01 : 0.1;
         if (key.isKeyCode (KeyPress::downKey))
             step = -step;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include "library/editor/VtOpenGestures.h"
 #include "library/widgets/VtSlider.h"
 #include "library/widgets/VtViewRefresh.h"
 #include "plugin/editor/SliderValueTextBox.h"
@@ -65,6 +66,10 @@ public:
 
     /** The product editor sets these from the host's plug-in format. */
     void setModifiers (int resetModifiers, int fineModifiers) noexcept;
+    /** Gives the slider a range. It hides juce::Slider's setter, which hands
+        no range back, so that every range the knob gets (the encoders'
+        quantising, the filter knob's skew) is the one its keys and wheel step. */
+    void setNormalisableRange (juce::NormalisableRange<double> newRange);
     void setClock (Clock newClock)                  { clock = std::move (newClock); }
 
     /** Writes FILTER AUDITION: true starts the audition of the knob's band
@@ -102,6 +107,8 @@ protected:
     virtual float dragValue (float value)           { return value; }
 
     KVQqParamsManager* getStore() const noexcept    { return store; }
+    /** The gestures this knob has open, for writes of its own outside a drag. */
+    juce::VtOpenGestures& getGestures() noexcept   { return gestures; }
     /** The wheel travel of an event, 0 for one to ignore: a repeat of the last
         event (it reaches the knob again through a child), one with a button
         held, or no travel. */
@@ -126,7 +133,7 @@ private:
     int auditionBand = -1;
     int highlightBit;
     SliderValueTextBox valueBox;
-    juce::NormalisableRange<double> valueRange { 0.0, 10.0 }; // the slider's own, kept for the key steps
+    juce::NormalisableRange<double> currentRange { 0.0, 10.0 };   // what the slider was last given
     juce::int64 lastWheelTime = 0;
     float anchorValue = 0.0f;
     float anchorY = 0.0f;
@@ -142,7 +149,7 @@ private:
     bool textRefreshed = false;
 
     // What must be undone if the knob goes away mid-press.
-    bool gestureOpen = false;
+    juce::VtOpenGestures gestures { nullptr, this };
     bool auditionStarted = false;
 
     Clock clock;

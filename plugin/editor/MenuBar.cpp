@@ -1,21 +1,12 @@
 #include "plugin/editor/MenuBar.h"
 
-#include "plugin/core/KVQqPluginInstance.h"
-#include "plugin/core/KVQqPresetFiles.h"
 #include "plugin/editor/KVQq_LAF.h"
-#include "plugin/editor/KVQ_FFT_SettingsWindow.h"
-#include "plugin/editor/SettingsWindow.h"
-#include "library/editor/VtScaleFactor.h"
-#include "plugin/editor/UnitSelectorRow.h"
-#include "plugin/hardware/KVQqHidBridge.h"
+#include "plugin/editor/MenuBarProcessor.h"
 #include "plugin/shared/CommandIds.h"
 #include "plugin/shared/EmbeddedResources.h"
-#include <map>
 
 namespace
 {
-    const juce::Identifier savePresetCommand ("Save preset"), loadPresetCommand ("Load preset");
-
     // The values the bar mirrors; ANALYSER SETTINGS WINDOW OPEN opens a window, so it is heard silently.
     constexpr int mirroredValues[] = { IS_CONNECTED, CAN_UNDO, CAN_REDO, CAN_PASTE, AUDITING_OPTION, ANALYSER_ON_OFF };
 
@@ -26,39 +17,17 @@ namespace
         scheme.colours[juce::MenuColourScheme::toggledContent] = juce::Colour (0xfffee205u);
         return scheme;
     }
-
-    // The preset folder as a tree, built from the one flat listing so that the
-    // menu and the arrows show the same files in the same order.
-    struct PresetFolderNode
-    {
-        juce::String name;
-        std::vector<std::unique_ptr<PresetFolderNode>> folders;
-        juce::Array<juce::File> files;
-
-        PresetFolderNode& folder (const juce::String& folderName)
-        {
-            for (auto& f : folders)
-                if (f->name == folderName)
-                    return *f;
-
-            folders.push_back (std::make_unique<PresetFolderNode>());
-            folders.back()->name = folderName;
-            return *folders.back();
-        }
-    };
-
-    // The GUI sizes of the settings menu, with their item ids.
-    struct GuiSize { int id; double scale; const char* text; };
-    constexpr GuiSize guiSizes[] = { { MenuBar::guiSize75, 0.75, "75%" }, { MenuBar::guiSize100, 1.0, "100%" },
-                                     { MenuBar::guiSize125, 1.25, "125%" }, { MenuBar::guiSize150, 1.5, "150%" } };
-
-    bool readsTrue (const juce::var& v)    { return (bool) v; }
 }
 
 //==============================================================================
-MenuBar::MenuBar (juce::Component* editorToUse, KVQqPluginInstance* processorToUse,
-                  KVQqParamsManager* managerToUse, KVQq_LAF* lookAndFeelToUse)
-    : editor (editorToUse), processor (processorToUse), manager (managerToUse), lookAndFeel (lookAndFeelToUse)
+MenuBar::MenuBar (juce::Component* editorToUse, MenuBarProcessor& processorToUse,
+                  KVQqParamsManager* managerToUse, KVQq_LAF* lookAndFeelToUse,
+                  std::unique_ptr<SettingsWindowOwner> windowsToUse)
+    : editor (editorToUse), processor (processorToUse), manager (managerToUse), lookAndFeel (lookAndFeelToUse),
+      windows (windowsToUse != nullptr ? std::move (windowsToUse) : std::make_unique<SettingsWindowOwner> (*manager, editor)),
+      presets (*manager, processor, this, [this] (const juce::String& name) { presetNameButton.setText (name); }),
+      settings (*manager, processor, *windows, this),
+      unitSelector (*manager, processor, getUsbButton())
 {
     presetNameButton.setText ("Default");
     setToggleIcon (previousArrowIcon, previousPresetButton);
@@ -67,16 +36,16 @@ MenuBar::MenuBar (juce::Component* editorToUse, KVQqPluginInstance* processorToU
     addAndMakeVisible (previousPresetButton);
     addAndMakeVisible (nextPresetButton);
 
-    previousPresetButton.onClick = [this] { stepPreset (-1); };
-    presetNameButton.onClick = [this] { showPresetMenu(); };
-    nextPresetButton.onClick = [this] { stepPreset (1); };
-    rescanPresets();
+    previousPresetButton.onClick = [this] { presets.step (-1); };
+    presetNameButton.onClick = [this] { presets.show (presetNameButton, lookAndFeel); };
+    nextPresetButton.onClick = [this] { presets.step (1); };
+    presets.rescan();
 
-    getButton (undoButton)->onClick = [this] { post (CommandIds::undo); };
-    getButton (redoButton)->onClick = [this] { post (CommandIds::redo); };
-    getButton (copyButton)->onClick = [this] { post (CommandIds::copy); };
+    getButton (undoButton)->onClick = [this] { processor.post (CommandIds::undo); };
+    getButton (redoButton)->onClick = [this] { processor.post (CommandIds::redo); };
+    getButton (copyButton)->onClick = [this] { processor.post (CommandIds::copy); };
     getButton (pasteButton)->onClick = [this] { onPasteClicked(); };
-    getButton (resetButton)->onClick = [this] { post (CommandIds::resetPreset); };
+    getButton (resetButton)->onClick = [this] { processor.post (CommandIds::resetPreset); };
 
     struct Toggle { juce::Vt_ComponentWithHint<juce::MenuBarShapeButton>& button; int icon; int index; };
     for (auto t : { Toggle { analyserButton, barsIcon, ANALYSER_ON_OFF },
@@ -105,6 +74,16 @@ MenuBar::MenuBar (juce::Component* editorToUse, KVQqPluginInstance* processorToU
         manager->setNonAutomatableValue (this, AUDITING_OPTION, auditionButton.getToggleState());
     };
 
+    settings.showAuditionOn = [this] (bool on) { auditionButton.setToggleState (on, juce::dontSendNotification); };
+    settings.showAnalyserSettingsOpen = [this] (bool on) { analyserSettingsButton.setToggleState (on, juce::dontSendNotification); };
+
+    windows->onAnalyserClosed = [this]
+    {
+        manager->setNonAutomatableValue (this, ANALYSER_SETTINGS_WINDOW_OPEN, false);
+        analyserSettingsButton.setToggleState (false, juce::dontSendNotification);
+    };
+    windows->onSnapshotClosed = [this] { manager->setNonAutomatableValue (this, SNAPSHOTS_SETTINGS_WINDOW_OPEN, false); };
+
     // "Snapshot:" stands for the panel it shows and hides.
     snapshotLabel.setNonAutomatableHint (manager, SNAPSHOT_VISIBLE);
 
@@ -128,21 +107,14 @@ MenuBar::MenuBar (juce::Component* editorToUse, KVQqPluginInstance* processorToU
     manager->addNonAutomatableListener (this, ANALYSER_SETTINGS_WINDOW_OPEN, true);
     manager->addNonAutomatableListener (this, SELECTED_PRESET, false);
 
-    processor->juce::CommandManager::addListener (this);
-
-    // A counted reference: the manager lives as long as this bar needs it.
-    unitManager = KVQqHidManager::getInstanceWithReference();
-    if (unitManager != nullptr)
-        unitManager->addConnectionListListener (this);
-    connectionListChanged();
+    processor.getCommands().addListener (this);
 
     lookAndFeelChanged();
 }
 
 MenuBar::~MenuBar()
 {
-    if (settingsMenu != nullptr)
-        dismissMenu (settingsMenu);
+    settings.close();
 
     manager->removeAutomatableListener (this, SNAPSHOT);
     for (auto index : mirroredValues)
@@ -150,42 +122,19 @@ MenuBar::~MenuBar()
     manager->removeNonAutomatableListener (this, ANALYSER_SETTINGS_WINDOW_OPEN);
     manager->removeNonAutomatableListener (this, SELECTED_PRESET);
 
-    processor->juce::CommandManager::removeListener (this);
-
-    if (unitManager != nullptr)
-    {
-        unitManager->removeConnectionListListener (this);
-        unitManager->releaseReference();
-    }
+    processor.getCommands().removeListener (this);
 
     // Closing the editor closes its windows as their own close would.
-    dropAnalyserSettingsWindow();
-    if (auto* w = snapshotSettingsWindow.getComponent())
-    {
-        delete w;
-        onSnapshotSettingsWindowClosed();
-    }
+    windows->closeAll();
 
-    if (pasteMenu != nullptr)
-        pasteMenu->setLookAndFeel (nullptr);
-
-    for (auto* menu : { &unitSelectorMenu, &presetMenu, &pasteMenu })
-        dismissMenu (*menu);
+    unitSelector.close();
+    presets.close();
+    pasteMenu.close();
 }
 
-void MenuBar::dismissMenu (std::unique_ptr<juce::PopupMenu>& menu)
+void MenuBar::setGestureModifiers (int resetModifiers, int fineModifiers)
 {
-    if (menu == nullptr)
-        return;
-
-    juce::PopupMenu::dismissAllActiveMenus();
-    menu->clear();
-    menu.reset();
-}
-
-void MenuBar::post (const juce::Identifier& command)
-{
-    processor->postCommand (std::make_unique<juce::VtCommand> (command));
+    windows->setGestureModifiers (resetModifiers, fineModifiers);
 }
 
 void MenuBar::setToggleIcon (int kind, juce::MenuBarShapeButton& button)
@@ -203,29 +152,32 @@ bool MenuBar::handleCommand (juce::VtCommand* command)
     return true;
 }
 
+void MenuBar::showSettingsMenu()                { settings.show (*getButton (settingsButton), lookAndFeel); }
+void MenuBar::settingsMenuResult (int itemId)   { settings.choose (itemId); }
+void MenuBar::openDeviceSelector()              { unitSelector.open(); }
+
+void MenuBar::openAnalyserSettingsWindow (bool shouldBeOpen)
+{
+    windows->openAnalyser (shouldBeOpen);
+}
+
 //==============================================================================
 void MenuBar::onPasteClicked()
 {
     if (! getButton (pasteButton)->wasRightClick())
     {
-        post (CommandIds::paste);
+        processor.post (CommandIds::paste);
         return;
     }
 
-    if (pasteMenu != nullptr)
-    {
-        pasteMenu->setLookAndFeel (nullptr);
-        dismissMenu (pasteMenu);
-    }
-
-    pasteMenu = std::make_unique<juce::PopupMenu>();
-    pasteMenu->addItem ("Paste to all snapshots", [safe = SafePointer<MenuBar> (this)]
+    juce::PopupMenu menu;
+    menu.addItem ("Paste to all snapshots", [safe = SafePointer<MenuBar> (this)]
     {
         if (safe != nullptr)
-            safe->post (CommandIds::pasteToAll);
+            safe->processor.post (CommandIds::pasteToAll);
     });
-    pasteMenu->setLookAndFeel (lookAndFeel);
-    pasteMenu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (getButton (pasteButton)));
+    menu.setLookAndFeel (lookAndFeel);
+    pasteMenu.show (std::move (menu), juce::PopupMenu::Options().withTargetComponent (getButton (pasteButton)));
 }
 
 //==============================================================================
@@ -267,8 +219,7 @@ void MenuBar::applyPendingChanges()
 
 void MenuBar::applyNonAutomatable (int index)
 {
-    const auto value = manager->getNonAutomatableValue (index);
-    const bool on = readsTrue (value);
+    const bool on = (bool) manager->getNonAutomatableValue (index);
 
     switch (index)
     {
@@ -278,7 +229,7 @@ void MenuBar::applyNonAutomatable (int index)
         case CAN_PASTE:       getButton (pasteButton)->setEnabled (on); break;
         case ANALYSER_ON_OFF: analyserButton.setToggleState (on, juce::dontSendNotification); break;
         case AUDITING_OPTION: auditionButton.setToggleState (on, juce::dontSendNotification); break;
-        case SELECTED_PRESET: followSelectedPreset(); break;
+        case SELECTED_PRESET: presets.followSelectedPreset(); break;
         case ANALYSER_SETTINGS_WINDOW_OPEN:
             openAnalyserSettingsWindow (on);
             analyserSettingsButton.setToggleState (on, juce::dontSendNotification);
@@ -288,380 +239,8 @@ void MenuBar::applyNonAutomatable (int index)
 }
 
 //==============================================================================
-// Presets
-
-void MenuBar::rescanPresets()
-{
-    presetFiles.clear();
-    KVQqPluginInstance::findPresetFiles (KVQqPluginInstance::getPresetFolder(), presetFiles);
-
-    // The list may have moved under the shown preset.
-    followSelectedPreset();
-}
-
-void MenuBar::followSelectedPreset()
-{
-    const auto text = manager->getNonAutomatableValue (SELECTED_PRESET).toString();
-
-    // Only an absolute path of this system names a file; anything else is "Default".
-    const int i = text.startsWithChar ('/') ? presetFiles.indexOf (juce::File (text)) : -1;
-    currentPresetIndex = i;
-    showPresetName (i >= 0 ? presetFiles.getReference (i).getFileNameWithoutExtension() : juce::String ("Default"));
-}
-
-void MenuBar::showPresetName (const juce::String& name)
-{
-    presetNameButton.setText (name);
-}
-
-void MenuBar::stepPreset (int delta)
-{
-    const int count = presetFiles.size();
-    const int next = delta < 0 ? juce::jmax (currentPresetIndex - 1, 0)
-                               : juce::jmin (count - 1, currentPresetIndex + 1);
-
-    if (next == currentPresetIndex)
-        return;
-
-    currentPresetIndex = next;
-
-    if (juce::isPositiveAndBelow (next, count))
-        loadPreset (presetFiles[next]);
-}
-
-void MenuBar::loadPreset (const juce::File& file)
-{
-    const int i = presetFiles.indexOf (file);
-    processor->loadPresetFile (file);
-
-    // The file may store the preset that was shown when it was saved: what was
-    // loaded is this file, whatever the restore delivers later.
-    manager->getSetter (SELECTED_PRESET)->flush();
-
-    if (i >= 0)
-    {
-        currentPresetIndex = i;
-        manager->setNonAutomatableValue (this, SELECTED_PRESET, file.getFullPathName());
-    }
-
-    showPresetName (file.getFileNameWithoutExtension());
-}
-
-juce::PopupMenu MenuBar::buildPresetMenu()
-{
-    const auto root = KVQqPluginInstance::getPresetFolder();
-    PresetFolderNode tree;
-
-    for (auto& file : presetFiles)
-    {
-        auto* node = &tree;
-        const auto folders = juce::StringArray::fromTokens (file.getParentDirectory().getRelativePathFrom (root), "/", "");
-
-        if (file.getParentDirectory() != root)
-            for (auto& f : folders)
-                node = &node->folder (f);
-
-        node->files.add (file);
-    }
-
-    std::function<juce::PopupMenu (const PresetFolderNode&)> toMenu = [&] (const PresetFolderNode& node)
-    {
-        juce::PopupMenu menu;
-
-        for (auto& sub : node.folders)
-            menu.addSubMenu (sub->name, toMenu (*sub), true);
-
-        for (auto& file : node.files)
-            menu.addItem (file.getFileNameWithoutExtension(), [safe = SafePointer<MenuBar> (this), file]
-            {
-                if (safe != nullptr)
-                    safe->loadPreset (file);
-            });
-
-        return menu;
-    };
-
-    auto menu = toMenu (tree);
-    menu.addSeparator();
-    menu.addItem ("Save as...", [safe = SafePointer<MenuBar> (this)] { if (safe != nullptr) safe->post (savePresetCommand); });
-    menu.addItem ("Open preset from file...", [safe = SafePointer<MenuBar> (this)] { if (safe != nullptr) safe->post (loadPresetCommand); });
-    menu.addItem ("Show preset folder...", [safe = SafePointer<MenuBar> (this), root]
-    {
-        if (safe != nullptr)
-        {
-            root.createDirectory();
-            safe->revealFolder (root);
-        }
-    });
-    return menu;
-}
-
-void MenuBar::showPresetMenu()
-{
-    rescanPresets();
-    dismissMenu (presetMenu);
-    presetMenu = std::make_unique<juce::PopupMenu> (buildPresetMenu());
-    presetMenu->setLookAndFeel (lookAndFeel);
-    presetMenu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetNameButton));
-}
-
-//==============================================================================
-// Settings menu
-
-juce::PopupMenu MenuBar::buildSettingsMenu (bool withPresetFileItems) const
-{
-    const bool hintsOn = readsTrue (manager->getNonAutomatableValue (HINTS_VISIBLE));
-    const bool analyserOn = readsTrue (manager->getNonAutomatableValue (ANALYSER_ON_OFF));
-    const auto s = (float) (double) manager->getNonAutomatableValue (SCALE_FACTOR);
-    const float r = std::round (s * 100.0f) / 100.0f;
-
-    juce::PopupMenu menu;
-    menu.addItem (hints, juce::String (hintsOn ? "Hide" : "Show") + " hints", true, hintsOn);
-    menu.addSeparator();
-    menu.addItem (snapshotSettings, "Snapshot settings", true, false);
-    menu.addSeparator();
-    menu.addItem (quantizeKnobs, "Quantize knobs", true, readsTrue (manager->getNonAutomatableValue (QUANTIZE_KNOBS)));
-    menu.addItem (autoAudition, "Auto audition", true, readsTrue (manager->getNonAutomatableValue (AUDITING_OPTION)));
-    menu.addItem (recallHardware, "Recall hardware settings", true, false);
-    menu.addSeparator();
-    menu.addItem (analyserOnOff, juce::String ("Analyser ") + (analyserOn ? "Off" : "On"), true, analyserOn);
-    menu.addItem (analyserSettings, "Analyser settings", true, false);
-    menu.addSeparator();
-    menu.addSectionHeader ("GUI SIZE:");
-
-    for (auto& size : guiSizes)
-        menu.addItem (size.id, size.text, true, r == (float) size.scale);
-
-    if (withPresetFileItems)
-    {
-        menu.addSeparator();
-        menu.addItem (savePresetFile, "Save preset to file...", true, false);
-        menu.addItem (loadPresetFile, "Load preset from file...", true, false);
-    }
-
-    menu.addSeparator();
-    menu.addItem (versionLine, juce::String ("Plugin version: ") + "1.0.6" + " " + "build-08-26", false, false);
-    return menu;
-}
-
-void MenuBar::showSettingsMenu()
-{
-    const bool shift = juce::ModifierKeys::currentModifiers.isShiftDown();
-
-    dismissMenu (settingsMenu);
-    settingsMenu = std::make_unique<juce::PopupMenu> (buildSettingsMenu (shift));
-    settingsMenu->setLookAndFeel (lookAndFeel);
-    settingsMenu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (getButton (settingsButton)),
-                                 [safe = SafePointer<MenuBar> (this)] (int result)
-                                 {
-                                     if (safe != nullptr)
-                                         safe->settingsMenuResult (result);
-                                 });
-}
-
-void MenuBar::settingsMenuResult (int itemId)
-{
-    auto flip = [this] (int index, juce::VtParamsManager::NonAutomatableParamListener* source)
-    {
-        const bool b = ! readsTrue (manager->getNonAutomatableValue (index));
-        manager->setNonAutomatableValue (source, index, b);
-        return b;
-    };
-
-    for (auto& size : guiSizes)
-    {
-        if (itemId == size.id)
-        {
-            manager->setNonAutomatableValue (this, SCALE_FACTOR, size.scale);
-            // The window takes its size from the scale when it opens.
-            dropAnalyserSettingsWindow();
-            return;
-        }
-    }
-
-    switch (itemId)
-    {
-        case recallHardware:  post (CommandIds::revertHardwareSettings); break;
-        case quantizeKnobs:   flip (QUANTIZE_KNOBS, this); break;
-        case autoAudition:    auditionButton.setToggleState (flip (AUDITING_OPTION, this), juce::dontSendNotification); break;
-        case analyserOnOff:   flip (ANALYSER_ON_OFF, nullptr); break;
-        case hints:           flip (HINTS_VISIBLE, nullptr); break;
-        case savePresetFile:  post (savePresetCommand); break;
-        case loadPresetFile:  post (loadPresetCommand); break;
-
-        // The windows count as open while they exist: the stored flags can be
-        // true with no window (a fresh instance, a state saved while open).
-        case snapshotSettings:
-            if (snapshotSettingsWindow == nullptr)
-            {
-                manager->setNonAutomatableValue (this, SNAPSHOTS_SETTINGS_WINDOW_OPEN, true);
-                openSnapshotSettingsWindow();
-            }
-            break;
-
-        case analyserSettings:
-            if (analyserSettingsWindow == nullptr)
-            {
-                manager->setNonAutomatableValue (this, ANALYSER_SETTINGS_WINDOW_OPEN, true);
-                openAnalyserSettingsWindow (true);
-                analyserSettingsButton.setToggleState (true, juce::dontSendNotification);
-            }
-            break;
-
-        default: break;
-    }
-}
-
-//==============================================================================
-// Settings windows
-
-juce::Component* MenuBar::createSnapshotSettingsWindow (std::function<void()> onClose)
-{
-    const float s = juce::vtScaleFactor (manager->getNonAutomatableValue (SCALE_FACTOR));
-    auto* window = new SettingsWindow (manager);
-    window->onClose = std::move (onClose);
-    window->openCentredOn (editor, juce::roundToInt ((float) SettingsWindow::designWidth * s),
-                           juce::roundToInt ((float) SettingsWindow::designHeight * s));
-    return window;
-}
-
-juce::Component* MenuBar::createAnalyserSettingsWindow (std::function<void()> onClose)
-{
-    const float s = juce::vtScaleFactor (manager->getNonAutomatableValue (SCALE_FACTOR));
-    auto* window = new KVQ_FFT_SettingsWindow (manager);
-    window->onClose = std::move (onClose);
-    window->getSettings().setGestureModifiers (resetModifiers, fineModifiers);
-    window->openCentredOn (editor, juce::roundToInt ((float) KVQ_FFT_SettingsWindow::designWidth * s),
-                           juce::roundToInt ((float) KVQ_FFT_SettingsWindow::designHeight * s));
-    return window;
-}
-
-void MenuBar::openSnapshotSettingsWindow()
-{
-    if (snapshotSettingsWindow == nullptr)
-        snapshotSettingsWindow = createSnapshotSettingsWindow ([safe = SafePointer<MenuBar> (this)]
-        {
-            if (safe != nullptr)
-                safe->onSnapshotSettingsWindowClosed();
-        });
-}
-
-void MenuBar::openAnalyserSettingsWindow (bool shouldBeOpen)
-{
-    if (shouldBeOpen && analyserSettingsWindow == nullptr)
-        analyserSettingsWindow = createAnalyserSettingsWindow ([safe = SafePointer<MenuBar> (this)]
-        {
-            if (safe != nullptr)
-                safe->onAnalyserSettingsWindowClosed();
-        });
-    else if (! shouldBeOpen)
-        delete analyserSettingsWindow.getComponent();
-}
-
-void MenuBar::dropAnalyserSettingsWindow()
-{
-    if (auto* w = analyserSettingsWindow.getComponent())
-    {
-        delete w;
-        onAnalyserSettingsWindowClosed();
-    }
-}
-
-void MenuBar::onAnalyserSettingsWindowClosed()
-{
-    manager->setNonAutomatableValue (this, ANALYSER_SETTINGS_WINDOW_OPEN, false);
-    analyserSettingsButton.setToggleState (false, juce::dontSendNotification);
-}
-
-void MenuBar::onSnapshotSettingsWindowClosed()
-{
-    manager->setNonAutomatableValue (this, SNAPSHOTS_SETTINGS_WINDOW_OPEN, false);
-}
-
-//==============================================================================
-// Unit selector
-
-void MenuBar::connectionListChanged()
-{
-    if (unitManager != nullptr)
-        getUsbButton().setUnitsAvailable ((int) unitManager->getConnectionList().size());
-}
-
-juce::PopupMenu MenuBar::buildUnitSelector()
-{
-    juce::PopupMenu menu;
-
-    if (unitManager == nullptr)
-        return menu;
-
-    const auto* ownBridge = static_cast<const juce::HidDevice::Listener*> (processor->getHidBridge());
-    int row = 0;
-
-    for (auto& info : unitManager->getConnectionList())
-    {
-        const auto kind = UnitSelectorRow::Kind::of (info, ownBridge);
-        const auto serial = info.serialNumber;
-        auto action = [safe = SafePointer<MenuBar> (this), serial, disconnect = kind.disconnect]
-        {
-            if (safe == nullptr)
-                return;
-            if (disconnect)
-                safe->disconnectUnit();
-            else
-                safe->connectUnit (serial);
-        };
-
-        menu.addCustomItem (++row, std::make_unique<UnitSelectorRow> (serial, kind, std::move (action)), nullptr, {});
-    }
-
-    return menu;
-}
-
-void MenuBar::openDeviceSelector()
-{
-    if (unitSelectorMenu != nullptr)
-    {
-        closeUnitSelector();
-    }
-    else
-    {
-        unitSelectorMenu = std::make_unique<juce::PopupMenu>();
-        unitSelectorLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff303030u));
-        unitSelectorLookAndFeel.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff1e1e1eu));
-    }
-
-    *unitSelectorMenu = buildUnitSelector();
-    unitSelectorMenu->setLookAndFeel (&unitSelectorLookAndFeel);
-
-    if (unitSelectorMenu->getNumItems() > 0)
-        unitSelectorMenu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&getUsbButton()));
-}
-
-void MenuBar::connectUnit (juce::int64 serial)
-{
-    manager->setNonAutomatableValue (nullptr, SHOULD_BE_CONNECTED, true);
-    processor->connectUnit (serial);
-    closeUnitSelector();
-}
-
-void MenuBar::disconnectUnit()
-{
-    manager->setNonAutomatableValue (nullptr, SHOULD_BE_CONNECTED, false);
-    processor->releaseUnit();
-    closeUnitSelector();
-}
-
-void MenuBar::closeUnitSelector()
-{
-    if (unitSelectorMenu == nullptr)
-        return;
-
-    juce::PopupMenu::dismissAllActiveMenus();
-    unitSelectorMenu->clear();
-}
-
-//==============================================================================
 // Look and layout
+
 
 void MenuBar::lookAndFeelChanged()
 {

@@ -18,6 +18,7 @@ VtSnapshotsAnimated::~VtSnapshotsAnimated()
 
 void VtSnapshotsAnimated::slide (bool in, int durationMs, double startSpeed, double endSpeed)
 {
+    slideRunning = true;
     Desktop::getInstance().getAnimator().animateComponent (&snapshots, in ? shownBounds() : hiddenBounds(), 1.0f,
                                                            durationMs, false, startSpeed, endSpeed);
 }
@@ -38,6 +39,7 @@ void VtSnapshotsAnimated::setShown (bool show, bool animate)
     if (! animate)
     {
         stopTimer();
+        slideRunning = false;
         animator.cancelAnimation (&snapshots, false);
         reversePending = false;
 
@@ -114,8 +116,11 @@ void VtSnapshotsAnimated::timerCallback()
         hideNow();
 }
 
-void VtSnapshotsAnimated::changeListenerCallback (ChangeBroadcaster* source)
+void VtSnapshotsAnimated::changeListenerCallback (ChangeBroadcaster*)
 {
+    if (! slideRunning)
+        return;
+
     if (reversePending)
     {
         reversePending = false;
@@ -136,8 +141,10 @@ void VtSnapshotsAnimated::changeListenerCallback (ChangeBroadcaster* source)
         return;
     }
 
-    if (source == &Desktop::getInstance().getAnimator() && ! Desktop::getInstance().getAnimator().isAnimating (&snapshots))
+    if (! Desktop::getInstance().getAnimator().isAnimating (&snapshots))
     {
+        slideRunning = false;
+
         if (state == slidingIn)
         {
             snapshots.setBounds (shownBounds());

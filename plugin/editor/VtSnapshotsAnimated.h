@@ -10,7 +10,8 @@ namespace juce
     the strip in over 350 ms; a hide slides it out over 350 ms, pauses 100 ms,
     then gives the room back. A change of mind mid-slide turns the strip round
     where it stands, taking the time of the distance left. Slides run on the
-    desktop's component animator. Message thread only. */
+    desktop's component animator, whose messages (sent for any strip's slide)
+    are acted on only while this strip's own slide runs. Message thread only. */
 class VtSnapshotsAnimated : public Component,
                             private ChangeListener,
                             private Timer
@@ -48,6 +49,10 @@ private:
     VtSnapshots snapshots;
     State state = shown;
     bool reversePending = false;
+    // The animator is the desktop's, shared with every other strip of the
+    // process: its messages are this strip's business only while a slide of
+    // its own runs.
+    bool slideRunning = false;
 
     JUCE_DECLARE_NON_COPYABLE (VtSnapshotsAnimated)
 };

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 // The real editor, opened through JUCE's VST3 hosting as a host opens it, and
 // used through the X server: the test's pointer is an XTest pointer, its eyes
@@ -21,6 +22,43 @@ bool pumpUntil (Condition condition)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     return condition();
 }
+
+// Noise through the instance on a thread of its own, as a host's audio thread, while alive.
+class AudioRunning
+{
+public:
+    explicit AudioRunning (juce::AudioPluginInstance& p) : instance (p)
+    {
+        instance.setPlayConfigDetails (2, 2, 48000.0, 512);
+        instance.prepareToPlay (48000.0, 512);
+        thread = std::thread ([this]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            juce::Random random (7);
+            while (running)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 512; ++i)
+                        buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+                instance.processBlock (buffer, midi);
+                std::this_thread::yield();
+            }
+        });
+    }
+
+    ~AudioRunning()
+    {
+        running = false;
+        thread.join();
+        instance.releaseResources();
+    }
+
+private:
+    juce::AudioPluginInstance& instance;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
 
 struct HostedEditor : ::testing::Test
 {
@@ -49,7 +87,7 @@ struct HostedEditor : ::testing::Test
     }
 
     // Non-automatable values reach the plug-in only through its state.
-    void setStoredValues (std::initializer_list<std::pair<const char*, juce::var>> values)
+    void setStoredValues (const std::vector<std::pair<const char*, juce::var>>& values)
     {
         juce::MemoryBlock hostState;
         instance->getStateInformation (hostState);
@@ -94,6 +132,34 @@ struct HostedEditor : ::testing::Test
     }
 
     bool sizeBecomes (int w, int h)   { return pumpUntil ([&] { return editor->getWidth() == w && editor->getHeight() == h; }); }
+
+    // Restores that each change the open editor's size, each followed by
+    // closing the editor as soon as the new size shows: nothing the resize
+    // left behind may outlive the editor. The rounds alternate between two
+    // layouts, so that every restore resizes.
+    void restoreResizeAndClose (int rounds)
+    {
+        struct Restore
+        {
+            std::vector<std::pair<const char*, juce::var>> values;
+            int width, height;
+        };
+        const Restore restores[] {
+            { { { "SCALE FACTOR", 1.5 }, { "SNAPSHOT VISIBLE", false }, { "ANALYSER ON/OFF", false }, { "HINTS VISIBLE", false } }, 1998, 333 },
+            { { { "SCALE FACTOR", 1.0 }, { "SNAPSHOT VISIBLE", true }, { "ANALYSER ON/OFF", true }, { "ANALYSER HEIGHT", 1 },
+                { "HINTS VISIBLE", true } }, 1332, 648 },
+        };
+
+        for (int round = 0; round < rounds; ++round)
+        {
+            openEditor();
+            ASSERT_TRUE (pumpUntil ([&] { return editor->getWidth() > 10; })) << "round " << round;
+            const auto& r = restores[round % 2];
+            setStoredValues (r.values);
+            ASSERT_TRUE (sizeBecomes (r.width, r.height)) << "round " << round << ": " << editor->getBounds().toString();
+            editor.reset();
+        }
+    }
 
     juce::Point<int> onScreen (float x, float y) const
     {
@@ -191,24 +257,7 @@ TEST_F (HostedEditor, TurningAKnobWithThePointerMovesTheHostParameter)
 TEST_F (HostedEditor, ClosingWhileTheAnalyserRunsAndAFadeIsUnderwayIsSafe)
 {
     setStoredValues ({ { "ANALYSER ON/OFF", true }, { "SNAPSHOT VISIBLE", true } });
-    instance->setPlayConfigDetails (2, 2, 48000.0, 512);
-    instance->prepareToPlay (48000.0, 512);
-
-    std::atomic<bool> running { true };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        juce::Random random (7);
-        while (running)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 512; ++i)
-                    buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
-            instance->processBlock (buffer, midi);
-            std::this_thread::yield();
-        }
-    });
+    AudioRunning audio (*instance);
 
     for (int round = 0; round < 3; ++round)
     {
@@ -222,8 +271,17 @@ TEST_F (HostedEditor, ClosingWhileTheAnalyserRunsAndAFadeIsUnderwayIsSafe)
         editor.reset();
     }
 
-    running = false;
-    audio.join();
-    instance->releaseResources();
     SUCCEED() << "closed three times mid-fade with the analyser fed";
+}
+
+
+TEST_F (HostedEditor, ARestoreThatResizesTheOpenEditorAndAnImmediateCloseAreSafe)
+{
+    restoreResizeAndClose (20);
+}
+
+TEST_F (HostedEditor, ARestoreThatResizesTheOpenEditorAndAnImmediateCloseAreSafeWhileAudioRuns)
+{
+    AudioRunning audio (*instance);
+    restoreResizeAndClose (20);
 }

@@ -2,6 +2,7 @@
 
 #include "plugin/editor/KVQq_LAF.h"
 #include "plugin/editor/MenuBar.h"
+#include "plugin/editor/ProcessorMenuBarLink.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 
@@ -12,6 +13,7 @@ struct SettingsWindowsFixture : ProcessorFixture
 {
     KVQq_LAF laf;
     juce::Component editor;
+    std::unique_ptr<ProcessorMenuBarLink> link;
     std::unique_ptr<MenuBar> bar;
 
     void SetUp() override
@@ -20,7 +22,8 @@ struct SettingsWindowsFixture : ProcessorFixture
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             GTEST_SKIP() << "needs an X server (the test command starts one)";
         editor.setBounds (100, 100, 1332, 700);
-        bar = std::make_unique<MenuBar> (&editor, processor.get(), &store(), &laf);
+        link = std::make_unique<ProcessorMenuBarLink> (*processor);
+        bar = std::make_unique<MenuBar> (&editor, *link, &store(), &laf);
     }
 
     void TearDown() override

@@ -1,5 +1,8 @@
 #include "plugin/chart/VorlundHandle.h"
 #include "ChartTreeFixture.h"
+#include "support/MessagePump.h"
+
+#include <thread>
 
 namespace
 {
@@ -126,6 +129,37 @@ TEST_F (VorlundHandleTest, StoreChangesDuringADragDoNotMoveTheDraggedValues)
     release (h);
     EXPECT_FLOAT_EQ (store->getAutomatableValue (LO_BOOST), 7.0f);
     EXPECT_EQ (store->getAutomatableValue (LO_HZ), 2.0f);
+}
+
+// The same changes written on another thread (automation, a restore) reach the
+// band node as a refresh on the message thread; that refresh must do no more
+// during a drag than the changes heard on the message thread do.
+TEST_F (VorlundHandleTest, StoreChangesFromAnotherThreadDuringADragDoNotMoveTheDraggedValues)
+{
+    struct Case { int band, knob, frequencySwitch; };
+    const Case cases[] { { 4, LO_BOOST, LO_HZ }, { 8, LO_CUT, LO_HZ }, { 16, HI_BOOST, HI_BOOST_KHZ }, { 32, HI_CUT, HI_CUT_KHZ } };
+
+    for (const auto& c : cases)
+    {
+        set (c.knob, 5.0f);
+        set (c.frequencySwitch, 1.0f);
+        auto& h = static_cast<VorlundHandle&> (handle (c.band));
+        press (h);
+        h.dragTo (h.getBounds().getCentre() + juce::Point<float> (30.0f, -20.0f));
+        const auto draggedX = h.getXValue(), draggedY = h.getYValue();
+        const auto storedAfterRelease = (float) store->getParameterRange (c.knob).snapToLegalValue (draggedY);
+
+        std::thread automation ([&] { set (c.knob, 9.0f); set (c.frequencySwitch, 0.0f); });
+        automation.join();
+        const auto switchHz = KVQqParamsManager::switchIndexToValue (c.frequencySwitch, 0);
+        ASSERT_TRUE (kvqtest::pumpMessagesUntil ([&] { return h.getLastStoreX() == switchHz; }, 5000))
+            << "band " << c.band << ": the refresh never ran, last store x " << h.getLastStoreX();
+
+        EXPECT_FLOAT_EQ (h.getXValue(), draggedX) << "band " << c.band;
+        EXPECT_FLOAT_EQ (h.getYValue(), draggedY) << "band " << c.band;
+        release (h);
+        EXPECT_FLOAT_EQ (store->getAutomatableValue (c.knob), storedAfterRelease) << "band " << c.band << ": the release writes what was dragged";
+    }
 }
 
 TEST_F (VorlundHandleTest, LowBandsOnOneSpotArePickedAboveAndBelowIt)

@@ -12,14 +12,14 @@ namespace
         KVQ_FFT_SettingsWindow* open (double scale)
         {
             set (SCALE_FACTOR, scale);
-            bar->settingsMenuResult (MenuBar::analyserSettings);
-            return dynamic_cast<KVQ_FFT_SettingsWindow*> (bar->getAnalyserSettingsWindow());
+            bar->settingsMenuResult (SettingsMenu::analyserSettings);
+            return dynamic_cast<KVQ_FFT_SettingsWindow*> (bar->getSettingsWindows().getAnalyserWindow());
         }
     };
 
     TEST_F (KVQ_FFT_SettingsWindowTest, OpensAtTheScaleCentredOnTopWithTheEditorsMasks)
     {
-        bar->resetModifiers = juce::ModifierKeys::altModifier;
+        bar->setGestureModifiers (juce::ModifierKeys::altModifier, 0);
         auto* w = open (2.0);
         ASSERT_NE (w, nullptr);
         EXPECT_EQ (w->getName(), "VT KVQ Analyser Settings");

@@ -104,6 +104,23 @@ TEST_F (KVQ_ThdSliderTest, DestroyedMidDragEndsItsGesture)
     EXPECT_EQ (recorder.count (ParamsEvent::end), 1);
 }
 
+TEST_F (KVQ_ThdSliderTest, DestroyedMidDragAfterAnAccessibilitySetStillEndsTheDragGesture)
+{
+    auto& k = make (THD, 40.0f);
+    k.mouseDown (press (k, { 75.0f, 65.0f }));
+    {
+        // What JUCE's accessible value does: a set inside a drag notification of its own.
+        const juce::Slider::ScopedDragNotification drag (k);
+        k.setValue (20.0, juce::sendNotificationSync);
+    }
+    ASSERT_EQ (store->getGestureCount (THD), 1);
+
+    knob.reset();
+    EXPECT_EQ (store->getGestureCount (THD), 0);
+    EXPECT_EQ (recorder.count (ParamsEvent::begin), 2);
+    EXPECT_EQ (recorder.count (ParamsEvent::end), 2);
+}
+
 TEST_F (KVQ_ThdSliderTest, TheKnurlTurnsWithTheValueAndTheHighlightsStay)
 {
     auto& k = make (THD, 0.0f);

@@ -28,6 +28,8 @@ struct EditorFixture : ProcessorFixture
     }
 
     void open()    { editor = std::make_unique<Editor> (*processor, &store()); }
+    // Store changes resize the editor on a later turn of the message loop.
+    bool resizeSettles()   { return kvqtest::pumpMessagesUntil ([&] { return ! editor->isResizePending(); }); }
     void set (int index, juce::var v)   { store().setNonAutomatableValue (nullptr, index, v); }
 
     void record()
@@ -161,6 +163,7 @@ TEST_F (EditorFixture, DraggingTheCornerRescalesTheEditor)
     corner.mouseDrag (SyntheticMouse::dragTo (corner, at, at + juce::Point<float> (333, 0)));
     corner.mouseUp (SyntheticMouse::press (corner, at));
     EXPECT_EQ ((double) store().getNonAutomatableValue (SCALE_FACTOR), 1.25);
+    ASSERT_TRUE (resizeSettles());
     EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (0, 0, 1665, 328));
     EXPECT_EQ (corner.getBounds(), juce::Rectangle<int> (1643, 306, 22, 22));
 
@@ -171,11 +174,35 @@ TEST_F (EditorFixture, DraggingTheCornerRescalesTheEditor)
     corner.mouseDrag (SyntheticMouse::dragTo (corner, at, at - juce::Point<float> (1000, 0)));
     corner.mouseUp (SyntheticMouse::press (corner, at));
     EXPECT_FLOAT_EQ ((float) (double) store().getNonAutomatableValue (SCALE_FACTOR), 210.0f / 419.0f);
+    ASSERT_TRUE (resizeSettles());
     EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (0, 0, 668, 210));
 
     corner.mouseDown (SyntheticMouse::press (corner, at, SyntheticMouse::ctrl));
     EXPECT_EQ ((double) store().getNonAutomatableValue (SCALE_FACTOR), 1.0);
+    ASSERT_TRUE (resizeSettles());
     EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (0, 0, 1332, 419));
+}
+
+// A host restores state inside its own call on the message thread; the
+// editor's window must not change size inside that call.
+TEST_F (EditorFixture, AStoreChangeResizesOnALaterTurnNeverInsideTheWrite)
+{
+    open();
+    struct Case { const char* what; int index; juce::var value; int width, height; };
+    const Case cases[] {
+        { "scale",           SCALE_FACTOR,     1.5,  1998, 393 },
+        { "snapshot strip",  SNAPSHOT_VISIBLE, true, 1998, 528 },
+        { "analyser",        ANALYSER_ON_OFF,  true, 1998, 824 },
+        { "hints",           HINTS_VISIBLE,    false, 1998, 764 },
+    };
+    for (auto& c : cases)
+    {
+        const auto before = editor->getBounds();
+        set (c.index, c.value);
+        EXPECT_EQ (editor->getBounds(), before) << c.what << ": resized inside the store write";
+        ASSERT_TRUE (resizeSettles()) << c.what;
+        EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (0, 0, c.width, c.height)) << c.what;
+    }
 }
 
 TEST_F (EditorFixture, AScaleThatKeepsTheHeightKeepsTheWidth)
@@ -290,7 +317,7 @@ TEST (EditorFormats, AaxSwapsTheResetAndFineModifiers)
         Editor editor (*processor, &processor->getProductParams());
         EXPECT_EQ (editor.getResetModifiers(), (int) juce::ModifierKeys::altModifier);
         EXPECT_EQ (editor.getFineModifiers(), (int) juce::ModifierKeys::ctrlModifier);
-        EXPECT_EQ (editor.getMenuBar().resetModifiers, (int) juce::ModifierKeys::altModifier);
+        EXPECT_EQ (editor.getMenuBar().getSettingsWindows().getResetModifiers(), (int) juce::ModifierKeys::altModifier);
     }
     auto vst3 = ProcessorFixture::makeProcessor();
     Editor editor (*vst3, &vst3->getProductParams());

@@ -80,6 +80,18 @@ TEST_F (KVQq_DigitalHpfPanelTest, HpfHas100HzAtMidTravel)
     EXPECT_NEAR (knob.valueToProportionOfLength (50.0), 0.2627, 1.0e-4);
 }
 
+TEST_F (KVQq_DigitalHpfPanelTest, TheUpArrowStepsTheSkewedTravel)
+{
+    auto& knob = make().getHpfKnob();
+    store->setAutomatableValue (nullptr, HPF_FREQUENCY, 20.0f);
+    ASSERT_TRUE (knob.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+
+    // A tenth of the travel with 100 Hz at its middle, not of the range the knob was bound with.
+    const auto expected = knob.proportionOfLengthToValue (knob.valueToProportionOfLength (20.0) + 0.1);
+    EXPECT_NEAR (store->getAutomatableValue (HPF_FREQUENCY), expected, 0.05);
+    EXPECT_NEAR (store->getAutomatableValue (HPF_FREQUENCY), 26.9, 0.5);
+}
+
 TEST_F (KVQq_DigitalHpfPanelTest, LayoutAndTheArcDimsWhileTheFilterIsOff)
 {
     store->setAutomatableValue (nullptr, HPF_ENGAGE, 1.0f);

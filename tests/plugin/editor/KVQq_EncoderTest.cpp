@@ -119,6 +119,28 @@ TEST_F (KVQq_EncoderTest, TurningQuantiseOnWritesTheSnappedValues)
     EXPECT_THAT (recorder.events, IsEmpty()) << "opening with quantise on writes nothing";
 }
 
+// The arrow keys step the range the knob has now: bound while QUANTIZE KNOBS
+// was on, the knob turns continuous again when it goes off.
+TEST_F (KVQq_EncoderTest, ArrowKeysStepTheRangeAsItIsNowAfterQuantiseWentOff)
+{
+    store->setNonAutomatableValue (nullptr, QUANTIZE_KNOBS, true);
+    auto& knob = bind (LO_BOOST, 3.0f);
+    store->setNonAutomatableValue (nullptr, QUANTIZE_KNOBS, false);
+
+    struct Case { juce::KeyPress key; float from, expected; };
+    const Case cases[] {
+        { juce::KeyPress (juce::KeyPress::upKey), 3.5f, 4.5f },
+        { juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0), 3.5f, 3.6f },
+        { juce::KeyPress (juce::KeyPress::downKey), 3.5f, 2.5f },
+    };
+    for (auto& c : cases)
+    {
+        store->setAutomatableValue (nullptr, LO_BOOST, c.from);
+        ASSERT_TRUE (knob.keyPressed (c.key));
+        EXPECT_NEAR (value (LO_BOOST), c.expected, 1.0e-4) << c.key.getTextDescription() << " from " << c.from;
+    }
+}
+
 TEST_F (KVQq_EncoderTest, QuantisedWheelAddsUpToTheNextDetentAndRestartsAtTheEnds)
 {
     store->setNonAutomatableValue (nullptr, QUANTIZE_KNOBS, true);

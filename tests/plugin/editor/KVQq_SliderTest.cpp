@@ -324,6 +324,36 @@ TEST_F (KVQq_SliderTest, AKnobDestroyedMidPressClosesItsGestureAndAudition)
     store->setAutomatableValue (nullptr, LO_BOOST, 6.0f); // no listener left behind
 }
 
+// A begin/end pair inside a drag (a typed value committed while the knob is
+// held, an accessibility set) must not make the knob forget the drag's own
+// gesture when it is destroyed before the release.
+TEST_F (KVQq_SliderTest, AKnobDestroyedMidDragClosesTheDragGestureAfterANestedWrite)
+{
+    struct Case { const char* name; std::function<void (KVQq_Slider&)> nestedWrite; };
+    const Case cases[] {
+        { "typed value", [] (KVQq_Slider& k) { k.getValueBox().setText ("7", juce::sendNotificationSync); } },
+        { "accessibility set", [] (KVQq_Slider& k)
+          {
+              // What JUCE's accessible value does: a set inside a drag notification of its own.
+              const juce::Slider::ScopedDragNotification drag (k);
+              k.setValue (7.0, juce::sendNotificationSync);
+          } },
+    };
+
+    for (auto& c : cases)
+    {
+        auto& k = bind (LO_BOOST, 5.0f);
+        k.mouseDown (press (k, centre));
+        c.nestedWrite (k);
+        ASSERT_EQ (value (LO_BOOST), 7.0f) << c.name;
+
+        knob.reset();
+        EXPECT_EQ (store->getGestureCount (LO_BOOST), 0) << c.name;
+        EXPECT_EQ (recorder.count (ParamsEvent::begin), recorder.count (ParamsEvent::end)) << c.name;
+        store->setAutomatableValue (nullptr, LO_BOOST, 5.0f);
+    }
+}
+
 TEST_F (KVQq_SliderTest, HoverWritesHintHighlightAndBandWithoutSource)
 {
     auto& k = bind (LO_BOOST, 5.0f);

@@ -12,8 +12,8 @@ namespace
         SettingsWindow* open (double scale = 1.0)
         {
             set (SCALE_FACTOR, scale);
-            bar->settingsMenuResult (MenuBar::snapshotSettings);
-            return dynamic_cast<SettingsWindow*> (bar->getSnapshotSettingsWindow());
+            bar->settingsMenuResult (SettingsMenu::snapshotSettings);
+            return dynamic_cast<SettingsWindow*> (bar->getSettingsWindows().getSnapshotWindow());
         }
 
         std::vector<bool> flags()
@@ -99,8 +99,8 @@ namespace
     {
         auto* s = open();
         ASSERT_NE (s, nullptr);
-        bar->settingsMenuResult (MenuBar::analyserSettings);
-        auto* a = dynamic_cast<SelfClosingWindow*> (bar->getAnalyserSettingsWindow());
+        bar->settingsMenuResult (SettingsMenu::analyserSettings);
+        auto* a = dynamic_cast<SelfClosingWindow*> (bar->getSettingsWindows().getAnalyserWindow());
         ASSERT_NE (a, nullptr);
 
         int closes = 0;

@@ -90,3 +90,27 @@ TEST_F (SnapshotsSlide, AResizePlacesAStillStripAtOnce)
     panel.setBounds (0, 0, 2664, 180);
     EXPECT_EQ (panel.getSnapshots().getBounds(), juce::Rectangle<int> (0, -180, 2664, 180));
 }
+
+// Every editor of the process shares the desktop's animator: another
+// instance's strip sliding must not cut this strip's delay short.
+TEST_F (SnapshotsSlide, AnotherStripsSlideLeavesThisStripsDelayAlone)
+{
+    VtSnapshotsAnimated other;
+    other.setBounds (0, 0, 2664, 180);
+    other.setShown (true, false);
+
+    panel.setShown (true, true);
+    ASSERT_TRUE (panel.isWaiting());
+    other.setShown (false, true);
+    // What the animator sends as the other strip's slide goes on, delivered
+    // now rather than pumped, so that this strip's own delay cannot run out meanwhile.
+    juce::Desktop::getInstance().getAnimator().sendSynchronousChangeMessage();
+
+    EXPECT_EQ (panel.getState(), VtSnapshotsAnimated::slidingIn) << "still waiting to slide in";
+    EXPECT_TRUE (panel.isWaiting());
+    EXPECT_EQ (stripY(), -180);
+
+    panel.endWait();
+    ASSERT_TRUE (waitFor ([&] { return panel.getState() == VtSnapshotsAnimated::shown; }));
+    EXPECT_EQ (stripY(), 0);
+}
