@@ -125,18 +125,20 @@ void VtDawParameter::automatableParamChanged (int, float realValue)
 
     const auto normalised = realToNormalised (realValue);
     takeStoreValue (realValue, normalised);
-    sendValueChangedMessageToListeners (normalised);
+    hostFacing().sendValueChangedMessageToListeners (normalised);
 }
 
 void VtDawParameter::automatableParamGesture (int, bool starting)
 {
-    if (getParameterIndex() < 0)
+    auto& host = hostFacing();
+
+    if (host.getParameterIndex() < 0)
         return; // not handed to a host yet: nobody to tell
 
     if (starting)
-        beginChangeGesture();
+        host.beginChangeGesture();
     else
-        endChangeGesture();
+        host.endChangeGesture();
 }
 
 void VtDawParameter::setMetaParameter (bool shouldBeMeta)
