@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace juce
@@ -25,7 +26,7 @@ namespace stackBlurDetail
     {
         std::array<std::uint8_t, 255> table {};
         for (int r = 0; r < 255; ++r)
-            table[(size_t) r] = (std::uint8_t) stackBlurShift (r);
+            table[(std::size_t) r] = (std::uint8_t) stackBlurShift (r);
         return table;
     }
 
@@ -35,7 +36,7 @@ namespace stackBlurDetail
         for (int r = 0; r < 255; ++r)
         {
             const auto weights = (std::uint32_t) ((r + 1) * (r + 1));
-            table[(size_t) r] = (std::uint16_t) (((1u << stackBlurShift (r)) + weights - 1) / weights);
+            table[(std::size_t) r] = (std::uint16_t) (((1u << stackBlurShift (r)) + weights - 1) / weights);
         }
         return table;
     }
