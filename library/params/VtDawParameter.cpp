@@ -116,18 +116,20 @@ void VtDawParameter::takeStoreValue (float realValue) noexcept
 void VtDawParameter::automatableParamChanged (int, float)
 {
     // The store has written the word already; the host hears what it holds.
-    sendValueChangedMessageToListeners (getValue());
+    hostFacing().sendValueChangedMessageToListeners (getValue());
 }
 
 void VtDawParameter::automatableParamGesture (int, bool starting)
 {
-    if (getParameterIndex() < 0)
+    auto& host = hostFacing();
+
+    if (host.getParameterIndex() < 0)
         return; // not handed to a host yet: nobody to tell
 
     if (starting)
-        beginChangeGesture();
+        host.beginChangeGesture();
     else
-        endChangeGesture();
+        host.endChangeGesture();
 }
 
 void VtDawParameter::setMetaParameter (bool shouldBeMeta)

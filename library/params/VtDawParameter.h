@@ -63,6 +63,9 @@ public:
 protected:
     /** Maps a host value into the real value the store receives. */
     virtual float hostValueToReal (float normalised) const;
+    /** The parameter the host knows, which hears of store changes and gestures:
+        this one, unless another parameter shows this value under its own ID. */
+    virtual AudioProcessorParameter& hostFacing() noexcept   { return *this; }
     float realToNormalised (double real) const;
 
     VtParamsManager* store;

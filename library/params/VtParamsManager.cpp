@@ -1,10 +1,19 @@
 #include "library/params/VtParamsManager.h"
-#include "library/params/VtDawParameter.h"
+#include "library/params/VtDawParameter232P.h"
 
 namespace juce
 {
 
 static constexpr int hostWritePollIntervalMs = 10;
+
+// The parameter that holds a host parameter's value and its host writes.
+static VtDawParameter* valueHolderOf (AudioProcessorParameter* hostParameter)
+{
+    if (auto* withId = dynamic_cast<VtDawParameter232P*> (hostParameter))
+        return &withId->getValueHolder();
+
+    return dynamic_cast<VtDawParameter*> (hostParameter);
+}
 
 VtParamsManager::AutomatableParameter::AutomatableParameter (VtParamsManager& owner, int idx,
                                                              AudioProcessorParameter* hostParam, float initialValue)
@@ -34,7 +43,7 @@ void VtParamsManager::addAutomatableParameter (AudioProcessorParameter* hostPara
     if (hostParameter == nullptr)
         return;
 
-    auto* daw = dynamic_cast<VtDawParameter*> (hostParameter);
+    auto* daw = valueHolderOf (hostParameter);
     const float initial = daw != nullptr ? daw->getRealValue() : 0.0f;
 
     auto* record = automatable.add (new AutomatableParameter (*this, automatable.size(), hostParameter, initial));

@@ -97,7 +97,8 @@ public:
     AudioProcessor* getOwner() const noexcept                 { return owner; }
 
     /** Appends a record mirrored by hostParameter (not owned). A VtDawParameter
-        gives the record its initial value and becomes its first listener. */
+        or VtDawParameter232P gives the record its initial value and becomes its
+        first listener. */
     void addAutomatableParameter (AudioProcessorParameter* hostParameter);
     void addNonAutomatableParameter (const var& initialValue);
 

@@ -1,11 +1,11 @@
 #include "library/widgets/MenuBarTextButton.h"
 
-#include "plugin/shared/UiLook.h"
+#include "library/widgets/VtToolkitArt.h"
 
 namespace juce
 {
 
-MenuBarTextButton::MenuBarTextButton() : font (UiFonts::menuText()) {}
+MenuBarTextButton::MenuBarTextButton() : font (VtToolkitArt::menuTextFont()) {}
 
 void MenuBarTextButton::setText (const String& newText)
 {

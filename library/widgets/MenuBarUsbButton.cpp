@@ -1,13 +1,13 @@
 #include "library/widgets/MenuBarUsbButton.h"
 
-#include "plugin/shared/EmbeddedResources.h"
+#include "library/widgets/VtToolkitArt.h"
 
 namespace juce
 {
 
 MenuBarUsbButton::MenuBarUsbButton()
 {
-    setShape (EmbeddedResources::loadOutline (EmbeddedResources::Outline::unitConnection));
+    setShape (VtToolkitArt::outline (VtToolkitArt::Outline::unitConnection));
 }
 
 MenuBarUsbButton::~MenuBarUsbButton()

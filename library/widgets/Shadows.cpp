@@ -1,5 +1,5 @@
 #include "library/widgets/Shadows.h"
-#include "plugin/shared/EmbeddedResources.h"
+#include "library/widgets/StackBlurTables.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -225,8 +225,8 @@ void stackBlurSingleChannel (Image& image, unsigned int radius)
         return;
 
     const int r = (int) jlimit ((unsigned int) minBlurRadius, (unsigned int) maxBlurRadius, radius);
-    const auto mul = (uint32) EmbeddedResources::stackBlurMultipliers[(size_t) r];
-    const auto shift = (uint32) EmbeddedResources::stackBlurShifts[(size_t) r];
+    const auto mul = (uint32) stackBlurMultipliers[(size_t) r];
+    const auto shift = (uint32) stackBlurShifts[(size_t) r];
 
     Image::BitmapData bitmap (image, Image::BitmapData::readWrite);
     const int w = bitmap.width, h = bitmap.height;

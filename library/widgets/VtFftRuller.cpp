@@ -1,7 +1,7 @@
 #include "library/widgets/VtFftRuller.h"
 #include "library/widgets/AddTextToPath.h"
 #include "library/widgets/Shadows.h"
-#include "plugin/shared/UiLook.h"
+#include "library/widgets/VtToolkitArt.h"
 
 #include <cmath>
 
@@ -41,8 +41,8 @@ namespace
 
 //==============================================================================
 VtFftRuller::VtFftRuller()
-    : labelFont (UiFonts::regular().withHeight (defaultFontHeight)),
-      cursorFont (UiFonts::regular().withHeight (defaultFontHeight))
+    : labelFont (VtToolkitArt::regularFont().withHeight (defaultFontHeight)),
+      cursorFont (VtToolkitArt::regularFont().withHeight (defaultFontHeight))
 {
 }
 
@@ -114,7 +114,7 @@ void VtFftRuller::setCursorPosition (float x, float y)
 
 void VtFftRuller::setBackgroundColour()
 {
-    backgroundColour = UiPalette::analyserBackground();
+    backgroundColour = VtToolkitArt::analyserBackground();
 }
 
 //==============================================================================

@@ -1,5 +1,5 @@
 #include "library/widgets/VtFormattedText.h"
-#include "plugin/shared/UiLook.h"
+#include "library/widgets/VtToolkitArt.h"
 
 namespace juce
 {
@@ -12,7 +12,7 @@ namespace
 
 VtFormattedText::VtFormattedText()
 {
-    baseFont = UiFonts::regular();
+    baseFont = VtToolkitArt::regularFont();
     registerTags();
 
     textEditor.setMultiLine (true, true);
@@ -65,7 +65,7 @@ void VtFormattedText::registerTags()
     closeTags = { "", "</b>", "</u>", "</i>" };
     tagFonts.clearQuick();
     tagFonts.add (baseFont);
-    tagFonts.add (UiFonts::bold().withHeight (baseFont.getHeight()));
+    tagFonts.add (VtToolkitArt::boldFont().withHeight (baseFont.getHeight()));
     auto underlined = baseFont;
     underlined.setUnderline (true);
     tagFonts.add (underlined);

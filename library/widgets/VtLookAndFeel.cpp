@@ -1,13 +1,13 @@
 #include "library/widgets/VtLookAndFeel.h"
 
-#include "plugin/shared/UiLook.h"
+#include "library/widgets/VtToolkitArt.h"
 
 namespace juce
 {
 
 VtLookAndFeel::VtLookAndFeel()
-    : regularTypeface (UiFonts::regular().getTypefacePtr()),
-      boldTypeface (UiFonts::bold().getTypefacePtr()),
+    : regularTypeface (VtToolkitArt::regularFont().getTypefacePtr()),
+      boldTypeface (VtToolkitArt::boldFont().getTypefacePtr()),
       italicTypeface (regularTypeface),
       boldItalicTypeface (boldTypeface)
 {

@@ -1,8 +1,7 @@
 #include "library/widgets/VtMainMenu.h"
 
 #include "library/widgets/VtLookAndFeel.h"
-
-#include "plugin/shared/EmbeddedResources.h"
+#include "library/widgets/VtToolkitArt.h"
 
 namespace juce
 {
@@ -22,13 +21,12 @@ namespace
         b->setText (text);
         return b;
     }
-
-    Path outline (EmbeddedResources::Outline o)   { return EmbeddedResources::loadOutline (o); }
 }
 
 VtMainMenu::VtMainMenu()
 {
-    using O = EmbeddedResources::Outline;
+    using VtToolkitArt::outline;
+    using O = VtToolkitArt::Outline;
     auto undo = outline (O::undoArrow);
     auto redo = undo;
     redo.applyTransform (AffineTransform::scale (-1.0f, 1.0f));

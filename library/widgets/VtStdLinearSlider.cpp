@@ -1,7 +1,7 @@
 #include "library/widgets/VtStdLinearSlider.h"
 
 #include "library/widgets/AddTextToPath.h"
-#include "plugin/shared/UiLook.h"
+#include "library/widgets/VtToolkitArt.h"
 
 namespace juce
 {
@@ -103,7 +103,7 @@ void VtStdLinearSlider::VtStdLinearSlider_LAF::drawLabel (Graphics& g, Label& la
             const bool vertical = ! owner.isHorizontal();
             // A vertical bar's text runs upwards along it: lay it out across the turned box.
             const auto laidOut = vertical ? Rectangle<float> ((float) box.getHeight(), (float) box.getWidth()) : box.toFloat();
-            const auto font = UiFonts::regular().withHeight (jlimit (0.1f, 10000.0f, 0.95f * laidOut.getHeight()));
+            const auto font = VtToolkitArt::regularFont().withHeight (jlimit (0.1f, 10000.0f, 0.95f * laidOut.getHeight()));
 
             valueText.clear();
             addTextToPath (valueText, font, text, laidOut, Justification::centred);
@@ -127,7 +127,7 @@ Label* VtStdLinearSlider::VtStdLinearSlider_LAF::createSliderTextBox (Slider& sl
 {
     auto* label = LookAndFeel_V4::createSliderTextBox (slider);
     // Typing shows the same embedded face as the drawn value.
-    label->setFont (UiFonts::regular());
+    label->setFont (VtToolkitArt::regularFont());
     return label;
 }
 

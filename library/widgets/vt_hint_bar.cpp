@@ -1,7 +1,7 @@
 #include "library/widgets/vt_hint_bar.h"
 #include "library/editor/VtPluginEditor.h"
 #include "library/editor/VtScaleFactor.h"
-#include "plugin/shared/UiLook.h"
+#include "library/widgets/VtToolkitArt.h"
 
 namespace juce
 {
@@ -57,7 +57,7 @@ void vt_hint_bar::resized()
             break;
         }
 
-    formattedText.setFont (UiFonts::regular().withHeight (14.0f * scale));
+    formattedText.setFont (VtToolkitArt::regularFont().withHeight (14.0f * scale));
 }
 
 } // namespace juce

@@ -1,4 +1,5 @@
 #include "plugin/chart/AuditionGraphNode.h"
+#include "plugin/chart/SwitchFrequency.h"
 #include "plugin/core/KVQqParamsManager.h"
 #include "library/editor/VtScaleFactor.h"
 
@@ -207,21 +208,6 @@ float AuditionGraphNode::hiBoostMargin (float curve) const noexcept
     return (float) width * 0.125f * (curve / 10.0f + 1.0f);
 }
 
-float AuditionGraphNode::switchFrequency (int index, float position) const
-{
-    return KVQqParamsManager::switchIndexToValue (index, juce::roundToInt (position));
-}
-
-int AuditionGraphNode::column (float frequency) const noexcept
-{
-    const auto fmin = freqRange.getStart(), fmax = freqRange.getEnd();
-    if (width <= 0 || ! (frequency > 0.0f) || ! (fmin > 0.0f) || ! (fmax > fmin))
-        return 0;
-
-    const auto x = (double) width * std::log10 ((double) frequency / fmin) / std::log10 ((double) fmax / fmin);
-    return juce::roundToInt (juce::jlimit (-1.0e6, 1.0e6, x));
-}
-
 void AuditionGraphNode::rebuildPath()
 {
     firstPath.clear();
@@ -231,14 +217,14 @@ void AuditionGraphNode::rebuildPath()
 
     if (shadeLeft != 0)
     {
-        const auto x = (float) (int) ((float) column (lowEdgeFrequency) - edgeMargin);
+        const auto x = (float) (int) ((float) columnOf (lowEdgeFrequency) - edgeMargin);
         secondPath.addRectangle (x - 1.0f, 0.0f, 2.0f, h);
         firstPath.addRectangle (0.0f, 0.0f, x, h);
     }
 
     if (shadeRight != 0)
     {
-        const auto x = (float) (int) ((float) column (highEdgeFrequency) + edgeMargin);
+        const auto x = (float) (int) ((float) columnOf (highEdgeFrequency) + edgeMargin);
         secondPath.addRectangle (x - 1.0f, -1.0f, 2.0f, h);
         firstPath.addRectangle (x, 0.0f, (float) width - x, h);
     }

@@ -56,10 +56,8 @@ private:
     void applyBand (int band);
     void placeWindow (float low, float high, bool left, bool right, float margin);
     float hiBoostMargin (float curve) const noexcept;
-    float switchFrequency (int index, float position) const;
     void auditingOptionChanged (bool on);
     void startAuditionFade();
-    int column (float frequency) const noexcept;
     void refreshFromStore();
 
     KVQqParamsManager& store;

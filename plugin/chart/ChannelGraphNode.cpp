@@ -7,6 +7,7 @@
 #include "plugin/chart/LoBoostPartGraphNode.h"
 #include "plugin/chart/LoCutPartGraphNode.h"
 #include "plugin/chart/LpfPartGraphNode.h"
+#include "plugin/chart/SwitchFrequency.h"
 #include "plugin/core/KVQqParamsManager.h"
 #include "library/editor/VtScaleFactor.h"
 
@@ -20,11 +21,6 @@ constexpr int nonAutomatableValues[] { ANALYSER_HEIGHT, MOUSE_OVER_EDITOR, MOUSE
 constexpr int bandIds[] { 1, 2, 4, 8, 16, 32 };
 constexpr int noBand = 128;
 constexpr float displayQ = 0.707f;
-
-float switchHz (float position, int index)
-{
-    return KVQqParamsManager::switchIndexToValue (index, juce::roundToInt (position));
-}
 } // namespace
 
 ChannelGraphNode::ChannelGraphNode (KVQqParamsManager& s) : store (s)
@@ -118,9 +114,9 @@ void ChannelGraphNode::updateFromParams()
     hiBoost = knob (HI_BOOST);
     hiBoostCurve = knob (HI_BOOST_CURVE);
     hiCut = knob (HI_CUT);
-    loHz = switchHz (store.getAutomatableValue (LO_HZ), LO_HZ);
-    hiBoostKHz = switchHz (store.getAutomatableValue (HI_BOOST_KHZ), HI_BOOST_KHZ);
-    hiCutKHz = switchHz (store.getAutomatableValue (HI_CUT_KHZ), HI_CUT_KHZ);
+    loHz = switchFrequency (LO_HZ, store.getAutomatableValue (LO_HZ));
+    hiBoostKHz = switchFrequency (HI_BOOST_KHZ, store.getAutomatableValue (HI_BOOST_KHZ));
+    hiCutKHz = switchFrequency (HI_CUT_KHZ, store.getAutomatableValue (HI_CUT_KHZ));
     hpfCached = hpfFrequency = store.getAutomatableValue (HPF_FREQUENCY);
     lpfCached = lpfFrequency = store.getAutomatableValue (LPF_FREQUENCY);
     hpfOrder = DigitalPartGraphNode::orderFromStore (store, HPF_ENGAGE, HPF_SLOPE);
@@ -265,7 +261,7 @@ bool ChannelGraphNode::applyAutomatable (int index, float value)
     };
     auto takeSwitch = [value, index] (float& cache, auto setter, PassiveStateBlock& state)
     {
-        const auto f = switchHz (value, index);
+        const auto f = switchFrequency (index, value);
         if (f == cache)
             return false;
         cache = f;

@@ -1,6 +1,7 @@
 #include "plugin/chart/ChartHandle.h"
 
 #include "plugin/chart/GraphColouredNode.h"
+#include "plugin/chart/SwitchFrequency.h"
 #include "plugin/core/KVQqParamsManager.h"
 #include "library/editor/VtScaleFactor.h"
 
@@ -357,7 +358,5 @@ float ChartHandle::storedValue (int index) const
 float ChartHandle::storedFrequency() const
 {
     const auto v = storedValue (binding.xParam);
-    if (binding.xParam == LO_HZ || binding.xParam == HI_BOOST_KHZ || binding.xParam == HI_CUT_KHZ)
-        return KVQqParamsManager::switchIndexToValue (binding.xParam, (int) v);
-    return v;
+    return isSwitchPosition (binding.xParam) ? switchFrequency (binding.xParam, v) : v;
 }

@@ -1,5 +1,7 @@
 #include "plugin/chart/GraphNode.h"
 
+#include <cmath>
+
 void GraphNode::addChild (std::unique_ptr<GraphNode> child)
 {
     if (child == nullptr)
@@ -23,6 +25,15 @@ void GraphNode::setFreqRange (juce::Range<float> range, bool propagate)
     if (propagate)
         for (auto& c : children)
             c->setFreqRange (range, true);
+}
+
+int GraphNode::columnOf (float frequency) const noexcept
+{
+    const auto fmin = (double) freqRange.getStart(), fmax = (double) freqRange.getEnd();
+    if (width <= 0 || ! (frequency > 0.0f) || ! (fmin > 0.0) || ! (fmax > fmin))
+        return 0;
+    const auto x = (double) width * std::log10 ((double) frequency / fmin) / std::log10 (fmax / fmin);
+    return juce::roundToInt (juce::jlimit (-1.0e6, 1.0e6, x));
 }
 
 void GraphNode::setSize (int w, int h, bool propagate)

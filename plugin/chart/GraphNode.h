@@ -45,6 +45,8 @@ public:
 
 protected:
     void paintChildren (juce::Graphics&);
+    /** The pixel column of a frequency on this node's grid, rounded; 0 when the grid is unusable. */
+    int columnOf (float frequency) const noexcept;
 
     GraphNode* parent = nullptr;
     std::vector<std::unique_ptr<GraphNode>> children;

@@ -51,15 +51,6 @@ void VKVQ_GraphPartNode::finishAnimation()
         handle->finishAnimation();
 }
 
-int VKVQ_GraphPartNode::columnOf (float frequency) const noexcept
-{
-    const auto fmin = (double) freqRange.getStart(), fmax = (double) freqRange.getEnd();
-    if (width <= 0 || ! (frequency > 0.0f) || ! (fmin > 0.0) || ! (fmax > fmin))
-        return 0;
-    const auto x = (double) width * std::log10 ((double) frequency / fmin) / std::log10 (fmax / fmin);
-    return juce::roundToInt (juce::jlimit (-1.0e6, 1.0e6, x));
-}
-
 void VKVQ_GraphPartNode::passActiveToHandle()
 {
     if (handle == nullptr)

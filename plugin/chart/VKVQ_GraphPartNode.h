@@ -30,8 +30,6 @@ public:
     const std::vector<float>& getCurveValues() const noexcept { return curveValues; }
 
 protected:
-    /** The pixel column of a frequency on this node's grid, rounded; 0 when the grid is unusable. */
-    int columnOf (float frequency) const noexcept;
     /** SCALE FACTOR and the editor's hover and drag values, as every band node
         takes them; false for any other index. */
     bool applyPointerValue (int index, const juce::var& value);

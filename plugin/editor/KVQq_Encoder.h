@@ -1,7 +1,6 @@
 #pragma once
 
-#include "plugin/editor/BoostCurveNarrow.h"
-#include "plugin/editor/BoostCurveWide.h"
+#include "plugin/editor/BoostCurvePictogram.h"
 #include "plugin/editor/KVQq_EncoderLabel.h"
 #include "plugin/editor/KVQq_Slider.h"
 

@@ -3,12 +3,16 @@
 namespace juce
 {
 
-HidCodeExchange::Arrival HidCodeExchange::arrive (Code raw) noexcept
+// "none" and "empty" are told apart by identity; codes the unit and the store
+// produce are compared with Codes::same.
+
+template <typename Codes>
+HidCodeExchangeResults::Arrival HidCodeExchangeOf<Codes>::arrive (const Code& raw) noexcept
 {
-    if (raw == unitCode.load())
+    if (Codes::same (raw, unitCode.load()))
         return Arrival::unchanged;
 
-    const auto expected = awaited.load();
+    auto expected = awaited.load();
 
     if (expected == none)
     {
@@ -17,30 +21,31 @@ HidCodeExchange::Arrival HidCodeExchange::arrive (Code raw) noexcept
         return Arrival::received;
     }
 
-    if (raw != expected)
+    if (! Codes::same (raw, expected))
         return Arrival::ignored; // the unit has not caught up with our write yet
 
     unitCode.store (raw);
-    auto e = expected;
-    awaited.compare_exchange_strong (e, none);
+    awaited.compare_exchange_strong (expected, none);
     return Arrival::confirmed;
 }
 
-bool HidCodeExchange::take (Code& code, int64 now) noexcept
+template <typename Codes>
+bool HidCodeExchangeOf<Codes>::take (Code& code, int64 now) noexcept
 {
-    const auto c = outgoing.exchange (emptySlot);
+    auto c = outgoing.exchange (Codes::empty());
 
-    if (c == emptySlot)
+    if (c == Codes::empty())
         return false;
 
-    code = c;
     lastSent.store (c);
     sentAt.store (now);
     awaited.store (c);
+    code = std::move (c);
     return true;
 }
 
-HidCodeExchange::Code HidCodeExchange::takeOrRepeat (int64 now) noexcept
+template <typename Codes>
+typename HidCodeExchangeOf<Codes>::Code HidCodeExchangeOf<Codes>::takeOrRepeat (int64 now) noexcept
 {
     Code c;
 
@@ -53,12 +58,13 @@ HidCodeExchange::Code HidCodeExchange::takeOrRepeat (int64 now) noexcept
     return c;
 }
 
-HidCodeExchange::Echo HidCodeExchange::checkEcho (int64 now, int& remainingMs) noexcept
+template <typename Codes>
+HidCodeExchangeResults::Echo HidCodeExchangeOf<Codes>::checkEcho (int64 now, int& remainingMs) noexcept
 {
     const auto expected = awaited.load();
     remainingMs = 0;
 
-    if (expected == none || expected == unitCode.load())
+    if (expected == none || Codes::same (expected, unitCode.load()))
     {
         auto e = expected;
         awaited.compare_exchange_strong (e, none);
@@ -66,7 +72,7 @@ HidCodeExchange::Echo HidCodeExchange::checkEcho (int64 now, int& remainingMs) n
         // Drop only our own re-queue: a newer value the store made pending stays.
         auto mine = expected;
         if (expected != none)
-            outgoing.compare_exchange_strong (mine, emptySlot);
+            outgoing.compare_exchange_strong (mine, Codes::empty());
 
         return Echo::settled;
     }
@@ -79,10 +85,13 @@ HidCodeExchange::Echo HidCodeExchange::checkEcho (int64 now, int& remainingMs) n
         return Echo::waiting;
     }
 
-    auto empty = emptySlot;
+    auto empty = Codes::empty();
     outgoing.compare_exchange_strong (empty, expected);
     remainingMs = resendIntervalMs;
     return Echo::requeued;
 }
+
+template class HidCodeExchangeOf<HidIntegerCodes>;
+template class HidCodeExchangeOf<HidVarCodes>;
 
 } // namespace juce

@@ -10,6 +10,29 @@
 namespace juce
 {
 
+/** How raw codes of one type are held in a code exchange: integers widened to
+    64 bits, vars each in a shared pointer of their own. */
+template <typename CodeType>
+struct HidRawCodes
+{
+    using Exchange = HidCodeExchange;
+
+    static Exchange::Code toCode (CodeType raw)              { return (Exchange::Code) raw; }
+    static CodeType fromCode (Exchange::Code code)           { return (CodeType) code; }
+    /** A re-queued "none" must never reach the unit. */
+    static bool isWritable (Exchange::Code code)             { return code >= 0; }
+};
+
+template <>
+struct HidRawCodes<var>
+{
+    using Exchange = HidVarCodeExchange;
+
+    static Exchange::Code toCode (const var& raw)            { return std::make_shared<const var> (raw); }
+    static var fromCode (const Exchange::Code& code)         { return code != nullptr ? *code : var(); }
+    static bool isWritable (const Exchange::Code& code)      { return code != nullptr; }
+};
+
 /** The unit's side of one non-automatable value: a store change goes out as a
     raw code with the next report and is re-sent every second until the unit
     reports it back; a code the unit reports on its own is written to the store
@@ -17,7 +40,8 @@ namespace juce
 
     Registers itself with the store and queues the current value when made.
     setFromHardware and sendIfNeeded run on the I/O thread, the rest on the
-    message thread. CodeType is the raw code's width.
+    message thread. CodeType is the raw code's type: an integer width, or var
+    for codes compared with var equality.
 */
 template <typename CodeType>
 class HidNonAutomatableParameterOf : public VtParamsManager::NonAutomatableParamListener,
@@ -25,9 +49,11 @@ class HidNonAutomatableParameterOf : public VtParamsManager::NonAutomatableParam
                                      public Timer
 {
 public:
-    using RawToValue = std::function<var (CodeType)>;
+    using Raw = HidRawCodes<CodeType>;
+    using Exchange = typename Raw::Exchange;
+    using RawToValue = std::function<var (const CodeType&)>;
     using ValueToRaw = std::function<std::optional<CodeType> (const var&)>;   // empty: nothing to send
-    using Writer = std::function<void (uint8*, CodeType)>;
+    using Writer = std::function<void (uint8*, const CodeType&)>;
 
     HidNonAutomatableParameterOf (VtParamsManager& s, int i, RawToValue r2v, ValueToRaw v2r, Writer w)
         : store (s), index (i), rawToValue (std::move (r2v)), valueToRaw (std::move (v2r)), writer (std::move (w))
@@ -46,34 +72,34 @@ public:
     void queueValue (const var& value)
     {
         if (auto code = valueToRaw (value))
-            codes.queue ((HidCodeExchange::Code) *code);
+            codes.queue (Raw::toCode (*code));
     }
 
     bool isPending() const noexcept          { return codes.isPending(); }
 
     bool sendIfNeeded (uint8* report)
     {
-        HidCodeExchange::Code code;
+        typename Exchange::Code code;
 
         if (! codes.take (code, UnitClock::now()))
             return false;
 
-        if (code >= 0)
-            writer (report, (CodeType) code);
+        if (Raw::isWritable (code))
+            writer (report, Raw::fromCode (code));
 
         if (! isTimerRunning())
-            startTimer (HidCodeExchange::resendIntervalMs);
+            startTimer (Exchange::resendIntervalMs);
         return true;
     }
 
-    void setFromHardware (CodeType raw)
+    void setFromHardware (const CodeType& raw)
     {
-        switch (codes.arrive ((HidCodeExchange::Code) raw))
+        switch (codes.arrive (Raw::toCode (raw)))
         {
-            case HidCodeExchange::Arrival::received:  triggerAsyncUpdate(); break;
-            case HidCodeExchange::Arrival::confirmed: // the running echo check settles and stops
-            case HidCodeExchange::Arrival::unchanged:
-            case HidCodeExchange::Arrival::ignored:
+            case Exchange::Arrival::received:  triggerAsyncUpdate(); break;
+            case Exchange::Arrival::confirmed: // the running echo check settles and stops
+            case Exchange::Arrival::unchanged:
+            case Exchange::Arrival::ignored:
             default: break;
         }
     }
@@ -91,7 +117,7 @@ public:
     {
         int remaining = 0;
 
-        if (codes.checkEcho (UnitClock::now(), remaining) == HidCodeExchange::Echo::settled)
+        if (codes.checkEcho (UnitClock::now(), remaining) == Exchange::Echo::settled)
             stopTimer();
         else
             startTimer (remaining);
@@ -100,19 +126,19 @@ public:
     /** Applies a received code now instead of waiting for the message loop. */
     void deliverPendingChange()              { handleUpdateNowIfNeeded(); }
 
-    const HidCodeExchange& getCodes() const noexcept { return codes; }
+    const Exchange& getCodes() const noexcept { return codes; }
     int getIndex() const noexcept            { return index; }
 
 private:
     void handleAsyncUpdate() override
     {
-        lastValue = rawToValue ((CodeType) codes.getReceived());
+        lastValue = rawToValue (Raw::fromCode (codes.getReceived()));
         store.setNonAutomatableValue (this, index, lastValue);
     }
 
     VtParamsManager& store;
     const int index;
-    HidCodeExchange codes;
+    Exchange codes;
     var lastValue { -1.0 };
     RawToValue rawToValue;
     ValueToRaw valueToRaw;
@@ -130,5 +156,6 @@ public:
 
 using HidNonAutomatableParameter_INT = HidNonAutomatableParameterOf<int32>;
 using HidNonAutomatableParameter_INT64 = HidNonAutomatableParameterOf<int64>;
+using HidNonAutomatableParameter_VAR = HidNonAutomatableParameterOf<var>;
 
 } // namespace juce

@@ -15,6 +15,7 @@ namespace EmbeddedResources
             case Face::script:   return { BinaryData::COMSC_TTF, (size_t) BinaryData::COMSC_TTFSize };
             case Face::menuText: return { BinaryData::LatoBold_ttf, (size_t) BinaryData::LatoBold_ttfSize };
         }
+        jassertfalse;   // a face this list does not name
         return {};
     }
 
@@ -42,6 +43,7 @@ namespace EmbeddedResources
             case Outline::nextArrow:      return { BinaryData::MenuNext_outline, (size_t) BinaryData::MenuNext_outlineSize };
             case Outline::undoArrow:      return { BinaryData::MainMenuUndo_outline, (size_t) BinaryData::MainMenuUndo_outlineSize };
         }
+        jassertfalse;   // an outline this list does not name
         return {};
     }
 

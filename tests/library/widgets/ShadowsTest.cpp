@@ -1,7 +1,7 @@
 #include "library/widgets/Shadows.h"
 #include "support/ImageProbe.h"
 #include "support/TestPrinters.h"
-#include "plugin/shared/EmbeddedResources.h"
+#include "library/widgets/StackBlurTables.h"
 #include <gtest/gtest.h>
 
 #include <random>
@@ -45,8 +45,8 @@ std::vector<juce::uint8> noise (int n, unsigned seed)
 // over the line with its end pixels repeated, divided by multiply and shift.
 Bytes referenceBlur (int w, int h, std::vector<juce::uint8> v, int r)
 {
-    const auto mul = (juce::uint32) EmbeddedResources::stackBlurMultipliers[(size_t) r];
-    const auto shift = (juce::uint32) EmbeddedResources::stackBlurShifts[(size_t) r];
+    const auto mul = (juce::uint32) juce::stackBlurMultipliers[(size_t) r];
+    const auto shift = (juce::uint32) juce::stackBlurShifts[(size_t) r];
 
     auto pass = [&] (int count, int lines, auto at)
     {

@@ -116,6 +116,19 @@ TEST_F (VorlundHandleTest, LoCutStopsAtZeroDbAndFrequenciesStayInsideTheSwitchRa
     EXPECT_EQ (store->getAutomatableValue (LO_HZ), 3.0f);
 }
 
+TEST_F (VorlundHandleTest, APressReadsASwitchBetweenPositionsAsTheBandIsDrawn)
+{
+    // A restored state may hold a switch between two positions: the band is
+    // drawn at the nearest one, and a press must not move it to another.
+    set (LO_HZ, 1.6f);
+    auto& h = handle (4);
+    const auto drawnAt = h.getBounds().getCentreX();
+    press (h);
+    EXPECT_FLOAT_EQ (h.getXValue(), 60.0f);
+    EXPECT_FLOAT_EQ (h.getBounds().getCentreX(), drawnAt);
+    release (h);
+}
+
 TEST_F (VorlundHandleTest, StoreChangesDuringADragDoNotMoveTheDraggedValues)
 {
     auto& h = handle (4);
