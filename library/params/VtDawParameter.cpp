@@ -116,7 +116,18 @@ void VtDawParameter::takeStoreValue (float realValue) noexcept
 void VtDawParameter::automatableParamChanged (int, float)
 {
     // The store has written the word already; the host hears what it holds.
-    hostFacing().sendValueChangedMessageToListeners (getValue());
+    // While a restore runs on another thread nothing is handed over: the
+    // value read now may be one the restore supersedes, and the restore tells
+    // the host its own values afterwards.
+    if (store == nullptr)
+    {
+        hostFacing().sendValueChangedMessageToListeners (getValue());
+        return;
+    }
+
+    const ScopedTryLock handOver (store->getRestoreLock());
+    if (handOver.isLocked())
+        hostFacing().sendValueChangedMessageToListeners (getValue());
 }
 
 void VtDawParameter::automatableParamGesture (int, bool starting)

@@ -152,6 +152,10 @@ void VtParamsManager::writeValue (AutomatableParameter& r, float value)
 
 void VtParamsManager::tell (AutomatableParameter& r, AutomatableParamListener* source, float value)
 {
+    // A restore on another thread finishes first: what the listeners do with
+    // the value (the host hears it, the snapshot row keeps it) cannot land in
+    // the middle of it.
+    const ScopedLock told (restoreLock);
     const int index = r.index;
     r.listeners.call ([&] (AutomatableParamListener* l) { l->automatableParamChangedBy (source, index, value); });
     automatableValueTold (index, value);
@@ -161,6 +165,9 @@ void VtParamsManager::setAutomatableValue (AutomatableParamListener* source, int
 {
     if (auto* r = automatable[index])
     {
+        // Written and told as one against a restore on another thread, so the
+        // restore cannot fall between them and be overwritten by this write.
+        const ScopedLock written (restoreLock);
         writeValue (*r, value);
         tell (*r, source, value);
     }
@@ -169,7 +176,11 @@ void VtParamsManager::setAutomatableValue (AutomatableParamListener* source, int
 void VtParamsManager::announceAutomatableValue (AutomatableParamListener* source, int index)
 {
     if (auto* r = automatable[index])
+    {
+        // Read under the lock, so a restore that ran meanwhile is what is told.
+        const ScopedLock told (restoreLock);
         tell (*r, source, getAutomatableValue (index));
+    }
 }
 
 void VtParamsManager::setAutomatableValueQuietly (int index, float value)

@@ -115,6 +115,13 @@ public:
     /** Open gestures on the index; 0 for an unknown index. */
     int getGestureCount (int index) const;
 
+    /** Held while a restore writes its values and while a value is read and
+        handed to the host. Where the host restores on a thread other than
+        this one's message thread, a value read before the restore and handed
+        over after it would leave the host with the older value; under this
+        lock the two cannot interleave. Never taken on the audio thread. */
+    const CriticalSection& getRestoreLock() const noexcept     { return restoreLock; }
+
     void addAutomatableListener (AutomatableParamListener*, int index, bool silent);
     void removeAutomatableListener (AutomatableParamListener*, int index);
     void addNonAutomatableListener (NonAutomatableParamListener*, int index, bool silent);
@@ -167,6 +174,7 @@ private:
 
     Array<VtDawParameter*> dawParameters;
     VtSpinFlag valueGuard;
+    CriticalSection restoreLock;
     HostWritePoller hostWritePoller { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtParamsManager)

@@ -497,6 +497,9 @@ static_assert (SNAPSHOT == HPF_ENGAGE + 1, "the parameters with recall flags com
 
 void KVQqParamsManager::recallSnapshot (bool writeCode)
 {
+    // The row is read and its values written as one against a restore on
+    // another thread: a recall must not write a row the restore has replaced.
+    const juce::ScopedLock recalling (getRestoreLock());
     const int row = snapshots.getCurrentRow();
 
     if (writeCode)

@@ -218,6 +218,36 @@ void KVQqStateTree::readSetting (const ValueTree& setting, bool isPresetLoad)
         untold[(size_t) id] = true;
 }
 
+namespace
+{
+/** Waits for a value being handed to the host on another thread to arrive
+    before this restore writes, so the host cannot take that older value after
+    the restore. The wait is bounded: a host that blocks the hand-off on the
+    thread that is restoring must not deadlock with it. */
+struct RestoreLock
+{
+    explicit RestoreLock (const CriticalSection& l) : lock (l)
+    {
+        for (int tries = 0; tries < 250 && ! held; ++tries)
+            if (! (held = lock.tryEnter()))
+                Thread::yield();
+
+        for (int tries = 0; tries < 200 && ! held; ++tries)
+            if (! (held = lock.tryEnter()))
+                Thread::sleep (1);
+    }
+
+    ~RestoreLock()
+    {
+        if (held)
+            lock.exit();
+    }
+
+    const CriticalSection& lock;
+    bool held = false;
+};
+} // namespace
+
 bool KVQqStateTree::read (const void* data, size_t size, bool isPresetLoad)
 {
     static const Identifier snapshotType ("SNAPSHOT"), settingsType ("SETTINGS");
@@ -227,30 +257,37 @@ bool KVQqStateTree::read (const void* data, size_t size, bool isPresetLoad)
                                || tree.hasType (KVQqParamsManager::olderStateRootType)))
         return false;
 
-    // Rows the tree does not hold keep what they have, the selected one included.
-    auto& snapshots = store.snapshots;
-    store.keepLiveValuesInRow();
-
-    for (const auto& child : tree)
+    // From here on the rows and the values are written as one: a value told on
+    // another thread meanwhile would otherwise write an older value into the
+    // selected row, which the restore then reads back.
     {
-        if (child.hasType (snapshotType))
-            readSnapshot (child);
-        else if (child.hasType (settingsType))
-            for (const auto& setting : child)
-                readSetting (setting, isPresetLoad);
+        const RestoreLock writing (store.getRestoreLock());
+
+        // Rows the tree does not hold keep what they have, the selected one included.
+        auto& snapshots = store.snapshots;
+        store.keepLiveValuesInRow();
+
+        for (const auto& child : tree)
+        {
+            if (child.hasType (snapshotType))
+                readSnapshot (child);
+            else if (child.hasType (settingsType))
+                for (const auto& setting : child)
+                    readSetting (setting, isPresetLoad);
+        }
+
+        // Select the row that snapshot 0 names, and make SNAPSHOT say that very row,
+        // so a tree that disagrees with itself cannot leave them apart.
+        const auto stored = snapshots.getSnapshotValue (SNAPSHOT, 0);
+        const int row = std::isfinite (stored) && stored >= 0.0f && stored < (float) SnapshotStore::numRows
+                            ? (int) stored : snapshots.getCurrentRow();
+
+        snapshots.selectRow (row);
+        snapshots.setInAllSnapshots (SNAPSHOT, (float) row);
+
+        for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
+            store.setAutomatableValueQuietly (j, snapshots.getSnapshotValue (j, row));
     }
-
-    // Select the row that snapshot 0 names, and make SNAPSHOT say that very row,
-    // so a tree that disagrees with itself cannot leave them apart.
-    const auto stored = snapshots.getSnapshotValue (SNAPSHOT, 0);
-    const int row = std::isfinite (stored) && stored >= 0.0f && stored < (float) SnapshotStore::numRows
-                        ? (int) stored : snapshots.getCurrentRow();
-
-    snapshots.selectRow (row);
-    snapshots.setInAllSnapshots (SNAPSHOT, (float) row);
-
-    for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
-        store.setAutomatableValueQuietly (j, snapshots.getSnapshotValue (j, row));
 
     if (MessageManager::existsAndIsCurrentThread())
     {
@@ -269,6 +306,15 @@ void KVQqStateTree::handleAsyncUpdate()
 {
     // SNAPSHOT first, so its recall and the undo history see the row change.
     store.announceInGesture (SNAPSHOT);
+
+    // A restore that changes values is a step of its own, however soon after
+    // the last edit it comes; one that changes nothing adds no step.
+    for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
+        if (j != SNAPSHOT && ! (store.undoHistory.getValue (j) == store.getAutomatableValue (j)))
+        {
+            store.undoHistory.restoreAnnounced();
+            break;
+        }
 
     for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
         if (j != SNAPSHOT)

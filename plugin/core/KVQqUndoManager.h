@@ -31,6 +31,9 @@ public:
 
     /** The store has recalled the selected snapshot. */
     void snapshotRecalled() noexcept               { recallPending = false; stepAfterRecall = true; }
+    /** The values a restore announces next form a step of their own, however
+        soon after the last edit they come. */
+    void restoreAnnounced() noexcept               { stepAfterRecall = true; }
 
     void stepBack();
     void stepForward();

@@ -21,7 +21,8 @@ TEST_F (VtOpenGesturesTest, AnInnerPairLeavesTheOuterGestureOpenAndDestructionCl
     }   // the control goes away before the release
 
     EXPECT_EQ (store->getGestureCount (LO_BOOST), 0);
-    EXPECT_THAT (recorder.events, ElementsAre (begin (LO_BOOST), begin (LO_BOOST), end (LO_BOOST), end (LO_BOOST)));
+    // The store tells its listeners of the outermost pair only: the end comes with the destruction.
+    EXPECT_THAT (recorder.events, ElementsAre (begin (LO_BOOST), end (LO_BOOST)));
 }
 
 TEST_F (VtOpenGesturesTest, EndsOnlyWhatItOpened)

@@ -418,6 +418,10 @@ TEST_F (StoreState, SettingsAreInPlaceWhenARestoreOnAHostThreadReturns)
     settle();
     store->removeNonAutomatableListener (&recorder, ANALYSER_CHANNEL);
     EXPECT_EQ (store->getNonAutomatableValue (ANALYSER_CHANNEL), juce::var (0));
-    ASSERT_EQ (recorder.events.size(), 1u) << "its listeners are told once, on the message thread";
-    EXPECT_EQ (recorder.events[0].var, juce::var (0));
+    std::vector<ParamsEvent> told;
+    for (const auto& e : recorder.events)
+        if (e.kind == ParamsEvent::nonAutomatable)
+            told.push_back (e);
+    ASSERT_EQ (told.size(), 1u) << "its listeners are told once, on the message thread";
+    EXPECT_EQ (told[0].var, juce::var (0));
 }

@@ -309,8 +309,9 @@ TEST_F (ProcessorAudioPath, AHostWriteIsHeardInTheNextBlockBeforeTheStoreHearsIt
     store().deliverPendingHostWrites();
     const std::vector<ParamsEvent> expected {
         { ParamsEvent::change, HPF_FREQUENCY, 250.0f }, { ParamsEvent::change, HPF_ENGAGE, 1.0f },
+        { ParamsEvent::change, MAKEUP, 0.0f },
     };
-    EXPECT_EQ (recorder.events, expected) << "MAKEUP went back to the value the store holds; HPF SLOPE was there already";
+    EXPECT_EQ (recorder.events, expected) << "each written index is told the value it holds now, once; HPF SLOPE was there already";
 
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
         store().removeAutomatableListener (&recorder, i);

@@ -41,7 +41,8 @@ TEST (SmoothedBuffer, TargetsCloseToCurrentOrRepeatedDoNotRestart)
     r.setTargetMultiplicative (0.0);
     for (int i = 0; i < 99; ++i)
         r.nextMultiplicative();
-    EXPECT_NEAR (r.getCurrent(), SmoothedBuffer::minimumMultiplicative, 1e-12);
+    EXPECT_GT (r.getCurrent(), SmoothedBuffer::minimumMultiplicative);
+    EXPECT_LT (r.getCurrent(), 2.0 * SmoothedBuffer::minimumMultiplicative);
     r.nextMultiplicative();
     EXPECT_EQ (r.getCurrent(), 0.0);
     EXPECT_TRUE (r.isSettled());

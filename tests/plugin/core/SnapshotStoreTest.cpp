@@ -111,7 +111,8 @@ TEST_F (SnapshotStoreTest, ResetRestoresDefaultsButKeepsTheSnapshot)
     store->setAutomatableValue (nullptr, SNAPSHOT, 3.0f);
     codes.clear();
     store->resetToDefaults();
-    EXPECT_EQ (codes, (std::vector<int> { 4, 0 }));
+    // The recall SNAPSHOT asked for runs first, so the reset is a step of its own.
+    EXPECT_EQ (codes, (std::vector<int> { 7, 0, 4, 0 }));
     EXPECT_EQ (store->getAutomatableValue (HPF_FREQUENCY), 20.0f);
     EXPECT_EQ (store->getAutomatableValue (SNAPSHOT), 3.0f);
 }

@@ -117,8 +117,9 @@ TEST_F (KVQ_ThdSliderTest, DestroyedMidDragAfterAnAccessibilitySetStillEndsTheDr
 
     knob.reset();
     EXPECT_EQ (store->getGestureCount (THD), 0);
-    EXPECT_EQ (recorder.count (ParamsEvent::begin), 2);
-    EXPECT_EQ (recorder.count (ParamsEvent::end), 2);
+    // The store tells its listeners of the outermost pair only.
+    EXPECT_EQ (recorder.count (ParamsEvent::begin), 1);
+    EXPECT_EQ (recorder.count (ParamsEvent::end), 1);
 }
 
 TEST_F (KVQ_ThdSliderTest, TheKnurlTurnsWithTheValueAndTheHighlightsStay)
