@@ -19,6 +19,7 @@ VtDawParameter::VtDawParameter (VtParamsManager* s, int idx, const String& param
     defaultValue = realToNormalised (def);
     // The default as the store will hold it: a choice's default is its position.
     values.store (pack ({ defaultValue, (float) range.convertFrom0to1 (defaultValue) }));
+    hostHolds.store (defaultValue);
 }
 
 VtDawParameter::~VtDawParameter()
@@ -64,6 +65,7 @@ void VtDawParameter::setValue (float newValue)
         return;
 
     newValue = jlimit (0.0f, 1.0f, newValue);
+    hostHolds.store (newValue);
     const Pair written { newValue, hostValueToReal (newValue) };
     auto old = values.load();
 
@@ -110,6 +112,7 @@ void VtDawParameter::takeStoreValue (float realValue) noexcept
     // instead. A host write racing with this either lands before (and is
     // replaced) or after (and stays pending, to be told).
     deliveredWrites.store (hostWrites.load());
+
     values.store (pack ({ realToNormalised (realValue), realValue }));
 }
 
@@ -121,13 +124,28 @@ void VtDawParameter::automatableParamChanged (int, float)
     // the host its own values afterwards.
     if (store == nullptr)
     {
-        hostFacing().sendValueChangedMessageToListeners (getValue());
+        tellHost();
         return;
     }
 
     const ScopedTryLock handOver (store->getRestoreLock());
     if (handOver.isLocked())
-        hostFacing().sendValueChangedMessageToListeners (getValue());
+        tellHost();
+}
+
+void VtDawParameter::tellHost()
+{
+    const auto value = getValue();
+    auto held = hostHolds.load();
+
+    // A host value between two steps stands for the value the store snapped
+    // it to: the host holds that one already.
+    if (held == value || hostValueToReal (held) == getRealValue())
+        return;
+
+    // A host write that came meanwhile is newer than the value read here.
+    if (hostHolds.compare_exchange_strong (held, value))
+        hostFacing().sendValueChangedMessageToListeners (value);
 }
 
 void VtDawParameter::automatableParamGesture (int, bool starting)

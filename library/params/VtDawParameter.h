@@ -14,7 +14,9 @@ namespace juce
     Host writes (any thread, the audio thread included) only swap that word and
     count a write; the store's listeners are told later on the message thread,
     once per burst, of the value the word holds then. Store changes made by
-    anyone else are passed on to the host, with the host's gestures around them.
+    anyone else are passed on to the host, with the host's gestures around them;
+    a value the host holds already (its own write, or one it restored) is not
+    told back to it.
 */
 class VtDawParameter : public AudioProcessorParameter,
                        private AsyncUpdater,
@@ -58,6 +60,10 @@ public:
         non-finite value changes nothing. */
     void takeStoreValue (float realValue) noexcept;
 
+    /** The host restored the value held now itself (inside its own state call):
+        nothing needs telling it back. Any thread but the audio thread. */
+    void hostHoldsCurrentValue() noexcept                 { hostHolds.store (getValue()); }
+
     std::function<String (float normalised, int maximumLength)> valueToText;
 
 protected:
@@ -82,6 +88,7 @@ private:
     void handleAsyncUpdate() override                    { deliverPendingHostWrite(); }
     void automatableParamChanged (int index, float realValue) override;
     void automatableParamGesture (int index, bool starting) override;
+    void tellHost();
 
     struct Pair { float normalised, real; };
     static std::uint64_t pack (Pair) noexcept;
@@ -91,6 +98,11 @@ private:
     // Host writes counted, and the count the listeners have been told of:
     // they differ while a host write waits for the message thread.
     std::atomic<std::uint32_t> hostWrites { 0 }, deliveredWrites { 0 };
+    // The normalised value the host holds, as far as this parameter knows. A
+    // value told back to a host that holds it already is not harmless: a host
+    // may queue it as a write of its own and hand it back after a restore
+    // that came meanwhile, undoing that restore.
+    std::atomic<float> hostHolds { 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtDawParameter)
 };

@@ -67,6 +67,12 @@ void VtParamsManager::deliverPendingHostWrites()
         p->deliverPendingHostWrite();
 }
 
+void VtParamsManager::hostHoldsCurrentValues()
+{
+    for (auto* p : dawParameters)
+        p->hostHoldsCurrentValue();
+}
+
 void VtParamsManager::addNonAutomatableParameter (const var& initialValue)
 {
     nonAutomatable.add (new NonAutomatableParameter (initialValue));

@@ -146,6 +146,9 @@ public:
     /** Writes a value without telling anyone: a restore or a cross-thread
         setter, which announce afterwards. Any thread but the audio thread. */
     void setAutomatableValueQuietly (int index, float value);
+    /** After a restore the host made itself: the host holds every value now
+        held, so none is told back to it. Any thread but the audio thread. */
+    void hostHoldsCurrentValues();
     /** As above for a non-automatable value; false when it held that value already. */
     bool setNonAutomatableValueQuietly (int index, var value);
 

@@ -287,6 +287,11 @@ bool KVQqStateTree::read (const void* data, size_t size, bool isPresetLoad)
 
         for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
             store.setAutomatableValueQuietly (j, snapshots.getSnapshotValue (j, row));
+
+        // The host's own restore: it reads the values back as its call ends.
+        // A preset the plug-in loads is news to the host and is told.
+        if (! isPresetLoad)
+            store.hostHoldsCurrentValues();
     }
 
     if (MessageManager::existsAndIsCurrentThread())

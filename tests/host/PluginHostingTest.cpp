@@ -359,7 +359,9 @@ TEST_F (HostedPlugin, ARestoreWinsOverHostWritesMadeJustBeforeIt)
     // A validator's order: a write from a worker thread, a restore on the
     // message thread through a blocking call, the value read back, for every
     // parameter in turn, many times. The plug-in's own message thread (its
-    // poller and announcements) runs beside the host's meanwhile.
+    // poller and announcements) runs beside the host's meanwhile: anything it
+    // told the host back would sit in the host's write queue and come back
+    // into the plug-in after the restore.
     auto& params = instance->getParameters();
     const auto saved = [&]
     {
@@ -418,9 +420,5 @@ TEST_F (HostedPlugin, ARestoreWinsOverHostWritesMadeJustBeforeIt)
     instance->getStateInformation (after);
     EXPECT_EQ (restoredPartOf (after), restoredPartOf (saved));
 
-    // Read right after the restore returns, the host can still, rarely, see a
-    // write of its own that the plug-in's message thread handed back while the
-    // host's thread restored; the values settle as asserted above.
-    if (! lost.isEmpty())
-        GTEST_SKIP() << "read right after the restore: " << lost.joinIntoString (", ").toStdString();
+    EXPECT_TRUE (lost.isEmpty()) << "read right after the restore: " << lost.joinIntoString (", ");
 }

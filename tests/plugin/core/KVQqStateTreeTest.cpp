@@ -1,6 +1,7 @@
 #include "support/StoreFixture.h"
 #include "plugin/core/ValueTreeBlobCheck.h"
 #include "library/params/VtDawParameter.h"
+#include <deque>
 
 using StoreState = StoreFixture;
 
@@ -315,7 +316,7 @@ void restoreOnAHostThread (KVQqParamsManager& s, const juce::MemoryBlock& blob, 
 }
 } // namespace
 
-TEST_F (StoreState, AHostWriteRightAfterARestoreOnItsThreadIsKeptAndToldToTheHost)
+TEST_F (StoreState, AHostWriteRightAfterARestoreOnItsThreadIsKeptAndNoOtherValueToldToTheHost)
 {
     drag (GAIN, 2.0f);
     const auto state = blobOf (store->writeState());
@@ -331,9 +332,60 @@ TEST_F (StoreState, AHostWriteRightAfterARestoreOnItsThreadIsKeptAndToldToTheHos
 
     EXPECT_FLOAT_EQ (store->getAutomatableValue (GAIN), 4.0f);
     EXPECT_FLOAT_EQ (hostParams[GAIN]->getValue(), 0.75f);
-    ASSERT_FALSE (host.values.empty());
-    EXPECT_FLOAT_EQ (host.values.back(), 0.75f) << "the host was last told another value";
+    for (auto v : host.values)
+        EXPECT_FLOAT_EQ (v, 0.75f) << "the host was told another value than its own write";
     EXPECT_EQ (store->writeState().getChild (0).getChild (GAIN)["VALUE"], juce::var (4.0));
+}
+
+// A value told back to a host that holds it already can come back from the
+// host's write queue after the host's next restore and undo it: the host
+// hears only what it does not hold.
+TEST_F (StoreState, TheHostIsToldBackNothingItHolds)
+{
+    // The parameters are in no processor here: each listener knows its own.
+    juce::StringArray told;
+    struct HostHearsOne : juce::AudioProcessorParameter::Listener
+    {
+        HostHearsOne (int i, juce::StringArray& t) : index (i), told (t) {}
+        void parameterValueChanged (int, float v) override   { told.add (juce::String (index) + "=" + juce::String (v)); }
+        void parameterGestureChanged (int, bool) override    {}
+        const int index;
+        juce::StringArray& told;
+    };
+    std::deque<HostHearsOne> host;
+    for (int i = 0; i < hostParams.size(); ++i)
+        host.emplace_back (i, told);
+
+    drag (GAIN, 2.0f);
+    drag (THD, 30.0f);
+    const auto state = blobOf (store->writeState());
+    drag (GAIN, -3.0f);
+    drag (THD, 60.0f);
+
+    for (int i = 0; i < hostParams.size(); ++i)
+        hostParams[i]->addListener (&host[(size_t) i]);
+
+    // The host's restore, then its write off the message thread between two
+    // steps (+4.05 dB: between two of the knob's steps), before the restore's
+    // announcement and recall run.
+    restoreOnAHostThread (*store, state, [this] { hostParams[GAIN]->setValue (0.7531f); });
+    store->runPendingRestoreAnnouncement();
+    store->deliverPendingHostWrites();
+    settle();
+
+    EXPECT_TRUE (told.isEmpty()) << "told back: " << told.joinIntoString (", ");
+    EXPECT_NEAR (store->getAutomatableValue (GAIN), 4.05f, 0.001f);
+    EXPECT_FLOAT_EQ (store->getAutomatableValue (THD), 30.0f);
+
+    // A preset the plug-in loads, and an edit, are news to the host.
+    store->readState (state.getData(), state.getSize(), true);
+    settle();
+    drag (THD, 50.0f);
+    for (int i = 0; i < hostParams.size(); ++i)
+        hostParams[i]->removeListener (&host[(size_t) i]);
+
+    EXPECT_TRUE (told.contains (juce::String (GAIN) + "=" + juce::String (0.625f))) << told.joinIntoString (", ");
+    EXPECT_TRUE (told.contains (juce::String (THD) + "=" + juce::String (0.5f))) << told.joinIntoString (", ");
 }
 
 TEST_F (StoreState, ALaterRestoreWinsOverAnEarlierRestoresAnnouncement)
