@@ -46,7 +46,7 @@ struct LinkedProcessor
         {
             auto* b = processor->getHidBridge();
             if (! (bool) processor->getProductParams().getNonAutomatableValue (IS_CONNECTED))
-                processor->timerCallback();
+                processor->getUnitClaim().timerCallback();
             return b != nullptr && b->getPhase() == running
                 && (bool) processor->getProductParams().getNonAutomatableValue (IS_CONNECTED);
         }, 10000);

@@ -28,12 +28,6 @@ void ThreadBarierNonAutomatableParameter::set (var newValue)
     triggerAsyncUpdate();
 }
 
-var ThreadBarierNonAutomatableParameter::getPending() const
-{
-    const VtSpinFlag::Scoped guard (busy);
-    return pending;
-}
-
 bool ThreadBarierNonAutomatableParameter::getUndelivered (var& value) const
 {
     const VtSpinFlag::Scoped guard (busy);

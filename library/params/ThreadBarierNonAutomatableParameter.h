@@ -21,9 +21,6 @@ public:
 
     void set (var newValue);
 
-    /** A copy of the last value set (void before the first set). */
-    var getPending() const;
-
     /** True, with a copy of the value, while a value set has not yet been
         delivered to the store: a state written meanwhile holds it. Any thread. */
     bool getUndelivered (var& value) const;

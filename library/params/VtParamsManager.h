@@ -65,7 +65,10 @@ public:
     public:
         AutomatableParameter (VtParamsManager& owner, int index, AudioProcessorParameter* hostParameter, float initialValue);
 
-        /** Clears timedGesture and ends one gesture with no source. */
+        /** Clears timedGesture and ends one gesture with no source. Nothing in
+            the product starts this timer (every gesture it opens, it closes);
+            it stays for code built on the store that opens a gesture it cannot
+            close itself and wants it closed after a quiet spell. */
         void timerCallback() override;
 
         AudioProcessorParameter* hostParameter;

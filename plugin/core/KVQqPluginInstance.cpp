@@ -10,8 +10,6 @@
 
 namespace
 {
-    constexpr int reconnectIntervalMs = 1000;
-
     constexpr int outputStageParameters[] = { THD, MAKEUP, ENGAGE };
 
     // Copies what fits of a block into an analyser buffer: a host block may have more
@@ -37,13 +35,10 @@ KVQqPluginInstance::KVQqPluginInstance()
       params (static_cast<KVQqParamsManager*> (getParamsManager())),
       signalPath (*params),
       dialogs (KVQqUserDialogs::createNative()),
-      sysExGenerator (*params)
+      sysExGenerator (*params),
+      unitClaim (*params, [this] { postCommand (std::make_unique<juce::VtCommand> (CommandIds::showDeviceSelector)); })
 {
-    bridge = std::make_unique<KVQqHidBridge> (*this, *params);
-    unitManager = KVQqHidManager::getInstanceWithReference();
-
     juce::CommandManager::addListener (params);
-    startTimer (reconnectIntervalMs);
     installFactoryPresets();
 
     // The stage takes the stored values now, and follows them block by block.
@@ -56,12 +51,6 @@ KVQqPluginInstance::KVQqPluginInstance()
 
 KVQqPluginInstance::~KVQqPluginInstance()
 {
-    releaseUnit();
-    stopTimer();
-
-    if (auto* manager = std::exchange (unitManager, nullptr))
-        manager->releaseReference();
-
     juce::CommandManager::removeListener (params);
 }
 
@@ -212,13 +201,13 @@ bool KVQqPluginInstance::loadPresetFile (const juce::File& file)
     if (! (tree.hasType (KVQqParamsManager::stateRootType) || tree.hasType (KVQqParamsManager::olderStateRootType)))
         return refuse();
 
-    if (bridge != nullptr)
+    if (auto* bridge = getHidBridge())
         bridge->beginBulkUpdate();
 
     const bool applied = params->readState (data.getData(), data.getSize(), true);
 
     // Also when nothing changed: the hold must end.
-    if (bridge != nullptr)
+    if (auto* bridge = getHidBridge())
         bridge->requestPushToUnit();
 
     return applied;
@@ -323,17 +312,17 @@ void KVQqPluginInstance::unhandledCommand (std::unique_ptr<juce::VtCommand> comm
         launchLoadPresetChooser();
     else if (id == CommandIds::resetPreset)
     {
-        if (bridge != nullptr)
+        if (auto* bridge = getHidBridge())
             bridge->beginBulkUpdate();
 
         params->resetToDefaults();
 
-        if (bridge != nullptr)
+        if (auto* bridge = getHidBridge())
             bridge->requestPushToUnit();
     }
     else if (id == CommandIds::revertHardwareSettings)
     {
-        if (bridge != nullptr)
+        if (auto* bridge = getHidBridge())
             bridge->requestRevertToUnit();
     }
     else if (id == CommandIds::showDeviceSelector)
@@ -341,101 +330,6 @@ void KVQqPluginInstance::unhandledCommand (std::unique_ptr<juce::VtCommand> comm
         // Kept for the next editor; only the newest one counts.
         pendingCommand = std::move (command);
     }
-}
-
-//==============================================================================
-void KVQqPluginInstance::timerCallback()
-{
-    if (! (bool) params->getNonAutomatableValue (SHOULD_BE_CONNECTED))
-        return;
-
-    stopTimer();
-
-    if ((bool) params->getNonAutomatableValue (IS_CONNECTED) || unitManager == nullptr)
-    {
-        startTimer (reconnectIntervalMs);
-        return;
-    }
-
-    auto candidate = std::make_unique<KVQqHidBridge> (*this, *params);
-    const auto stored = params->getNonAutomatableValue (CONNECTED_DEV_SN);
-    const auto serial = stored.isInt64() || stored.isInt() ? (juce::int64) stored : (juce::int64) 0;
-
-    // Only a real serial names a unit; anything else (a -1 kept by an older
-    // version, say) counts as none.
-    if (serial > 0)
-    {
-        if (unitManager->claimUnit (serial, candidate.get()))
-            return adoptBridge (std::move (candidate));
-    }
-    else
-    {
-        juce::int64 claimed = -1;
-
-        if (unitManager->claimSingleFreeUnit (candidate.get(), claimed))
-        {
-            params->setNonAutomatableValue (nullptr, CONNECTED_DEV_SN, juce::var (claimed));
-            return adoptBridge (std::move (candidate));
-        }
-
-        offerUnitSelector();
-    }
-
-    startTimer (reconnectIntervalMs);
-}
-
-void KVQqPluginInstance::adoptBridge (std::unique_ptr<KVQqHidBridge> claimed)
-{
-    // Nothing may still call a bridge that is deleted.
-    if (bridge != nullptr)
-        unitManager->releaseUnit (bridge.get());
-
-    bridge = std::move (claimed);
-}
-
-void KVQqPluginInstance::offerUnitSelector()
-{
-    // Once per change of the unit list, not every tick: a selector that is
-    // open would be opened again every second.
-    const int version = unitManager->getListVersion();
-
-    if (unitManager->getNumFreeUnits() < 2 || version == selectorOfferedForList)
-        return;
-
-    selectorOfferedForList = version;
-    postCommand (std::make_unique<juce::VtCommand> (CommandIds::showDeviceSelector));
-}
-
-void KVQqPluginInstance::releaseUnit()
-{
-    if (bridge != nullptr)
-    {
-        if (unitManager != nullptr)
-            unitManager->releaseUnit (bridge.get());
-
-        bridge.reset();
-    }
-
-    startTimer (reconnectIntervalMs);
-}
-
-void KVQqPluginInstance::connectUnit (juce::int64 serial)
-{
-    if (serial < 0)
-        return;
-
-    params->setNonAutomatableValue (nullptr, CONNECTED_DEV_SN, juce::var (serial));
-
-    if ((bool) params->getNonAutomatableValue (IS_CONNECTED))
-        releaseUnit();
-
-    timerCallback();
-}
-
-void KVQqPluginInstance::handleUnitLost()
-{
-    connectionFlag.set (false);
-    startTimer (reconnectIntervalMs);
 }
 
 //==============================================================================

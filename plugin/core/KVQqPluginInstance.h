@@ -9,14 +9,13 @@
 #include "plugin/core/MidiEventsGenerator.h"
 #include "plugin/core/OutputStage.h"
 #include "plugin/core/VKVQ_DspEqManager.h"
-
-class KVQqHidBridge;
-class KVQqHidManager;
+#include "plugin/hardware/UnitClaim.h"
 
 /** The product's audio processor: the object through which every call of the host
     enters the plug-in. It owns the product store (through its base), the signal
     path and the output stage, is the command queue of its instance, and keeps the
-    preset files and the factory presets.
+    preset files and the factory presets. Its unit claim finds and holds the
+    unit this instance talks to.
 
     Everything but the audio callbacks and the state hooks runs on the message
     thread. A host may save or restore state from its own thread.
@@ -25,8 +24,7 @@ class KVQqHidManager;
     parameters at the start of each block, so a host's change is heard in the
     next block whether or not the message thread has run since. */
 class KVQqPluginInstance : public juce::VtPluginInstance,
-                           public juce::CommandManager,
-                           public juce::Timer
+                           public juce::CommandManager
 {
 public:
     KVQqPluginInstance();
@@ -90,35 +88,19 @@ public:
     void unhandledCommand (std::unique_ptr<juce::VtCommand> command) override;
 
     //==============================================================================
-    // Unit connection (message thread unless said otherwise)
-    /** The reconnect step: claims a unit while one is wanted and none is held. */
-    void timerCallback() override;
-
-    /** Gives the unit back; the timer looks for one again. */
-    void releaseUnit();
-
-    /** Stores the serial of the unit to use (negative ones are refused) and
-        tries to claim it at once. */
-    void connectUnit (juce::int64 serial);
-
-    /** The unit was lost (any thread): IS CONNECTED false, the timer runs again. */
-    void handleUnitLost();
-
-    KVQqHidBridge* getHidBridge() const noexcept            { return bridge.get(); }
-    KVQqHidManager* getUnitManager() const noexcept         { return unitManager; }
+    // Unit connection (message thread): the unit claim's
+    UnitClaim& getUnitClaim() noexcept                      { return unitClaim; }
+    void releaseUnit()                                      { unitClaim.releaseUnit(); }
+    void connectUnit (juce::int64 serial)                   { unitClaim.connectUnit (serial); }
+    KVQqHidBridge* getHidBridge() const noexcept            { return unitClaim.getBridge(); }
+    KVQqHidManager* getUnitManager() const noexcept         { return unitClaim.getUnitManager(); }
 
 private:
     void writePreset (const juce::File& target);
     void followOutputStageParameters() noexcept;
-    void adoptBridge (std::unique_ptr<KVQqHidBridge> claimed);
-    void offerUnitSelector();
 
     KVQqParamsManager* params;
-    std::unique_ptr<KVQqHidBridge> bridge;
-    KVQqHidManager* unitManager = nullptr;       // counted reference
-    juce::ThreadBarierNonAutomatableParameter connectionFlag { params, IS_CONNECTED };
     std::unique_ptr<juce::VtCommand> pendingCommand;
-    int selectorOfferedForList = -1;            // unit list version of the last selector post
     VKVQ_DspEqManager signalPath;
     std::unique_ptr<KVQqUserDialogs> dialogs;   // owns the open preset chooser
     juce::File presetChooserFolder;
@@ -127,6 +109,10 @@ private:
     std::vector<juce::AudioBuffer<float>> analyserBuffers;   // input side, output side; sized by the engine
     OutputStage outputStage;
     float outputStageValues[NUM_AUTOMATABLE_PARAMS] {};   // audio thread: what the stage took last
+
+    // Last: its timer and its unit go first, before anything a selector offer
+    // or a unit's values could reach.
+    UnitClaim unitClaim;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KVQqPluginInstance)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQqPluginInstance)

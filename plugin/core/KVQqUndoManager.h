@@ -40,7 +40,6 @@ public:
     void finishApply();
     bool canUndo() const noexcept                  { return position > 0; }
     bool canRedo() const noexcept                  { return position + 1 < (int) entries.size(); }
-    bool isApplying() const noexcept               { return applying; }
     float getValue (int index) const;
     const Entry& getCurrentEntry() const noexcept  { return entries[(size_t) position]; }
     int getPosition() const noexcept               { return position; }

@@ -1,11 +1,11 @@
 #include "plugin/hardware/KVQqHidBridge.h"
-#include "plugin/core/KVQqPluginInstance.h"
+#include "plugin/core/KVQqParamsManager.h"
 #include "plugin/hardware/UnitClock.h"
 
 using namespace juce;
 
-KVQqHidBridge::KVQqHidBridge (KVQqPluginInstance& p, KVQqParamsManager& s)
-    : processor (p), store (s)
+KVQqHidBridge::KVQqHidBridge (KVQqParamsManager& s, std::function<void()> lost)
+    : store (s), unitLost (std::move (lost))
 {
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
     {
@@ -143,7 +143,9 @@ void KVQqHidBridge::connectionStateChanged (bool connected)
         return;
 
     phase.store (awaitingFirstReport);
-    processor.handleUnitLost();
+
+    if (unitLost != nullptr)
+        unitLost();
 }
 
 //==============================================================================

@@ -2,13 +2,13 @@
 
 #include <JuceHeader.h>
 #include <atomic>
+#include <functional>
 #include "library/hid/HidDevice.h"
 #include "library/params/ThreadBarierNonAutomatableParameter.h"
 #include "plugin/hardware/HidAutomatableParameter.h"
 #include "plugin/hardware/HidNonAutomatableParameter.h"
 #include "plugin/hardware/UnitReport.h"
 
-class KVQqPluginInstance;
 class KVQqParamsManager;
 
 /** What the bridge does with the next report from its unit. */
@@ -27,10 +27,12 @@ enum BridgePhase : int
     value and one for QUANTIZE KNOBS carry codes both ways; cross-thread setters
     carry the unit's meters, firmware, edition and connection to the store.
 
-    reportReceived and the true notification run on the I/O thread with the
-    device lock held; everything else on the message thread. The phase changes
-    only by compare-exchange: the bridge's own steps move on only from the phase
-    they served, so a hold, push or revert requested meanwhile is never lost.
+    reportReceived and the connection notifications run with the device lock
+    held: the report and true on the I/O thread, false on the I/O thread or on
+    the message thread (a unit removed or given back); everything else on the
+    message thread. The phase changes only by compare-exchange: the bridge's
+    own steps move on only from the phase they served, so a hold, push or
+    revert requested meanwhile is never lost.
 */
 class KVQqHidBridge : public juce::HidDevice::Listener
 {
@@ -38,7 +40,9 @@ public:
     /** The quiet time after which firmware that wants them gets a keep-alive. */
     static constexpr int keepAliveIntervalMs = 100;
 
-    KVQqHidBridge (KVQqPluginInstance& processor, KVQqParamsManager& store);
+    /** unitLost runs each time the bridge hears false, on that thread and
+        under the device lock: it must never wait for the message thread. */
+    KVQqHidBridge (KVQqParamsManager& store, std::function<void()> unitLost);
     ~KVQqHidBridge() override;
 
     void reportReceived (const juce::uint8* payload, int length, juce::uint8** reply, int* replySize) override;
@@ -70,8 +74,8 @@ private:
     bool advance (int from, BridgePhase to)            { return phase.compare_exchange_strong (from, (int) to); }
     void reply (const UnitReport::Bytes&, juce::uint8** reply, int* replySize);
 
-    KVQqPluginInstance& processor;
     KVQqParamsManager& store;
+    const std::function<void()> unitLost;
     UnitReport::Bytes lastReport {};
     bool hasApplied = false;           // I/O thread
     juce::OwnedArray<juce::HidAutomatableParameter> handles;

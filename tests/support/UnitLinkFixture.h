@@ -90,7 +90,7 @@ struct UnitLinkFixture : ::testing::Test
         {
             if (! isConnected (p) && p.getHidBridge() != nullptr && p.getHidBridge()->getPhase() == awaitingFirstReport
                 && ++polls % 20 == 0)
-                p.timerCallback();
+                p.getUnitClaim().timerCallback();
 
             return isRunning (p) && isSettled (p);
         }, timeoutMs);

@@ -74,8 +74,10 @@ TEST (ParamsCrossThreadSetter, ConcurrentWritersNeverTearAValue)
 
     for (int i = 0; i < 2000; ++i)
     {
-        const auto seen = setter.getPending().toString();
-        ASSERT_TRUE (seen.isEmpty() || seen == a || seen == b);
+        juce::var undelivered;
+        setter.getUndelivered (undelivered);
+        const auto seen = undelivered.toString();
+        ASSERT_TRUE (seen.isEmpty() || seen == a || seen == b) << seen.length() << " characters";
     }
     t1.join();
     t2.join();

@@ -23,7 +23,7 @@ TEST_F (ProcessorLifecycle, IsTheProductProcessor)
     EXPECT_EQ (processor->getTotalNumInputChannels(), 2);
     EXPECT_EQ (processor->getTotalNumOutputChannels(), 2);
     EXPECT_EQ (processor->getParameters().size(), NUM_AUTOMATABLE_PARAMS);
-    EXPECT_TRUE (processor->isTimerRunning());
+    EXPECT_TRUE (processor->getUnitClaim().isTimerRunning());
     EXPECT_EQ (processor->getPresetChooserFolder(), juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
 
     EXPECT_FALSE (processor->acceptsMidi());

@@ -51,7 +51,7 @@ void tick (KVQqPluginInstance& p, int times)
 {
     for (int i = 0; i < times; ++i)
     {
-        p.timerCallback();
+        p.getUnitClaim().timerCallback();
         UnitLinkFixture::pump (5);
     }
 }
@@ -103,7 +103,7 @@ TEST_F (ProcessorUnitConnection, BesideAUnitThatRefusesOrNeverAnswersTheGoodOneI
             if (++polls % 50 == 0)
                 clock.advance (500);
             if (! isConnected (p) && polls % 20 == 0)
-                p.timerCallback();
+                p.getUnitClaim().timerCallback();
             return isRunning (p);
         })) << c.label;
 

@@ -176,7 +176,7 @@ TEST_F (KVQqHidBridgeTest, TheInitialPushCarriesEveryControlAndQuantizeOnlyForNe
         {
             if (++polls % 20 == 0)
             {
-                p.timerCallback();
+                p.getUnitClaim().timerCallback();
                 unit->pushReport();
             }
             return p.getHidBridge() != nullptr && p.getHidBridge()->getPhase() == initialPush;
@@ -345,7 +345,7 @@ TEST_F (KVQqHidBridgeTest, RequestsBeforeTheFirstReportChangeNothing)
     ASSERT_TRUE (waitFor ([&]
     {
         if (! isConnected (p) && ++polls % 20 == 0)
-            p.timerCallback();
+            p.getUnitClaim().timerCallback();
         return isConnected (p);
     }));
 
