@@ -1,4 +1,5 @@
 #include "plugin/editor/KVQ_FFT_Slider.h"
+#include "library/widgets/VtTypedNumber.h"
 #include "plugin/shared/UiLook.h"
 
 #include <cmath>
@@ -147,10 +148,9 @@ void KVQ_FFT_Slider::labelTextChanged (Label* label)
 {
     valueChangeSeen = false;
     const auto text = label->getText();
-    const double typed = valueFromTextFunction != nullptr ? valueFromTextFunction (text) : text.getDoubleValue();
+    const double typed = VtTypedNumber::read (text, valueFromTextFunction);
 
-    // A typed "nan" must not become the knob's value.
-    if (std::isfinite (typed))
+    if (! VtTypedNumber::isRefused (typed))
         setValue (typed, sendNotificationAsync);
 
     if (! valueChangeSeen)

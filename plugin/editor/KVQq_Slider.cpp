@@ -1,4 +1,5 @@
 #include "plugin/editor/KVQq_Slider.h"
+#include "library/widgets/VtTypedNumber.h"
 
 #include "plugin/core/KVQqParamsManager.h"
 #include "plugin/editor/KVQq_LAF.h"
@@ -38,11 +39,6 @@ namespace
 
     constexpr int keyboardModifierMask = ModifierKeys::shiftModifier | ModifierKeys::ctrlModifier
                                        | ModifierKeys::altModifier | ModifierKeys::commandModifier;
-
-    bool hasNumber (const String& text)
-    {
-        return text.containsAnyOf ("0123456789");
-    }
 }
 
 KVQq_Slider::KVQq_Slider()
@@ -432,21 +428,10 @@ void KVQq_Slider::labelTextChanged (Label*)
     textRefreshed = false;
     const auto text = valueBox.getText();
 
-    double value = 0.0;
-    bool usable = false;
-    if (valueFromTextFunction)
-    {
-        value = valueFromTextFunction (text);
-        usable = true;
-    }
-    else if (hasNumber (text))
-    {
-        value = (double) (float) text.getDoubleValue();
-        usable = true;
-    }
+    const double value = valueFromTextFunction ? VtTypedNumber::read (text, valueFromTextFunction)
+                                               : (double) (float) VtTypedNumber::read (text, {});
 
-    // Text without a number, "nan" or "inf" must not reach the store.
-    if (usable && std::isfinite (value) && store != nullptr)
+    if (! VtTypedNumber::isRefused (value) && store != nullptr)
     {
         beginDrag();
         setValue (value, sendNotificationSync);

@@ -1,4 +1,5 @@
 #include "plugin/editor/SettingsComponent.h"
+#include "library/widgets/VtFontHeight.h"
 #include "plugin/editor/SelfClosingWindow.h"
 #include "plugin/core/AutomatableParamIndex.h"
 #include "plugin/shared/UiLook.h"
@@ -80,7 +81,7 @@ void SettingsComponent::resized()
     const int g = roundToInt ((float) W / 3.0f), c = roundToInt ((float) W * 0.5f), m = roundToInt ((float) W * 0.26666668f);
 
     titleLabel.setBounds (e, e, W - 2 * e, f);
-    titleLabel.setFont (UiFonts::regular().withHeight (jlimit (0.1f, 10000.0f, (float) e)));
+    titleLabel.setFont (withLayoutHeight (UiFonts::regular(), (float) e));
 
     for (int i = 0; i < numFlags; ++i)
         toggles[(size_t) i].setBounds (e + g * (i % 3), f * (i / 3 + 2), m, f);
