@@ -10,7 +10,7 @@
 
 namespace
 {
-const juce::Colour lineTextColour (0xffe8e8e8);
+const juce::Colour lineTextColour (UiPalette::lightGrey());
 const juce::Colour boxColour (0xbf242528);
 const juce::Colour rimColour (0x40ffffff);
 constexpr float cornerSize = 12.0f;

@@ -27,7 +27,7 @@ KVQ_FFT_SettingsComponent::KVQ_FFT_SettingsComponent (KVQqParamsManager* manager
     powerButton.setTooltip ("POWER BUTTON - opens the analyzer and chart panel.");
 
     powerCaption.setEditable (false);
-    powerCaption.setColour (Label::textColourId, Colour (0xffb3b6bd));
+    powerCaption.setColour (Label::textColourId, UiPalette::captionGrey());
     powerCaption.setJustificationType (Justification::centred);
     powerCaption.setText ("POWER", dontSendNotification);
     addAndMakeVisible (powerCaption);

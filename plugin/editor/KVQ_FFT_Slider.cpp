@@ -27,7 +27,7 @@ KVQ_FFT_Slider::KVQ_FFT_Slider()
     valueLabel.setOpaque (true);
 
     caption.setFont (UiFonts::regular().withHeight (17.0f));
-    caption.setColour (Label::textColourId, Colour (0xffb3b6bd));
+    caption.setColour (Label::textColourId, UiPalette::captionGrey());
     caption.setJustificationType (Justification::centred);
 
     setRotaryParameters (MathConstants<float>::pi * 1.25f, MathConstants<float>::pi * 2.75f, true);

@@ -34,7 +34,7 @@ KVQ_LevelMeter::KVQ_LevelMeter (VtParamsManager* m, int ch) : manager (m), capti
     caption.setText (channel == 0 ? "IN" : "OUT", dontSendNotification);
     caption.setColour (Label::backgroundColourId, Colour (0x00000000u));
     caption.setColour (Label::outlineColourId, Colour (0x00000000u));
-    caption.setColour (Label::textColourId, Colour (0xffe8e8e8u));
+    caption.setColour (Label::textColourId, UiPalette::lightGrey());
     caption.setJustificationType (Justification::centred);
     caption.setEditable (false, false);
     addAndMakeVisible (caption);

@@ -184,7 +184,7 @@ Image KVQq_DigitalHpfPanel::renderBackground (int width, int height) const
     g.drawRoundedRectangle (b / 2.0f, b / 2.0f, w2 - b, h2 - b, c - b / 2.0f, b);
 
     auto font = UiFonts::bold().withHeight ((float) (26.0 * s));
-    g.setColour (Colour (0xffe8e8e8u));
+    g.setColour (UiPalette::lightGrey());
     const int top = 2 * roundEven (12.5 * s), line = 2 * roundEven (13.0 * s);
     g.setFont (font);
     g.drawText ("DIGITAL", 0, top, image.getWidth(), line, Justification::centred, true);

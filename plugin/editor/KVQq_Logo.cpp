@@ -8,7 +8,6 @@ using namespace juce;
 namespace
 {
     const char* const titleLines[] { "VT KVQ", "PASSIVE EQ" };
-    const char* const productVersion = "1.0.6";
 }
 
 KVQq_Logo::KVQq_Logo() : font (UiFonts::bold()) {}
@@ -31,5 +30,5 @@ void KVQq_Logo::paint (Graphics& g)
     g.drawText (titleLines[0], 0, 0, getWidth(), titleLineHeight, Justification::centred, true);
     g.drawText (titleLines[1], 0, secondLineTop, getWidth(), titleLineHeight, Justification::centred, true);
     g.setFont (withLayoutHeight (font, versionFontHeight));
-    g.drawText (String ("v") + productVersion, 0, versionTop, getWidth(), versionHeight, Justification::centredTop, true);
+    g.drawText (String ("v") + ProjectInfo::versionString, 0, versionTop, getWidth(), versionHeight, Justification::centredTop, true);
 }

@@ -6,11 +6,6 @@
 
 using namespace juce;
 
-namespace
-{
-    const uint32 textColour = 0xffb3b6bd;
-}
-
 SettingsComponent::SettingsComponent (KVQqParamsManager* managerToUse)
     : manager (managerToUse)
 {
@@ -23,21 +18,21 @@ SettingsComponent::SettingsComponent (KVQqParamsManager* managerToUse)
         t.setButtonText (AutomatableParamNames[k]);
         t.setToggleState ((bool) manager->getNonAutomatableValue (SNAPSHOT_ENGAGE + k), dontSendNotification);
         for (auto id : { ToggleButton::textColourId, ToggleButton::tickColourId, ToggleButton::tickDisabledColourId })
-            t.setColour (id, Colour (textColour));
+            t.setColour (id, UiPalette::captionGrey());
     }
 
     for (auto* b : { &cancelButton, &acceptButton })
     {
         b->setColour (TextButton::buttonColourId, Colour (0xff1e1e1e));
-        b->setColour (TextButton::textColourOffId, Colour (textColour));
-        b->setColour (TextButton::textColourOnId, Colour (textColour));
+        b->setColour (TextButton::textColourOffId, UiPalette::captionGrey());
+        b->setColour (TextButton::textColourOnId, UiPalette::captionGrey());
     }
     addAndMakeVisible (cancelButton);
     addAndMakeVisible (acceptButton);
     addAndMakeVisible (titleLabel);
 
     titleLabel.setText ("Select what parameters will be controlled by snapshots.", dontSendNotification);
-    titleLabel.setColour (Label::textColourId, Colour (textColour));
+    titleLabel.setColour (Label::textColourId, UiPalette::captionGrey());
     titleLabel.setJustificationType (Justification::centred);
 
     cancelButton.onClick = [this] { SelfClosingWindow::closeWindowOf (*this); };
