@@ -143,20 +143,9 @@ public:
     float applyPointFunction (float newY, float oldY) const   { return pointFunction (newY, oldY); }
     float applyReleaseFunction (float newY, float oldY) const { return releaseFunction (newY, oldY); }
 
-    /** Centripetal Catmull-Rom through p0..p3, evaluated at x between p1 and p2.
-        The fast variant (for alpha 0.2) uses an approximate power. */
-    static float splineY (Point<float> p0, Point<float> p1, Point<float> p2, Point<float> p3,
-                          float x, float alpha, bool fastPower) noexcept;
-
-    /** v to the power e from the double's exponent bits: a few per cent off, cheap. */
-    static double fastPow (double v, double e) noexcept;
-
 private:
     using FrameFunction = std::function<void (std::vector<AudioBuffer<float>>&)>;
     using PointFunction = std::function<float (float, float)>;
-
-    struct Segment;
-    struct RollingDistances;
 
     void installFrameFunction (int mode);
     bool beginFrame();

@@ -247,28 +247,6 @@ TEST (VtFftChartBuilder, TheFirstFrameNeverOvershoots)
     EXPECT_FLOAT_EQ (s.builder.applyPointFunction (200.0f, 0.0f), 200.0f);
 }
 
-TEST (VtFftChartBuilder, CentripetalSplineInBothVariants)
-{
-    struct Case { float alpha; bool fast; float x; float expected; };
-
-    const Case cases[] = {
-        { 0.5f, false, 12.0f, 53.0227f }, { 0.5f, false, 15.0f, 64.8315f }, { 0.5f, false, 18.0f, 76.7616f },
-        { 0.2f, true,  12.0f, 52.2690f }, { 0.2f, true,  15.0f, 63.8143f }, { 0.2f, true,  18.0f, 76.2133f },
-        { 0.5f, false, 10.0f, 50.0f },    { 0.5f, false, 5.0f,  50.0f },    { 0.5f, false, 25.0f, 80.0f },
-    };
-
-    const juce::Point<float> p0 { 0, 100 }, p1 { 10, 50 }, p2 { 20, 80 }, p3 { 30, 60 };
-
-    for (const auto& c : cases)
-        EXPECT_NEAR (VtFftChartBuilder::splineY (p0, p1, p2, p3, c.x, c.alpha, c.fast), c.expected, 2.0e-4f)
-            << "alpha " << c.alpha << " at x " << c.x;
-
-    // Coincident points give a NaN inside: the left column's value stands in.
-    const juce::Point<float> same { 10, 50 };
-    const auto y = VtFftChartBuilder::splineY ({ 10, std::numeric_limits<float>::infinity() }, same, { 20, 80 }, { 30, 60 }, 15.0f, 0.5f, false);
-    EXPECT_FALSE (std::isnan (y));
-}
-
 TEST (VtFftChartBuilder, TiltShearsThePathAboutOneKilohertzAndLeavesThePoints)
 {
     SizedBuilder s;
