@@ -28,8 +28,7 @@ namespace
 
 //==============================================================================
 VtFftChartBuilder::VtFftChartBuilder (VtFftProcessor* engineToFollow)
-    : engine (engineToFollow),
-      timeSource ([] { return Time::getMillisecondCounterHiRes(); })
+    : engine (engineToFollow)
 {
     updateHoldFunction();
     updateBallistics();
@@ -49,14 +48,9 @@ VtFftChartBuilder::~VtFftChartBuilder()
     engine->setChartBuilder (nullptr);
 }
 
-void VtFftChartBuilder::setTimeSource (std::function<double()> millisecondClock)
-{
-    timeSource = std::move (millisecondClock);
-}
-
 double VtFftChartBuilder::now() const
 {
-    return timeSource != nullptr ? timeSource() : Time::getMillisecondCounterHiRes();
+    return clock->nowMs();
 }
 
 VtFftChartBuilderInterface::Geometry VtFftChartBuilder::getGeometry() const noexcept

@@ -5,6 +5,7 @@
 #include "library/analysis/VtFftChartBuilderInterface.h"
 #include "library/analysis/VtFftProcessor.h"
 #include "library/analysis/VtFilterSpectralPlotGUI.h"
+#include "library/processor/VtClock.h"
 
 #include <atomic>
 #include <functional>
@@ -113,8 +114,8 @@ public:
     VtFilterSpectralPlot* getFilterSpectralPlot();
     void consumeFrame()                              { if (engine != nullptr) engine->consumeFrame(); }
 
-    /** Millisecond clock of the ballistics; tests replace it. */
-    void setTimeSource (std::function<double()> millisecondClock);
+    /** The clock of the ballistics. */
+    void setClock (const VtClock& newClock)      { clock = &newClock; }
 
     //==============================================================================
     // What the view paints and tests read
@@ -215,7 +216,7 @@ private:
     FrameFunction frameFunction;
     double lastFrameTime = 0.0;   // a float of the uptime would step 16 ms after 1.5 days
     float elapsed = 0.0f;
-    std::function<double()> timeSource;
+    const VtClock* clock = &VtClock::monotonic();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtFftChartBuilder)
 };

@@ -33,7 +33,7 @@ VKVQq_FftAnalyserView::VKVQq_FftAnalyserView (juce::VtFftProcessor& e, KVQqParam
     outlineThickness = 1.0f;
 
     // The curves fall on the same clock as every other animation of the editor.
-    chartBuilder.setTimeSource ([] { return juce::VtFrameTicks::current().nowMs(); });
+    chartBuilder.setClock (juce::VtFrameTicks::current());
     chartBuilder.setFrequencyRange (minFrequency, maxFrequency);
     ruler.setFrequencyRange (minFrequency, maxFrequency);
 

@@ -22,8 +22,7 @@ namespace
 KVQq_Button::KVQq_Button (const int64& pushAreas, const int64& positions)
     : innerButtonCount (pushAreas),
       positionCount (positions),
-      labelFont (UiFonts::bold()),
-      clock ([] { return Time::getMillisecondCounterHiRes(); })
+      labelFont (UiFonts::bold())
 {
     setFocusContainerType (FocusContainerType::focusContainer);
 }
@@ -166,7 +165,7 @@ void KVQq_Button::automatableParamChanged (int index, float newValue)
 //==============================================================================
 void KVQq_Button::startRepeat()
 {
-    nextRepeatAt = clock() + repeatMs;
+    nextRepeatAt = clock->nowMs() + repeatMs;
     startTimer (repeatMs);
 }
 
@@ -177,7 +176,7 @@ void KVQq_Button::stopRepeat()
 
 bool KVQq_Button::repeatDue()
 {
-    const auto now = clock();
+    const auto now = clock->nowMs();
     const bool due = now >= nextRepeatAt;
     if (due)
         nextRepeatAt += repeatMs;

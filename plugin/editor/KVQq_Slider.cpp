@@ -45,8 +45,7 @@ KVQq_Slider::KVQq_Slider()
     : VtSlider (String()),
       highlightBit (noHighlightBit),
       regularFont (UiFonts::regular()),
-      boldFont (UiFonts::bold()),
-      clock ([] { return Time::getMillisecondCounterHiRes(); })
+      boldFont (UiFonts::bold())
 {
     setSliderStyle (RotaryVerticalDrag);
     setTextBoxStyle (NoTextBox, true, 0, 0);
@@ -232,7 +231,7 @@ void KVQq_Slider::mouseDown (const MouseEvent& e)
 
         if (auditionBand >= 0 && ! isTimerRunning())
         {
-            holdStart = clock();
+            holdStart = clock->nowMs();
             startTimer (auditionHoldMs);
         }
     }
@@ -488,7 +487,7 @@ void KVQq_Slider::nonAutomatableParamChanged (int index, const var& value)
 void KVQq_Slider::timerCallback()
 {
     // The timer only wakes the check; the hold is measured on the clock.
-    const auto remaining = (double) auditionHoldMs - (clock() - holdStart);
+    const auto remaining = (double) auditionHoldMs - (clock->nowMs() - holdStart);
     if (remaining > 0.0)
     {
         startTimer (jmax (1, (int) std::ceil (remaining)));

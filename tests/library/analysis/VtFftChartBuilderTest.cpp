@@ -1,4 +1,5 @@
 #include "library/analysis/VtFftChartBuilder.h"
+#include "support/FakeClock.h"
 #include "support/AllocationCounter.h"
 #include "support/FftTestDoubles.h"
 #include "support/TestPrinters.h"
@@ -34,7 +35,7 @@ namespace
         explicit SizedBuilder (juce::VtFftProcessor* engine = nullptr, int sampleRate = 44100, int fftSize = 2048, int groups = 2)
             : builder (engine)
         {
-            builder.setTimeSource ([this] { return clockMs; });
+            builder.setClock (clockMs);
             builder.setFrequencyRange (10.0f, 35000.0f);
             builder.setSize (1000, 200);
 
@@ -47,11 +48,11 @@ namespace
 
         void draw (Frame& frame, double stepMs = 16.0)
         {
-            clockMs += stepMs;
+            clockMs.advance (stepMs);
             builder.drawFrame (frame);
         }
 
-        double clockMs = 1000.0;
+        FakeClock clockMs { 1000.0 };
         VtFftChartBuilder builder;
     };
 
@@ -240,7 +241,7 @@ TEST (VtFftChartBuilder, TheFirstFrameNeverOvershoots)
 {
     // The clock starts at an uptime of days: the first elapsed time is huge.
     SizedBuilder s (nullptr, 44100, 2048, 0);
-    s.clockMs = 2.0e8;
+    s.clockMs.set (2.0e8);
     Frame none;
     s.draw (none);
 
@@ -447,7 +448,7 @@ namespace
     {
         EngineRig (std::vector<int> groups, int processingMode = 0, int overlapOrder = 1)
         {
-            builder.setTimeSource ([this] { return clockMs; });
+            builder.setClock (clockMs);
             builder.setFrequencyRange (10.0f, 35000.0f);
             builder.setSize (1000, 200);
             engine.setProcessingMode (processingMode);
@@ -464,7 +465,7 @@ namespace
         {
             kvqtest::fftPush (engine, buffers, engine.getHop(), 512, t, signal);
             engine.drain();
-            clockMs += 16.0;
+            clockMs.advance (16.0);
             engine.consumeFrame();
         }
 
@@ -472,7 +473,7 @@ namespace
         GatedBuilder builder { &engine };
         std::vector<juce::AudioBuffer<float>> buffers;
         juce::int64 t = 0;
-        double clockMs = 1000.0;
+        FakeClock clockMs { 1000.0 };
     };
 }
 
