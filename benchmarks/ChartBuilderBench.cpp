@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "benchmarks/FftBaselines.h"
+#include "support/FakeClock.h"
 
 #include "library/analysis/VtFftChartBuilder.h"
 
@@ -29,10 +30,10 @@ namespace
 static void ChartBuilderFrameTwoGroups2664px (benchmark::State& state)
 {
     const auto fftSize = 1 << (int) state.range (0);
-    double clockMs = 0.0;
+    FakeClock clockMs { 0.0 };
 
     juce::VtFftChartBuilder builder (nullptr);
-    builder.setTimeSource ([&] { return clockMs; });
+    builder.setClock (clockMs);
     builder.setFrequencyRange (10.0f, 35000.0f);
     builder.setSize (2664, 746);
     builder.prepare (48000, fftSize, 2);
@@ -45,7 +46,7 @@ static void ChartBuilderFrameTwoGroups2664px (benchmark::State& state)
 
     for (auto _ : state)
     {
-        clockMs += 16.0;
+        clockMs.advance (16.0);
         builder.drawFrame (frame);
         benchmark::DoNotOptimize (builder.getPath (1).getBounds());
     }

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "library/analysis/QX3_LufsCalculator.h"
+#include "support/FakeClock.h"
 #include "library/analysis/VT_GainReductionProcessor.h"
 #include "library/analysis/VT_KMeterProcessor.h"
 #include "library/analysis/VT_PeakProcessorStereo.h"
@@ -96,8 +97,8 @@ BENCHMARK_TEMPLATE (MeterBlock, juce::VT_PeakProcessorStereo, timeProcess)->UseM
 static void LufsCalculatorBlock (benchmark::State& state)
 {
     juce::QX3_LufsCalculator calc;
-    double now = 0.0;
-    calc.setClock ([&] { return now; });
+    FakeClock now { 0.0 };
+    calc.setClock (now);
     calc.prepare (48000.0, 512, 2);
     const auto block = noiseBlock();
 

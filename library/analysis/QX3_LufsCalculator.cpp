@@ -196,7 +196,7 @@ bool QX3_LufsCalculator::prepare (double sampleRate, int maxBlockSize, int chann
     belowLimitCount = 0;
     aboveLimitCount = 0;
     stepCount = 0;
-    lastTimeMs = clock();
+    lastTimeMs = clock->nowMs();
     msWithoutData = 0.0;
     return true;
 }
@@ -208,10 +208,10 @@ void QX3_LufsCalculator::setLimitCounting (bool enabled, double lowerLimitLufs, 
     upperLimit = upperLimitLufs;
 }
 
-void QX3_LufsCalculator::setClock (VtMillisecondClock newClock)
+void QX3_LufsCalculator::setClock (const VtClock& newClock)
 {
-    clock = newClock ? std::move (newClock) : VtMillisecondClock (&vtMonotonicMilliseconds);
-    lastTimeMs = clock();
+    clock = &newClock;
+    lastTimeMs = clock->nowMs();
 }
 
 void QX3_LufsCalculator::push (const AudioBuffer<float>& block) noexcept
@@ -223,7 +223,7 @@ void QX3_LufsCalculator::push (const AudioBuffer<float>& block) noexcept
 
 int QX3_LufsCalculator::pollFifo()
 {
-    const auto now = clock();
+    const auto now = clock->nowMs();
     const auto elapsed = now - lastTimeMs;
     lastTimeMs = now;
 
@@ -247,7 +247,7 @@ int QX3_LufsCalculator::pollFifo()
 
 void QX3_LufsCalculator::run()
 {
-    lastTimeMs = clock();
+    lastTimeMs = clock->nowMs();
 
     while (! threadShouldExit())
     {

@@ -4,7 +4,7 @@
 #include "library/analysis/MovingAverage.h"
 #include "library/analysis/VtFifoRegions.h"
 #include "library/analysis/VtMeterHistory.h"
-#include "library/analysis/VtMillisecondClock.h"
+#include "library/processor/VtClock.h"
 
 #include <atomic>
 #include <map>
@@ -86,7 +86,7 @@ public:
     void run() override;
 
     void setLimitCounting (bool enabled, double lowerLimitLufs, double upperLimitLufs);
-    void setClock (VtMillisecondClock newClock);
+    void setClock (const VtClock& newClock);
 
     float getMomentaryLufs() const noexcept  { return momentaryLufs.load(); }
     float getShortTermLufs() const noexcept  { return shortTermLufs.load(); }
@@ -124,7 +124,7 @@ private:
                        integratedLufs { silenceLufs }, loudnessRange { noRange };
     double lastTimeMs = 0.0;
     std::atomic<double> msWithoutData { 0.0 };
-    VtMillisecondClock clock { &vtMonotonicMilliseconds };
+    const VtClock* clock = &VtClock::monotonic();
 
     void step();
     void weightHop (const VtFifoRegions& hop) noexcept;

@@ -45,13 +45,13 @@ SparkleOverlay::SparkleOverlay()
     : particles ((size_t) maxSparks), sparkPoints ((size_t) maxSparks)
 {
     setInterceptsMouseClicks (false, false);
-    lastUpdateMs = clock();
+    lastUpdateMs = clock->nowMs();
 }
 
-void SparkleOverlay::setClock (VtMillisecondClock newClock)
+void SparkleOverlay::setClock (const VtClock& newClock)
 {
-    clock = newClock ? std::move (newClock) : VtMillisecondClock (&vtMonotonicMilliseconds);
-    lastUpdateMs = clock();
+    clock = &newClock;
+    lastUpdateMs = clock->nowMs();
 }
 
 float SparkleOverlay::uniform() noexcept
@@ -109,7 +109,7 @@ void SparkleOverlay::respawn (Particle& p, Point<float> at, const Colour* base)
 
 void SparkleOverlay::update (const std::vector<Colour>& colours)
 {
-    const auto now = clock();
+    const auto now = clock->nowMs();
     const auto dt = (float) ((now - lastUpdateMs) / 1000.0 * 0.5);
     lastUpdateMs = now;
     const auto bright = (int) colours.size() == count;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/analysis/VtMillisecondClock.h"
+#include "library/processor/VtClock.h"
 
 #include <random>
 #include <vector>
@@ -41,7 +41,7 @@ public:
     void setPoint (int index, Point<float> point);
     void setCount (int newCount);
 
-    void setClock (VtMillisecondClock newClock);
+    void setClock (const VtClock& newClock);
     int getCount() const noexcept                            { return count; }
     const std::vector<Particle>& getParticles() const noexcept { return particles; }
     const std::vector<Point<float>>& getSparkPoints() const noexcept { return sparkPoints; }
@@ -57,7 +57,7 @@ private:
     std::vector<Point<float>> sparkPoints;
     double lastUpdateMs = 0.0;
     int count = 0;
-    VtMillisecondClock clock { &vtMonotonicMilliseconds };
+    const VtClock* clock = &VtClock::monotonic();
 
     float uniform() noexcept;
     void respawn (Particle& p, Point<float> at, const Colour* base);

@@ -1,4 +1,5 @@
 #include "library/analysis/VT_DspProcessor.h"
+#include "library/processor/VtMessageThread.h"
 #include "library/analysis/VT_MeterView.h"
 
 #include <cmath>
@@ -36,7 +37,7 @@ void VT_DspProcessor::prepareView (double rate, int maxBlock, int channels)
     if (view == nullptr)
         return;
 
-    if (MessageManager::existsAndIsCurrentThread())
+    if (VtMessageThread::isCurrent())
     {
         view->prepare (rate, maxBlock, channels);
         return;

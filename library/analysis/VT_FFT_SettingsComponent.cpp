@@ -1,4 +1,5 @@
 #include "library/analysis/VT_FFT_SettingsComponent.h"
+#include "library/processor/VtMessageThread.h"
 
 namespace juce
 {
@@ -107,7 +108,7 @@ void VT_FFT_SettingsComponent::nonAutomatableParamChanged (int index, const var&
 
     // A host restoring state may notify from its own thread: the button is
     // touched on the message thread only, from a fresh read of the store.
-    if (! MessageManager::existsAndIsCurrentThread())
+    if (! VtMessageThread::isCurrent())
     {
         triggerAsyncUpdate();
         return;

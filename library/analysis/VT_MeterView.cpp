@@ -76,16 +76,16 @@ void VT_MeterView::setSources (std::vector<VT_DspProcessor*> processors)
         takeSource (p);
 }
 
-void VT_MeterView::setClock (VtMillisecondClock newClock)
+void VT_MeterView::setClock (const VtClock& newClock)
 {
-    clock = newClock ? std::move (newClock) : VtMillisecondClock (&vtMonotonicMilliseconds);
+    clock = &newClock;
 }
 
 void VT_MeterView::visibilityChanged()
 {
     if (isVisible())
     {
-        lastFrameMs = clock();
+        lastFrameMs = clock->nowMs();
         vblank = std::make_unique<VBlankAttachment> (this, [this] { frameStep(); });
     }
     else
@@ -102,7 +102,7 @@ void VT_MeterView::frameStep()
             if (sources[i] != nullptr && sources[i]->process())
                 newData (sources[i]->getOutputBuffer(), (int) i);
 
-        const auto now = clock();
+        const auto now = clock->nowMs();
         const auto elapsed = now - lastFrameMs;
         lastFrameMs = now;
 
@@ -119,7 +119,7 @@ void VT_MeterView::frameStep()
                 newData (source->getOutputBuffer());
         }
 
-        const auto now = clock();
+        const auto now = clock->nowMs();
         advance (now - lastFrameMs);
         lastFrameMs = now;
     }

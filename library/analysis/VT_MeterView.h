@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/analysis/VT_DspProcessor.h"
-#include "library/analysis/VtMillisecondClock.h"
+#include "library/processor/VtClock.h"
 
 #include <memory>
 #include <vector>
@@ -39,7 +39,7 @@ public:
     /** One display frame: what the vertical blank calls while the view is visible. */
     void frameStep();
 
-    void setClock (VtMillisecondClock newClock);
+    void setClock (const VtClock& newClock);
     void visibilityChanged() override;
 
 private:
@@ -51,7 +51,7 @@ private:
     double lastFrameMs = 0.0;
     int channelIndex = 0;
     Kind kind = Kind::single;
-    VtMillisecondClock clock { &vtMonotonicMilliseconds };
+    const VtClock* clock = &VtClock::monotonic();
 
     void releaseSources();
     void takeSource (VT_DspProcessor* p);

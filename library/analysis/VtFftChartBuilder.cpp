@@ -1,8 +1,8 @@
 #include "library/analysis/VtFftChartBuilder.h"
+#include "library/analysis/VtCentripetalSpline.h"
 #include "library/analysis/VtDummyFilterSpectralPlotGUI.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace juce
 {
@@ -11,7 +11,6 @@ namespace
 {
     constexpr float riseFactor = 0.5f;              // a rising level goes halfway each frame
     constexpr float filledCurveFloorScale = 2.1f;   // the filled curve closes well below the floor line
-    constexpr float exactAlpha = 0.5f, fastAlpha = 0.2f;
     constexpr int silentFramesBeforeDecay = 20;
     constexpr float silenceThreshold = 1.0e-5f;
 
@@ -28,105 +27,8 @@ namespace
 }
 
 //==============================================================================
-/** One window of the spline, computed once and evaluated for every output point
-    that falls between its two middle columns. */
-struct VtFftChartBuilder::Segment
-{
-    float x1 = 0, y1 = 0, x2 = 0, y2 = 0, tangent1 = 0, tangent2 = 0;
-
-    /** The spline's parameter step between two columns. */
-    static double distance (Point<float> a, Point<float> b, float alpha, bool fastPower) noexcept
-    {
-        const auto squared = jmax (1.0e-7, (double) a.getDistanceSquaredFrom (b));
-
-        if (fastPower)
-            return fastPow (squared, alpha * 0.5);
-
-        // The exact power of the 0.5 variant, without pow's cost.
-        return alpha == exactAlpha ? std::sqrt (std::sqrt (squared)) : std::pow (squared, alpha * 0.5);
-    }
-
-    Segment (Point<float> p0, Point<float> p1, Point<float> p2, Point<float> p3, double d01, double d12, double d23) noexcept
-        : x1 (p1.x), y1 (p1.y), x2 (p2.x), y2 (p2.y)
-    {
-        const auto m1 = ((p1.y - p0.y) / d01 * d12 + (p2.y - p1.y) / d12 * d01) / (d01 + d12);
-        const auto m2 = ((p3.y - p2.y) / d23 * d12 + (p2.y - p1.y) / d12 * d23) / (d23 + d12);
-        tangent1 = (float) (d12 * m1);
-        tangent2 = (float) (d12 * m2);
-    }
-
-    float at (float x) const noexcept
-    {
-        if (x1 >= x)
-            return y1;
-
-        if (x >= x2)
-            return y2;
-
-        const auto t = (x - x1) / (x2 - x1);
-        const auto t2 = t * t, t3 = t2 * t;
-        const auto y = (2.0f * t3 - 3.0f * t2 + 1.0f) * y1
-                     + (t3 - 2.0f * t2 + t) * tangent1
-                     + (3.0f * t2 - 2.0f * t3) * y2
-                     + (t3 - t2) * tangent2;
-
-        return std::isnan (y) ? y1 : y;
-    }
-};
-
-/** The three distances of consecutive windows: a window that follows the last
-    one built reuses two of them, so a frame costs about one power per column. */
-struct VtFftChartBuilder::RollingDistances
-{
-    RollingDistances (float a, bool fast) noexcept : alpha (a), fastPower (fast) {}
-
-    Segment make (int window, Point<float> p0, Point<float> p1, Point<float> p2, Point<float> p3) noexcept
-    {
-        if (window == lastWindow + 1)
-        {
-            d01 = d12;
-            d12 = d23;
-        }
-        else
-        {
-            d01 = Segment::distance (p0, p1, alpha, fastPower);
-            d12 = Segment::distance (p1, p2, alpha, fastPower);
-        }
-
-        d23 = Segment::distance (p2, p3, alpha, fastPower);
-        lastWindow = window;
-        return { p0, p1, p2, p3, d01, d12, d23 };
-    }
-
-    const float alpha;
-    const bool fastPower;
-    int lastWindow = -10;
-    double d01 = 0, d12 = 0, d23 = 0;
-};
-
-double VtFftChartBuilder::fastPow (double v, double e) noexcept
-{
-    // Scales the exponent bits: exact at 1, within a few per cent elsewhere.
-    int64 bits;
-    std::memcpy (&bits, &v, sizeof (bits));
-    const auto high = (int32) (bits >> 32);
-    const auto newHigh = (int32) ((double) (high - 1072632447) * e + 1072632447.0);
-    bits = (int64) ((uint64) (uint32) newHigh << 32);
-    std::memcpy (&v, &bits, sizeof (v));
-    return v;
-}
-
-float VtFftChartBuilder::splineY (Point<float> p0, Point<float> p1, Point<float> p2, Point<float> p3,
-                                  float x, float alpha, bool fastPower) noexcept
-{
-    return Segment (p0, p1, p2, p3, Segment::distance (p0, p1, alpha, fastPower), Segment::distance (p1, p2, alpha, fastPower),
-                    Segment::distance (p2, p3, alpha, fastPower)).at (x);
-}
-
-//==============================================================================
 VtFftChartBuilder::VtFftChartBuilder (VtFftProcessor* engineToFollow)
-    : engine (engineToFollow),
-      timeSource ([] { return Time::getMillisecondCounterHiRes(); })
+    : engine (engineToFollow)
 {
     updateHoldFunction();
     updateBallistics();
@@ -146,14 +48,9 @@ VtFftChartBuilder::~VtFftChartBuilder()
     engine->setChartBuilder (nullptr);
 }
 
-void VtFftChartBuilder::setTimeSource (std::function<double()> millisecondClock)
-{
-    timeSource = std::move (millisecondClock);
-}
-
 double VtFftChartBuilder::now() const
 {
-    return timeSource != nullptr ? timeSource() : Time::getMillisecondCounterHiRes();
+    return clock->nowMs();
 }
 
 VtFftChartBuilderInterface::Geometry VtFftChartBuilder::getGeometry() const noexcept
@@ -641,7 +538,7 @@ void VtFftChartBuilder::drawFilledCurve (std::vector<AudioBuffer<float>>& frame)
         path.startNewSubPath (tilted ((float) pointXs[0], closingY));
 
         const auto asPoint = [] (const Column& c) { return Point<float> ((float) c.x, c.y); };
-        RollingDistances distances (exactAlpha, false);
+        VtCentripetalSpline::Windows distances (VtCentripetalSpline::exactAlpha, false);
         int k = 0;
 
         for (int j = 2; j < numColumns && k < count; ++j)
@@ -688,9 +585,9 @@ void VtFftChartBuilder::runColumnPipeline (int group, int mode, bool runningPeak
     const auto count = (int) pointXs.size();
     const auto drawsShapes = mode == bars || mode == dots;
     const auto exact = mode == bars;
-    const auto alpha = exact ? exactAlpha : fastAlpha;
+    const auto alpha = exact ? VtCentripetalSpline::exactAlpha : VtCentripetalSpline::fastAlpha;
     const auto asPoint = [] (const Column& c) { return Point<float> ((float) c.x, c.y); };
-    RollingDistances distances (alpha, ! exact);
+    VtCentripetalSpline::Windows distances (alpha, ! exact);
 
     for (int j = leadingColumns; j < leadingColumns + 3; ++j)
         cols[(size_t) j].y = columnValue (j);

@@ -5,6 +5,7 @@
 #include "library/analysis/VtFftChartBuilderInterface.h"
 #include "library/analysis/VtFftProcessor.h"
 #include "library/analysis/VtFilterSpectralPlotGUI.h"
+#include "library/processor/VtClock.h"
 
 #include <atomic>
 #include <functional>
@@ -113,8 +114,8 @@ public:
     VtFilterSpectralPlot* getFilterSpectralPlot();
     void consumeFrame()                              { if (engine != nullptr) engine->consumeFrame(); }
 
-    /** Millisecond clock of the ballistics; tests replace it. */
-    void setTimeSource (std::function<double()> millisecondClock);
+    /** The clock of the ballistics. */
+    void setClock (const VtClock& newClock)      { clock = &newClock; }
 
     //==============================================================================
     // What the view paints and tests read
@@ -143,20 +144,9 @@ public:
     float applyPointFunction (float newY, float oldY) const   { return pointFunction (newY, oldY); }
     float applyReleaseFunction (float newY, float oldY) const { return releaseFunction (newY, oldY); }
 
-    /** Centripetal Catmull-Rom through p0..p3, evaluated at x between p1 and p2.
-        The fast variant (for alpha 0.2) uses an approximate power. */
-    static float splineY (Point<float> p0, Point<float> p1, Point<float> p2, Point<float> p3,
-                          float x, float alpha, bool fastPower) noexcept;
-
-    /** v to the power e from the double's exponent bits: a few per cent off, cheap. */
-    static double fastPow (double v, double e) noexcept;
-
 private:
     using FrameFunction = std::function<void (std::vector<AudioBuffer<float>>&)>;
     using PointFunction = std::function<float (float, float)>;
-
-    struct Segment;
-    struct RollingDistances;
 
     void installFrameFunction (int mode);
     bool beginFrame();
@@ -226,7 +216,7 @@ private:
     FrameFunction frameFunction;
     double lastFrameTime = 0.0;   // a float of the uptime would step 16 ms after 1.5 days
     float elapsed = 0.0f;
-    std::function<double()> timeSource;
+    const VtClock* clock = &VtClock::monotonic();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtFftChartBuilder)
 };

@@ -29,8 +29,7 @@ namespace
 
 //==============================================================================
 VtFftProcessor::VtFftProcessor()
-    : Thread ("VT FFT thread"),
-      timeSource ([] { return Time::getMillisecondCounterHiRes(); })
+    : Thread ("VT FFT thread")
 {
 }
 
@@ -41,14 +40,9 @@ VtFftProcessor::~VtFftProcessor()
     stopAnalysisThread();
 }
 
-void VtFftProcessor::setTimeSource (std::function<double()> millisecondClock)
-{
-    timeSource = std::move (millisecondClock);
-}
-
 double VtFftProcessor::now() const
 {
-    return timeSource != nullptr ? timeSource() : Time::getMillisecondCounterHiRes();
+    return clock->nowMs();
 }
 
 int VtFftProcessor::channelsOfGroup (int g) const noexcept

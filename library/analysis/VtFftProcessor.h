@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "library/processor/VtClock.h"
+
 #include "library/analysis/VtArmedTimer.h"
 #include "library/analysis/VtConfigGuard.h"
 #include "library/analysis/VtDataReadySignal.h"
@@ -168,8 +170,8 @@ public:
     bool areAllPartiesPaused() const noexcept      { return audioAck.load() && editorAck.load() && threadAck.load(); }
     bool isAnyPartyPaused() const noexcept         { return audioAck.load() || editorAck.load() || threadAck.load(); }
 
-    /** Millisecond clock used by the missed-frame reset; tests replace it. */
-    void setTimeSource (std::function<double()> millisecondClock);
+    /** The clock of the missed-frame reset. */
+    void setClock (const VtClock& newClock)      { clock = &newClock; }
 
     void timerCallback() override;
 
@@ -292,7 +294,7 @@ private:
     const VtFftPlotSlots::ChannelsOf channelsOf { [this] (int g) { return channelsOfGroup (g); } };
 
     VtConfigGuard configGuard;
-    std::function<double()> timeSource;
+    const VtClock* clock = &VtClock::monotonic();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtFftProcessor)
 };

@@ -1,4 +1,5 @@
 #include "library/analysis/VtRetiredPlots.h"
+#include "library/processor/VtMessageThread.h"
 
 namespace juce
 {
@@ -13,7 +14,7 @@ void VtRetiredPlots::dispose (VtFilterSpectralPlot* plot)
     if (plot == nullptr)
         return;
 
-    if (MessageManager::existsAndIsCurrentThread())
+    if (VtMessageThread::isCurrent())
     {
         delete plot;
         return;

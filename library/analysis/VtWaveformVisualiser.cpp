@@ -10,7 +10,7 @@ VtWaveformVisualiser::VtWaveformVisualiser (VtWaveformProcessor& p)
       processor (&p)
 {
     vblank = std::make_unique<VBlankAttachment> (this, [this] { frameTick(); });
-    lastRenderMs = clock();
+    lastRenderMs = clock->nowMs();
 }
 
 VtWaveformVisualiser::~VtWaveformVisualiser()
@@ -21,7 +21,7 @@ VtWaveformVisualiser::~VtWaveformVisualiser()
 
 void VtWaveformVisualiser::startRendering()
 {
-    lastRenderMs = clock();
+    lastRenderMs = clock->nowMs();
     startThread();
 }
 
@@ -38,10 +38,10 @@ void VtWaveformVisualiser::frameTick()
     renderWake.signal();
 }
 
-void VtWaveformVisualiser::setClock (VtMillisecondClock newClock)
+void VtWaveformVisualiser::setClock (const VtClock& newClock)
 {
-    clock = newClock ? std::move (newClock) : VtMillisecondClock (&vtMonotonicMilliseconds);
-    lastRenderMs = clock();
+    clock = &newClock;
+    lastRenderMs = clock->nowMs();
 }
 
 void VtWaveformVisualiser::setColours (Colour a, Colour b, Colour c)
@@ -218,7 +218,7 @@ void VtWaveformVisualiser::renderOnce()
     int start1, size1, start2, size2;
     slotFifo.prepareToWrite (1, start1, size1, start2, size2);
 
-    const auto now = clock();
+    const auto now = clock->nowMs();
     pullColumns ((now - lastRenderMs) * 0.001 * columnRate.load(), start1);
     lastRenderMs = now;
     slotFifo.finishedWrite (1);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/analysis/ColumnRing.h"
-#include "library/analysis/VtMillisecondClock.h"
+#include "library/processor/VtClock.h"
 #include "library/analysis/VtWaveformProcessor.h"
 
 #include <array>
@@ -52,7 +52,7 @@ public:
     void setShowLabels (bool show, Colour colour);
     void setLabelFont (const Font& font);
     void setDrawingArea (Rectangle<float> area);
-    void setClock (VtMillisecondClock newClock);
+    void setClock (const VtClock& newClock);
 
     int getColumns() const noexcept           { return publishedColumns.load(); }
     int getLastPullCount() const noexcept     { return lastPullCount.load(); }
@@ -104,7 +104,7 @@ protected:
 private:
     bool holdingSlot = false;
     std::atomic<int> lastPullCount { 0 };
-    VtMillisecondClock clock { &vtMonotonicMilliseconds };
+    const VtClock* clock = &VtClock::monotonic();
 
     void run() override;
     void applyLayout();

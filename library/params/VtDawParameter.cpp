@@ -1,16 +1,8 @@
 #include "library/params/VtDawParameter.h"
+#include "library/processor/VtMessageThread.h"
 
 namespace juce
 {
-
-// MessageManager::existsAndIsCurrentThread() takes a mutex, which a host's
-// audio thread must never do. The message thread's id only changes while a
-// process sets itself up, so reading it bare is enough here.
-static bool isMessageThreadWithoutLocking() noexcept
-{
-    auto* mm = MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->getCurrentMessageThread() == Thread::getCurrentThreadId();
-}
 
 VtDawParameter::VtDawParameter (VtParamsManager* s, int idx, const String& paramName,
                                 NormalisableRange<double> r, float def, int versionHint)
@@ -82,7 +74,7 @@ void VtDawParameter::setValue (float newValue)
 
     // Off the message thread nothing here may lock or allocate: the store's
     // poller picks the write up. On the message thread deliver promptly.
-    if (isMessageThreadWithoutLocking())
+    if (VtMessageThread::isCurrent())
         triggerAsyncUpdate();
 }
 

@@ -21,7 +21,7 @@ namespace
             return std::make_unique<Blank> (c, std::move (onFrame));
         }
 
-        double nowMs() override   { return Time::getMillisecondCounterHiRes(); }
+        double nowMs() const noexcept override   { return VtClock::monotonic().nowMs(); }
     };
 
     VtFrameTicks* installed = nullptr;

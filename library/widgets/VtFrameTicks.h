@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include "library/processor/VtClock.h"
 #include <functional>
 #include <memory>
 #include <vector>
@@ -8,7 +9,8 @@
 namespace juce
 {
 
-/** Where animations get their frames and their time from.
+/** Where animations get their frames and their time from: a frame source that
+    is also the clock the frames are timed on.
 
     In the product every frame is a vertical blank of the component's display and
     the time is the monotonic high-resolution millisecond counter. A test installs
@@ -17,7 +19,7 @@ namespace juce
 
     Message thread only.
 */
-class VtFrameTicks
+class VtFrameTicks : public VtClock
 {
 public:
     virtual ~VtFrameTicks() = default;
@@ -30,7 +32,6 @@ public:
     };
 
     virtual std::unique_ptr<Attachment> attach (Component& component, std::function<void()> onFrame) = 0;
-    virtual double nowMs() = 0;
 
     /** The source in use: the installed one, else the display's vertical blank. */
     static VtFrameTicks& current();
@@ -48,7 +49,7 @@ public:
     ~VtManualFrameTicks() override;
 
     std::unique_ptr<Attachment> attach (Component&, std::function<void()> onFrame) override;
-    double nowMs() override                  { return now; }
+    double nowMs() const noexcept override   { return now; }
 
     void advance (double ms)                 { now += ms; }
     /** Calls every attachment that exists when the frame starts and still exists when its turn comes. */

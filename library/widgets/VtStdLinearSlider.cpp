@@ -1,4 +1,5 @@
 #include "library/widgets/VtStdLinearSlider.h"
+#include "library/widgets/VtFontHeight.h"
 
 #include "library/widgets/AddTextToPath.h"
 #include "library/widgets/VtToolkitArt.h"
@@ -103,7 +104,7 @@ void VtStdLinearSlider::VtStdLinearSlider_LAF::drawLabel (Graphics& g, Label& la
             const bool vertical = ! owner.isHorizontal();
             // A vertical bar's text runs upwards along it: lay it out across the turned box.
             const auto laidOut = vertical ? Rectangle<float> ((float) box.getHeight(), (float) box.getWidth()) : box.toFloat();
-            const auto font = VtToolkitArt::regularFont().withHeight (jlimit (0.1f, 10000.0f, 0.95f * laidOut.getHeight()));
+            const auto font = withLayoutHeight (VtToolkitArt::regularFont(), 0.95f * laidOut.getHeight());
 
             valueText.clear();
             addTextToPath (valueText, font, text, laidOut, Justification::centred);

@@ -1,5 +1,6 @@
 #include "library/widgets/VtStdRotarySlider.h"
 
+#include "library/widgets/VtFontHeight.h"
 #include "library/widgets/VtToolkitArt.h"
 
 namespace juce
@@ -13,8 +14,6 @@ namespace
     constexpr int wakeCopies = 100;
     const Colour labelTextColour (0xff98cfc9u);
 
-    float clampedFontHeight (float h)   { return jlimit (0.1f, 10000.0f, h); }
-
 }
 
 //==============================================================================
@@ -23,7 +22,7 @@ void VtStdRotarySlider::VtStdRotarySlider_LAF::drawRotarySlider (Graphics& g, in
 {
     const int titleHeight = roundToInt ((float) h / 7.0f);
     g.setColour (slider.findColour (Slider::textBoxTextColourId));
-    g.setFont (VtToolkitArt::regularFont().withHeight (clampedFontHeight ((float) titleHeight / 1.1f)));
+    g.setFont (withLayoutHeight (VtToolkitArt::regularFont(), (float) titleHeight / 1.1f));
     g.drawFittedText (slider.getName(), 0, 0, slider.getWidth(), titleHeight, Justification::centred, 1);
 
     const auto side = Point<float> ((float) jmax (w - 20, 0), (float) jmax (h - 20, 0));
@@ -87,7 +86,7 @@ Slider::SliderLayout VtStdRotarySlider::VtStdRotarySlider_LAF::getSliderLayout (
 Label* VtStdRotarySlider::VtStdRotarySlider_LAF::createSliderTextBox (Slider& slider)
 {
     auto* label = LookAndFeel_V4::createSliderTextBox (slider);
-    const auto font = VtToolkitArt::regularFont().withHeight (clampedFontHeight ((float) slider.getTextBoxHeight() / 2.0f));
+    const auto font = withLayoutHeight (VtToolkitArt::regularFont(), (float) slider.getTextBoxHeight() / 2.0f);
 
     if (label->getFont() != font)
     {

@@ -1,4 +1,5 @@
 #include "library/widgets/VtViewRefresh.h"
+#include "library/processor/VtMessageThread.h"
 
 namespace juce
 {
@@ -15,7 +16,7 @@ VtViewRefresh::~VtViewRefresh()
 
 bool VtViewRefresh::isOnMessageThread()
 {
-    return MessageManager::existsAndIsCurrentThread();
+    return VtMessageThread::isCurrent();
 }
 
 void VtViewRefresh::refreshNowOrLater()

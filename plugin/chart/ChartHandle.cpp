@@ -6,6 +6,7 @@
 #include "library/editor/VtScaleFactor.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -16,10 +17,8 @@ struct Targets
     float ring, image, body;
 };
 
-// Indexed by visual state: 0 mouse outside the editor; 1 active; 2 active and
-// pressed; 3 active and hovered; 4 inactive; 5 inactive and pressed; 6 inactive
-// and hovered.
-constexpr Targets stateTargets[] {
+// Indexed by ChartVisualState (dragged: pressed).
+constexpr Targets stateTargets[numChartVisualStates] {
     { 0.0f, 0.0f, 0.0f }, { 0.0f, 0.8f, 1.0f }, { 1.0f, 1.0f, 1.0f }, { 0.0f, 1.0f, 1.0f },
     { 0.0f, 0.5f, 1.0f }, { 0.8f, 0.8f, 1.0f }, { 0.0f, 0.8f, 1.0f }
 };
@@ -149,11 +148,11 @@ void ChartHandle::setChartSize (int w, int h)
 
 void ChartHandle::updateVisualState()
 {
-    const int s = GraphColouredNode::visualStateFor (mouseOverEditor, active, dragged, hovered);
+    const auto s = GraphColouredNode::visualStateFor (mouseOverEditor, active, dragged, hovered);
     if (s == visualState)
         return;
     visualState = s;
-    const auto& t = stateTargets[s];
+    const auto& t = stateTargets[(size_t) s];
     ringTarget = t.ring;
     imageTarget = t.image;
     bodyTarget = t.body;
@@ -309,6 +308,40 @@ void ChartHandle::stopAudition()
 {
     auditioned = false;
     store.setNonAutomatableValue (this, FILTER_AUDITION, 0);
+}
+
+//==============================================================================
+void ChartHandle::press (const juce::MouseEvent& e)
+{
+    dragStartBounds = bounds;
+    wheelPending = false;
+    downPoint = e.position;
+    mouseDown (e);
+    dragging = true;
+}
+
+void ChartHandle::dragFromPress (const juce::MouseEvent& e)
+{
+    if (std::exchange (wheelPending, false))
+        return;
+
+    dragTo (dragStartBounds.getCentre() + (e.position - downPoint));
+}
+
+void ChartHandle::release (const juce::MouseEvent& e)
+{
+    wheelPending = false;
+    mouseUp (e);
+    dragging = false;
+}
+
+void ChartHandle::wheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& details)
+{
+    wheelPending = true;
+    mouseWheelMove (e, details);
+    // A drag that goes on after the wheel starts from the handle's new place.
+    dragStartBounds = bounds;
+    downPoint = e.position;
 }
 
 void ChartHandle::startAuditionHold()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "plugin/chart/ChartTextBox.h"
+#include "plugin/shared/UiLook.h"
+#include "plugin/chart/ChartVisualState.h"
 #include "library/editor/VtOpenGestures.h"
 #include "library/params/VtParamsManager.h"
 #include "library/widgets/VtViewRefresh.h"
@@ -79,11 +81,15 @@ public:
     float xToFrequency (float x) const noexcept;
     float yToDecibels (float y) const noexcept;
 
-    // Drag state kept for the chart panel.
-    juce::Point<float> downPoint;
-    juce::Rectangle<float> dragStartBounds;
-    bool dragging = false;
-    bool wheelPending = false;
+    /** The chart panel's press, drag, release and wheel on this handle. A drag
+        moves the marker by the pointer's travel since the press or the last
+        wheel step; a wheel step during a press swallows the next drag event. */
+    void press (const juce::MouseEvent&);
+    void dragFromPress (const juce::MouseEvent&);
+    void release (const juce::MouseEvent&);
+    void wheel (const juce::MouseEvent&, const juce::MouseWheelDetails&);
+    bool isDragging() const noexcept                { return dragging; }
+    bool isWheelPending() const noexcept            { return wheelPending; }
 
     int getBandId() const noexcept                  { return bandId; }
     juce::Rectangle<float> getBounds() const noexcept { return bounds; }
@@ -91,7 +97,7 @@ public:
     float getYValue() const noexcept                { return yValue; }
     float getQValue() const noexcept                { return qValue; }
     bool isActive() const noexcept                  { return active; }
-    int getVisualState() const noexcept             { return visualState; }
+    ChartVisualState getVisualState() const noexcept { return visualState; }
     float getRingAlpha() const noexcept             { return ringAlpha; }
     float getImageAlpha() const noexcept            { return imageAlpha; }
     float getBodyAlpha() const noexcept             { return bodyAlpha; }
@@ -102,7 +108,7 @@ public:
     /** The band bits a hover or drag value holds (0 for anything but a number). */
     static int bandBitsOf (const juce::var& value);
 
-    static juce::Colour bodyColour() noexcept       { return juce::Colour (0xff181419u); }
+    static juce::Colour bodyColour() noexcept       { return UiPalette::ink(); }
     /** The marker drawn at width by height: the band colour with a faint dark centre and a light rim. */
     static juce::Image renderMarker (int width, int height, juce::Colour band);
 
@@ -139,12 +145,17 @@ protected:
     float ringVelocity = 0.0f, imageVelocity = 0.0f, bodyVelocity = 0.0f;
     juce::Time lastWheelTime;
     float scale = 1.0f;
-    int visualState = 0;
+    ChartVisualState visualState = ChartVisualState::hidden;
     bool dragged = false, active = false, hovered = false, mouseOverEditor = false;
     std::unique_ptr<ChartTextBox> textBox;
     const juce::Point<float>& anchor;
 
 private:
+    juce::Point<float> downPoint;
+    juce::Rectangle<float> dragStartBounds;
+    bool dragging = false;
+    bool wheelPending = false;
+
     bool rangesUsable() const noexcept;
     void applyNonAutomatable (int index, const juce::var& value);
     void refreshFromStore();

@@ -194,11 +194,7 @@ void ChartPanel::mouseDown (const juce::MouseEvent& e)
 
     if (auto* handle = findHandle (hoveredBand))
     {
-        handle->dragStartBounds = handle->getBounds();
-        handle->wheelPending = false;
-        handle->downPoint = e.position;
-        handle->mouseDown (e);
-        handle->dragging = true;
+        handle->press (e);
         pressedBand = hoveredBand;
     }
 
@@ -217,14 +213,7 @@ void ChartPanel::mouseDrag (const juce::MouseEvent& e)
     if (handle == nullptr)
         return;
 
-    // A wheel step during the press swallows the next drag event.
-    if (handle->wheelPending)
-    {
-        handle->wheelPending = false;
-        return;
-    }
-
-    handle->dragTo (handle->dragStartBounds.getCentre() + (e.position - handle->downPoint));
+    handle->dragFromPress (e);
 }
 
 void ChartPanel::mouseUp (const juce::MouseEvent& e)
@@ -238,9 +227,7 @@ void ChartPanel::mouseUp (const juce::MouseEvent& e)
 
     if (auto* handle = findHandle (band))
     {
-        handle->wheelPending = false;
-        handle->mouseUp (e);
-        handle->dragging = false;
+        handle->release (e);
     }
 
     repaint();
@@ -261,11 +248,5 @@ void ChartPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
         return;
 
     if (auto* handle = findHandle (hoveredBand))
-    {
-        handle->wheelPending = true;
-        handle->mouseWheelMove (e, wheel);
-        // A drag that goes on after the wheel starts from the handle's new place.
-        handle->dragStartBounds = handle->getBounds();
-        handle->downPoint = e.position;
-    }
+        handle->wheel (e, wheel);
 }

@@ -1,4 +1,5 @@
 #include "plugin/chart/ChartTextBox.h"
+#include "library/widgets/VtFontHeight.h"
 #include "plugin/core/KVQqParamsManager.h"
 #include "plugin/editor/TypedValueParser.h"
 #include "plugin/shared/UiLook.h"
@@ -9,7 +10,7 @@
 
 namespace
 {
-const juce::Colour lineTextColour (0xffe8e8e8);
+const juce::Colour lineTextColour (UiPalette::lightGrey());
 const juce::Colour boxColour (0xbf242528);
 const juce::Colour rimColour (0x40ffffff);
 constexpr float cornerSize = 12.0f;
@@ -110,7 +111,7 @@ void ChartTextBox::resized()
     if (w <= 0 || h <= 0)
         return;
 
-    const auto font = UiFonts::regular().withHeight (juce::jlimit (0.1f, 10000.0f, 12.0f * scale));
+    const auto font = juce::withLayoutHeight (UiFonts::regular(), 12.0f * scale);
     const int lineH = juce::roundToInt ((float) h / (float) lines.size());
 
     for (int i = 0; i < lines.size(); ++i)

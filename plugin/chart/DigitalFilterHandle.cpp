@@ -9,7 +9,7 @@ DigitalFilterHandle::DigitalFilterHandle (KVQqParamsManager& s, int band, juce::
 
 void DigitalFilterHandle::setX (const float& x)
 {
-    if (x == xValue || dragging)
+    if (x == xValue || isDragging())
         return;
     xValue = x;
     reposition();

@@ -8,10 +8,8 @@ struct Targets
     float fill, line;
 };
 
-// Indexed by visual state: 0 mouse outside the editor; 1 active; 2 active and
-// dragged; 3 active and hovered; 4 inactive; 5 inactive and dragged; 6 inactive
-// and hovered.
-constexpr Targets stateTargets[] {
+// Indexed by ChartVisualState.
+constexpr Targets stateTargets[numChartVisualStates] {
     { 0.0f, 0.0f }, { 0.0f, 0.4f }, { 0.55f, 0.1f }, { 0.2f, 0.4f }, { 0.0f, 0.2f }, { 0.3f, 0.05f }, { 0.1f, 0.2f }
 };
 } // namespace
@@ -63,12 +61,14 @@ void GraphColouredNode::fillAtAlpha (juce::Graphics& g, const juce::Path& path, 
     g.fillPath (path);
 }
 
-int GraphColouredNode::visualStateFor (bool mouseOverEditor, bool active, bool dragged, bool hovered) noexcept
+ChartVisualState GraphColouredNode::visualStateFor (bool mouseOverEditor, bool active, bool dragged, bool hovered) noexcept
 {
+    using S = ChartVisualState;
+
     if (! mouseOverEditor)
-        return 0;
-    return active ? (dragged ? 2 : hovered ? 3 : 1)
-                  : (dragged ? 5 : hovered ? 6 : 4);
+        return S::hidden;
+    return active ? (dragged ? S::activeDragged : hovered ? S::activeHovered : S::active)
+                  : (dragged ? S::inactiveDragged : hovered ? S::inactiveHovered : S::inactive);
 }
 
 juce::uint8 GraphColouredNode::alphaByte (float alpha) noexcept
@@ -119,13 +119,14 @@ void GraphColouredNode::setTargets (float fill, float line)
 
 void GraphColouredNode::updateVisualState()
 {
-    const int s = visualStateFor (mouseOverEditor, active, dragged, hovered);
+    const auto s = visualStateFor (mouseOverEditor, active, dragged, hovered);
 
     if (s == visualState)
         return;
 
     visualState = s;
-    setTargets (stateTargets[s].fill, stateTargets[s].line);
+    const auto& t = stateTargets[(size_t) s];
+    setTargets (t.fill, t.line);
     GraphNode::childChanged (this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/chart/ChartVisualState.h"
 #include "plugin/chart/GraphNodeWithPath.h"
 
 /** A curve drawn in one colour: the area between the curve and the 0 dB line
@@ -28,15 +29,15 @@ public:
     void setMouseOverEditor (bool);
     void setDragged (bool);
 
-    int getVisualState() const noexcept   { return visualState; }
+    ChartVisualState getVisualState() const noexcept   { return visualState; }
     float getFillAlpha() const noexcept   { return fillAlpha; }
     float getLineAlpha() const noexcept   { return lineAlpha; }
     float getFillTarget() const noexcept  { return fillTarget; }
     float getLineTarget() const noexcept  { return lineTarget; }
     juce::Colour getColour() const noexcept { return colour; }
 
-    /** The visual state 0..6 of a curve or handle from its four inputs. */
-    static int visualStateFor (bool mouseOverEditor, bool active, bool dragged, bool hovered) noexcept;
+    /** The visual state of a curve or handle from its four inputs. */
+    static ChartVisualState visualStateFor (bool mouseOverEditor, bool active, bool dragged, bool hovered) noexcept;
     /** The alpha byte an alpha is drawn with: 255 from 1 up, else rounded. */
     static juce::uint8 alphaByte (float alpha) noexcept;
 
@@ -50,7 +51,7 @@ protected:
     static void fillAtAlpha (juce::Graphics&, const juce::Path&, juce::Colour, float alpha);
     void setTargets (float fill, float line);
 
-    int visualState = 0;
+    ChartVisualState visualState = ChartVisualState::hidden;
     std::vector<float> curveValues;
     juce::Colour colour;
     float fillAlpha = 0.0f, lineAlpha = 0.0f;

@@ -1,4 +1,5 @@
 #include "plugin/chart/HandleValueTextBox.h"
+#include "plugin/shared/UiLook.h"
 
 juce::TextEditor* HandleValueTextBox::createEditorComponent()
 {
@@ -12,7 +13,7 @@ juce::TextEditor* HandleValueTextBox::createEditorComponent()
     ed->setColour (juce::TextEditor::outlineColourId, clear);
     ed->setColour (juce::TextEditor::focusedOutlineColourId, clear);
     ed->setColour (juce::TextEditor::shadowColourId, clear);
-    ed->setColour (juce::TextEditor::textColourId, juce::Colour (0xffe8e8e8));
+    ed->setColour (juce::TextEditor::textColourId, UiPalette::lightGrey());
     ed->setColour (juce::TextEditor::highlightColourId, juce::Colour (0xffa9ccdb));
     ed->setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (0xff000000));
     ed->setJustification (juce::Justification::centred);

@@ -218,7 +218,7 @@ void PassivePartGraphNode::refreshFromStore()
 
     // While its handle is dragged, the values are taken one by one as they
     // would be on the message thread, so the handle keeps what is dragged.
-    if (handle != nullptr && handle->dragging)
+    if (handle != nullptr && handle->isDragging())
     {
         for (auto index : { band.knobParam, band.curveParam, band.frequencyParam })
             if (index >= 0)

@@ -1,6 +1,8 @@
 #include "plugin/chart/VKVQq_FftAnalyserView.h"
+#include "library/widgets/VtFontHeight.h"
 #include "plugin/chart/VKVQq_FilterSpectralPlot.h"
 #include "plugin/core/KVQqParamsManager.h"
+#include "plugin/shared/AnalyserChannel.h"
 #include "plugin/shared/UiLook.h"
 #include "library/editor/VtScaleFactor.h"
 
@@ -18,20 +20,7 @@ constexpr int listenedValues[] { IS_CONNECTED, ANALYSER_ON_OFF, ANALYSER_RESOLUT
 constexpr float minFrequency = 10.0f, maxFrequency = 35000.0f;
 constexpr int inputGroup = 0, outputGroup = 1;
 
-bool isNumber (const juce::var& v)
-{
-    return v.isDouble() || v.isInt() || v.isInt64() || v.isBool();
-}
-
-/** A stored number that reads as finite, else nothing. */
-std::optional<double> finiteNumber (const juce::var& v)
-{
-    if (! isNumber (v))
-        return {};
-
-    const auto d = (double) v;
-    return std::isfinite (d) ? std::optional<double> (d) : std::nullopt;
-}
+using juce::VtStoredNumber;
 }
 
 VKVQq_FftAnalyserView::VKVQq_FftAnalyserView (juce::VtFftProcessor& e, KVQqParamsManager& s)
@@ -44,7 +33,7 @@ VKVQq_FftAnalyserView::VKVQq_FftAnalyserView (juce::VtFftProcessor& e, KVQqParam
     outlineThickness = 1.0f;
 
     // The curves fall on the same clock as every other animation of the editor.
-    chartBuilder.setTimeSource ([] { return juce::VtFrameTicks::current().nowMs(); });
+    chartBuilder.setClock (juce::VtFrameTicks::current());
     chartBuilder.setFrequencyRange (minFrequency, maxFrequency);
     ruler.setFrequencyRange (minFrequency, maxFrequency);
 
@@ -67,7 +56,7 @@ VKVQq_FftAnalyserView::~VKVQq_FftAnalyserView()
 //==============================================================================
 int VKVQq_FftAnalyserView::fftOrderForResolution (const juce::var& stored)
 {
-    const auto d = finiteNumber (stored);
+    const auto d = VtStoredNumber::finite (stored);
 
     if (! d || *d < 0.0 || *d > 13.0)
         return fallbackFftOrder;
@@ -77,15 +66,14 @@ int VKVQq_FftAnalyserView::fftOrderForResolution (const juce::var& stored)
 
 std::pair<bool, bool> VKVQq_FftAnalyserView::groupsForChannel (const juce::var& stored)
 {
-    const auto d = finiteNumber (stored);
-    const auto choice = d ? (int) juce::jlimit (-1.0, 4.0, *d) : -1;
-    return { choice == 0 || choice == 2, choice == 1 || choice == 2 };
+    const auto channel = AnalyserChannel::fromStored (stored);
+    return { channel.showsInput(), channel.showsOutput() };
 }
 
 double VKVQq_FftAnalyserView::storedNumber (int index, const juce::var& value) const
 {
     const auto range = KVQqParamsManager::getNonAutomatableRange (index);
-    const auto d = finiteNumber (value);
+    const auto d = VtStoredNumber::finite (value);
     return juce::jlimit (range.start, range.end, d ? *d : (double) KVQqParamsManager::getNonAutomatableDefault (index));
 }
 
@@ -159,7 +147,7 @@ void VKVQq_FftAnalyserView::apply (int index, const juce::var& value)
             if (xy == nullptr || xy->size() != 2)
                 break;
 
-            const auto x = finiteNumber (xy->getReference (0)), y = finiteNumber (xy->getReference (1));
+            const auto x = VtStoredNumber::finite (xy->getReference (0)), y = VtStoredNumber::finite (xy->getReference (1));
 
             if (x && y)
             {
@@ -243,7 +231,7 @@ void VKVQq_FftAnalyserView::resized()
     edgeMask.setSize (w, h);
 
     ruler.setBounds (0, 0, w, h);
-    const auto labels = UiFonts::regular().withHeight (juce::jlimit (0.1f, 10000.0f, 11.27f * s));
+    const auto labels = juce::withLayoutHeight (UiFonts::regular(), 11.27f * s);
     ruler.setLabelFont (labels);
     ruler.setCursorFont (labels, juce::Colour (0xff000000u));
     ruler.setLineThickness (0.2254f * s);

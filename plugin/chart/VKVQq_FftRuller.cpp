@@ -1,4 +1,5 @@
 #include "plugin/chart/VKVQq_FftRuller.h"
+#include "library/widgets/VtFontHeight.h"
 #include "library/widgets/AddTextToPath.h"
 
 VKVQq_FftRuller::VKVQq_FftRuller()
@@ -44,7 +45,7 @@ void VKVQq_FftRuller::buildExtraLayer (juce::Path& path)
     const auto x = (float) juce::roundToInt (level.x + level.w);
     const auto w = (float) juce::roundToInt (1.2f * level.w);
     const auto h = (float) juce::roundToInt (1.44f * level.h);
-    const auto font = labelFont.withHeight (juce::jlimit (0.1f, 10000.0f, 1.2f * labelFont.getHeight()));
+    const auto font = juce::withLayoutHeight (labelFont, 1.2f * labelFont.getHeight());
 
     for (auto g : chartGains)
         juce::addTextToPath (path, font, juce::String (g), x, chartGainToY ((float) g) - h * 0.5f, w, h,

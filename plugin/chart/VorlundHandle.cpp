@@ -85,7 +85,7 @@ void VorlundHandle::setX (const float& x)
     if (x == lastStoreX)
         return;
     lastStoreX = x;
-    if (dragging)
+    if (isDragging())
         return;   // the dragged frequency stays until the release
     xValue = x;
     reposition();
@@ -93,7 +93,7 @@ void VorlundHandle::setX (const float& x)
 
 void VorlundHandle::setY (const float& y)
 {
-    if (y == yValue || dragging)
+    if (y == yValue || isDragging())
         return;
     yValue = y;
     reposition();

@@ -1,4 +1,6 @@
 #include "plugin/core/KVQqStateTree.h"
+#include "library/params/VtStoredNumber.h"
+#include "library/processor/VtMessageThread.h"
 #include "plugin/core/KVQqParamsManager.h"
 #include "plugin/core/ValueTreeBlobCheck.h"
 #include "library/params/VtDawParameter.h"
@@ -91,8 +93,6 @@ ValueTree KVQqStateTree::write() const
 
 namespace
 {
-bool isNumber (const var& v)    { return v.isInt() || v.isInt64() || v.isDouble() || v.isBool(); }
-
 // An integer id or row from the tree; -1 when it is missing or not a sane number.
 int readIndex (const ValueTree& t, const Identifier& id, int whenMissing)
 {
@@ -100,7 +100,7 @@ int readIndex (const ValueTree& t, const Identifier& id, int whenMissing)
         return whenMissing;
 
     const auto& v = t.getProperty (id);
-    if (! isNumber (v))
+    if (! VtStoredNumber::isNumber (v))
         return -1;
 
     const auto d = (double) v;
@@ -133,7 +133,7 @@ bool KVQqStateTree::readSnapshot (const ValueTree& snapshot)
         if (param.hasProperty (valueId))
         {
             const auto& v = param.getProperty (valueId);
-            if (! isNumber (v) || ! std::isfinite ((double) v))
+            if (! VtStoredNumber::isNumber (v) || ! std::isfinite ((double) v))
                 continue; // the stored value stays
 
             value = (double) v;
@@ -182,7 +182,7 @@ void KVQqStateTree::readSetting (const ValueTree& setting, bool isPresetLoad)
     }
     else
     {
-        if (! isNumber (raw))
+        if (! VtStoredNumber::isNumber (raw))
             return;
 
         if (def.isInt64())
@@ -294,7 +294,7 @@ bool KVQqStateTree::read (const void* data, size_t size, bool isPresetLoad)
             store.hostHoldsCurrentValues();
     }
 
-    if (MessageManager::existsAndIsCurrentThread())
+    if (VtMessageThread::isCurrent())
     {
         cancelPendingUpdate();
         handleAsyncUpdate();

@@ -4,18 +4,13 @@
 KVQqUndoManager::KVQqUndoManager (juce::VtParamsManager& s) : store (s)
 {
     entries.push_back ({});
-    lastEventTime = clock();
+    lastEventTime = nowMs();
 }
 
-juce::int64 KVQqUndoManager::monotonicMilliseconds()
+void KVQqUndoManager::setClock (const juce::VtClock& newClock)
 {
-    return (juce::int64) juce::Time::getMillisecondCounterHiRes();
-}
-
-void KVQqUndoManager::setClock (Clock newClock)
-{
-    clock = newClock ? std::move (newClock) : Clock (&KVQqUndoManager::monotonicMilliseconds);
-    lastEventTime = clock();
+    clock = &newClock;
+    lastEventTime = nowMs();
 }
 
 void KVQqUndoManager::automatableParamChanged (int index, float value)
@@ -32,7 +27,7 @@ void KVQqUndoManager::automatableParamChanged (int index, float value)
         if (! recallPending && otherGestures == 0)
             openStep();
 
-        lastEventTime = clock();
+        lastEventTime = nowMs();
         publish();
         recallPending = true;
     }
@@ -68,7 +63,7 @@ void KVQqUndoManager::automatableParamGesture (int index, bool starting)
 
 void KVQqUndoManager::gestureEvent (bool mayOpenStep, bool whateverTheWindow)
 {
-    const auto now = clock();
+    const auto now = nowMs();
 
     if (mayOpenStep && openGestures == 0 && (whateverTheWindow || now - lastEventTime > mergeWindowMs))
         openStep();

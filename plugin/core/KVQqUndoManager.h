@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include "library/params/VtParamsManager.h"
+#include "library/processor/VtClock.h"
 #include "plugin/core/AutomatableParamIndex.h"
 
 /** Undo and redo history of the automatable values.
@@ -22,7 +23,6 @@ class KVQqUndoManager : public juce::VtParamsManager::AutomatableParamListener
 {
 public:
     using Entry = std::array<float, NUM_AUTOMATABLE_PARAMS>;
-    using Clock = std::function<juce::int64()>;
 
     explicit KVQqUndoManager (juce::VtParamsManager& store);
 
@@ -45,9 +45,8 @@ public:
     int getPosition() const noexcept               { return position; }
     int getNumEntries() const noexcept             { return (int) entries.size(); }
 
-    /** Monotonic milliseconds; tests replace it. */
-    void setClock (Clock newClock);
-    static juce::int64 monotonicMilliseconds();
+    /** The clock of the merge window. */
+    void setClock (const juce::VtClock& newClock);
 
     static constexpr int mergeWindowMs = 500;
     static constexpr int maxEntries = 33;
@@ -56,9 +55,10 @@ private:
     void gestureEvent (bool mayOpenStep, bool whateverTheWindow = false);
     void openStep();
     void publish();
+    juce::int64 nowMs() const noexcept            { return (juce::int64) clock->nowMs(); }
 
     juce::VtParamsManager& store;
-    Clock clock { &KVQqUndoManager::monotonicMilliseconds };
+    const juce::VtClock* clock = &juce::VtClock::monotonic();
     int openGestures = 0;
     bool applying = false;
     bool recallPending = false;

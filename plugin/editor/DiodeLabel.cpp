@@ -1,4 +1,5 @@
 #include "plugin/editor/DiodeLabel.h"
+#include "plugin/shared/UiLook.h"
 
 #include "library/widgets/AddTextToPath.h"
 
@@ -24,6 +25,6 @@ void DiodeLabel::resized()
 
 void DiodeLabel::paint (Graphics& g)
 {
-    g.setColour (Colour (0xffe8e8e8u));
+    g.setColour (UiPalette::lightGrey());
     g.fillPath (textPath);
 }

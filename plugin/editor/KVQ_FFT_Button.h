@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include "plugin/shared/UiLook.h"
 #include <functional>
 
 /** A toggling button of the analyser settings window that draws itself
@@ -31,7 +32,7 @@ public:
     juce::Colour downColour { 0x26ffffff };
     juce::Colour normalColour { 0x00ffffff };
     juce::Colour onColour { 0x26ffffff };
-    juce::Colour contentColour { 0xffb3b6bd };
+    juce::Colour contentColour { UiPalette::captionGrey() };
 
 protected:
     /** Runs f into image for the current size; a side of 0 leaves the image empty. */

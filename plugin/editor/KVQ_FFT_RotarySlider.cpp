@@ -1,4 +1,5 @@
 #include "plugin/editor/KVQ_FFT_RotarySlider.h"
+#include "library/widgets/VtFontHeight.h"
 #include "plugin/editor/KnobImageRendering.h"
 #include "plugin/shared/UiLook.h"
 
@@ -8,11 +9,6 @@ using namespace juce;
 
 namespace
 {
-    Font regularFont (float height)
-    {
-        return UiFonts::regular().withHeight (jlimit (0.1f, 10000.0f, height));
-    }
-
     /** Snaps to the interval by dividing by its inverse, so that decimal steps
         land on the nearest double to the decimal (-3.0, not -2.9999999999999996). */
     double snapToDecimalStep (double start, double end, double v, double interval)
@@ -80,7 +76,7 @@ void KVQ_FFT_RotarySlider::setKnobBounds (const int& x, const int& y, const int&
         caption.setBounds (x, captionY, w, captionH);
     else
         caption.setBounds (roundToInt ((float) x - 20.0f * l), captionY, roundToInt ((float) w + 40.0f * l), captionH);
-    caption.setFont (regularFont (17.0f * l));
+    caption.setFont (withLayoutHeight (UiFonts::regular(), 17.0f * l));
 
     const auto params = getRotaryParameters();
     const float start = params.startAngleRadians, sweep = params.endAngleRadians - params.startAngleRadians;
@@ -97,7 +93,7 @@ void KVQ_FFT_RotarySlider::setKnobBounds (const int& x, const int& y, const int&
         const int px = (int) (cx + m * r * std::sin (angle));
         const int py = (int) (cy - m * r * std::cos (angle));
 
-        label->setFont (regularFont (11.0f * l));
+        label->setFont (withLayoutHeight (UiFonts::regular(), 11.0f * l));
         label->setColour (Label::textColourId, scaleLabelColour);
         label->setJustificationType (i == 0 ? Justification::centredRight
                                             : i == n - 1 ? Justification::centredLeft : Justification::centred);
@@ -107,7 +103,7 @@ void KVQ_FFT_RotarySlider::setKnobBounds (const int& x, const int& y, const int&
 
     if (showValueLabel)
     {
-        valueLabel.setFont (regularFont (17.0f * l));
+        valueLabel.setFont (withLayoutHeight (UiFonts::regular(), 17.0f * l));
         valueLabel.setBounds ((int) ((float) x - ((float) w * 1.25f - (float) w) * 0.5f), y + h,
                               (int) ((float) w * 1.25f), roundToInt (24.0f * l));
     }

@@ -1,6 +1,9 @@
 #include "plugin/editor/KVQ_FFT_SettingsComponent.h"
+#include "library/widgets/VtTypedNumber.h"
+#include "library/widgets/VtFontHeight.h"
 #include "library/editor/VtScaleFactor.h"
 #include "plugin/editor/TypedValueParser.h"
+#include "plugin/shared/AnalyserChannel.h"
 #include "plugin/shared/UiLook.h"
 
 #include <cmath>
@@ -11,24 +14,9 @@ namespace
 {
     constexpr int heightRadioGroup = 123;
 
-    Font regularFont (float height)
-    {
-        return UiFonts::regular().withHeight (jlimit (0.1f, 10000.0f, height));
-    }
-
-    // ANALYSER CHANNEL: 0 input only, 1 output only, 2 both, 3 neither. A click on a
-    // channel button flips its channel.
+    // A click on a channel button flips its channel.
     constexpr int afterInputClick[4]  = { 3, 2, 1, 0 };
     constexpr int afterOutputClick[4] = { 2, 3, 0, 1 };
-
-    /** The stored channel, or -1 when it is none of the four. */
-    int storedChannel (const var& v)
-    {
-        if (! (v.isInt() || v.isInt64() || v.isDouble() || v.isBool()))
-            return -1;
-        const double d = (double) v;
-        return (std::isfinite (d) && d >= 0.0 && d <= 3.0 && d == std::floor (d)) ? (int) d : -1;
-    }
 }
 
 KVQ_FFT_SettingsComponent::KVQ_FFT_SettingsComponent (KVQqParamsManager* managerToUse)
@@ -39,7 +27,7 @@ KVQ_FFT_SettingsComponent::KVQ_FFT_SettingsComponent (KVQqParamsManager* manager
     powerButton.setTooltip ("POWER BUTTON - opens the analyzer and chart panel.");
 
     powerCaption.setEditable (false);
-    powerCaption.setColour (Label::textColourId, Colour (0xffb3b6bd));
+    powerCaption.setColour (Label::textColourId, UiPalette::captionGrey());
     powerCaption.setJustificationType (Justification::centred);
     powerCaption.setText ("POWER", dontSendNotification);
     addAndMakeVisible (powerCaption);
@@ -163,7 +151,7 @@ void KVQ_FFT_SettingsComponent::setupValueTexts()
     speedKnob.valueFromTextFunction = [this] (const String& text)
     {
         auto typed = text;
-        return parseTypedValue (typed, "%") ? typed.getDoubleValue() / 100.0 : speedKnob.getValue();
+        return parseTypedValue (typed, "%") ? typed.getDoubleValue() / 100.0 : VtTypedNumber::refused();
     };
 
     slopeKnob.textFromValueFunction = [] (double v) { return String ((float) v, 1) + " dB/oct."; };
@@ -171,14 +159,14 @@ void KVQ_FFT_SettingsComponent::setupValueTexts()
     {
         auto typed = text;
         return parseTypedValue (typed, "dB") ? jlimit (slopeKnob.getMinimum(), slopeKnob.getMaximum(), typed.getDoubleValue())
-                                             : slopeKnob.getValue();
+                                             : VtTypedNumber::refused();
     };
 
     zoomKnob.textFromValueFunction = [] (double v) { return String (-(float) v, 1) + " dB"; };
     zoomKnob.valueFromTextFunction = [this] (const String& text)
     {
         auto typed = text;
-        return parseTypedValue (typed, "dB") ? -std::abs (typed.getDoubleValue()) : zoomKnob.getValue();
+        return parseTypedValue (typed, "dB") ? -std::abs (typed.getDoubleValue()) : VtTypedNumber::refused();
     };
 
     for (auto* knob : { &speedKnob, &slopeKnob, &zoomKnob })
@@ -242,14 +230,14 @@ void KVQ_FFT_SettingsComponent::apply (int index, const var& value)
 
 void KVQ_FFT_SettingsComponent::showChannel (const var& channel)
 {
-    const int c = storedChannel (channel);
-    inputButton.setToggleState (c == 0 || c == 2, dontSendNotification);
-    outputButton.setToggleState (c == 1 || c == 2, dontSendNotification);
+    const auto c = AnalyserChannel::fromStored (channel);
+    inputButton.setToggleState (c.showsInput(), dontSendNotification);
+    outputButton.setToggleState (c.showsOutput(), dontSendNotification);
 }
 
 void KVQ_FFT_SettingsComponent::writeChannel (const int (&next)[4])
 {
-    const int c = storedChannel (manager->getNonAutomatableValue (ANALYSER_CHANNEL));
+    const int c = AnalyserChannel::fromStored (manager->getNonAutomatableValue (ANALYSER_CHANNEL)).choice;
     if (c >= 0)
         manager->setNonAutomatableValue (this, ANALYSER_CHANNEL, next[c]);
 
@@ -333,7 +321,7 @@ void KVQ_FFT_SettingsComponent::resized()
     renderBackground();
     const auto at = [s] (float design) { return (int) (design * s); };
 
-    powerCaption.setFont (regularFont (17.0f * s));
+    powerCaption.setFont (withLayoutHeight (UiFonts::regular(), 17.0f * s));
     powerCaption.setBounds (at (40), at (15), at (75), at (20));
     powerButton.setBounds (at (44), at (54), at (70), at (70));
 
@@ -379,7 +367,7 @@ TextLayout KVQ_FFT_SettingsComponent::ToolTipWindow_LAF::layoutTooltipText (cons
     const float s = *scale;
     AttributedString a;
     a.setJustification (Justification::horizontallyJustified);
-    a.append (text, regularFont (14.0f * s), colour);
+    a.append (text, withLayoutHeight (UiFonts::regular(), 14.0f * s), colour);
 
     TextLayout layout;
     layout.createLayoutWithBalancedLineLengths (a, (float) roundToInt (400.0f * s));

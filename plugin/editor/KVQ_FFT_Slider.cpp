@@ -1,4 +1,5 @@
 #include "plugin/editor/KVQ_FFT_Slider.h"
+#include "library/widgets/VtTypedNumber.h"
 #include "plugin/shared/UiLook.h"
 
 #include <cmath>
@@ -26,7 +27,7 @@ KVQ_FFT_Slider::KVQ_FFT_Slider()
     valueLabel.setOpaque (true);
 
     caption.setFont (UiFonts::regular().withHeight (17.0f));
-    caption.setColour (Label::textColourId, Colour (0xffb3b6bd));
+    caption.setColour (Label::textColourId, UiPalette::captionGrey());
     caption.setJustificationType (Justification::centred);
 
     setRotaryParameters (MathConstants<float>::pi * 1.25f, MathConstants<float>::pi * 2.75f, true);
@@ -147,10 +148,9 @@ void KVQ_FFT_Slider::labelTextChanged (Label* label)
 {
     valueChangeSeen = false;
     const auto text = label->getText();
-    const double typed = valueFromTextFunction != nullptr ? valueFromTextFunction (text) : text.getDoubleValue();
+    const double typed = VtTypedNumber::read (text, valueFromTextFunction);
 
-    // A typed "nan" must not become the knob's value.
-    if (std::isfinite (typed))
+    if (! VtTypedNumber::isRefused (typed))
         setValue (typed, sendNotificationAsync);
 
     if (! valueChangeSeen)

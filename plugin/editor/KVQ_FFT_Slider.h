@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/editor/KVQ_FFT_SliderValueLabel.h"
+#include "plugin/shared/UiLook.h"
 #include "plugin/editor/SliderDescLabel.h"
 
 #include <optional>
@@ -68,9 +69,9 @@ protected:
     bool showValueLabel = true;
     SliderDescLabel caption;
     juce::OwnedArray<KVQ_FFT_SliderValueLabel> scaleLabels;
-    juce::Colour scaleLabelColour { 0xffb3b6bd };
+    juce::Colour scaleLabelColour { UiPalette::captionGrey() };
     std::optional<juce::Time> lastWheelTime;
-    juce::Colour valueLabelTextColour { 0xff181419 };
+    juce::Colour valueLabelTextColour { UiPalette::ink() };
     float anchorValue = 0.0f;
     float anchorY = 0.0f;
     float lastDragY = 0.0f;

@@ -1,4 +1,5 @@
 #include "plugin/editor/KVQ_FFT_Slider_LAF.h"
+#include "plugin/shared/UiLook.h"
 #include "plugin/editor/KVQ_FFT_RotarySlider.h"
 #include "plugin/editor/KnobImageRendering.h"
 
@@ -108,7 +109,7 @@ void KVQ_FFT_Slider_LAF::renderScaleImage (KVQ_FFT_RotarySlider& knob)
     const auto place = [R] (float angle) { return AffineTransform::rotation (angle).translated (R, R); };
 
     Graphics g (scaleImage);
-    g.setColour (Colour (0xffb3b6bd));
+    g.setColour (UiPalette::captionGrey());
 
     if (knob.getInterval() < 1.0)
     {

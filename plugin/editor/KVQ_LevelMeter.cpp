@@ -1,4 +1,5 @@
 #include "plugin/editor/KVQ_LevelMeter.h"
+#include "library/widgets/VtFontHeight.h"
 
 #include "library/widgets/Shadows.h"
 #include "plugin/core/NonAutomatableParamIndex.h"
@@ -33,7 +34,7 @@ KVQ_LevelMeter::KVQ_LevelMeter (VtParamsManager* m, int ch) : manager (m), capti
     caption.setText (channel == 0 ? "IN" : "OUT", dontSendNotification);
     caption.setColour (Label::backgroundColourId, Colour (0x00000000u));
     caption.setColour (Label::outlineColourId, Colour (0x00000000u));
-    caption.setColour (Label::textColourId, Colour (0xffe8e8e8u));
+    caption.setColour (Label::textColourId, UiPalette::lightGrey());
     caption.setJustificationType (Justification::centred);
     caption.setEditable (false, false);
     addAndMakeVisible (caption);
@@ -165,7 +166,7 @@ void KVQ_LevelMeter::resized()
     for (int i = 0; i < segmentCount; ++i)
         segmentImages[(size_t) i] = i < zones[0].below ? litLowImage : i < zones[1].below ? litMidImage : litTopImage;
 
-    caption.setFont (UiFonts::bold().withHeight (jlimit (0.1f, 10000.0f, 13.0f * s)));
+    caption.setFont (withLayoutHeight (UiFonts::bold(), 13.0f * s));
     caption.setBounds (0, 2 * roundToInt (6.25f * s), getWidth(), 2 * roundToInt (6.5f * s));
 
     const float cell = 12.5f * s, m = 6.25f * s;

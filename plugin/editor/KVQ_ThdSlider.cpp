@@ -1,4 +1,5 @@
 #include "plugin/editor/KVQ_ThdSlider.h"
+#include "library/widgets/VtTypedNumber.h"
 
 #include "plugin/core/KVQqParamsManager.h"
 #include "plugin/editor/KVQq_LAF.h"
@@ -14,12 +15,7 @@ namespace
 {
     constexpr float pi = MathConstants<float>::pi;
 
-    int roundInt (double x)   { return KnobImages::roundEven (x); }
-
-    bool hasFiniteNumber (const String& text, double value)
-    {
-        return text.containsAnyOf ("0123456789") && std::isfinite (value);
-    }
+    using KnobImages::roundEven;
 
     ColourGradient metalColours (float diameter)
     {
@@ -109,8 +105,8 @@ void KVQ_ThdSlider::showValue()
 void KVQ_ThdSlider::commitTypedText()
 {
     const auto text = valueBox.getText();
-    const double value = valueFromTextFunction ? valueFromTextFunction (text) : text.getDoubleValue();
-    if (hasFiniteNumber (text, value))
+    const double value = VtTypedNumber::read (text, valueFromTextFunction);
+    if (! VtTypedNumber::isRefused (value))
         setValue (value, sendNotificationAsync);
     showValue();
 }
@@ -193,7 +189,7 @@ void KVQ_ThdSlider::mouseDoubleClick (const MouseEvent&)
 void KVQ_ThdSlider::resized()
 {
     const int w = getWidth(), h = getHeight();
-    const int captionHeight = roundInt (0.15 * h);
+    const int captionHeight = roundEven (0.15 * h);
     caption.setFont (UiFonts::bold().withHeight ((float) jlimit (0.1, 10000.0, 0.15 * h)));
     caption.setBounds (0, h - captionHeight, w, captionHeight);
     placeValueBox();
@@ -210,14 +206,14 @@ void KVQ_ThdSlider::moved()
 void KVQ_ThdSlider::placeValueBox()
 {
     const int w = getWidth(), h = getHeight();
-    const int boxWidth = roundInt (0.78 * w), boxHeight = roundInt (h / 3.25);
-    valueBox.setBounds (getX() + roundInt ((w - boxWidth) / 2.0), getY() + roundInt (1.05 * h) - boxHeight, boxWidth, boxHeight);
+    const int boxWidth = roundEven (0.78 * w), boxHeight = roundEven (h / 3.25);
+    valueBox.setBounds (getX() + roundEven ((w - boxWidth) / 2.0), getY() + roundEven (1.05 * h) - boxHeight, boxWidth, boxHeight);
 }
 
 void KVQ_ThdSlider::renderMetalDisc()
 {
     const double radius = 0.28 * jmin (getWidth(), getHeight());
-    const int n = roundInt (2.0 * radius);
+    const int n = roundEven (2.0 * radius);
     metalDisc = KnobImages::makeImage (n, n);
     if (! metalDisc.isValid())
         return;
@@ -270,8 +266,8 @@ void KVQ_ThdSlider::paint (Graphics& g)
     highlights.addPieSegment (cx - 0.78f * R, cy - 0.78f * R, 1.56f * R, 1.56f * R, 1.75f * pi, 1.8f * pi, 0.85f);
     highlights.addPieSegment (cx - 0.72f * R, cy - 0.72f * R, 1.44f * R, 1.44f * R, 1.89f * pi, 1.92f * pi, 0.9f);
 
-    const ShadowParams bodyShadow (Colour (0x96000000u), { (int) (-0.12f * R), (int) (0.12f * R) }, roundInt (0.15 * R), 0);
-    const ShadowParams ringShadow (Colour (0x96000000u), {}, roundInt (0.09 * R), roundInt (0.0075 * R));
+    const ShadowParams bodyShadow (Colour (0x96000000u), { (int) (-0.12f * R), (int) (0.12f * R) }, roundEven (0.15 * R), 0);
+    const ShadowParams ringShadow (Colour (0x96000000u), {}, roundEven (0.09 * R), roundEven (0.0075 * R));
 
     drawDropShadow (bodyShadow, g, body, true);
 

@@ -14,7 +14,7 @@ using namespace juce;
 namespace
 {
     int ceilInt (double x)            { return (int) std::ceil (x); }
-    int roundInt (double x)           { return KnobImages::roundEven (x); }
+    using KnobImages::roundEven;
     float fontHeight (double h)       { return (float) jlimit (0.1, 10000.0, h); }
 }
 
@@ -22,8 +22,7 @@ namespace
 KVQq_Button::KVQq_Button (const int64& pushAreas, const int64& positions)
     : innerButtonCount (pushAreas),
       positionCount (positions),
-      labelFont (UiFonts::bold()),
-      clock ([] { return Time::getMillisecondCounterHiRes(); })
+      labelFont (UiFonts::bold())
 {
     setFocusContainerType (FocusContainerType::focusContainer);
 }
@@ -166,7 +165,7 @@ void KVQq_Button::automatableParamChanged (int index, float newValue)
 //==============================================================================
 void KVQq_Button::startRepeat()
 {
-    nextRepeatAt = clock() + repeatMs;
+    nextRepeatAt = clock->nowMs() + repeatMs;
     startTimer (repeatMs);
 }
 
@@ -177,7 +176,7 @@ void KVQq_Button::stopRepeat()
 
 bool KVQq_Button::repeatDue()
 {
-    const auto now = clock();
+    const auto now = clock->nowMs();
     const bool due = now >= nextRepeatAt;
     if (due)
         nextRepeatAt += repeatMs;
@@ -249,7 +248,7 @@ void KVQq_Button::resized()
     const int width = getWidth(), height = getHeight();
     const double s = height / 37.5;
 
-    const int b = roundInt (19.5 * s);
+    const int b = roundEven (19.5 * s);
     if (productLookAndFeel && b > 0)
         static_cast<KVQq_LAF&> (getLookAndFeel()).setButtonSize (b);
 
@@ -259,7 +258,7 @@ void KVQq_Button::resized()
     }
     else
     {
-        const int g = roundInt (33.0 * s);
+        const int g = roundEven (33.0 * s);
         for (int i = 0; i < innerButtons.size(); ++i)
         {
             innerButtons[i]->setSize (b, b);
@@ -267,7 +266,7 @@ void KVQq_Button::resized()
         }
     }
 
-    const int l = roundInt (15.0 * s);
+    const int l = roundEven (15.0 * s);
     const int socketY = ceilInt (l / 2.0);
     lamp->setSize (l, l);
 
@@ -282,7 +281,7 @@ void KVQq_Button::resized()
         const int m = ceilInt (3.75 * s), p = ceilInt (20.4 * s);
         const double k = diodes.size() == 3 ? 6.6 : diodes.size() == 4 ? 8.5 : 14.0;
         const int o = ceilInt (k * s);
-        const int labelWidth = (int) (30.0 * s), labelHeight = roundInt (12.75 * s);
+        const int labelWidth = (int) (30.0 * s), labelHeight = roundEven (12.75 * s);
 
         for (int i = 0; i < diodes.size(); ++i)
         {
@@ -299,7 +298,7 @@ void KVQq_Button::resized()
         placeLamp();
     }
 
-    const int captionWidth = roundInt (43.25 * s), captionHeight = roundInt (10.75 * s);
+    const int captionWidth = roundEven (43.25 * s), captionHeight = roundEven (10.75 * s);
     caption.setFont (labelFont.withHeight (fontHeight (12.0 * s)));
     caption.setSize (captionWidth, captionHeight);
     caption.setCentrePosition (getX() + width / 2, getY() + height + captionHeight / 2);

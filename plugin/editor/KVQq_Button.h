@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include "library/processor/VtClock.h"
 #include "library/editor/VtOpenGestures.h"
 #include "library/widgets/VtViewRefresh.h"
 #include "library/widgets/Vt_ComponentWithHint.h"
@@ -25,7 +26,6 @@ class KVQq_Button : public juce::Vt_ComponentWithHint<juce::Component>,
                     public juce::VtParamsManager::AutomatableParamListener
 {
 public:
-    using Clock = std::function<double()>;
 
     static constexpr int repeatMs = 350;
     enum ClickMode { toggleMode = 0, stepMode = 1 };
@@ -42,7 +42,7 @@ public:
     /** A push area was clicked (or flipped by a drag or the repeat). */
     virtual void innerButtonClicked (juce::Button* pushArea);
 
-    void setClock (Clock newClock)                        { clock = std::move (newClock); }
+    void setClock (const juce::VtClock& newClock)   { clock = &newClock; }
 
     //==============================================================================
     bool getValue() const noexcept                        { return value; }
@@ -120,7 +120,7 @@ protected:
 
 private:
     juce::VtOpenGestures gestures { nullptr, this };
-    Clock clock;
+    const juce::VtClock* clock = &juce::VtClock::monotonic();
     double nextRepeatAt = 0.0;
     juce::Component::SafePointer<juce::Component> parent;
 

@@ -10,7 +10,7 @@ using namespace juce;
 
 namespace
 {
-    int roundInt (double x)   { return KnobImages::roundEven (x); }
+    using KnobImages::roundEven;
     const StringArray slopeUnits { "dB/oct", "dB/oct", "dB/oct" };
 }
 
@@ -136,10 +136,10 @@ void KVQq_DigitalHpfPanel::resized()
     const int width = getWidth();
     const double s = getHeight() / 177.0;
 
-    const int k = roundInt (80.0 * s);
-    const int knobX = roundInt (width / 3.5 - k / 2.0), knobY = roundInt (35.5 * s);
-    const int w = roundInt (63.0 * s), h = roundInt (37.5 * s);
-    const int switchX = roundInt (width / 3.5 - w / 2.0), switchY = roundInt (123.0 * s);
+    const int k = roundEven (80.0 * s);
+    const int knobX = roundEven (width / 3.5 - k / 2.0), knobY = roundEven (35.5 * s);
+    const int w = roundEven (63.0 * s), h = roundEven (37.5 * s);
+    const int switchX = roundEven (width / 3.5 - w / 2.0), switchY = roundEven (123.0 * s);
 
     hpfKnob.setBounds (knobX, knobY, k, k);
     lpfKnob.setBounds (width - k - knobX, knobY, k, k);
@@ -165,7 +165,7 @@ Image KVQq_DigitalHpfPanel::renderBackground (int width, int height) const
     const float w2 = (float) image.getWidth(), h2 = (float) image.getHeight();
     Graphics g (image);
 
-    const float c = 2.0f * (float) roundInt (10.0 * s);
+    const float c = 2.0f * (float) roundEven (10.0 * s);
     Path plate;
     plate.addRoundedRectangle (0.0f, 0.0f, w2, h2, c);
     g.setColour (Colour (0xff141414u));
@@ -176,7 +176,7 @@ Image KVQq_DigitalHpfPanel::renderBackground (int width, int height) const
         Path rim (plate);
         rim.addRectangle (-10.0f, -10.0f, w2 + 20.0f, h2 + 20.0f);
         rim.setUsingNonZeroWinding (false);
-        drawTripletBlurShadow (g, rim, Colours::black, roundInt (12.5 * s));
+        drawTripletBlurShadow (g, rim, Colours::black, roundEven (12.5 * s));
     }
 
     const float b = (float) (1.2 * s);
@@ -184,8 +184,8 @@ Image KVQq_DigitalHpfPanel::renderBackground (int width, int height) const
     g.drawRoundedRectangle (b / 2.0f, b / 2.0f, w2 - b, h2 - b, c - b / 2.0f, b);
 
     auto font = UiFonts::bold().withHeight ((float) (26.0 * s));
-    g.setColour (Colour (0xffe8e8e8u));
-    const int top = 2 * roundInt (12.5 * s), line = 2 * roundInt (13.0 * s);
+    g.setColour (UiPalette::lightGrey());
+    const int top = 2 * roundEven (12.5 * s), line = 2 * roundEven (13.0 * s);
     g.setFont (font);
     g.drawText ("DIGITAL", 0, top, image.getWidth(), line, Justification::centred, true);
     g.setFont (font.withHeight (font.getHeight() * 0.9f));

@@ -11,7 +11,7 @@ using namespace juce;
 
 namespace
 {
-    int roundInt (double x)   { return KnobImages::roundEven (x); }
+    using KnobImages::roundEven;
 
     // How far the caption stands left of the knob, in design pixels.
     double captionOffset (int index)
@@ -199,24 +199,24 @@ void KVQq_Encoder::place()
     const double s = w / 117.0;
     const int x = getX(), y = getY();
 
-    const int o = roundInt (s * captionOffset (getParameterIndex()));
-    const int lineHeight = roundInt (9.9 * s);
+    const int o = roundEven (s * captionOffset (getParameterIndex()));
+    const int lineHeight = roundEven (9.9 * s);
     const int lines = caption.getNumLines();
     const int captionHeight = (lines == 2 || lines == 3) ? lineHeight * lines : lineHeight;
-    caption.setBounds (x - o, (int) ((w - captionHeight) / 2.0 + y + (int) roundInt (2.0 * s)),
-                       roundInt (47.4 * s), captionHeight);
+    caption.setBounds (x - o, (int) ((w - captionHeight) / 2.0 + y + (int) roundEven (2.0 * s)),
+                       roundEven (47.4 * s), captionHeight);
     caption.setFont (UiFonts::bold().withHeight ((float) jlimit (0.1, 10000.0, 14.4 * s)));
 
-    const int boxWidth = roundInt (w / 2.0);
-    getValueBox().setBounds (x + roundInt ((w - boxWidth) / 2.0), y + getHeight() - roundInt (15.0 * s),
-                             boxWidth, roundInt (20.0 * s));
+    const int boxWidth = roundEven (w / 2.0);
+    getValueBox().setBounds (x + roundEven ((w - boxWidth) / 2.0), y + getHeight() - roundEven (15.0 * s),
+                             boxWidth, roundEven (20.0 * s));
 
     if (narrow != nullptr && wide != nullptr)
     {
-        const int pw = roundInt (30.0 * s), ph = roundInt (17.0 * s);
-        const int py = roundInt (getHeight() * 0.875 + y);
-        narrow->setBounds (roundInt (x - 5.0 * s), py, pw, ph);
-        wide->setBounds (roundInt (x + 91.0 * s), py, pw, ph);
+        const int pw = roundEven (30.0 * s), ph = roundEven (17.0 * s);
+        const int py = roundEven (getHeight() * 0.875 + y);
+        narrow->setBounds (roundEven (x - 5.0 * s), py, pw, ph);
+        wide->setBounds (roundEven (x + 91.0 * s), py, pw, ph);
     }
 }
 

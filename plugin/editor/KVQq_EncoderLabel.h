@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include "plugin/shared/UiLook.h"
 
 class KVQq_Encoder;
 
@@ -28,7 +29,7 @@ public:
 
 private:
     juce::StringArray lines;
-    juce::Colour textColour { 0xffe8e8e8u };
+    juce::Colour textColour { UiPalette::lightGrey() };
     juce::Font font;
     KVQq_Encoder& owner;
     // The exit that follows a double-click must not close the editor it opened.

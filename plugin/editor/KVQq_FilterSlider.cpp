@@ -11,7 +11,7 @@ using namespace juce;
 
 namespace
 {
-    int roundInt (double x)   { return KnobImages::roundEven (x); }
+    using KnobImages::roundEven;
 }
 
 //==============================================================================
@@ -94,6 +94,6 @@ void KVQq_FilterSlider::placeBox()
     const int w = getWidth();
     const double s = w / 90.0;
     getValueBox().setFont (UiFonts::regular().withHeight ((float) jlimit (0.1, 10000.0, 15.6 * s)));
-    const int boxWidth = roundInt (0.85 * w), boxHeight = roundInt (20.0 * s);
-    getValueBox().setBounds (getX() + roundInt ((w - boxWidth) / 2.0), getBottom() - roundInt (12.5 * s), boxWidth, boxHeight);
+    const int boxWidth = roundEven (0.85 * w), boxHeight = roundEven (20.0 * s);
+    getValueBox().setBounds (getX() + roundEven ((w - boxWidth) / 2.0), getBottom() - roundEven (12.5 * s), boxWidth, boxHeight);
 }

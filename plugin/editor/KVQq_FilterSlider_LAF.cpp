@@ -1,4 +1,5 @@
 #include "plugin/editor/KVQq_FilterSlider_LAF.h"
+#include "library/widgets/VtFontHeight.h"
 
 #include "plugin/editor/KVQq_FilterSlider.h"
 #include "plugin/shared/UiLook.h"
@@ -8,7 +9,7 @@ using namespace juce;
 namespace
 {
     constexpr float pi = MathConstants<float>::pi;
-    int roundInt (double x)   { return KnobImages::roundEven (x); }
+    using KnobImages::roundEven;
 }
 
 //==============================================================================
@@ -41,16 +42,16 @@ void KVQq_FilterSlider_LAF::setKnobSize (const int& newWidth)
         return;
 
     const float k = (float) newWidth / 90.0f;
-    setLabelLook (regularFont.withHeight (jlimit (0.1f, 10000.0f, 15.6f * k)), (float) newWidth / 117.0f);
+    setLabelLook (withLayoutHeight (regularFont, 15.6f * k), (float) newWidth / 117.0f);
     width = newWidth;
 
     // The product's cap recipes at the filter knob's proportions.
     geometry = KnobImages::KnobGeometry (newWidth);
-    geometry.border = jmax (1.0f, (float) roundInt (21.0f * k));
-    geometry.capDiameter = (float) roundInt ((float) newWidth - 2.0f * geometry.border);
+    geometry.border = jmax (1.0f, (float) roundEven (21.0f * k));
+    geometry.capDiameter = (float) roundEven ((float) newWidth - 2.0f * geometry.border);
     geometry.capRadius = geometry.capDiameter * 0.5f;
-    geometry.ringWidth = (float) roundInt (1.25f * k);
-    geometry.capSize = roundInt (geometry.capDiameter);
+    geometry.ringWidth = (float) roundEven (1.25f * k);
+    geometry.capSize = roundEven (geometry.capDiameter);
 
     renderCapSheenImage();
     renderCapImages();

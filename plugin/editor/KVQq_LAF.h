@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include "plugin/shared/UiLook.h"
 #include "plugin/editor/KnobImageRendering.h"
 
 /** The product's look-and-feel.
@@ -145,7 +146,7 @@ private:
     std::vector<GripPhase> gripPhases;
 
     juce::Font regularFont, boldFont, knobFont;
-    const juce::Colour labelFill { 0xffe8e8e8u }, labelOutline { 0xff181419u }, labelText { 0xff181419u };
+    const juce::Colour labelFill { UiPalette::lightGrey() }, labelOutline { UiPalette::ink() }, labelText { UiPalette::ink() };
 
     KnobImages::Grain grain;
     int renderedImages = 0;

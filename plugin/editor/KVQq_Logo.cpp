@@ -1,4 +1,5 @@
 #include "plugin/editor/KVQq_Logo.h"
+#include "library/widgets/VtFontHeight.h"
 
 #include "plugin/shared/UiLook.h"
 
@@ -7,9 +8,6 @@ using namespace juce;
 namespace
 {
     const char* const titleLines[] { "VT KVQ", "PASSIVE EQ" };
-    const char* const productVersion = "1.0.6";
-
-    Font sized (const Font& f, float height)   { return f.withHeight (jlimit (0.1f, 10000.0f, height)); }
 }
 
 KVQq_Logo::KVQq_Logo() : font (UiFonts::bold()) {}
@@ -28,9 +26,9 @@ void KVQq_Logo::resized()
 void KVQq_Logo::paint (Graphics& g)
 {
     g.setColour (colour);
-    g.setFont (sized (font, titleFontHeight));
+    g.setFont (withLayoutHeight (font, titleFontHeight));
     g.drawText (titleLines[0], 0, 0, getWidth(), titleLineHeight, Justification::centred, true);
     g.drawText (titleLines[1], 0, secondLineTop, getWidth(), titleLineHeight, Justification::centred, true);
-    g.setFont (sized (font, versionFontHeight));
-    g.drawText (String ("v") + productVersion, 0, versionTop, getWidth(), versionHeight, Justification::centredTop, true);
+    g.setFont (withLayoutHeight (font, versionFontHeight));
+    g.drawText (String ("v") + ProjectInfo::versionString, 0, versionTop, getWidth(), versionHeight, Justification::centredTop, true);
 }

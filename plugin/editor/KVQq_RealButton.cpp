@@ -1,10 +1,11 @@
 #include "plugin/editor/KVQq_RealButton.h"
+#include "plugin/shared/UiLook.h"
 
 using namespace juce;
 
 namespace
 {
-    const Colour captionText { 0xffe8e8e8u };
+    const Colour captionText { UiPalette::lightGrey() };
     const uint32 lampColour = 0xffe01515u;
 }
 

@@ -1,4 +1,5 @@
 #include "plugin/editor/KVQq_Slider.h"
+#include "library/widgets/VtTypedNumber.h"
 
 #include "plugin/core/KVQqParamsManager.h"
 #include "plugin/editor/KVQq_LAF.h"
@@ -38,19 +39,13 @@ namespace
 
     constexpr int keyboardModifierMask = ModifierKeys::shiftModifier | ModifierKeys::ctrlModifier
                                        | ModifierKeys::altModifier | ModifierKeys::commandModifier;
-
-    bool hasNumber (const String& text)
-    {
-        return text.containsAnyOf ("0123456789");
-    }
 }
 
 KVQq_Slider::KVQq_Slider()
     : VtSlider (String()),
       highlightBit (noHighlightBit),
       regularFont (UiFonts::regular()),
-      boldFont (UiFonts::bold()),
-      clock ([] { return Time::getMillisecondCounterHiRes(); })
+      boldFont (UiFonts::bold())
 {
     setSliderStyle (RotaryVerticalDrag);
     setTextBoxStyle (NoTextBox, true, 0, 0);
@@ -236,7 +231,7 @@ void KVQq_Slider::mouseDown (const MouseEvent& e)
 
         if (auditionBand >= 0 && ! isTimerRunning())
         {
-            holdStart = clock();
+            holdStart = clock->nowMs();
             startTimer (auditionHoldMs);
         }
     }
@@ -432,21 +427,10 @@ void KVQq_Slider::labelTextChanged (Label*)
     textRefreshed = false;
     const auto text = valueBox.getText();
 
-    double value = 0.0;
-    bool usable = false;
-    if (valueFromTextFunction)
-    {
-        value = valueFromTextFunction (text);
-        usable = true;
-    }
-    else if (hasNumber (text))
-    {
-        value = (double) (float) text.getDoubleValue();
-        usable = true;
-    }
+    const double value = valueFromTextFunction ? VtTypedNumber::read (text, valueFromTextFunction)
+                                               : (double) (float) VtTypedNumber::read (text, {});
 
-    // Text without a number, "nan" or "inf" must not reach the store.
-    if (usable && std::isfinite (value) && store != nullptr)
+    if (! VtTypedNumber::isRefused (value) && store != nullptr)
     {
         beginDrag();
         setValue (value, sendNotificationSync);
@@ -503,7 +487,7 @@ void KVQq_Slider::nonAutomatableParamChanged (int index, const var& value)
 void KVQq_Slider::timerCallback()
 {
     // The timer only wakes the check; the hold is measured on the clock.
-    const auto remaining = (double) auditionHoldMs - (clock() - holdStart);
+    const auto remaining = (double) auditionHoldMs - (clock->nowMs() - holdStart);
     if (remaining > 0.0)
     {
         startTimer (jmax (1, (int) std::ceil (remaining)));

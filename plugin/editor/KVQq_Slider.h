@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include "library/processor/VtClock.h"
 #include "library/editor/VtOpenGestures.h"
 #include "library/widgets/VtSlider.h"
 #include "library/widgets/VtViewRefresh.h"
@@ -38,7 +39,6 @@ class KVQq_Slider : public juce::VtSlider,
                     public juce::Timer
 {
 public:
-    using Clock = std::function<double()>;
 
     static constexpr int auditionHoldMs = 200;
 
@@ -70,7 +70,7 @@ public:
         no range back, so that every range the knob gets (the encoders'
         quantising, the filter knob's skew) is the one its keys and wheel step. */
     void setNormalisableRange (juce::NormalisableRange<double> newRange);
-    void setClock (Clock newClock)                  { clock = std::move (newClock); }
+    void setClock (const juce::VtClock& newClock)   { clock = &newClock; }
 
     /** Writes FILTER AUDITION: true starts the audition of the knob's band
         when AUDITING OPTION is on, false ends it. Set by attach. */
@@ -152,7 +152,7 @@ private:
     juce::VtOpenGestures gestures { nullptr, this };
     bool auditionStarted = false;
 
-    Clock clock;
+    const juce::VtClock* clock = &juce::VtClock::monotonic();
     double holdStart = 0.0;
     juce::Component::SafePointer<juce::Component> mouseListeningParent;
     juce::VtViewRefresh refresh { [this] { refreshFromStore(); } };

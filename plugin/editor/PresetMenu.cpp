@@ -57,8 +57,9 @@ void PresetMenu::followSelectedPreset()
 {
     const auto text = store.getNonAutomatableValue (SELECTED_PRESET).toString();
 
-    // Only an absolute path of this system names a file; anything else is "Default".
-    const int i = text.startsWithChar ('/') ? files.indexOf (juce::File (text)) : -1;
+    // Only an absolute path of this system names a file; anything else is "Default"
+    // (and would make File assert).
+    const int i = juce::File::isAbsolutePath (text) ? files.indexOf (juce::File (text)) : -1;
     currentIndex = i;
     showName (i >= 0 ? files.getReference (i).getFileNameWithoutExtension() : juce::String ("Default"));
 }

@@ -33,10 +33,6 @@ void SelfClosingWindow::close()
         onClose();
 
     setVisible (false);
-    MessageManager::callAsync ([safe = Component::SafePointer<SelfClosingWindow> (this)]
-    {
-        delete safe.getComponent();
-    });
 }
 
 void SelfClosingWindow::closeWindowOf (Component& component)

@@ -4,12 +4,12 @@
 #include <functional>
 #include <utility>
 
-/** A settings window on the desktop that nobody owns: its close button, plain
-    Escape or a close asked for by its content run onClose once, hide it and
-    delete it from the message loop. It never deletes itself inside its own
-    callback (the caller's code still runs on it); a second close while the
-    deletion waits is ignored. Whoever deletes it directly (the menu bar) runs
-    no onClose. */
+/** A settings window on the desktop: its close button, plain Escape or a close
+    asked for by its content run onClose once and hide it. Its owner
+    (SettingsWindowOwner) deletes it from the message loop through onClose,
+    never inside the window's own callback (the caller's code still runs on
+    it); a second close while the deletion waits is ignored. Whoever deletes
+    it directly runs no onClose. */
 class SelfClosingWindow : public juce::DocumentWindow
 {
 public:
@@ -23,7 +23,7 @@ public:
         component with the size given, and shows it. */
     void openCentredOn (juce::Component* centreOn, int width, int height);
 
-    /** Runs onClose once, hides the window and deletes it later. */
+    /** Runs onClose once and hides the window. */
     void close();
     bool isClosing() const noexcept    { return closing; }
 

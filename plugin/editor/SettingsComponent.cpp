@@ -1,14 +1,10 @@
 #include "plugin/editor/SettingsComponent.h"
+#include "library/widgets/VtFontHeight.h"
 #include "plugin/editor/SelfClosingWindow.h"
 #include "plugin/core/AutomatableParamIndex.h"
 #include "plugin/shared/UiLook.h"
 
 using namespace juce;
-
-namespace
-{
-    const uint32 textColour = 0xffb3b6bd;
-}
 
 SettingsComponent::SettingsComponent (KVQqParamsManager* managerToUse)
     : manager (managerToUse)
@@ -22,21 +18,21 @@ SettingsComponent::SettingsComponent (KVQqParamsManager* managerToUse)
         t.setButtonText (AutomatableParamNames[k]);
         t.setToggleState ((bool) manager->getNonAutomatableValue (SNAPSHOT_ENGAGE + k), dontSendNotification);
         for (auto id : { ToggleButton::textColourId, ToggleButton::tickColourId, ToggleButton::tickDisabledColourId })
-            t.setColour (id, Colour (textColour));
+            t.setColour (id, UiPalette::captionGrey());
     }
 
     for (auto* b : { &cancelButton, &acceptButton })
     {
         b->setColour (TextButton::buttonColourId, Colour (0xff1e1e1e));
-        b->setColour (TextButton::textColourOffId, Colour (textColour));
-        b->setColour (TextButton::textColourOnId, Colour (textColour));
+        b->setColour (TextButton::textColourOffId, UiPalette::captionGrey());
+        b->setColour (TextButton::textColourOnId, UiPalette::captionGrey());
     }
     addAndMakeVisible (cancelButton);
     addAndMakeVisible (acceptButton);
     addAndMakeVisible (titleLabel);
 
     titleLabel.setText ("Select what parameters will be controlled by snapshots.", dontSendNotification);
-    titleLabel.setColour (Label::textColourId, Colour (textColour));
+    titleLabel.setColour (Label::textColourId, UiPalette::captionGrey());
     titleLabel.setJustificationType (Justification::centred);
 
     cancelButton.onClick = [this] { SelfClosingWindow::closeWindowOf (*this); };
@@ -80,7 +76,7 @@ void SettingsComponent::resized()
     const int g = roundToInt ((float) W / 3.0f), c = roundToInt ((float) W * 0.5f), m = roundToInt ((float) W * 0.26666668f);
 
     titleLabel.setBounds (e, e, W - 2 * e, f);
-    titleLabel.setFont (UiFonts::regular().withHeight (jlimit (0.1f, 10000.0f, (float) e)));
+    titleLabel.setFont (withLayoutHeight (UiFonts::regular(), (float) e));
 
     for (int i = 0; i < numFlags; ++i)
         toggles[(size_t) i].setBounds (e + g * (i % 3), f * (i / 3 + 2), m, f);

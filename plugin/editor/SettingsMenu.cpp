@@ -56,7 +56,7 @@ juce::PopupMenu SettingsMenu::build (bool withPresetFileItems) const
     }
 
     menu.addSeparator();
-    menu.addItem (versionLine, juce::String ("Plugin version: ") + "1.0.6" + " " + "build-08-26", false, false);
+    menu.addItem (versionLine, juce::String ("Plugin version: ") + ProjectInfo::versionString + " build-08-26", false, false);
     return menu;
 }
 

@@ -12,35 +12,46 @@ SettingsWindowOwner::SettingsWindowOwner (KVQqParamsManager& storeToUse, juce::C
 
 SettingsWindowOwner::~SettingsWindowOwner()
 {
-    // The windows' callbacks refer to their owner: none may outlive it.
-    delete analyserWindow.getComponent();
-    delete snapshotWindow.getComponent();
+    analyserWindow.reset();
+    snapshotWindow.reset();
 }
 
-std::function<void()> SettingsWindowOwner::reporter (std::function<void()> SettingsWindowOwner::* callback)
+std::function<void()> SettingsWindowOwner::closer (Window SettingsWindowOwner::* window,
+                                                   std::function<void()> SettingsWindowOwner::* report)
 {
-    return [safe = juce::WeakReference<SettingsWindowOwner> (this), callback]
+    return [safe = juce::WeakReference<SettingsWindowOwner> (this), window, report]
     {
         if (auto* owner = safe.get())
-            if (auto& report = owner->*callback)
-                report();
+        {
+            // Handed away before the report: what the report sets off may open a new window.
+            deleteLater (std::move (owner->*window));
+            if (auto& callback = owner->*report)
+                callback();
+        }
     };
 }
 
-juce::Component* SettingsWindowOwner::createSnapshotWindow (std::function<void()> onClose)
+void SettingsWindowOwner::deleteLater (Window window)
+{
+    // The window is still inside its own event: it goes when the message loop next runs.
+    if (window != nullptr)
+        juce::MessageManager::callAsync ([w = std::shared_ptr<juce::Component> (std::move (window))]() mutable { w.reset(); });
+}
+
+std::unique_ptr<juce::Component> SettingsWindowOwner::createSnapshotWindow (std::function<void()> onClose)
 {
     const float s = juce::vtScaleFactor (store.getNonAutomatableValue (SCALE_FACTOR));
-    auto* window = new SettingsWindow (&store);
+    auto window = std::make_unique<SettingsWindow> (&store);
     window->onClose = std::move (onClose);
     window->openCentredOn (editor, juce::roundToInt ((float) SettingsWindow::designWidth * s),
                            juce::roundToInt ((float) SettingsWindow::designHeight * s));
     return window;
 }
 
-juce::Component* SettingsWindowOwner::createAnalyserWindow (std::function<void()> onClose)
+std::unique_ptr<juce::Component> SettingsWindowOwner::createAnalyserWindow (std::function<void()> onClose)
 {
     const float s = juce::vtScaleFactor (store.getNonAutomatableValue (SCALE_FACTOR));
-    auto* window = new KVQ_FFT_SettingsWindow (&store);
+    auto window = std::make_unique<KVQ_FFT_SettingsWindow> (&store);
     window->onClose = std::move (onClose);
     window->getSettings().setGestureModifiers (resetModifiers, fineModifiers);
     window->openCentredOn (editor, juce::roundToInt ((float) KVQ_FFT_SettingsWindow::designWidth * s),
@@ -51,22 +62,22 @@ juce::Component* SettingsWindowOwner::createAnalyserWindow (std::function<void()
 void SettingsWindowOwner::openSnapshot()
 {
     if (snapshotWindow == nullptr)
-        snapshotWindow = createSnapshotWindow (reporter (&SettingsWindowOwner::onSnapshotClosed));
+        snapshotWindow = createSnapshotWindow (closer (&SettingsWindowOwner::snapshotWindow, &SettingsWindowOwner::onSnapshotClosed));
 }
 
 void SettingsWindowOwner::openAnalyser (bool shouldBeOpen)
 {
     if (shouldBeOpen && analyserWindow == nullptr)
-        analyserWindow = createAnalyserWindow (reporter (&SettingsWindowOwner::onAnalyserClosed));
+        analyserWindow = createAnalyserWindow (closer (&SettingsWindowOwner::analyserWindow, &SettingsWindowOwner::onAnalyserClosed));
     else if (! shouldBeOpen)
-        delete analyserWindow.getComponent();
+        analyserWindow.reset();
 }
 
 void SettingsWindowOwner::dropAnalyser()
 {
-    if (auto* w = analyserWindow.getComponent())
+    if (analyserWindow != nullptr)
     {
-        delete w;
+        analyserWindow.reset();
         if (onAnalyserClosed)
             onAnalyserClosed();
     }
@@ -75,9 +86,9 @@ void SettingsWindowOwner::dropAnalyser()
 void SettingsWindowOwner::closeAll()
 {
     dropAnalyser();
-    if (auto* w = snapshotWindow.getComponent())
+    if (snapshotWindow != nullptr)
     {
-        delete w;
+        snapshotWindow.reset();
         if (onSnapshotClosed)
             onSnapshotClosed();
     }

@@ -2,17 +2,19 @@
 
 #include <JuceHeader.h>
 #include <functional>
+#include <memory>
 
 class KVQqParamsManager;
 
-/** The only code that makes or deletes the two settings windows (snapshot
-    settings, analyser settings) of one editor.
+/** Owns the two settings windows (snapshot settings, analyser settings) of one
+    editor: the only code that makes or deletes them.
 
-    A window deletes itself when its user closes it and then runs its close
-    callback; the owner passes that on (onSnapshotClosed, onAnalyserClosed)
-    unless it has been destroyed meanwhile. closeAll (the editor closing)
-    deletes what is open and reports it as the windows' own close would.
-    Message thread only. */
+    A window closed by its user runs the close callback it was made with, still
+    inside its own event: the owner hands the window to the message loop, which
+    deletes it once that event is over, and passes the close on
+    (onSnapshotClosed, onAnalyserClosed). A close that comes after the owner
+    went does nothing. closeAll (the editor closing) deletes what is open and
+    reports it as the windows' own close would. Message thread only. */
 class SettingsWindowOwner
 {
 public:
@@ -38,23 +40,26 @@ public:
     /** Deletes both windows, if open, and reports their closes. */
     void closeAll();
 
-    juce::Component* getSnapshotWindow() const noexcept         { return snapshotWindow.getComponent(); }
-    juce::Component* getAnalyserWindow() const noexcept         { return analyserWindow.getComponent(); }
+    juce::Component* getSnapshotWindow() const noexcept         { return snapshotWindow.get(); }
+    juce::Component* getAnalyserWindow() const noexcept         { return analyserWindow.get(); }
 
 protected:
-    /** Make the windows: a desktop window that deletes itself when its user
-        closes it, after running onClose. */
-    virtual juce::Component* createSnapshotWindow (std::function<void()> onClose);
-    virtual juce::Component* createAnalyserWindow (std::function<void()> onClose);
+    /** Make the windows: a desktop window that runs onClose, inside its own
+        event, when its user closes it. */
+    virtual std::unique_ptr<juce::Component> createSnapshotWindow (std::function<void()> onClose);
+    virtual std::unique_ptr<juce::Component> createAnalyserWindow (std::function<void()> onClose);
 
     KVQqParamsManager& store;
 
 private:
-    std::function<void()> reporter (std::function<void()> SettingsWindowOwner::* callback);
+    using Window = std::unique_ptr<juce::Component>;
+
+    std::function<void()> closer (Window SettingsWindowOwner::* window, std::function<void()> SettingsWindowOwner::* report);
+    static void deleteLater (Window);
 
     juce::Component* editor;
     int resetModifiers = 0, fineModifiers = 0;
-    juce::Component::SafePointer<juce::Component> snapshotWindow, analyserWindow;
+    Window snapshotWindow, analyserWindow;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SettingsWindowOwner)
     JUCE_DECLARE_NON_COPYABLE (SettingsWindowOwner)

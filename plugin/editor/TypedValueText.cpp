@@ -1,13 +1,13 @@
 #include "plugin/editor/TypedValueText.h"
 
+#include "library/widgets/VtTypedNumber.h"
 #include "plugin/editor/TypedValueParser.h"
 
-#include <limits>
 
 double typedValueOrNothing (const juce::String& text, const juce::String& unit)
 {
     auto rewritten = text;
     if (! parseTypedValue (rewritten, unit))
-        return std::numeric_limits<double>::quiet_NaN();
+        return juce::VtTypedNumber::refused();
     return (double) (float) rewritten.getDoubleValue();
 }

@@ -63,7 +63,7 @@ void UnitSelectorRow::paint (juce::Graphics& g)
     }
 
     g.setFont (UiFonts::regular().withHeight (20.0f));
-    g.setColour (accentText ? juce::Colour (0xff0092ffu) : juce::Colour (0xffb3b6bdu));
+    g.setColour (accentText ? juce::Colour (0xff0092ffu) : UiPalette::captionGrey());
     g.drawText (getText(), juce::Rectangle<int> (10, 0, getWidth() - 10, getHeight()),
                 juce::Justification::centredLeft, true);
 }

@@ -1,31 +1,26 @@
 #pragma once
 
-#include <JuceHeader.h>
+#include "library/processor/VtClock.h"
 #include <atomic>
 
-/** The millisecond clock of the unit link: gesture close, echo resend,
-    keep-alive and the serial query's time limit all read it.
+/** The clock of the unit link: gesture close, echo resend, keep-alive and the
+    serial query's time limit all read it.
 
-    Monotonic in production. Tests replace it process-wide (the link's objects
-    are made deep inside processors and the unit manager) and move it by hand. */
+    The link's objects are made deep inside processors and the unit manager, so
+    the clock they read is installed process-wide rather than handed to each;
+    it is the monotonic clock unless a test installs one it moves by hand. */
 class UnitClock
 {
 public:
-    using Source = juce::int64 (*)();
-
-    static juce::int64 now() noexcept                { return source.load()(); }
+    static juce::int64 now() noexcept
+    {
+        const auto* clock = source.load();
+        return (juce::int64) (clock != nullptr ? *clock : juce::VtClock::monotonic()).nowMs();
+    }
 
     /** nullptr restores the monotonic clock. */
-    static void setSource (Source newSource) noexcept
-    {
-        source.store (newSource != nullptr ? newSource : &monotonic);
-    }
-
-    static juce::int64 monotonic() noexcept
-    {
-        return (juce::int64) juce::Time::getMillisecondCounterHiRes();
-    }
+    static void setSource (const juce::VtClock* newSource) noexcept   { source.store (newSource); }
 
 private:
-    static inline std::atomic<Source> source { &UnitClock::monotonic };
+    static inline std::atomic<const juce::VtClock*> source { nullptr };
 };

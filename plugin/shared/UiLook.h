@@ -9,8 +9,12 @@
 // during static initialisation could still be zero.
 namespace UiPalette
 {
-    inline juce::Colour analyserBackground() noexcept { return juce::Colour (0xff181419u); }
+    // The dark violet of the analyser, the handles' bodies and the label boxes' ink.
+    inline juce::Colour ink() noexcept                { return juce::Colour (0xff181419u); }
+    inline juce::Colour analyserBackground() noexcept { return ink(); }
     inline juce::Colour lightGrey() noexcept          { return juce::Colour (0xffe8e8e8u); }
+    // Captions and texts of the settings windows and the analyser's controls.
+    inline juce::Colour captionGrey() noexcept        { return juce::Colour (0xffb3b6bdu); }
     inline juce::Colour darkGrey() noexcept           { return juce::Colour (0xff404040u).withMultipliedBrightness (0.8f); } // 0xff333333
     inline juce::Colour whiteGlaze() noexcept         { return juce::Colours::white.withAlpha (0.125f); }                   // 0x20ffffff
     inline juce::Colour faintWhiteGlaze() noexcept    { return juce::Colours::white.withAlpha (0.086f); }                   // 0x16ffffff

@@ -27,18 +27,18 @@ namespace menubar_test
         int snapshotWindowsMade = 0, analyserWindowsMade = 0;
         std::function<void()> snapshotOwnClose, analyserOwnClose;
 
-        juce::Component* createSnapshotWindow (std::function<void()> onClose) override
+        std::unique_ptr<juce::Component> createSnapshotWindow (std::function<void()> onClose) override
         {
             ++snapshotWindowsMade;
             snapshotOwnClose = std::move (onClose);
-            return new juce::Component ("snapshot settings");
+            return std::make_unique<juce::Component> ("snapshot settings");
         }
 
-        juce::Component* createAnalyserWindow (std::function<void()> onClose) override
+        std::unique_ptr<juce::Component> createAnalyserWindow (std::function<void()> onClose) override
         {
             ++analyserWindowsMade;
             analyserOwnClose = std::move (onClose);
-            return new juce::Component ("analyser settings");
+            return std::make_unique<juce::Component> ("analyser settings");
         }
     };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ParamsRecorder.h"
+#include "support/FakeClock.h"
 #include "plugin/core/KVQqParamsManager.h"
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ struct StoreFixture : ::testing::Test
     juce::OwnedArray<juce::AudioProcessorParameter> hostParams;
     ParamsRecorder recorder;
     std::vector<int> codes;
-    juce::int64 now = 1000000;
+    FakeClock undoClock;
 
     struct CodeLog : juce::VtParamsManager::NonAutomatableParamListener
     {
@@ -30,7 +31,7 @@ struct StoreFixture : ::testing::Test
         auto s = std::make_unique<KVQqParamsManager> (nullptr);
         for (int i = 0; i < s->getNumAutomatableParameters(); ++i)
             hostParams.add (s->getHostParameter (i));
-        s->getUndoHistory().setClock ([this] { return now; });
+        s->getUndoHistory().setClock (undoClock);
         return s;
     }
 
@@ -48,7 +49,7 @@ struct StoreFixture : ::testing::Test
         s.removeNonAutomatableListener (&codeLog, ACCESSIBILITY_COMMAND);
     }
 
-    void advance (int ms)      { now += ms; }
+    void advance (int ms)      { undoClock.advance (ms); }
 
     // One user drag: a gesture with a value change inside.
     static void dragIn (KVQqParamsManager& st, int index, float value)

@@ -3,7 +3,7 @@
 #include "support/hid/HidVirtualBus.h"
 #include "plugin/hardware/KVQqHidBridge.h"
 #include "plugin/hardware/KVQqHidManager.h"
-#include "support/FakeUnitClock.h"
+#include "support/FakeClock.h"
 #include "support/ParamsRecorder.h"
 #include "support/ProcessorFixture.h"
 #include "support/TestPrinters.h"

@@ -1,4 +1,5 @@
 #include "library/hid/platform/HidRawPlatform.h"
+#include "library/processor/VtMessageThread.h"
 #include "library/hid/platform/HidReportDescriptor.h"
 
 #include <algorithm>
@@ -261,7 +262,7 @@ void HidRawPlatform::setDeviceChangeCallback (std::function<void()> callback)
 
     // The timer reads the callback on the message thread, so it is installed there;
     // an install still on its way is dropped by any later call.
-    if (callback != nullptr && ! MessageManager::existsAndIsCurrentThread())
+    if (callback != nullptr && ! VtMessageThread::isCurrent())
     {
         MessageManager::callAsync ([guard = installGuard, generation, callback = std::move (callback)]
         {

@@ -1,4 +1,5 @@
 #include "library/analysis/QX3_LufsCalculator.h"
+#include "support/FakeClock.h"
 #include "support/AllocationCounter.h"
 #include "support/LockCounter.h"
 
@@ -188,35 +189,35 @@ TEST (LufsCalculator, SilenceReadsTheFloors)
 
 TEST (LufsCalculator, EveryReadyHopIsMeasuredInOneWakeUp)
 {
-    double now = 0;
+    FakeClock now { 0 };
     QX3_LufsCalculator calc;
-    calc.setClock ([&] { return now; });
+    calc.setClock (now);
     ASSERT_TRUE (calc.prepare (48000, 48000, 1));
     AudioBuffer<float> block (1, 48000);
     block.clear();
     block.setSample (0, 0, 0.5f);
 
     calc.push (block);
-    now = 5;
+    now.set (5);
     EXPECT_EQ (calc.pollFifo(), 10);
     EXPECT_EQ (calc.pollFifo(), 0);
 }
 
 TEST (LufsCalculator, TimeWithoutDataGrowsWithTheClockUntilTheNextStep)
 {
-    double now = 1000;
+    FakeClock now { 1000 };
     QX3_LufsCalculator calc;
-    calc.setClock ([&] { return now; });
+    calc.setClock (now);
     ASSERT_TRUE (calc.prepare (48000, 4800, 1));
 
-    now += 100; calc.pollFifo();
-    now += 250; calc.pollFifo();
+    now.advance (100); calc.pollFifo();
+    now.advance (250); calc.pollFifo();
     EXPECT_DOUBLE_EQ (calc.getMsWithoutData(), 350.0);
 
     AudioBuffer<float> block (1, 4800);
     block.clear();
     calc.push (block);
-    now += 100;
+    now.advance (100);
     EXPECT_EQ (calc.pollFifo(), 1);
     EXPECT_EQ (calc.getMsWithoutData(), 0.0);
 }

@@ -1,4 +1,5 @@
 #include "library/analysis/VT_RmsProcessor.h"
+#include "support/FakeClock.h"
 #include "library/analysis/VT_VScopeProcessor.h"
 #include "library/analysis/VT_KMeterProcessor.h"
 #include "library/analysis/VT_GainReductionProcessor.h"
@@ -353,10 +354,10 @@ namespace
 
 TEST (MeterView, AFrameStepReportsNewResultsAndTheSteppedTime)
 {
-    double now = 1000.0;
+    FakeClock now { 1000.0 };
     VT_RmsProcessor rms;
     RecordingView view;
-    view.setClock ([&] { return now; });
+    view.setClock (now);
     view.setSource (&rms);
     rms.prepare (48000, 800, 1);
     view.setVisible (true);
@@ -364,16 +365,16 @@ TEST (MeterView, AFrameStepReportsNewResultsAndTheSteppedTime)
     AudioBuffer<float> block (1, 800);
     fillRamp (block, 0);
 
-    now = 1016.5;
+    now.set (1016.5);
     view.frameStep();
     EXPECT_EQ (view.results, 0) << "no hop ready yet";
 
     rms.push (block);
-    now = 1033.0;
+    now.set (1033.0);
     view.frameStep();
     EXPECT_EQ (view.results, 1);
 
-    now = 1050.25;
+    now.set (1050.25);
     view.frameStep();
     EXPECT_EQ (view.results, 1);
     EXPECT_EQ (view.advances, (std::vector<double> { 16.5, 16.5, 17.25 }));
@@ -420,10 +421,10 @@ TEST (MeterView, SeveralSourcesAreEachPolledAndAllAdvancedByOneReading)
         void advance (double ms, int i) override                 { advances.push_back ({ i, ms }); }
     };
 
-    double now = 0;
+    FakeClock now { 0 };
     VT_PeakProcessorStereo left, right;
     SeveralView view;
-    view.setClock ([&] { return now; });
+    view.setClock (now);
     view.setSources ({ &left, &right });
     left.prepare (48000, 800, 1);
     right.prepare (48000, 800, 1);
@@ -432,7 +433,7 @@ TEST (MeterView, SeveralSourcesAreEachPolledAndAllAdvancedByOneReading)
     AudioBuffer<float> block (1, 800);
     fillRamp (block, 0);
     right.push (block);
-    now = 20.0;
+    now.set (20.0);
     view.frameStep();
 
     EXPECT_EQ (view.results, (std::vector<int> { 1 })) << "only the source with a hop ready";

@@ -1,4 +1,5 @@
 #include "library/analysis/VT_OscVisualisation.h"
+#include "support/FakeClock.h"
 #include "support/BareEditorHost.h"
 #include "support/TestPrinters.h"
 
@@ -186,9 +187,9 @@ TEST (SparkleOverlay, AParticleFadesInOverMostOfItsLifeAndOutOverTheRest)
 
 TEST (SparkleOverlay, SparksLiveBetweenOneAndAQuarterAndAHundredAndTwentyFiveMs)
 {
-    double now = 0;
+    FakeClock now { 0 };
     SparkleOverlay overlay;
-    overlay.setClock ([&] { return now; });
+    overlay.setClock (now);
     overlay.setCount (SparkleOverlay::maxSparks);
     std::srand (7);
 
@@ -198,7 +199,7 @@ TEST (SparkleOverlay, SparksLiveBetweenOneAndAQuarterAndAHundredAndTwentyFiveMs)
 
     while (spawns < 10000)
     {
-        now += 20.0;  // 10 ms of overlay time
+        now.advance (20.0);  // 10 ms of overlay time
         overlay.update ({});
 
         for (size_t j = 0; j < lifetimes.size(); ++j)

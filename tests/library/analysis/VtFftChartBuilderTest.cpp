@@ -1,4 +1,5 @@
 #include "library/analysis/VtFftChartBuilder.h"
+#include "support/FakeClock.h"
 #include "support/AllocationCounter.h"
 #include "support/FftTestDoubles.h"
 #include "support/TestPrinters.h"
@@ -34,7 +35,7 @@ namespace
         explicit SizedBuilder (juce::VtFftProcessor* engine = nullptr, int sampleRate = 44100, int fftSize = 2048, int groups = 2)
             : builder (engine)
         {
-            builder.setTimeSource ([this] { return clockMs; });
+            builder.setClock (clockMs);
             builder.setFrequencyRange (10.0f, 35000.0f);
             builder.setSize (1000, 200);
 
@@ -47,11 +48,11 @@ namespace
 
         void draw (Frame& frame, double stepMs = 16.0)
         {
-            clockMs += stepMs;
+            clockMs.advance (stepMs);
             builder.drawFrame (frame);
         }
 
-        double clockMs = 1000.0;
+        FakeClock clockMs { 1000.0 };
         VtFftChartBuilder builder;
     };
 
@@ -240,33 +241,11 @@ TEST (VtFftChartBuilder, TheFirstFrameNeverOvershoots)
 {
     // The clock starts at an uptime of days: the first elapsed time is huge.
     SizedBuilder s (nullptr, 44100, 2048, 0);
-    s.clockMs = 2.0e8;
+    s.clockMs.set (2.0e8);
     Frame none;
     s.draw (none);
 
     EXPECT_FLOAT_EQ (s.builder.applyPointFunction (200.0f, 0.0f), 200.0f);
-}
-
-TEST (VtFftChartBuilder, CentripetalSplineInBothVariants)
-{
-    struct Case { float alpha; bool fast; float x; float expected; };
-
-    const Case cases[] = {
-        { 0.5f, false, 12.0f, 53.0227f }, { 0.5f, false, 15.0f, 64.8315f }, { 0.5f, false, 18.0f, 76.7616f },
-        { 0.2f, true,  12.0f, 52.2690f }, { 0.2f, true,  15.0f, 63.8143f }, { 0.2f, true,  18.0f, 76.2133f },
-        { 0.5f, false, 10.0f, 50.0f },    { 0.5f, false, 5.0f,  50.0f },    { 0.5f, false, 25.0f, 80.0f },
-    };
-
-    const juce::Point<float> p0 { 0, 100 }, p1 { 10, 50 }, p2 { 20, 80 }, p3 { 30, 60 };
-
-    for (const auto& c : cases)
-        EXPECT_NEAR (VtFftChartBuilder::splineY (p0, p1, p2, p3, c.x, c.alpha, c.fast), c.expected, 2.0e-4f)
-            << "alpha " << c.alpha << " at x " << c.x;
-
-    // Coincident points give a NaN inside: the left column's value stands in.
-    const juce::Point<float> same { 10, 50 };
-    const auto y = VtFftChartBuilder::splineY ({ 10, std::numeric_limits<float>::infinity() }, same, { 20, 80 }, { 30, 60 }, 15.0f, 0.5f, false);
-    EXPECT_FALSE (std::isnan (y));
 }
 
 TEST (VtFftChartBuilder, TiltShearsThePathAboutOneKilohertzAndLeavesThePoints)
@@ -469,7 +448,7 @@ namespace
     {
         EngineRig (std::vector<int> groups, int processingMode = 0, int overlapOrder = 1)
         {
-            builder.setTimeSource ([this] { return clockMs; });
+            builder.setClock (clockMs);
             builder.setFrequencyRange (10.0f, 35000.0f);
             builder.setSize (1000, 200);
             engine.setProcessingMode (processingMode);
@@ -486,7 +465,7 @@ namespace
         {
             kvqtest::fftPush (engine, buffers, engine.getHop(), 512, t, signal);
             engine.drain();
-            clockMs += 16.0;
+            clockMs.advance (16.0);
             engine.consumeFrame();
         }
 
@@ -494,7 +473,7 @@ namespace
         GatedBuilder builder { &engine };
         std::vector<juce::AudioBuffer<float>> buffers;
         juce::int64 t = 0;
-        double clockMs = 1000.0;
+        FakeClock clockMs { 1000.0 };
     };
 }
 

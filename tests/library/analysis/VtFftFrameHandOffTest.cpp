@@ -1,4 +1,5 @@
 #include "support/FftEngineFixture.h"
+#include "support/FakeClock.h"
 
 #include "library/analysis/VtDummyFilterSpectralPlot.h"
 
@@ -72,8 +73,8 @@ TEST_F (FftHandOff, TheDisplayFallsToTheFloorAfterTwelveMissesAndEnoughTime)
         FftManualEngine e;
         FftChartBuilderDouble b { &e };
         std::vector<juce::AudioBuffer<float>> bufs;
-        double clock = 0.0;
-        e.setTimeSource ([&] { return clock; });
+        FakeClock clock { 0.0 };
+        e.setClock (clock);
         e.setChartBuilder (&b);
         e.prepare (48000.0, fftLayout ({ 2, 2 }), bufs);
         e.setActive (true);
@@ -94,14 +95,14 @@ TEST_F (FftHandOff, TheDisplayFallsToTheFloorAfterTwelveMissesAndEnoughTime)
 
         for (int miss = 1; miss <= 11; ++miss)
         {
-            clock += 10.0;
+            clock.advance (10.0);
             e.consumeFrame();
             ASSERT_EQ (b.rows[0], shown) << "miss " << miss;
         }
 
         // Audio waiting in the FIFO shows whether it was emptied.
         fftPush (e, bufs, 1024, 512, time, tone);
-        clock = c.msAtTwelfth;
+        clock.set (c.msAtTwelfth);
         e.consumeFrame();
 
         EXPECT_EQ (b.rows[0][64] == 1000.0f, c.resetAtTwelfth);
@@ -112,13 +113,13 @@ TEST_F (FftHandOff, TheDisplayFallsToTheFloorAfterTwelveMissesAndEnoughTime)
 
             // Disarmed: later misses change nothing until a frame is taken.
             fftPush (e, bufs, 1024, 512, time, tone);
-            clock += 1000.0;
+            clock.advance (1000.0);
             e.consumeFrame();
             EXPECT_EQ (e.analysisStep(), FftManualEngine::StepResult::processed);
         }
         else
         {
-            clock = 400.0;
+            clock.set (400.0);
             e.consumeFrame();
             EXPECT_FLOAT_EQ (b.rows[0][64], 1000.0f);
             EXPECT_EQ (e.analysisStep(), FftManualEngine::StepResult::waitingForData);

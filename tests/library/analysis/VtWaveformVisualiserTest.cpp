@@ -1,4 +1,5 @@
 #include "library/analysis/VtWaveformVisualiser.h"
+#include "support/FakeClock.h"
 #include "library/analysis/VtWaveOutlineVisualiser.h"
 #include "plugin/shared/UiLook.h"
 #include "support/TestPrinters.h"
@@ -44,12 +45,12 @@ namespace
     {
         VtWaveformProcessor processor { 10 };
         VtWaveformVisualiser view { processor };
-        double now = 0;
+        FakeClock now { 0 };
 
         SteppedView (int width = 200, int height = 100)
         {
             processor.setActive (true);
-            view.setClock ([this] { return now; });
+            view.setClock (now);
             view.setColumnRate (100.0);
             view.setColumnWidth (2.0f);
             view.setVerticalScale (1.0f);
@@ -57,7 +58,7 @@ namespace
             view.setBounds (0, 0, width, height);
         }
 
-        void renderAfter (double ms) { now += ms; view.renderOnce(); }
+        void renderAfter (double ms) { now.advance (ms); view.renderOnce(); }
     };
 }
 
@@ -145,8 +146,8 @@ TEST (WaveOutlineVisualiser, LevelsAreDrawnInDecibels)
     VtWaveOutlineProcessor processor (10);
     processor.setActive (true);
     VtWaveOutlineVisualiser view (processor);
-    double now = 0;
-    view.setClock ([&] { return now; });
+    FakeClock now { 0 };
+    view.setClock (now);
     view.setColumnRate (100.0);
     view.setRange (-40.0f, 0.0f);
     view.setColours (overlap, onlyA, onlyB);
@@ -154,7 +155,7 @@ TEST (WaveOutlineVisualiser, LevelsAreDrawnInDecibels)
     view.setBounds (0, 0, 200, 100);
 
     pushColumns (processor, 120, 0.1f, 0.0f, 0.1f);  // A at -20 dB, B at -90 dB
-    now = 1000.0;
+    now.set (1000.0);
     view.renderOnce();
     const auto image = paintOf (view);
 
@@ -171,8 +172,8 @@ TEST (WaveformVisualiser, AProducerRenderAndPaintRunTogether)
     VtWaveOutlineProcessor processor (8);
     processor.setActive (true);
     auto view = std::make_unique<VtWaveOutlineVisualiser> (processor);
-    std::atomic<double> now { 0.0 };
-    view->setClock ([&now] { return now.load(); });
+    FakeClock now { 0.0 };
+    view->setClock (now);
     view->setColumnRate (6000.0);
     view->setBounds (0, 0, 300, 80);
     view->startRendering();
@@ -191,7 +192,7 @@ TEST (WaveformVisualiser, AProducerRenderAndPaintRunTogether)
     for (int i = 0; i < 300; ++i)
     {
         view->setBounds (0, 0, 100 + (i % 3) * 100, 80 + (i % 2) * 40);
-        now = now.load() + 10.0;
+        now.advance (10.0);
         view->frameTick();
         Graphics g (image);
         view->paintEntireComponent (g, true);
@@ -204,7 +205,7 @@ TEST (WaveformVisualiser, AProducerRenderAndPaintRunTogether)
 
     while (paintedPixels == 0 && Time::getMillisecondCounterHiRes() < giveUp)
     {
-        now = now.load() + 10.0;
+        now.advance (10.0);
         view->frameTick();
         std::this_thread::yield();
         const auto shown = paintOf (*view);

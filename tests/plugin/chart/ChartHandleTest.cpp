@@ -7,15 +7,16 @@ using ChartHandleTest = ChartTree;
 
 TEST_F (ChartHandleTest, SevenVisualStatesSetTheMarkersAlphas)
 {
-    struct Case { const char* what; bool overEditor; float engage; int hovered, dragged; int state; float ring, image, body; };
+    using S = ChartVisualState;
+    struct Case { const char* what; bool overEditor; float engage; int hovered, dragged; S state; float ring, image, body; };
     const Case cases[] {
-        { "mouse outside the editor", false, 1.0f, 4, 128, 0, 0.0f, 0.0f, 0.0f },
-        { "active", true, 1.0f, 128, 128, 1, 0.0f, 0.8f, 1.0f },
-        { "active, pressed", true, 1.0f, 128, 4, 2, 1.0f, 1.0f, 1.0f },
-        { "active, hovered", true, 1.0f, 4, 128, 3, 0.0f, 1.0f, 1.0f },
-        { "inactive", true, 0.0f, 128, 128, 4, 0.0f, 0.5f, 1.0f },
-        { "inactive, pressed", true, 0.0f, 128, 4, 5, 0.8f, 0.8f, 1.0f },
-        { "inactive, hovered", true, 0.0f, 12, 128, 6, 0.0f, 0.8f, 1.0f },
+        { "mouse outside the editor", false, 1.0f, 4, 128, S::hidden, 0.0f, 0.0f, 0.0f },
+        { "active", true, 1.0f, 128, 128, S::active, 0.0f, 0.8f, 1.0f },
+        { "active, pressed", true, 1.0f, 128, 4, S::activeDragged, 1.0f, 1.0f, 1.0f },
+        { "active, hovered", true, 1.0f, 4, 128, S::activeHovered, 0.0f, 1.0f, 1.0f },
+        { "inactive", true, 0.0f, 128, 128, S::inactive, 0.0f, 0.5f, 1.0f },
+        { "inactive, pressed", true, 0.0f, 128, 4, S::inactiveDragged, 0.8f, 0.8f, 1.0f },
+        { "inactive, hovered", true, 0.0f, 12, 128, S::inactiveHovered, 0.0f, 0.8f, 1.0f },
     };
     auto& h = handle (4);
     for (const auto& c : cases)
@@ -25,7 +26,7 @@ TEST_F (ChartHandleTest, SevenVisualStatesSetTheMarkersAlphas)
         setNa (MOUSE_OVER_FILTER, c.hovered);
         setNa (MOUSE_DRAG_FILTER, c.dragged);
         root->finishAnimation();
-        EXPECT_EQ (h.getVisualState(), c.state) << c.what;
+        EXPECT_EQ ((int) h.getVisualState(), (int) c.state) << c.what;
         EXPECT_FLOAT_EQ (h.getRingAlpha(), c.ring) << c.what;
         EXPECT_FLOAT_EQ (h.getImageAlpha(), c.image) << c.what;
         EXPECT_FLOAT_EQ (h.getBodyAlpha(), c.body) << c.what;

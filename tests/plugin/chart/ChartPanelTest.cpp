@@ -250,7 +250,7 @@ TEST_F (ChartPanelTest, PressesGoToTheHoveredHandleOnly)
     move (p);
     press (p);
     EXPECT_EQ ((int) store->getNonAutomatableValue (MOUSE_DRAG_FILTER), 1);
-    EXPECT_TRUE (handle (1).dragging);
+    EXPECT_TRUE (handle (1).isDragging());
     EXPECT_GT (recorder.count (ParamsEvent::begin), 0);
 
     drag (p, p + juce::Point<float> (60.0f, 0.0f));
@@ -258,7 +258,7 @@ TEST_F (ChartPanelTest, PressesGoToTheHoveredHandleOnly)
     EXPECT_NEAR (handle (1).getBounds().getCentreX(), p.x + 60.0f, 2.0f);
 
     release (p + juce::Point<float> (60.0f, 0.0f));
-    EXPECT_FALSE (handle (1).dragging);
+    EXPECT_FALSE (handle (1).isDragging());
     EXPECT_EQ (recorder.count (ParamsEvent::end), recorder.count (ParamsEvent::begin));
     EXPECT_EQ ((int) store->getNonAutomatableValue (MOUSE_DRAG_FILTER), 1) << "the last pressed band keeps its look";
 }
@@ -288,7 +288,7 @@ TEST_F (ChartPanelTest, OnlyAPressHandedOnIsDraggedOrReleased)
     EXPECT_EQ (handle (1).getBounds(), before);
     EXPECT_EQ (store->getAutomatableValue (HPF_FREQUENCY), 100.0f);
     EXPECT_EQ (recorder.count (ParamsEvent::end), 0) << "ended gestures it never began";
-    EXPECT_FALSE (handle (1).dragging);
+    EXPECT_FALSE (handle (1).isDragging());
 }
 
 // A double-click opens the value box between its second press and its release:
@@ -303,7 +303,7 @@ TEST_F (ChartPanelTest, AReleaseAfterTheValueBoxOpenedEndsThePress)
     auto* editing = openValueEditor (1);
     release (p);
 
-    EXPECT_FALSE (handle (1).dragging);
+    EXPECT_FALSE (handle (1).isDragging());
     EXPECT_EQ (recorder.count (ParamsEvent::end), recorder.count (ParamsEvent::begin));
     editing->hideEditor (true);
 }
@@ -315,12 +315,12 @@ TEST_F (ChartPanelTest, AWheelStepSwallowsTheNextDrag)
     ASSERT_EQ (panel->getHoveredBand(), 16);
     press (p);
     panel->mouseWheelMove (SyntheticMouse::at (*panel, p), SyntheticMouse::wheel (0.5f));
-    EXPECT_TRUE (handle (16).wheelPending);
+    EXPECT_TRUE (handle (16).isWheelPending());
 
     const auto before = handle (16).getBounds();
     drag (p, p + juce::Point<float> (80.0f, 0.0f));
     EXPECT_EQ (handle (16).getBounds(), before);
-    EXPECT_FALSE (handle (16).wheelPending);
+    EXPECT_FALSE (handle (16).isWheelPending());
 
     drag (p, p + juce::Point<float> (80.0f, 0.0f));
     EXPECT_NE (handle (16).getBounds(), before);

@@ -76,17 +76,13 @@ struct ChartTree : ChartFixture
     void press (ChartHandle& h)
     {
         auto e = SyntheticMouse::press (*root, h.getBounds().getCentre());
-        h.dragStartBounds = h.getBounds();
-        h.downPoint = h.getBounds().getCentre();
-        h.mouseDown (e);
-        h.dragging = true;
+        h.press (e);
     }
 
     void release (ChartHandle& h)
     {
         auto e = SyntheticMouse::press (*root, h.getBounds().getCentre());
-        h.mouseUp (e);
-        h.dragging = false;
+        h.release (e);
     }
 
     static juce::var dragArray (std::initializer_list<double> values)

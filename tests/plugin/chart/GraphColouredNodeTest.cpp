@@ -120,15 +120,16 @@ TEST (GraphNode, RangesAndSizesReachEveryDescendantOnlyWhenPropagated)
 // The seven states and what each aims for; a repeated equal state sets nothing.
 TEST (GraphColouredNode, FlagsChooseTheVisualStateAndItsTargets)
 {
-    struct Case { bool over, active, dragged, hovered; int state; float fill, line; };
+    using S = ChartVisualState;
+    struct Case { bool over, active, dragged, hovered; S state; float fill, line; };
     const Case cases[] {
-        { false, true, true, true, 0, 0.0f, 0.0f },
-        { true, true, false, false, 1, 0.0f, 0.4f },
-        { true, true, true, true, 2, 0.55f, 0.1f },
-        { true, true, false, true, 3, 0.2f, 0.4f },
-        { true, false, false, false, 4, 0.0f, 0.2f },
-        { true, false, true, false, 5, 0.3f, 0.05f },
-        { true, false, false, true, 6, 0.1f, 0.2f },
+        { false, true, true, true, S::hidden, 0.0f, 0.0f },
+        { true, true, false, false, S::active, 0.0f, 0.4f },
+        { true, true, true, true, S::activeDragged, 0.55f, 0.1f },
+        { true, true, false, true, S::activeHovered, 0.2f, 0.4f },
+        { true, false, false, false, S::inactive, 0.0f, 0.2f },
+        { true, false, true, false, S::inactiveDragged, 0.3f, 0.05f },
+        { true, false, false, true, S::inactiveHovered, 0.1f, 0.2f },
     };
 
     for (auto& c : cases)
@@ -138,9 +139,9 @@ TEST (GraphColouredNode, FlagsChooseTheVisualStateAndItsTargets)
         node.setDragged (c.dragged);
         node.setHovered (c.hovered);
         node.setMouseOverEditor (c.over);
-        EXPECT_EQ (node.getVisualState(), c.state);
-        EXPECT_EQ (node.getFillTarget(), c.fill) << "state " << c.state;
-        EXPECT_EQ (node.getLineTarget(), c.line) << "state " << c.state;
+        EXPECT_EQ ((int) node.getVisualState(), (int) c.state);
+        EXPECT_EQ (node.getFillTarget(), c.fill) << "state " << (int) c.state;
+        EXPECT_EQ (node.getLineTarget(), c.line) << "state " << (int) c.state;
     }
 }
 

@@ -49,7 +49,7 @@ struct CurveTree : ChartFixture
         band->setMouseOverEditor (true);
         band->setActive (true);
         root->finishAnimation();
-        ASSERT_EQ (band->getVisualState(), 1);
+        ASSERT_EQ ((int) band->getVisualState(), (int) ChartVisualState::active);
     }
 
     void hoverBand()

@@ -38,7 +38,7 @@ struct AnalyserView : ChartFixture
     void SetUp() override
     {
         ChartFixture::SetUp();
-        engine.setTimeSource ([this] { return ticks.nowMs(); });
+        engine.setClock (ticks);
         engine.prepare (48000.0, kvqtest::fftLayout ({ 2, 2 }), buffers);
         makeView();
     }
@@ -131,7 +131,7 @@ TEST_F (AnalyserView, GroupsThatAppearLaterTakeTheStoredChoice)
 {
     view.reset();
     FftManualEngine late;
-    late.setTimeSource ([this] { return ticks.nowMs(); });
+    late.setClock (ticks);
     VKVQq_FftAnalyserView lateView (late, *store);
     lateView.setSize (width, height);
     setNa (ANALYSER_CHANNEL, 0);

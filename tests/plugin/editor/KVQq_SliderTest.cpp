@@ -31,13 +31,13 @@ namespace
     {
         juce::Component parent;
         std::unique_ptr<SnappingKnob> knob;
-        double nowMs = 1000.0;
+        FakeClock clock { 1000.0 };
 
         SnappingKnob& bind (int index, float value)
         {
             store->setAutomatableValue (nullptr, index, value);
             knob = std::make_unique<SnappingKnob>();
-            knob->setClock ([this] { return nowMs; });
+            knob->setClock (clock);
             knob->attach (store.get(), index);
             knob->addToParent (parent, true);
             parent.setBounds (0, 0, 400, 400);
@@ -218,12 +218,12 @@ TEST_F (KVQq_SliderTest, HoldingAnAuditionedKnobTwoHundredMillisecondsAuditionsI
 
     k.mouseDown (press (k, centre));
     ASSERT_TRUE (k.isTimerRunning());
-    nowMs += 199.0;
+    clock.advance (199.0);
     k.timerCallback();
     EXPECT_THAT (log->written (FILTER_AUDITION), IsEmpty()) << "199 ms is not yet a hold";
     EXPECT_TRUE (k.isTimerRunning());
 
-    nowMs += 1.0;
+    clock.advance (1.0);
     k.timerCallback();
     EXPECT_THAT (log->written (FILTER_AUDITION), ElementsAre (3));
     EXPECT_FALSE (k.isTimerRunning()) << "one shot";
@@ -245,7 +245,7 @@ TEST_F (KVQq_SliderTest, AuditionNeedsABandAndTheOption)
     store->setNonAutomatableValue (nullptr, AUDITING_OPTION, false);
     auto& loBoost = bind (LO_BOOST, 5.0f);
     loBoost.mouseDown (press (loBoost, centre));
-    nowMs += 250.0;
+    clock.advance (250.0);
     loBoost.timerCallback();
     loBoost.mouseUp (press (loBoost, centre));
     EXPECT_THAT (log->written (FILTER_AUDITION), ElementsAre (0)) << "option off: only the release writes";
@@ -312,7 +312,7 @@ TEST_F (KVQq_SliderTest, AKnobDestroyedMidPressClosesItsGestureAndAudition)
     store->setNonAutomatableValue (nullptr, AUDITING_OPTION, true);
     auto& k = bind (LO_BOOST, 5.0f);
     k.mouseDown (press (k, centre));
-    nowMs += 200.0;
+    clock.advance (200.0);
     k.timerCallback();
     ASSERT_EQ (store->getGestureCount (LO_BOOST), 1);
 

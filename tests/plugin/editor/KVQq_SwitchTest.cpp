@@ -21,7 +21,7 @@ namespace
     {
         juce::Component parent;
         std::unique_ptr<KVQq_PositionSwitch> sw;
-        double nowMs = 1000.0;
+        FakeClock clock { 1000.0 };
 
         KVQq_Switch& frequencySwitch (int index, int pushAreas, int positions, float value)
         {
@@ -50,7 +50,7 @@ namespace
         void place (std::unique_ptr<KVQq_PositionSwitch> s)
         {
             sw = std::move (s);
-            sw->setClock ([this] { return nowMs; });
+            sw->setClock (clock);
             parent.setBounds (0, 0, 600, 200);
             sw->addToParent (&parent);
             sw->setBounds (10, 40, 126, 75);
@@ -122,7 +122,7 @@ TEST_F (KVQq_SwitchTest, AHeldPushAreaStepsAtThePressAndEvery350Ms)
     pressArea (1);
     for (double t : { 200.0, 350.0, 500.0, 700.0, 1000.0 })
     {
-        nowMs = 1000.0 + t;
+        clock.set (1000.0 + t);
         s.timerCallback();
     }
     releaseArea (1);

@@ -101,6 +101,11 @@ TEST_F (PresetMenuTest, OnlyAnAbsolutePathOfAListedFileNamesThePreset)
     EXPECT_EQ (shownName(), juce::String ("Default")) << "names differ in case here";
     store().setNonAutomatableValue (nullptr, SELECTED_PRESET, folder.getChildFile ("r.vtrp").getFullPathName());
     EXPECT_EQ (shownName(), juce::String ("r"));
+
+    // The home folder's "~" is absolute to this system, as everywhere a File reads a path.
+    const auto fromHome = "~/" + folder.getChildFile ("A/a.vtrp").getRelativePathFrom (juce::File ("~"));
+    store().setNonAutomatableValue (nullptr, SELECTED_PRESET, fromHome);
+    EXPECT_EQ (shownName(), juce::String ("a")) << fromHome;
 }
 
 TEST_F (PresetMenuTest, FixedItemsPostTheirCommandsAndShowTheFolder)

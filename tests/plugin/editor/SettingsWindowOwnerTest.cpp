@@ -13,11 +13,13 @@ TEST_F (SettingsWindowOwnerTest, SnapshotSettingsOpensOnceWhileItsWindowExists)
     b.getSettingsMenu().choose (SettingsMenu::snapshotSettings);
     EXPECT_EQ (windows->snapshotWindowsMade, 1);
 
-    delete windows->getSnapshotWindow();   // its user closed it
-    windows->snapshotOwnClose();
+    juce::Component::SafePointer<juce::Component> first (windows->getSnapshotWindow());
+    windows->snapshotOwnClose();   // its user closed it
+    EXPECT_NE (first.getComponent(), nullptr) << "never deleted inside its own close";
     EXPECT_FALSE ((bool) na (SNAPSHOTS_SETTINGS_WINDOW_OPEN));
     b.getSettingsMenu().choose (SettingsMenu::snapshotSettings);
     EXPECT_EQ (windows->snapshotWindowsMade, 2);
+    EXPECT_TRUE (kvqtest::pumpMessagesUntil ([&] { return first == nullptr; })) << "the closed window goes with the message loop";
 }
 
 TEST_F (SettingsWindowOwnerTest, ClosingTheEditorClosesItsWindowsAsTheirOwnCloseWould)

@@ -1,7 +1,7 @@
 #include "plugin/hardware/HidAutomatableParameter.h"
 #include "plugin/hardware/HidNonAutomatableParameter.h"
 #include "plugin/hardware/UnitReport.h"
-#include "support/FakeUnitClock.h"
+#include "support/FakeClock.h"
 #include "support/StoreFixture.h"
 
 using namespace juce;

@@ -1,5 +1,5 @@
 #include "plugin/hardware/HidNonAutomatableParameter.h"
-#include "support/FakeUnitClock.h"
+#include "support/FakeClock.h"
 #include "support/ParamsRecorder.h"
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "plugin/hardware/KVQqHidManager.h"
-#include "support/FakeUnitClock.h"
+#include "support/FakeClock.h"
 #include "support/HidTestListener.h"
 
 using namespace juce;
