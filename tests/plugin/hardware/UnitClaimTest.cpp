@@ -182,9 +182,10 @@ TEST_F (UnitClaimTest, ALostUnitRestartsTheTimerAndIsClaimedAgainOnItsReturn)
     ASSERT_FALSE (c.isTimerRunning());
 
     // The bridge hears the loss on the I/O thread and tells the claim.
+    // The flag falls before the timer restarts, both on the I/O thread: wait for both.
     bus.detach (*unit);
-    ASSERT_TRUE (waitFor ([&] { return ! connected(); }));
-    EXPECT_TRUE (c.isTimerRunning()) << "the lost unit is not looked for again";
+    ASSERT_TRUE (waitFor ([&] { return ! connected() && c.isTimerRunning(); }))
+        << "connected " << connected() << ", timer running " << c.isTimerRunning() << ": the lost unit is not looked for again";
 
     bus.reattach (*unit);
     ASSERT_TRUE (claimUntilRunning());
