@@ -106,6 +106,7 @@ int VtParamsManager::getGestureCount (int index) const
 void VtParamsManager::addAutomatableListener (AutomatableParamListener* l, int index, bool silent)
 {
     auto* r = automatable[index];
+    jassert (l != nullptr);
     if (r == nullptr || l == nullptr)
         return;
 
@@ -124,6 +125,7 @@ void VtParamsManager::removeAutomatableListener (AutomatableParamListener* l, in
 void VtParamsManager::addNonAutomatableListener (NonAutomatableParamListener* l, int index, bool silent)
 {
     auto* r = nonAutomatable[index];
+    jassert (l != nullptr);
     if (r == nullptr || l == nullptr)
         return;
 
