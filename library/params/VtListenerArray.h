@@ -27,8 +27,11 @@ public:
             w->listGone = true;
     }
 
+    /** Adds a listener once; false when it is already in the list. A null
+        listener is a caller's mistake: refused, and asserted in debug builds. */
     bool add (ListenerType* l)
     {
+        jassert (l != nullptr);
         if (l == nullptr || contains (l))
             return false;
 

@@ -112,6 +112,7 @@ int VtParamsManager::getGestureCount (int index) const
 void VtParamsManager::addAutomatableListener (AutomatableParamListener* l, int index, bool silent)
 {
     auto* r = automatable[index];
+    jassert (l != nullptr);
     if (r == nullptr || l == nullptr)
         return;
 
@@ -130,6 +131,7 @@ void VtParamsManager::removeAutomatableListener (AutomatableParamListener* l, in
 void VtParamsManager::addNonAutomatableListener (NonAutomatableParamListener* l, int index, bool silent)
 {
     auto* r = nonAutomatable[index];
+    jassert (l != nullptr);
     if (r == nullptr || l == nullptr)
         return;
 

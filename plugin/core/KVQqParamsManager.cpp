@@ -139,21 +139,24 @@ constexpr ParamFacts paramFacts[] {
     { MAKEUP,         PM::continuousKind, 0.0,     2, false, { -10.0, 10.0, 0.1 }, { -10.0, 10.0, 0.1 }, placeholder, SwitchMap::none },
 };
 
-constexpr bool rowsFollowTheIndexOrder()
-{
-    for (int i = 0; i < (int) std::size (paramFacts); ++i)
-        if (paramFacts[i].index != i)
-            return false;
-    return std::size (paramFacts) == NUM_AUTOMATABLE_PARAMS;
-}
-static_assert (rowsFollowTheIndexOrder(), "one row per automatable parameter, in index order");
+static_assert (hasOneRowPerIndex (paramFacts, NUM_AUTOMATABLE_PARAMS), "one row per automatable parameter, in index order");
 
-/** The row of an index; an index outside the set reads as a plain 0..1 value. */
+/** The row of an index. Only our own code names an index here (a stored
+    state's are checked first); one outside the set reads as a plain 0..1 value. */
 const ParamFacts& factsOf (int index)
 {
     static constexpr ParamFacts outside { NUM_AUTOMATABLE_PARAMS, PM::continuousKind, 0.0, 1, false,
                                           unitRange, unitRange, placeholder, SwitchMap::none };
+    jassert (isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS));
     return isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS) ? paramFacts[index] : outside;
+}
+
+/** The row of a non-automatable index, or nullptr; as with factsOf, only our
+    own code names one here. */
+const NonAutomatableFacts* nonAutomatableRow (int index)
+{
+    jassert (isPositiveAndBelow (index, (int) NUM_NON_AUTOMATABLE_PARAMS));
+    return isPositiveAndBelow (index, (int) NUM_NON_AUTOMATABLE_PARAMS) ? &NonAutomatableRows::table[index] : nullptr;
 }
 
 NormalisableRange<double> makeRange (const RangeFacts& r)
@@ -173,14 +176,12 @@ float nextFrom (const ChoiceList& list, int position)
 
 bool isKnob (int index)    { return factsOf (index).isUnitKnob; }
 
-var floatAsDouble (double v)      { return var ((double) (float) v); }
-
-var arrayOfDefaults (std::initializer_list<int> indices)
+// One element of a non-automatable default: a followed parameter's default as
+// the host parameter holds it (a float), or the row's number.
+var defaultElement (const NonAutomatableDefault& d, int element)
 {
-    Array<var> a;
-    for (auto i : indices)
-        a.add (floatAsDouble (KVQqParamsManager::getDefaultValue (i)));
-    return var (a);
+    const auto followed = d.followed[(size_t) element];
+    return followed >= 0 ? var ((double) (float) KVQqParamsManager::getDefaultValue (followed)) : var (d.number);
 }
 } // namespace
 
@@ -398,62 +399,36 @@ float KVQqParamsManager::getSwitchValue (int index) const
 //==============================================================================
 var KVQqParamsManager::getNonAutomatableDefault (int index)
 {
-    switch (index)
+    const auto* row = nonAutomatableRow (index);
+    if (row == nullptr)
+        return -1;
+
+    const auto& d = row->value;
+
+    switch (d.type)
     {
-        case IS_CONNECTED:            return false;
-        case CONNECTED_DEV_SN:        return var ((int64) 0);
-        case SHOULD_BE_CONNECTED:     return true;
-        case SCALE_FACTOR:            return 1.0;
-        case MOUSE_OVER_FILTER:
-        case MOUSE_DRAG_FILTER:       return 128;
-        case MOUSE_OVER_PARAM:        return 0x80000;
-        case ANALYSER_RESOLUTION:     return 8;
-        case ANALYSER_SPEED:          return 0.75;
-        case ANALYSER_SLOPE:          return 0.0;
-        case ANALYSER_ZOOM:           return -90.0;
-        case ANALYSER_CHANNEL:        return 2;
-        case ANALYSER_HEIGHT:         return 0;
-        case HARDWARE_IN_LEVEL_L: case HARDWARE_IN_LEVEL_R:
-        case HARDWARE_OUT_LEVEL_L: case HARDWARE_OUT_LEVEL_R:
-                                      return -100.0;
-        case ACCESSIBILITY_COMMAND:   return 0;
-        case FIRMWARE_VERSION:        return 0.0;
-        case HINTS_VISIBLE: case HINT_DESCRIPTION: case AUTOMATABLE_PARAM_ID:
-        case NON_AUTOMATABLE_PARAM_ID: case SNAPSHOTS_SETTINGS_WINDOW_OPEN:
-                                      return -1;
-        case CHART_CURSOR_XY_COORD:   return var (Array<var> { 0.0, 0.0 });
-        case FILTER_AUDITION:         return 0;
-        case HANDLE_X_DRAG_HPF:       return floatAsDouble (getDefaultValue (HPF_FREQUENCY));
-        case HANDLE_X_DRAG_LPF:       return floatAsDouble (getDefaultValue (LPF_FREQUENCY));
-        case HANDLE_XY_DRAG_LO_CUT:   return arrayOfDefaults ({ LO_HZ, LO_CUT });
-        case HANDLE_XY_DRAG_LO_BOOST: return arrayOfDefaults ({ LO_HZ, LO_BOOST });
-        case HANDLE_XY_DRAG_HI_CUT:   return arrayOfDefaults ({ HI_CUT_KHZ, HI_CUT });
-        case HANDLE_XYQ_DRAG_HI_BOOST: return arrayOfDefaults ({ HI_BOOST_KHZ, HI_BOOST, HI_BOOST_CURVE });
-        case SELECTED_PRESET:         return "Default";
-        default: break;
+        case NonAutomatableDefault::isBool:   return d.number != 0.0;
+        case NonAutomatableDefault::isInt:    return (int) d.number;
+        case NonAutomatableDefault::isInt64:  return var ((int64) d.number);
+        case NonAutomatableDefault::isDouble: return defaultElement (d, 0);
+        case NonAutomatableDefault::isString: return d.chars;
+        case NonAutomatableDefault::isArray:
+        {
+            Array<var> elements;
+            for (int e = 0; e < d.size; ++e)
+                elements.add (defaultElement (d, e));
+            return var (elements);
+        }
     }
-
-    if (index >= SNAPSHOT_ENGAGE && index <= SNAPSHOT_HPF_ENGAGE)
-        return true;
-
-    if (isPositiveAndBelow (index, (int) NUM_NON_AUTOMATABLE_PARAMS))
-        return false; // the remaining flags
 
     return -1;
 }
 
 NormalisableRange<double> KVQqParamsManager::getNonAutomatableRange (int index)
 {
-    switch (index)
-    {
-        case SCALE_FACTOR:         return { 0.5, 2.0, (double) 0.001f };
-        case ANALYSER_RESOLUTION:  return { 6.0, 10.0, 1.0 };
-        case ANALYSER_SPEED:       return { 0.0, 1.0, 0.01 };
-        case ANALYSER_SLOPE:       return { -6.0, 6.0, 0.1 };
-        case ANALYSER_ZOOM:        return { -120.0, -30.0, 0.1 };
-        case FILTER_AUDITION:      return { 0.0, 6.0, 1.0 };
-        default:                   return { 0.0, 1.0, 0.0 };
-    }
+    const auto* row = nonAutomatableRow (index);
+    const auto range = row != nullptr ? row->range : NonAutomatableRange {};
+    return { range.start, range.end, range.interval };
 }
 
 //==============================================================================

@@ -7,6 +7,21 @@
 
 using namespace juce;
 
+namespace
+{
+// The node types and properties of the saved state: stored sessions and preset
+// files hold these names.
+const Identifier snapshotType ("SNAPSHOT"), paramType ("PARAM"), settingsType ("SETTINGS"), naParamType ("NA_PARAM"),
+                 nameId ("NAME"), paramId ("PARAM_ID"), valueId ("VALUE"), snapNo ("SNAP_NO");
+
+// A stored state may name any index: one outside the set is simply not saved.
+NonAutomatablePersistence persistenceOf (int index)
+{
+    return isPositiveAndBelow (index, (int) NUM_NON_AUTOMATABLE_PARAMS) ? NonAutomatableRows::table[index].persistence
+                                                                        : NonAutomatablePersistence::notSaved;
+}
+} // namespace
+
 KVQqStateTree::KVQqStateTree (KVQqParamsManager& s) : store (s)
 {
     for (auto& flag : untold)
@@ -20,12 +35,7 @@ KVQqStateTree::~KVQqStateTree()
 
 bool KVQqStateTree::isWritten (int index)
 {
-    if (! isPositiveAndBelow (index, (int) NUM_NON_AUTOMATABLE_PARAMS))
-        return false;
-
-    return ! ((index >= HARDWARE_IN_LEVEL_L && index <= HARDWARE_OUT_LEVEL_R)
-              || index == ANALYSER_SETTINGS_WINDOW_OPEN || index == CHART_CURSOR_XY_COORD
-              || (index >= FILTER_AUDITION && index <= HANDLE_XYQ_DRAG_HI_BOOST));
+    return persistenceOf (index) != NonAutomatablePersistence::notSaved;
 }
 
 float KVQqStateTree::valueForState (int index, int row) const
@@ -40,16 +50,11 @@ float KVQqStateTree::valueForState (int index, int row) const
 
 bool KVQqStateTree::isRead (int index)
 {
-    return isWritten (index) && index != IS_CONNECTED && index != ACCESSIBILITY_COMMAND
-        && index != CAN_UNDO && index != CAN_REDO && index != CAN_PASTE;
+    return persistenceOf (index) == NonAutomatablePersistence::savedAndRead;
 }
 
 ValueTree KVQqStateTree::write() const
 {
-    static const Identifier snapshotType ("SNAPSHOT"), paramType ("PARAM"), settingsType ("SETTINGS"),
-                            naParamType ("NA_PARAM"), nameId ("NAME"), paramId ("PARAM_ID"),
-                            valueId ("VALUE"), snapNo ("SNAP_NO");
-
     ValueTree root (KVQqParamsManager::stateRootType);
 
     for (int s = 0; s < SnapshotStore::numRows; ++s)
@@ -113,8 +118,6 @@ int readIndex (const ValueTree& t, const Identifier& id, int whenMissing)
 
 bool KVQqStateTree::readSnapshot (const ValueTree& snapshot)
 {
-    static const Identifier paramType ("PARAM"), paramId ("PARAM_ID"), valueId ("VALUE"), snapNo ("SNAP_NO");
-
     const int row = readIndex (snapshot, snapNo, 0);
     if (! isPositiveAndBelow (row, SnapshotStore::numRows))
         return false;
@@ -151,8 +154,6 @@ bool KVQqStateTree::readSnapshot (const ValueTree& snapshot)
 
 void KVQqStateTree::readSetting (const ValueTree& setting, bool isPresetLoad)
 {
-    static const Identifier paramId ("PARAM_ID"), valueId ("VALUE");
-
     if (! setting.hasProperty (paramId))
         return;
 
@@ -200,9 +201,8 @@ void KVQqStateTree::readSetting (const ValueTree& setting, bool isPresetLoad)
             if (! std::isfinite (d))
                 return;
 
-            const auto range = KVQqParamsManager::getNonAutomatableRange (id);
-            const bool hasRange = ! (range.start == 0.0 && range.end == 1.0 && range.interval == 0.0);
-            if (hasRange)
+            const auto& range = NonAutomatableRows::table[id].range;
+            if (range.isOwn())
                 d = jlimit (range.start, range.end, d);
 
             if (def.isBool())
@@ -250,8 +250,6 @@ struct RestoreLock
 
 bool KVQqStateTree::read (const void* data, size_t size, bool isPresetLoad)
 {
-    static const Identifier snapshotType ("SNAPSHOT"), settingsType ("SETTINGS");
-
     const auto tree = ValueTreeBlobCheck::read (data, size);
     if (! tree.isValid() || ! (tree.hasType (KVQqParamsManager::stateRootType)
                                || tree.hasType (KVQqParamsManager::olderStateRootType)))

@@ -194,7 +194,9 @@ void MenuBar::automatableParamChanged (int index, float)
 
 void MenuBar::nonAutomatableParamChanged (int index, const juce::var&)
 {
-    if (! juce::isPositiveAndBelow (index, 64))
+    // The store tells only of its own indices.
+    jassert (juce::isPositiveAndBelow (index, (int) NUM_NON_AUTOMATABLE_PARAMS));
+    if (! juce::isPositiveAndBelow (index, (int) NUM_NON_AUTOMATABLE_PARAMS))
         return;
 
     pendingNonAutomatable |= (juce::uint64) 1 << index;

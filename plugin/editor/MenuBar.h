@@ -10,6 +10,7 @@
 #include "plugin/editor/SettingsWindowOwner.h"
 #include "plugin/editor/UnitSelector.h"
 #include <atomic>
+#include <limits>
 #include <memory>
 
 class KVQq_LAF;
@@ -90,6 +91,8 @@ private:
 
     // Changes heard off the message thread, applied on it: bit n for NA n.
     std::atomic<juce::uint64> pendingNonAutomatable { 0 };
+    static_assert (NUM_NON_AUTOMATABLE_PARAMS <= std::numeric_limits<juce::uint64>::digits,
+                   "one pending bit per non-automatable value");
     std::atomic<bool> pendingSnapshot { false };
     juce::VtViewRefresh refresh { [this] { applyPendingChanges(); } };
 
