@@ -388,6 +388,34 @@ TEST_F (StoreState, TheHostIsToldBackNothingItHolds)
     EXPECT_TRUE (told.contains (juce::String (THD) + "=" + juce::String (0.5f))) << told.joinIntoString (", ");
 }
 
+TEST_F (StoreState, WhatComesAfterARestoresRowSwitchWinsAndWhatCameBeforeStaysInItsRow)
+{
+    drag (SNAPSHOT, 5.0f);
+    settle();
+    drag (GAIN, -2.0f);
+    const auto state = blobOf (store->writeState());   // row 5, GAIN -2
+    drag (SNAPSHOT, 0.0f);
+    settle();
+
+    // An edit between a host thread's restore and its announcement.
+    restoreOnAHostThread (*store, state);
+    drag (GAIN, 3.0f);
+    store->runPendingRestoreAnnouncement();
+    settle();
+    EXPECT_EQ (store->getSnapshots().getCurrentRow(), 5);
+    EXPECT_FLOAT_EQ (store->getAutomatableValue (GAIN), 3.0f) << "the edit came after the restore";
+    EXPECT_FLOAT_EQ (store->getSnapshots().getSnapshotValue (GAIN, 5), 3.0f) << "the row holds the live value";
+
+    // A host write not yet delivered, then a snapshot recall on the message thread.
+    std::thread ([this] { hostParams[GAIN]->setValue (0.25f); }).join();   // -4 dB
+    drag (SNAPSHOT, 0.0f);
+    settle();
+    store->deliverPendingHostWrites();
+    EXPECT_FLOAT_EQ (store->getAutomatableValue (GAIN), 0.0f) << "the recall came after the host write";
+    EXPECT_FLOAT_EQ (hostParams[GAIN]->getValue(), 0.5f);
+    EXPECT_FLOAT_EQ (store->getSnapshots().getSnapshotValue (GAIN, 5), -4.0f) << "the host write stays in the row it was made in";
+}
+
 TEST_F (StoreState, ALaterRestoreWinsOverAnEarlierRestoresAnnouncement)
 {
     drag (GAIN, 1.0f);
