@@ -181,11 +181,13 @@ TEST_F (UnitClaimTest, ALostUnitRestartsTheTimerAndIsClaimedAgainOnItsReturn)
     ASSERT_TRUE (claimUntilRunning());
     ASSERT_FALSE (c.isTimerRunning());
 
-    // The bridge hears the loss on the I/O thread and tells the claim.
-    // The flag falls before the timer restarts, both on the I/O thread: wait for both.
+    // The bridge hears the loss on the I/O thread, under the device lock, and
+    // tells the claim there: the flag falls first, then the timer restarts. Once
+    // the flag reads false, taking the lock waits for the rest of that call.
     bus.detach (*unit);
-    ASSERT_TRUE (waitFor ([&] { return ! connected() && c.isTimerRunning(); }))
-        << "connected " << connected() << ", timer running " << c.isTimerRunning() << ": the lost unit is not looked for again";
+    ASSERT_TRUE (waitFor ([&] { return ! connected(); })) << "the loss is not heard";
+    { const ScopedLock sl (c.getUnitManager()->getDeviceLock()); }
+    EXPECT_TRUE (c.isTimerRunning()) << "the lost unit is not looked for again";
 
     bus.reattach (*unit);
     ASSERT_TRUE (claimUntilRunning());
