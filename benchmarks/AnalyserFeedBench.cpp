@@ -14,55 +14,55 @@
 
 namespace
 {
-    constexpr int blockSize = 512;
+constexpr int blockSize = 512;
 
-    struct FedProcessor
+struct FedProcessor
+{
+    explicit FedProcessor (bool parked)
     {
-        explicit FedProcessor (bool parked)
-        {
-            benchHome();
-            processor.prepareToPlay (48000.0, blockSize);
-            auto& engine = processor.getAnalysisEngine();
-            engine.setActive (true);
-            engine.timerCallback();
+        benchHome();
+        processor.prepareToPlay (48000.0, blockSize);
+        auto& engine = processor.getAnalysisEngine();
+        engine.setActive (true);
+        engine.timerCallback();
 
-            // A request nobody applies: every push parks at once.
-            if (parked)
-                engine.setFftOrder (11);
+        // A request nobody applies: every push parks at once.
+        if (parked)
+            engine.setFftOrder (11);
 
-            std::mt19937 rng (9);
-            std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+        std::mt19937 rng (9);
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
 
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    input.setSample (c, i, noise (rng));
-        }
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                input.setSample (c, i, noise (rng));
+    }
 
-        KVQqPluginInstance processor;
-        juce::AudioBuffer<float> input { 2, blockSize }, block { 2, blockSize };
-        juce::MidiBuffer midi;
-    };
+    KVQqPluginInstance processor;
+    juce::AudioBuffer<float> input { 2, blockSize }, block { 2, blockSize };
+    juce::MidiBuffer midi;
+};
 
-    void runBlocks (benchmark::State& state, bool parked)
+void runBlocks (benchmark::State& state, bool parked)
+{
+    FedProcessor p (parked);
+
+    for (auto _ : state)
     {
-        FedProcessor p (parked);
+        p.processor.getAnalysisEngine().resetFifo();
+        p.block.makeCopyOf (p.input, true);
 
-        for (auto _ : state)
-        {
-            p.processor.getAnalysisEngine().resetFifo();
-            p.block.makeCopyOf (p.input, true);
+        const auto start = std::chrono::steady_clock::now();
+        p.processor.processBlock (p.block, p.midi);
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
 
-            const auto start = std::chrono::steady_clock::now();
-            p.processor.processBlock (p.block, p.midi);
-            state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
-
-            benchmark::DoNotOptimize (p.block.getReadPointer (1));
-        }
+        benchmark::DoNotOptimize (p.block.getReadPointer (1));
     }
 }
+}
 
-static void AnalyserFeedBlockAnalyserOn (benchmark::State& state)       { runBlocks (state, false); }
-static void AnalyserFeedBlockEngineParked (benchmark::State& state)     { runBlocks (state, true); }
+static void AnalyserFeedBlockAnalyserOn (benchmark::State& state) { runBlocks (state, false); }
+static void AnalyserFeedBlockEngineParked (benchmark::State& state) { runBlocks (state, true); }
 BENCHMARK (AnalyserFeedBlockAnalyserOn)->UseManualTime();
 BENCHMARK (AnalyserFeedBlockEngineParked)->UseManualTime();
 

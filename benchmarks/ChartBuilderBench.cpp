@@ -13,18 +13,18 @@
 
 namespace
 {
-    std::vector<juce::AudioBuffer<float>> noiseRows (int groups, int fftSize, float bottom)
-    {
-        std::mt19937 rng (5);
-        std::uniform_real_distribution<float> row (0.0f, bottom);
-        std::vector<juce::AudioBuffer<float>> frame ((size_t) groups, juce::AudioBuffer<float> (1, 2 * fftSize));
+std::vector<juce::AudioBuffer<float>> noiseRows (int groups, int fftSize, float bottom)
+{
+    std::mt19937 rng (5);
+    std::uniform_real_distribution<float> row (0.0f, bottom);
+    std::vector<juce::AudioBuffer<float>> frame ((size_t) groups, juce::AudioBuffer<float> (1, 2 * fftSize));
 
-        for (auto& b : frame)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-                b.setSample (0, i, row (rng));
+    for (auto& b : frame)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample (0, i, row (rng));
 
-        return frame;
-    }
+    return frame;
+}
 }
 
 static void ChartBuilderFrameTwoGroups2664px (benchmark::State& state)
@@ -42,7 +42,7 @@ static void ChartBuilderFrameTwoGroups2664px (benchmark::State& state)
     builder.setGroupVisible (1, true);
 
     auto frame = noiseRows (2, fftSize, builder.getBottom());
-    builder.drawFrame (frame);   // builds the column table
+    builder.drawFrame (frame); // builds the column table
 
     for (auto _ : state)
     {

@@ -61,7 +61,7 @@ struct Chart
         root->setSize (columns, rows);
     }
 
-    ~Chart()   { root.reset(); }
+    ~Chart() { root.reset(); }
 };
 
 // The baseline of every figure here: one passive evaluation of a whole grid.

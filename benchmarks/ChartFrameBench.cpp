@@ -16,13 +16,13 @@ namespace
 {
 constexpr int blockSize = 512;
 
-int chartWidth (double scale)    { return juce::roundToInt (1332.0 * scale); }
-int chartHeight (double scale)   { return juce::roundToInt (197.0 * scale); }
+int chartWidth (double scale) { return juce::roundToInt (1332.0 * scale); }
+int chartHeight (double scale) { return juce::roundToInt (197.0 * scale); }
 
 void ChartFrame (benchmark::State& st)
 {
     benchHome();
-    const auto scale = (double) st.range (0) / 2.0;   // the argument counts halves
+    const auto scale = (double) st.range (0) / 2.0; // the argument counts halves
 
     KVQqPluginInstance processor;
     processor.prepareToPlay (48000.0, blockSize);
@@ -41,8 +41,7 @@ void ChartFrame (benchmark::State& st)
     std::mt19937 rng (3);
     std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
 
-    auto feed = [&]
-    {
+    auto feed = [&] {
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
                 block.setSample (c, i, noise (rng));

@@ -10,15 +10,15 @@ using namespace juce;
 
 namespace
 {
-    struct EchoListener : HidDevice::Listener
+struct EchoListener : HidDevice::Listener
+{
+    void reportReceived (const uint8* payload, int length, uint8** reply, int* replySize) override
     {
-        void reportReceived (const uint8* payload, int length, uint8** reply, int* replySize) override
-        {
-            std::memcpy (*reply, payload, (size_t) length);
-            (*reply)[0] = 6;
-            *replySize = length;
-        }
-    };
+        std::memcpy (*reply, payload, (size_t) length);
+        (*reply)[0] = 6;
+        *replySize = length;
+    }
+};
 }
 
 // From a simulated unit's report to the reply being written, through the I/O thread.
@@ -73,8 +73,7 @@ static void BM_EventfdRoundTripBaseline (benchmark::State& state)
     const int pong = ::eventfd (0, EFD_CLOEXEC);
     std::atomic<bool> done { false };
 
-    std::thread echo ([&]
-    {
+    std::thread echo ([&] {
         uint64_t value;
 
         while (::read (ping, &value, sizeof (value)) == sizeof (value) && ! done.load())

@@ -39,8 +39,7 @@ void fromEmptyCache (benchmark::State& st, Build&& build)
 
 void MainView_Split_FilterPanel (benchmark::State& st)
 {
-    fromEmptyCache (st, [] (KVQqParamsManager& store)
-    {
+    fromEmptyCache (st, [] (KVQqParamsManager& store) {
         KVQq_DigitalHpfPanel panel;
         panel.attachKnobs (&store);
         panel.attach (&store);
@@ -50,8 +49,7 @@ void MainView_Split_FilterPanel (benchmark::State& st)
 
 void MainView_Split_Meters (benchmark::State& st)
 {
-    fromEmptyCache (st, [] (KVQqParamsManager& store)
-    {
+    fromEmptyCache (st, [] (KVQqParamsManager& store) {
         KVQ_LevelMeter meter (&store, 0);
         meter.setBounds (0, 0, 70, 354);
     });
@@ -59,8 +57,7 @@ void MainView_Split_Meters (benchmark::State& st)
 
 void MainView_BuildAndLayoutEmptyCache (benchmark::State& st)
 {
-    fromEmptyCache (st, [] (KVQqParamsManager& store)
-    {
+    fromEmptyCache (st, [] (KVQqParamsManager& store) {
         KVQq_LAF laf;
         MainView view (&store, &laf);
         view.setBounds (0, 0, 2664, 394);

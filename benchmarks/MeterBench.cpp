@@ -18,27 +18,31 @@
 
 namespace
 {
-    using Clock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-    juce::AudioBuffer<float> noiseBlock()
-    {
-        juce::AudioBuffer<float> b (2, 512);
-        std::mt19937 rng (5);
-        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+juce::AudioBuffer<float> noiseBlock()
+{
+    juce::AudioBuffer<float> b (2, 512);
+    std::mt19937 rng (5);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
 
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 512; ++i)
-                b.setSample (c, i, noise (rng));
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            b.setSample (c, i, noise (rng));
 
-        return b;
-    }
+    return b;
+}
 
-    double seconds (Clock::time_point a, Clock::time_point b)
-    {
-        return std::chrono::duration<double> (b - a).count();
-    }
+double seconds (Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double> (b - a).count();
+}
 
-    enum Part { timePush, timeProcess };
+enum Part
+{
+    timePush,
+    timeProcess
+};
 }
 
 static void SumOfSquaresBaseline (benchmark::State& state)
@@ -51,7 +55,7 @@ static void SumOfSquaresBaseline (benchmark::State& state)
         double sum = 0.0;
 
         for (int c = 0; c < 2; ++c)
-            for (auto* s = block.getReadPointer (c), *e = s + 512; s != e; ++s)
+            for (auto *s = block.getReadPointer (c), *e = s + 512; s != e; ++s)
                 sum += (double) *s * *s;
 
         benchmark::DoNotOptimize (sum);
@@ -74,7 +78,8 @@ static void MeterBlock (benchmark::State& state)
         const auto t0 = Clock::now();
         meter.push (block);
         const auto t1 = Clock::now();
-        while (meter.process()) {}
+        while (meter.process())
+        {}
         const auto t2 = Clock::now();
         state.SetIterationTime (part == timePush ? seconds (t0, t1) : seconds (t1, t2));
     }

@@ -10,15 +10,15 @@
 
 namespace
 {
-    constexpr int fftOrder = 11, fftSize = 1 << fftOrder;
+constexpr int fftOrder = 11, fftSize = 1 << fftOrder;
 
-    using kvqbench::fillNoise;
+using kvqbench::fillNoise;
 
-    struct SteppedEngine : juce::VT_FFT_Processor
-    {
-        SteppedEngine() : VT_FFT_Processor (2, 2, 48000.0, 8192) {}
-        using VT_FFT_Processor::analysisStep;
-    };
+struct SteppedEngine : juce::VT_FFT_Processor
+{
+    SteppedEngine() : VT_FFT_Processor (2, 2, 48000.0, 8192) {}
+    using VT_FFT_Processor::analysisStep;
+};
 }
 
 static void OlderEngineStepTwoStereoGroups (benchmark::State& state)

@@ -17,8 +17,7 @@ void runStorm (benchmark::State& state, Write&& write)
     for (auto _ : state)
     {
         double seconds = 0.0;
-        std::thread audio ([&]
-        {
+        std::thread audio ([&] {
             const auto start = std::chrono::steady_clock::now();
             for (int i = 0; i < stormSize; ++i)
                 write ((float) (i % 1000) / 1000.0f);

@@ -23,15 +23,14 @@ struct PresetTree
     {
         auto folder = benchHome().presetFolder();
         folder.deleteRecursively();
-        processor = std::make_unique<KVQqPluginInstance>();   // installs the factory presets
+        processor = std::make_unique<KVQqPluginInstance>(); // installs the factory presets
 
         if (large)
         {
             folder.deleteRecursively();
             for (int f = 0; f < 50; ++f)
                 for (int i = 0; i < 40; ++i)
-                    folder.getChildFile ("Folder " + juce::String (f)).getChildFile ("Preset " + juce::String (i) + ".vtrp")
-                        .create();
+                    folder.getChildFile ("Folder " + juce::String (f)).getChildFile ("Preset " + juce::String (i) + ".vtrp").create();
         }
 
         link = std::make_unique<ProcessorMenuBarLink> (*processor);

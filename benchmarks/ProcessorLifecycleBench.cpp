@@ -19,22 +19,22 @@ struct BareProcessor : juce::AudioProcessor
                               .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                               .withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
 
-    const juce::String getName() const override                         { return "bare"; }
-    void prepareToPlay (double, int) override                           {}
-    void releaseResources() override                                    {}
+    const juce::String getName() const override { return "bare"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override                        { return 0.0; }
-    bool acceptsMidi() const override                                   { return false; }
-    bool producesMidi() const override                                  { return false; }
-    juce::AudioProcessorEditor* createEditor() override                 { return nullptr; }
-    bool hasEditor() const override                                     { return false; }
-    int getNumPrograms() override                                       { return 1; }
-    int getCurrentProgram() override                                    { return 0; }
-    void setCurrentProgram (int) override                               {}
-    const juce::String getProgramName (int) override                    { return {}; }
-    void changeProgramName (int, const juce::String&) override          {}
-    void getStateInformation (juce::MemoryBlock&) override              {}
-    void setStateInformation (const void*, int) override                {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
 };
 
 void BM_BareAudioProcessorLifecycle (benchmark::State& state)
@@ -50,7 +50,7 @@ void BM_BareAudioProcessorLifecycle (benchmark::State& state)
 void BM_ProcessorLifecycle (benchmark::State& state)
 {
     benchHome();
-    KVQqPluginInstance first;   // installs the presets once
+    KVQqPluginInstance first; // installs the presets once
 
     for (auto _ : state)
     {

@@ -43,7 +43,7 @@ struct OpenAreas
 };
 
 // 549 design pixels high with these areas open.
-int editorHeight (double scale)   { return juce::roundToInt (549 * scale); }
+int editorHeight (double scale) { return juce::roundToInt (549 * scale); }
 
 void paintAll (juce::Component& c, juce::Image& target)
 {

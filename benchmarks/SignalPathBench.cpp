@@ -16,159 +16,157 @@
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 512;
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
 
-    juce::AudioBuffer<float> makeSource()
+juce::AudioBuffer<float> makeSource()
+{
+    juce::AudioBuffer<float> b (2, blockSize);
+    juce::Random rng (42);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            b.setSample (c, i, (rng.nextFloat() * 2.0f - 1.0f) * 0.5f);
+    return b;
+}
+
+void setPerSample (benchmark::State& state)
+{
+    state.counters["time_per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void runSignalPath (benchmark::State& state, bool glide)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto source = makeSource();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    DigitalFilterBlock filters;
+    filters.prepare (rate, 2, blockSize);
+    filters.setHpfCutoff (80.0);
+    filters.setHpfMode (DigitalFilterBlock::twoStages);
+    filters.setLpfCutoff (12000.0);
+    filters.setLpfMode (DigitalFilterBlock::twoStages);
+    filters.markChanged();
+
+    OutputStage output;
+    output.setEngage (true);
+    output.setThd (50.0f);
+    output.setMakeupDb (3.0f);
+    output.prepare (rate);
+
+    for (int i = 0; i < 8; ++i) // past the first glide
     {
-        juce::AudioBuffer<float> b (2, blockSize);
-        juce::Random rng (42);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                b.setSample (c, i, (rng.nextFloat() * 2.0f - 1.0f) * 0.5f);
-        return b;
+        buffer.makeCopyOf (source, true);
+        filters.process (buffer);
+        output.process (buffer);
     }
 
-    void setPerSample (benchmark::State& state)
+    int64_t block = 0;
+    for (auto _ : state)
     {
-        state.counters["time_per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        if (glide && (++block % 8) == 0) // a new cutoff every 85 ms, so a third of the time gliding
+        {
+            filters.setHpfCutoff ((block / 8) % 2 == 0 ? 80.0 : 160.0);
+            filters.markChanged();
+        }
+
+        buffer.makeCopyOf (source, true);
+        filters.process (buffer);
+        output.process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
     }
 
-    void runSignalPath (benchmark::State& state, bool glide)
+    setPerSample (state);
+}
+
+void SignalPath_Steady (benchmark::State& state) { runSignalPath (state, false); }
+void SignalPath_Gliding (benchmark::State& state) { runSignalPath (state, true); }
+
+void SignalPath_BaselineIirCascade (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto source = makeSource();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    using Filter = juce::dsp::IIR::Filter<float>;
+    using Coeffs = juce::dsp::IIR::Coefficients<float>;
+    const juce::dsp::ProcessSpec mono { rate, (juce::uint32) blockSize, 1 };
+    std::vector<Filter> cascade[2];
+
+    for (auto& chain : cascade)
     {
-        juce::ScopedNoDenormals noDenormals;
-        const auto source = makeSource();
-        juce::AudioBuffer<float> buffer (2, blockSize);
-
-        DigitalFilterBlock filters;
-        filters.prepare (rate, 2, blockSize);
-        filters.setHpfCutoff (80.0);
-        filters.setHpfMode (DigitalFilterBlock::twoStages);
-        filters.setLpfCutoff (12000.0);
-        filters.setLpfMode (DigitalFilterBlock::twoStages);
-        filters.markChanged();
-
-        OutputStage output;
-        output.setEngage (true);
-        output.setThd (50.0f);
-        output.setMakeupDb (3.0f);
-        output.prepare (rate);
-
-        for (int i = 0; i < 8; ++i)   // past the first glide
+        for (int k = 0; k < 4; ++k)
         {
-            buffer.makeCopyOf (source, true);
-            filters.process (buffer);
-            output.process (buffer);
+            chain.emplace_back (k < 2 ? Coeffs::makeHighPass (rate, 80.0f) : Coeffs::makeLowPass (rate, 12000.0f));
+            chain.back().prepare (mono);
         }
-
-        int64_t block = 0;
-        for (auto _ : state)
-        {
-            if (glide && (++block % 8) == 0)   // a new cutoff every 85 ms, so a third of the time gliding
-            {
-                filters.setHpfCutoff ((block / 8) % 2 == 0 ? 80.0 : 160.0);
-                filters.markChanged();
-            }
-
-            buffer.makeCopyOf (source, true);
-            filters.process (buffer);
-            output.process (buffer);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-            benchmark::ClobberMemory();
-        }
-
-        setPerSample (state);
     }
 
-    void SignalPath_Steady (benchmark::State& state)    { runSignalPath (state, false); }
-    void SignalPath_Gliding (benchmark::State& state)   { runSignalPath (state, true); }
-
-    void SignalPath_BaselineIirCascade (benchmark::State& state)
+    for (auto _ : state)
     {
-        juce::ScopedNoDenormals noDenormals;
-        const auto source = makeSource();
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        buffer.makeCopyOf (source, true);
+        juce::dsp::AudioBlock<float> block (buffer);
 
-        using Filter = juce::dsp::IIR::Filter<float>;
-        using Coeffs = juce::dsp::IIR::Coefficients<float>;
-        const juce::dsp::ProcessSpec mono { rate, (juce::uint32) blockSize, 1 };
-        std::vector<Filter> cascade[2];
-
-        for (auto& chain : cascade)
+        for (size_t c = 0; c < 2; ++c)
         {
-            for (int k = 0; k < 4; ++k)
-            {
-                chain.emplace_back (k < 2 ? Coeffs::makeHighPass (rate, 80.0f) : Coeffs::makeLowPass (rate, 12000.0f));
-                chain.back().prepare (mono);
-            }
+            auto channel = block.getSingleChannelBlock (c);
+            juce::dsp::ProcessContextReplacing<float> context (channel);
+            for (auto& f : cascade[c])
+                f.process (context);
         }
 
-        for (auto _ : state)
-        {
-            buffer.makeCopyOf (source, true);
-            juce::dsp::AudioBlock<float> block (buffer);
-
-            for (size_t c = 0; c < 2; ++c)
-            {
-                auto channel = block.getSingleChannelBlock (c);
-                juce::dsp::ProcessContextReplacing<float> context (channel);
-                for (auto& f : cascade[c])
-                    f.process (context);
-            }
-
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-            benchmark::ClobberMemory();
-        }
-
-        setPerSample (state);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
     }
 
-    void SignalPath_HostValueRead (benchmark::State& state)
+    setPerSample (state);
+}
+
+void SignalPath_HostValueRead (benchmark::State& state)
+{
+    benchHome();
+    KVQqPluginInstance processor;
+    processor.prepareToPlay (rate, blockSize);
+
+    for (auto _ : state)
+        processor.getSignalPath().update();
+
+    setPerSample (state);
+}
+
+void SignalPath_ProcessorBlock (benchmark::State& state)
+{
+    benchHome();
+    KVQqPluginInstance processor;
+    auto& store = processor.getProductParams();
+
+    for (auto [index, value] : { std::pair { HPF_FREQUENCY, 80.0f }, { HPF_ENGAGE, 1.0f }, { HPF_SLOPE, 1.0f }, { LPF_FREQUENCY, 12000.0f }, { LPF_ENGAGE, 1.0f }, { LPF_SLOPE, 1.0f }, { ENGAGE, 1.0f }, { THD, 50.0f }, { MAKEUP, 3.0f } })
+        store.setAutomatableValue (nullptr, index, value);
+
+    processor.prepareToPlay (rate, blockSize);
+    juce::ScopedNoDenormals noDenormals;
+    const auto source = makeSource();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < 8; ++i)
     {
-        benchHome();
-        KVQqPluginInstance processor;
-        processor.prepareToPlay (rate, blockSize);
-
-        for (auto _ : state)
-            processor.getSignalPath().update();
-
-        setPerSample (state);
+        buffer.makeCopyOf (source, true);
+        processor.processBlock (buffer, midi);
     }
 
-    void SignalPath_ProcessorBlock (benchmark::State& state)
+    for (auto _ : state)
     {
-        benchHome();
-        KVQqPluginInstance processor;
-        auto& store = processor.getProductParams();
-
-        for (auto [index, value] : { std::pair { HPF_FREQUENCY, 80.0f }, { HPF_ENGAGE, 1.0f }, { HPF_SLOPE, 1.0f },
-                                     { LPF_FREQUENCY, 12000.0f }, { LPF_ENGAGE, 1.0f }, { LPF_SLOPE, 1.0f },
-                                     { ENGAGE, 1.0f }, { THD, 50.0f }, { MAKEUP, 3.0f } })
-            store.setAutomatableValue (nullptr, index, value);
-
-        processor.prepareToPlay (rate, blockSize);
-        juce::ScopedNoDenormals noDenormals;
-        const auto source = makeSource();
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-
-        for (int i = 0; i < 8; ++i)
-        {
-            buffer.makeCopyOf (source, true);
-            processor.processBlock (buffer, midi);
-        }
-
-        for (auto _ : state)
-        {
-            buffer.makeCopyOf (source, true);
-            processor.processBlock (buffer, midi);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-            benchmark::ClobberMemory();
-        }
-
-        setPerSample (state);
+        buffer.makeCopyOf (source, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
     }
+
+    setPerSample (state);
+}
 }
 
 BENCHMARK (SignalPath_BaselineIirCascade);

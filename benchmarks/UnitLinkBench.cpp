@@ -8,8 +8,8 @@
 
 namespace juce
 {
-    // JUCE's own one-message step of the message loop.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+// JUCE's own one-message step of the message loop.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
 using namespace juce;
@@ -37,19 +37,18 @@ struct LinkedProcessor
         bus = std::make_unique<HidVirtualBus>();
         unit = bus->attachUnit();
         unit->setSerialNumber (777);
-        unit->setFirmware (0x11);     // no keep-alives among the replies measured
+        unit->setFirmware (0x11); // no keep-alives among the replies measured
         processor = std::make_unique<KVQqPluginInstance>();
         processor->getProductParams().setNonAutomatableValue (nullptr, CONNECTED_DEV_SN, var ((int64) 777));
 
         // Connected and pushed, then one report at a time.
-        HidVirtualBus::waitUntil ([this]
-        {
+        HidVirtualBus::waitUntil ([this] {
             auto* b = processor->getHidBridge();
             if (! (bool) processor->getProductParams().getNonAutomatableValue (IS_CONNECTED))
                 processor->getUnitClaim().timerCallback();
-            return b != nullptr && b->getPhase() == running
-                && (bool) processor->getProductParams().getNonAutomatableValue (IS_CONNECTED);
-        }, 10000);
+            return b != nullptr && b->getPhase() == running && (bool) processor->getProductParams().getNonAutomatableValue (IS_CONNECTED);
+        },
+                                  10000);
         HidVirtualBus::waitUntil ([] { return false; }, 100);
         unit->setReportPeriodMs (0);
     }
@@ -96,7 +95,7 @@ static void BM_UnitControlToHostParameter (benchmark::State& state)
     {
         code = code == 30 ? 31 : 30;
         const float expected = (float) code * 0.1f;
-        link.unit->setControl (1, (uint8) code);   // LO CUT
+        link.unit->setControl (1, (uint8) code); // LO CUT
         link.unit->pushReport();
         const auto arrived = [&] { return std::abs (host->getRealValue() - expected) < 0.001f; };
         LinkedProcessor::spinUntil (arrived);

@@ -51,8 +51,7 @@ void writeSeeds (const char* dir)
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (dir));
     folder.createDirectory();
 
-    auto write = [&] (const juce::String& name)
-    {
+    auto write = [&] (const juce::String& name) {
         juce::MemoryBlock blob;
         {
             juce::MemoryOutputStream out (blob, false);

@@ -8,7 +8,11 @@ namespace juce
 
 void BiquadSection::setCoefficients (float newB0, float newB1, float newB2, float newA1, float newA2) noexcept
 {
-    b0 = newB0; b1 = newB1; b2 = newB2; a1 = newA1; a2 = newA2;
+    b0 = newB0;
+    b1 = newB1;
+    b2 = newB2;
+    a1 = newA1;
+    a2 = newA2;
 }
 
 void BiquadSection::reset() noexcept
@@ -18,7 +22,7 @@ void BiquadSection::reset() noexcept
 
 void BiquadSection::processBlock (float* samples, int count) noexcept
 {
-    auto local = *this;  // kept in registers through the loop
+    auto local = *this; // kept in registers through the loop
 
     for (int i = 0; i < count; ++i)
         samples[i] = (float) local.step (samples[i]);

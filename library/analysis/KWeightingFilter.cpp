@@ -9,26 +9,26 @@ namespace juce
 
 namespace
 {
-    // The analogue prototypes behind the 48 kHz coefficients: squared centre
-    // frequencies (relative to 48 kHz), bandwidths and gains.
-    constexpr double highPassW2   = 6.229845850545357e-6;
-    constexpr double highPassBw   = 0.004988668868837758;
-    constexpr double highPassGain = 1.0049948987146884;
-    constexpr double shelfW2      = 0.012217285945072697;
-    constexpr double shelfBw      = 0.15630048465266372;
-    constexpr double shelfVh      = 1.5848647011308554;
-    constexpr double shelfVb      = 1.2587209302325613;
-    constexpr double shelfC       = 1.000000000000008;
+// The analogue prototypes behind the 48 kHz coefficients: squared centre
+// frequencies (relative to 48 kHz), bandwidths and gains.
+constexpr double highPassW2 = 6.229845850545357e-6;
+constexpr double highPassBw = 0.004988668868837758;
+constexpr double highPassGain = 1.0049948987146884;
+constexpr double shelfW2 = 0.012217285945072697;
+constexpr double shelfBw = 0.15630048465266372;
+constexpr double shelfVh = 1.5848647011308554;
+constexpr double shelfVb = 1.2587209302325613;
+constexpr double shelfC = 1.000000000000008;
 
-    double prewarped (double w2, double sampleRate)
-    {
-        return std::tan (std::atan (std::sqrt (w2)) * 48000.0 / sampleRate);
-    }
+double prewarped (double w2, double sampleRate)
+{
+    return std::tan (std::atan (std::sqrt (w2)) * 48000.0 / sampleRate);
+}
 
-    void setRounded (BiquadSection& s, double b0, double b1, double b2, double a1, double a2)
-    {
-        s.setCoefficients ((float) b0, (float) b1, (float) b2, (float) a1, (float) a2);
-    }
+void setRounded (BiquadSection& s, double b0, double b1, double b2, double a1, double a2)
+{
+    s.setCoefficients ((float) b0, (float) b1, (float) b2, (float) a1, (float) a2);
+}
 }
 
 void KWeightingFilter::setSampleRate (double sampleRate) noexcept

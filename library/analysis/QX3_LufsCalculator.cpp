@@ -8,32 +8,32 @@ namespace juce
 
 namespace
 {
-    // The power whose loudness is exactly -300 LUFS.
-    constexpr double powerFloor = 1.1724653045822945e-30;
+// The power whose loudness is exactly -300 LUFS.
+constexpr double powerFloor = 1.1724653045822945e-30;
 
-    // Channel weights for L, R, C, Ls, Rs.
-    constexpr float channelWeights[QX3_LufsCalculator::maxChannels] = { 1.0f, 1.0f, 1.0f, 1.41f, 1.41f };
+// Channel weights for L, R, C, Ls, Rs.
+constexpr float channelWeights[QX3_LufsCalculator::maxChannels] = { 1.0f, 1.0f, 1.0f, 1.41f, 1.41f };
 
-    // The mean power of the bins from `first` up, each bin standing for the
-    // loudness of its key; 0 blocks when none counts.
-    double meanBinPower (const std::map<int, int>& histogram, int first, int& blocks)
+// The mean power of the bins from `first` up, each bin standing for the
+// loudness of its key; 0 blocks when none counts.
+double meanBinPower (const std::map<int, int>& histogram, int first, int& blocks)
+{
+    double total = 0.0;
+    blocks = 0;
+
+    for (auto it = histogram.lower_bound (first); it != histogram.end(); ++it)
     {
-        double total = 0.0;
-        blocks = 0;
+        if (it->second <= 0)
+            continue;
 
-        for (auto it = histogram.lower_bound (first); it != histogram.end(); ++it)
-        {
-            if (it->second <= 0)
-                continue;
-
-            blocks += it->second;
-            const auto lufs = (float) it->first / 10.0f;
-            const auto power = std::pow (10.0f, (lufs + 0.691f) * 0.1f);
-            total += (double) ((float) it->second * power);
-        }
-
-        return blocks > 0 ? total / blocks : 0.0;
+        blocks += it->second;
+        const auto lufs = (float) it->first / 10.0f;
+        const auto power = std::pow (10.0f, (lufs + 0.691f) * 0.1f);
+        total += (double) ((float) it->second * power);
     }
+
+    return blocks > 0 ? total / blocks : 0.0;
+}
 }
 
 //==============================================================================
@@ -185,8 +185,8 @@ bool QX3_LufsCalculator::prepare (double sampleRate, int maxBlockSize, int chann
 
     momentaryHistories.resize ((size_t) channels);
     shortTermHistories.resize ((size_t) channels);
-    for (auto& h : momentaryHistories)  h.prepare (3, 4.0 * hop);
-    for (auto& h : shortTermHistories)  h.prepare (29, 30.0 * hop);
+    for (auto& h : momentaryHistories) h.prepare (3, 4.0 * hop);
+    for (auto& h : shortTermHistories) h.prepare (29, 30.0 * hop);
 
     integrated.reset (-700);
     range.reset (-700);
@@ -292,7 +292,7 @@ void QX3_LufsCalculator::step()
 
         // The energy of the newest hop, summed in single precision in sample order.
         if (! newest.hasBeenCleared())
-            for (auto* s = newest.getReadPointer (ch, windowLength - hopSize), *end = s + hopSize; s != end; ++s)
+            for (auto *s = newest.getReadPointer (ch, windowLength - hopSize), *end = s + hopSize; s != end; ++s)
                 energy += *s * *s;
 
         // A NaN or infinite sample (or a sum past the float range) would stay

@@ -88,14 +88,14 @@ public:
     void setLimitCounting (bool enabled, double lowerLimitLufs, double upperLimitLufs);
     void setClock (const VtClock& newClock);
 
-    float getMomentaryLufs() const noexcept  { return momentaryLufs.load(); }
-    float getShortTermLufs() const noexcept  { return shortTermLufs.load(); }
+    float getMomentaryLufs() const noexcept { return momentaryLufs.load(); }
+    float getShortTermLufs() const noexcept { return shortTermLufs.load(); }
     float getIntegratedLufs() const noexcept { return integratedLufs.load(); }
-    float getLoudnessRange() const noexcept  { return loudnessRange.load(); }
-    int getBelowLimitCount() const noexcept  { return belowLimitCount.load(); }
-    int getAboveLimitCount() const noexcept  { return aboveLimitCount.load(); }
+    float getLoudnessRange() const noexcept { return loudnessRange.load(); }
+    int getBelowLimitCount() const noexcept { return belowLimitCount.load(); }
+    int getAboveLimitCount() const noexcept { return aboveLimitCount.load(); }
     double getMsWithoutData() const noexcept { return msWithoutData.load(); }
-    int getHopSize() const noexcept          { return hopSize; }
+    int getHopSize() const noexcept { return hopSize; }
 
     /** Loudness of a mean-square power, floored at -300 LUFS. */
     static double loudnessOf (double power) noexcept;
@@ -121,7 +121,7 @@ private:
     int stepCount = 0;
 
     std::atomic<float> momentaryLufs { silenceLufs }, shortTermLufs { silenceLufs },
-                       integratedLufs { silenceLufs }, loudnessRange { noRange };
+        integratedLufs { silenceLufs }, loudnessRange { noRange };
     double lastTimeMs = 0.0;
     std::atomic<double> msWithoutData { 0.0 };
     const VtClock* clock = &VtClock::monotonic();

@@ -36,7 +36,8 @@ void SparkleOverlay::Particle::update (float dt) noexcept
 
 Colour SparkleOverlay::Particle::colourWithAlpha() const noexcept
 {
-    const auto a = alpha <= 0.0f ? 0 : alpha >= 1.0f ? 255 : roundToInt (alpha * 255.0f);
+    const auto a = alpha <= 0.0f ? 0 : alpha >= 1.0f ? 255
+                                                     : roundToInt (alpha * 255.0f);
     return Colour (colour).withAlpha ((uint8) a);
 }
 

@@ -42,7 +42,7 @@ public:
     void setCount (int newCount);
 
     void setClock (const VtClock& newClock);
-    int getCount() const noexcept                            { return count; }
+    int getCount() const noexcept { return count; }
     const std::vector<Particle>& getParticles() const noexcept { return particles; }
     const std::vector<Point<float>>& getSparkPoints() const noexcept { return sparkPoints; }
 

@@ -43,8 +43,7 @@ void VT_DspProcessor::prepareView (double rate, int maxBlock, int channels)
         return;
     }
 
-    MessageManager::callAsync ([safeView = Component::SafePointer<VT_MeterView> (view), rate, maxBlock, channels]
-    {
+    MessageManager::callAsync ([safeView = Component::SafePointer<VT_MeterView> (view), rate, maxBlock, channels] {
         if (safeView != nullptr)
             safeView->prepare (rate, maxBlock, channels);
     });

@@ -34,10 +34,10 @@ public:
 
     /** The latest result; valid until the next process or prepare. */
     const AudioBuffer<float>& getOutputBuffer() const noexcept { return *result; }
-    int getSampleRate() const noexcept   { return sampleRate; }
-    int getNumChannels() const noexcept  { return numChannels; }
+    int getSampleRate() const noexcept { return sampleRate; }
+    int getNumChannels() const noexcept { return numChannels; }
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
-    int getHopSize() const noexcept      { return hopSize; }
+    int getHopSize() const noexcept { return hopSize; }
     int getFifoCapacity() const noexcept { return fifoBuffer.getNumSamples(); }
 
     VT_MeterView* getView() const noexcept { return view; }

@@ -5,9 +5,9 @@ namespace juce
 
 namespace
 {
-    const float decadesShown = std::log10 (VT_FFT_Analyser::highFrequency / VT_FFT_Analyser::lowFrequency);
-    constexpr float firstTension = 0.14f;
-    constexpr float mergedHighest = std::numeric_limits<float>::max();
+const float decadesShown = std::log10 (VT_FFT_Analyser::highFrequency / VT_FFT_Analyser::lowFrequency);
+constexpr float firstTension = 0.14f;
+constexpr float mergedHighest = std::numeric_limits<float>::max();
 }
 
 VT_FFT_Analyser::VT_FFT_Analyser (VT_FFT_Processor& p) : processor (p)
@@ -51,7 +51,7 @@ float VT_FFT_Analyser::binToX (int bin) const
 int VT_FFT_Analyser::lastBinAt (float x) const
 {
     const auto hz = lowFrequency * std::pow (10.0f, decadesShown * x / refWidth);
-    return (int) jmin (1.0e9f, hz / binWidthHz);   // a tiny bin width must not overflow the int
+    return (int) jmin (1.0e9f, hz / binWidthHz); // a tiny bin width must not overflow the int
 }
 
 float VT_FFT_Analyser::levelOf (float magnitude, int bin, int group) const
@@ -62,7 +62,7 @@ float VT_FFT_Analyser::levelOf (float magnitude, int bin, int group) const
     if (filterCurve != nullptr)
     {
         const auto op = curveOps[(size_t) group];
-        if (op == addCurve)           db += (float) filterCurve->dbAtBin (bin);
+        if (op == addCurve) db += (float) filterCurve->dbAtBin (bin);
         else if (op == subtractCurve) db -= (float) filterCurve->dbAtBin (bin);
     }
 
@@ -84,8 +84,7 @@ float VT_FFT_Analyser::tensionForStep (float step, float current) noexcept
 // Barry-Goldman pyramid; a zero chord gets a tiny knot step instead of a division by zero.
 float VT_FFT_Analyser::splineAt (Point<float> p0, Point<float> p1, Point<float> p2, Point<float> p3, float x, float alpha)
 {
-    auto knot = [alpha] (Point<float> a, Point<float> b)
-    {
+    auto knot = [alpha] (Point<float> a, Point<float> b) {
         return jmax (1.0e-4f, std::pow (a.getDistanceFrom (b), alpha));
     };
 
@@ -188,8 +187,8 @@ void VT_FFT_Analyser::setSpeed (float s)
 {
     speed = std::isfinite (s) ? jlimit (0.0f, 1.0f, s) : speed;
     fallTime = isPositiveAndBelow (fftSizeIndex, VT_FFT_Processor::numStages)
-                 ? (1.0f - 0.5f * std::log10 (99.0f * speed + 1.0f)) * 140.0f + 13.0f
-                 : 100.0f;
+                   ? (1.0f - 0.5f * std::log10 (99.0f * speed + 1.0f)) * 140.0f + 13.0f
+                   : 100.0f;
 }
 
 void VT_FFT_Analyser::refreshFrequencyAxis()
@@ -324,7 +323,7 @@ void VT_FFT_Analyser::buildCurves()
     for (int i = 0; i < numGroups; ++i)
     {
         auto& spectrum = spectra[(size_t) i];
-        const auto* m = spectrum.getWritePointer (0);   // marks it as not clear
+        const auto* m = spectrum.getWritePointer (0); // marks it as not clear
         auto& path = curves[(size_t) i];
 
         auto s = hooked (leftX, levelOf (m[firstBin - 1], firstBin - 1, i), i, firstBin - 1);
@@ -357,7 +356,9 @@ void VT_FFT_Analyser::buildCurves()
 
             tension = tensionForStep (p3.x - p2.x, tension);
             path.cubicTo (p1 + (p2 - p0) * tension, p2 - (p3 - p1) * tension, p2);
-            p0 = p1; p1 = p2; p2 = p3;
+            p0 = p1;
+            p1 = p2;
+            p2 = p3;
         }
 
         if (lastSkipped)
@@ -411,10 +412,9 @@ void VT_FFT_Analyser::buildBars()
         cps.push_back (b);
 
         int next = 2;
-        size_t segment = 1;   // bars lie between cps[segment] and cps[segment + 1]
+        size_t segment = 1; // bars lie between cps[segment] and cps[segment + 1]
 
-        auto addPoint = [&]
-        {
+        auto addPoint = [&] {
             auto highest = mergedHighest;
             while (next < binCount - 1)
             {
@@ -438,7 +438,8 @@ void VT_FFT_Analyser::buildBars()
         for (auto& bar : row)
         {
             // Keep one point beyond the segment that holds the bar.
-            while (bar.x >= cps[cps.size() - 2].x && addPoint()) {}
+            while (bar.x >= cps[cps.size() - 2].x && addPoint())
+            {}
 
             while (segment + 2 < cps.size() && bar.x >= cps[segment + 1].x)
                 ++segment;

@@ -37,8 +37,17 @@ public:
         virtual double dbAtBin (int bin) = 0;
     };
 
-    enum Style { filledCurve = 0, barsStyle = 1 };
-    enum CurveOp { noCurve = 0, addCurve = 1, subtractCurve = 2 };
+    enum Style
+    {
+        filledCurve = 0,
+        barsStyle = 1
+    };
+    enum CurveOp
+    {
+        noCurve = 0,
+        addCurve = 1,
+        subtractCurve = 2
+    };
 
     static constexpr float silenceDb = -250.0f;
     static constexpr float lowFrequency = 20.0f, highFrequency = 20000.0f;
@@ -70,15 +79,15 @@ public:
     void setSpeed (float speed);
     void setFftSizeIndex (int index);
     void setSampleRate (float sampleRate);
-    void setActive (bool shouldBeActive)             { processor.setActive (shouldBeActive); }
+    void setActive (bool shouldBeActive) { processor.setActive (shouldBeActive); }
     void setGroupVisible (int group, bool visible);
     bool isGroupVisible (int group) const;
     /** Clears the spectra and the engine and drops every point but the first
         to the bottom edge: the shapes start from the floor. */
     virtual void reset();
 
-    void setStyle (int newStyle)                      { style = newStyle; }
-    void setDisplayMode (int mode)                    { displayMode = mode; }
+    void setStyle (int newStyle) { style = newStyle; }
+    void setDisplayMode (int mode) { displayMode = mode; }
     /** Rows of bars per group in bars style; allocates, so not per frame. */
     void setNumBars (int numBars);
     void setFilterCurve (std::unique_ptr<FilterCurve> curve);
@@ -89,22 +98,22 @@ public:
     std::function<void (float& y, int group, int bin, float& x)> pointHook;
 
     //==============================================================================
-    int getNumGroups() const noexcept                 { return (int) spectra.size(); }
-    const Path& getCurve (int group) const            { return curves[(size_t) group]; }
-    const std::vector<Point<float>>& getBars (int group) const           { return bars[(size_t) group]; }
-    const std::vector<Point<float>>& getControlPoints (int group) const  { return controlPoints[(size_t) group]; }
-    const BufferList& getSpectra() const noexcept     { return spectra; }
-    const AffineTransform& getTransform() const noexcept  { return transform; }
-    float getMinDb() const noexcept                   { return minDb; }
-    float getMaxDb() const noexcept                   { return maxDb; }
-    float getFloorDb() const noexcept                 { return floorDb; }
-    float getFallTime() const noexcept                { return fallTime; }
-    float getSpeed() const noexcept                   { return speed; }
-    float getTension() const noexcept                 { return tension; }
-    int getFirstBin() const noexcept                  { return firstBin; }
-    int getBinCount() const noexcept                  { return binCount; }
-    float getBottomY() const noexcept                 { return bottomY; }
-    float getReferenceHeight() const noexcept         { return refHeight; }
+    int getNumGroups() const noexcept { return (int) spectra.size(); }
+    const Path& getCurve (int group) const { return curves[(size_t) group]; }
+    const std::vector<Point<float>>& getBars (int group) const { return bars[(size_t) group]; }
+    const std::vector<Point<float>>& getControlPoints (int group) const { return controlPoints[(size_t) group]; }
+    const BufferList& getSpectra() const noexcept { return spectra; }
+    const AffineTransform& getTransform() const noexcept { return transform; }
+    float getMinDb() const noexcept { return minDb; }
+    float getMaxDb() const noexcept { return maxDb; }
+    float getFloorDb() const noexcept { return floorDb; }
+    float getFallTime() const noexcept { return fallTime; }
+    float getSpeed() const noexcept { return speed; }
+    float getTension() const noexcept { return tension; }
+    int getFirstBin() const noexcept { return firstBin; }
+    int getBinCount() const noexcept { return binCount; }
+    float getBottomY() const noexcept { return bottomY; }
+    float getReferenceHeight() const noexcept { return refHeight; }
 
     /** Level of a bin as y in the reference space, for magnitude m of group g. */
     float levelOf (float magnitude, int bin, int group) const;

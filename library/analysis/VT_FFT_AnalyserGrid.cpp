@@ -79,8 +79,7 @@ void VT_FFT_AnalyserGrid::paintLabels (Graphics& g)
     g.setColour (labelColour);
     g.setFont (10.0f);
 
-    forEachLevel ([&] (float db)
-    {
+    forEachLevel ([&] (float db) {
         g.drawText (String (roundToInt (db)), 2, roundToInt (yOf (db)) - 12, 40, 12, Justification::bottomLeft, false);
     });
 }

@@ -27,17 +27,18 @@ public:
         draws its lowest lines and returns. */
     static constexpr int maxLevelLines = 1000;
 
-    float getMinimum() const noexcept  { return minimum; }
-    float getMaximum() const noexcept  { return maximum; }
-    float getRange() const noexcept    { return range; }
-    int getStep() const noexcept       { return step; }
+    float getMinimum() const noexcept { return minimum; }
+    float getMaximum() const noexcept { return maximum; }
+    float getRange() const noexcept { return range; }
+    int getStep() const noexcept { return step; }
 
     Colour lineColour { 0x30ffffff }, labelColour { 0x90ffffff };
 
 private:
     void paintLines (Graphics& g);
     void paintLabels (Graphics& g);
-    template <typename Callback> void forEachLevel (Callback&&) const;
+    template <typename Callback>
+    void forEachLevel (Callback&&) const;
     float yOf (float db) const noexcept;
 
     float minimum = -90.0f, maximum = 6.0f, range = 96.0f;

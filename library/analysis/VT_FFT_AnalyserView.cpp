@@ -7,29 +7,31 @@ namespace juce
 
 namespace
 {
-    using L = VT_FFT_AnalyserView::Layer;
+using L = VT_FFT_AnalyserView::Layer;
 
-    struct LayoutRow
-    {
-        bool sizesGrid, sizesFade;
-        int numLayers;
-        std::array<L, 4> paintOrder;
-    };
+struct LayoutRow
+{
+    bool sizesGrid, sizesFade;
+    int numLayers;
+    std::array<L, 4> paintOrder;
+};
 
-    const std::array<LayoutRow, VT_FFT_AnalyserView::numLayouts> layouts {{
-        { false, false, 1, { L::analyserLayer } },
-        { true,  false, 2, { L::gridLayer2, L::analyserLayer } },
-        { true,  true,  4, { L::gridLayer1, L::analyserLayer, L::fadeLayer, L::gridLayer0 } },
-        { true,  false, 2, { L::analyserLayer, L::gridLayer2 } },
-        { true,  true,  4, { L::analyserLayer, L::gridLayer1, L::fadeLayer, L::gridLayer0 } },
-        { false, true,  2, { L::analyserLayer, L::fadeLayer } },
-        { true,  false, 2, { L::analyserLayer, L::gridLayer0 } },
-    }};
+const std::array<LayoutRow, VT_FFT_AnalyserView::numLayouts> layouts { {
+    // clang-format off
+    { false, false, 1, { L::analyserLayer } },
+    { true,  false, 2, { L::gridLayer2, L::analyserLayer } },
+    { true,  true,  4, { L::gridLayer1, L::analyserLayer, L::fadeLayer, L::gridLayer0 } },
+    { true,  false, 2, { L::analyserLayer, L::gridLayer2 } },
+    { true,  true,  4, { L::analyserLayer, L::gridLayer1, L::fadeLayer, L::gridLayer0 } },
+    { false, true,  2, { L::analyserLayer, L::fadeLayer } },
+    { true,  false, 2, { L::analyserLayer, L::gridLayer0 } },
+    // clang-format on
+} };
 
-    const LayoutRow* rowOf (int layout)
-    {
-        return isPositiveAndBelow (layout, VT_FFT_AnalyserView::numLayouts) ? &layouts[(size_t) layout] : nullptr;
-    }
+const LayoutRow* rowOf (int layout)
+{
+    return isPositiveAndBelow (layout, VT_FFT_AnalyserView::numLayouts) ? &layouts[(size_t) layout] : nullptr;
+}
 }
 
 VT_FFT_AnalyserView::VT_FFT_AnalyserView (VT_FFT_Processor& processor, int initialLayout,
@@ -75,8 +77,7 @@ void VT_FFT_AnalyserView::visibilityChanged()
         }
         else
         {
-            attachTicks ([this]
-            {
+            attachTicks ([this] {
                 analyser->update();
                 repaint (0, 0, getWidth(), getHeight());
             });
@@ -117,11 +118,11 @@ void VT_FFT_AnalyserView::paintLayer (Graphics& g, Layer layer)
 {
     switch (layer)
     {
-        case gridLayer0:    grid->paint (g, 0); break;
-        case gridLayer1:    grid->paint (g, 1); break;
-        case gridLayer2:    grid->paint (g, 2); break;
+        case gridLayer0: grid->paint (g, 0); break;
+        case gridLayer1: grid->paint (g, 1); break;
+        case gridLayer2: grid->paint (g, 2); break;
         case analyserLayer: analyser->paint (g); break;
-        case fadeLayer:     paintEdgeFade (g); break;
+        case fadeLayer: paintEdgeFade (g); break;
     }
 }
 
@@ -144,9 +145,9 @@ void VT_FFT_AnalyserView::setDepth (const float& depth)
     analyser->setDepth (bounded);
 }
 
-void VT_FFT_AnalyserView::setTilt (const float& dBPerOctave)   { analyser->setTilt (dBPerOctave); }
-void VT_FFT_AnalyserView::setSpeed (const float& speed)        { analyser->setSpeed (speed); }
-void VT_FFT_AnalyserView::setFftSizeIndex (const int& index)   { analyser->setFftSizeIndex (index); }
-void VT_FFT_AnalyserView::setActive (const bool& on)           { analyser->setActive (on); }
+void VT_FFT_AnalyserView::setTilt (const float& dBPerOctave) { analyser->setTilt (dBPerOctave); }
+void VT_FFT_AnalyserView::setSpeed (const float& speed) { analyser->setSpeed (speed); }
+void VT_FFT_AnalyserView::setFftSizeIndex (const int& index) { analyser->setFftSizeIndex (index); }
+void VT_FFT_AnalyserView::setActive (const bool& on) { analyser->setActive (on); }
 
 } // namespace juce

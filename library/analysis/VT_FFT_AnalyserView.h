@@ -23,7 +23,14 @@ class VT_FFT_AnalyserView : public Component
 {
 public:
     /** Layers a layout paints after the background. */
-    enum Layer { gridLayer0, gridLayer1, gridLayer2, analyserLayer, fadeLayer };
+    enum Layer
+    {
+        gridLayer0,
+        gridLayer1,
+        gridLayer2,
+        analyserLayer,
+        fadeLayer
+    };
     static constexpr int numLayouts = 7;
 
     /** A null analyser or grid gets the standard one. */
@@ -50,23 +57,32 @@ public:
     void setFftSizeIndex (const int& index);
     void setActive (const bool& on);
 
-    void setLayout (int newLayout)                 { layout = newLayout; resized(); repaint(); }
-    int getLayout() const noexcept                 { return layout; }
-    void setBackgroundColour (Colour c)            { backgroundColour = c; repaint(); }
+    void setLayout (int newLayout)
+    {
+        layout = newLayout;
+        resized();
+        repaint();
+    }
+    int getLayout() const noexcept { return layout; }
+    void setBackgroundColour (Colour c)
+    {
+        backgroundColour = c;
+        repaint();
+    }
 
     /** Replaces the default frame step; taken when the ticks are next attached. */
     std::function<void()> onVBlank;
 
-    VT_FFT_Analyser& getAnalyser() noexcept        { return *analyser; }
-    VT_FFT_AnalyserGrid& getGrid() noexcept        { return *grid; }
-    VT_FFT_EdgeFade& getEdgeFade() noexcept        { return edgeFade; }
-    bool isAttached() const noexcept               { return attached; }
+    VT_FFT_Analyser& getAnalyser() noexcept { return *analyser; }
+    VT_FFT_AnalyserGrid& getGrid() noexcept { return *grid; }
+    VT_FFT_EdgeFade& getEdgeFade() noexcept { return edgeFade; }
+    bool isAttached() const noexcept { return attached; }
 
 protected:
     /** Starts calling step once per display frame. */
     virtual void attachTicks (std::function<void()> step);
     virtual void detachTicks();
-    virtual void paintEdgeFade (Graphics& g)       { edgeFade.paint (g, backgroundColour); }
+    virtual void paintEdgeFade (Graphics& g) { edgeFade.paint (g, backgroundColour); }
 
 private:
     void paintLayer (Graphics& g, Layer layer);

@@ -14,7 +14,11 @@ struct VT_FFT_EdgeFade
     int width = 0, height = 0;
     bool bottom = false, top = false, left = true, right = true;
 
-    void setSize (int w, int h) noexcept   { width = w; height = h; }
+    void setSize (int w, int h) noexcept
+    {
+        width = w;
+        height = h;
+    }
 
     /** Sides in the order left, top, right, bottom; each only when enabled. */
     void paint (Graphics& g, Colour c) const;

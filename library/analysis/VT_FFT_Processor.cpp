@@ -5,9 +5,9 @@ namespace juce
 
 namespace
 {
-    // Holds a whole frame of the largest size plus a block, so overlap 1 at
-    // 65536 points can gather its hop.
-    int fifoSizeFor (int maxBlockSize)    { return 2 * 65536 + jmax (1, maxBlockSize); }
+// Holds a whole frame of the largest size plus a block, so overlap 1 at
+// 65536 points can gather its hop.
+int fifoSizeFor (int maxBlockSize) { return 2 * 65536 + jmax (1, maxBlockSize); }
 }
 
 int VT_FFT_Processor::stageIndexFor (int index) noexcept
@@ -133,7 +133,10 @@ void VT_FFT_Processor::timerCallback()
 
 void VT_FFT_Processor::setOverlapCode (int code)
 {
-    const auto bounded = code >= 16 ? 16 : code >= 8 ? 8 : code >= 4 ? 4 : code >= 2 ? 2 : 1;
+    const auto bounded = code >= 16 ? 16 : code >= 8 ? 8
+                                       : code >= 4   ? 4
+                                       : code >= 2   ? 2
+                                                     : 1;
 
     // Every built stage gets its slots before any thread reads the new code.
     for (auto& stage : stages)
@@ -188,7 +191,7 @@ bool VT_FFT_Processor::analysisStep() noexcept
         resetNow (false);
 
     auto& stage = getCurrentStage();
-    const auto code = overlapCode.load();   // read once: the hop and the routine must agree
+    const auto code = overlapCode.load(); // read once: the hop and the routine must agree
     const auto hop = stage.getHopFor (code);
     const auto ready = fifo.getNumReady();
 
@@ -203,9 +206,9 @@ bool VT_FFT_Processor::analysisStep() noexcept
     switch (jmin (code, stage.getFftSize()))
     {
         case 16: stage.processOverlap16 (start1, size1, start2, size2); break;
-        case 8:  stage.processOverlap8 (start1, size1, start2, size2); break;
-        case 4:  stage.processOverlap4 (start1, size1, start2, size2); break;
-        case 2:  stage.processOverlap2 (start1, size1, start2, size2); break;
+        case 8: stage.processOverlap8 (start1, size1, start2, size2); break;
+        case 4: stage.processOverlap4 (start1, size1, start2, size2); break;
+        case 2: stage.processOverlap2 (start1, size1, start2, size2); break;
         default: stage.processOverlap1 (start1, size1, start2, size2); break;
     }
 

@@ -50,27 +50,27 @@ public:
     // Message thread.
     /** Starts or stops the thread on the next tick of a 1000 ms timer. */
     void setActive (bool shouldBeActive);
-    bool isActive() const noexcept                { return active.load(); }
+    bool isActive() const noexcept { return active.load(); }
 
     /** Builds the size's stage the first time it is selected. */
     void setFftSizeIndex (int index);
-    int getFftSizeIndex() const noexcept          { return fftSizeIndex.load(); }
-    int getFftSize() const noexcept               { return fftSizeForOrder (fftSizeIndex.load()); }
+    int getFftSizeIndex() const noexcept { return fftSizeIndex.load(); }
+    int getFftSize() const noexcept { return fftSizeForOrder (fftSizeIndex.load()); }
 
     /** 1, 2, 4, 8 or 16 overlapping frames; other values go to the next lower
         of these (at least 1). A stage never uses more frames than samples. */
     void setOverlapCode (int code);
-    int getOverlapCode() const noexcept           { return overlapCode.load(); }
+    int getOverlapCode() const noexcept { return overlapCode.load(); }
 
     /** One of the eight windowing methods, 0..7 (clamped). */
     void setWindowIndex (int index) noexcept;
-    int getWindowIndex() const noexcept           { return windowIndex.load(); }
+    int getWindowIndex() const noexcept { return windowIndex.load(); }
 
-    void setSampleRate (double newRate) noexcept  { sampleRate.store (newRate); }
-    float getSampleRate() const noexcept          { return (float) sampleRate.load(); }
+    void setSampleRate (double newRate) noexcept { sampleRate.store (newRate); }
+    float getSampleRate() const noexcept { return (float) sampleRate.load(); }
 
-    int getNumGroups() const noexcept             { return (int) fifoBuffers.size(); }
-    int getChannelConfig() const noexcept         { return channelConfig; }
+    int getNumGroups() const noexcept { return (int) fifoBuffers.size(); }
+    int getChannelConfig() const noexcept { return channelConfig; }
 
     /** While the thread runs: the current stage's newest spectra (see
         VT_FFT_Stage::getSpectrum). Otherwise false, and out is untouched. */
@@ -82,9 +82,9 @@ public:
     void resetAll();
 
     /** The stage of an index (clamped), or nullptr while its size was never selected. */
-    VT_FFT_Stage* getStage (int index) noexcept   { return builtStages[(size_t) jlimit (0, numStages - 1, index)].load (std::memory_order_acquire); }
+    VT_FFT_Stage* getStage (int index) noexcept { return builtStages[(size_t) jlimit (0, numStages - 1, index)].load (std::memory_order_acquire); }
     /** The stage of the selected size: always built. */
-    VT_FFT_Stage& getCurrentStage() noexcept      { return *getStage (stageIndexFor (fftSizeIndex.load())); }
+    VT_FFT_Stage& getCurrentStage() noexcept { return *getStage (stageIndexFor (fftSizeIndex.load())); }
 
     void timerCallback() override;
 
@@ -102,8 +102,8 @@ private:
     void buildStage (int index);
 
     std::atomic<bool> active { false };
-    std::array<std::unique_ptr<VT_FFT_Stage>, numStages> stages;       // the selecting thread's
-    std::array<std::atomic<VT_FFT_Stage*>, numStages> builtStages {};  // what other threads read
+    std::array<std::unique_ptr<VT_FFT_Stage>, numStages> stages;      // the selecting thread's
+    std::array<std::atomic<VT_FFT_Stage*>, numStages> builtStages {}; // what other threads read
     std::atomic<int> overlapCode { 2 };
     std::atomic<int> fftSizeIndex { 8 };
     std::atomic<int> windowIndex { (int) dsp::WindowingFunction<float>::hann };

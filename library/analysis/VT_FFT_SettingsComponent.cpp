@@ -6,14 +6,18 @@ namespace juce
 
 namespace
 {
-    struct RotarySpec { double min, max, step; const char* suffix; };
+struct RotarySpec
+{
+    double min, max, step;
+    const char* suffix;
+};
 
-    void setUpRotary (Slider& s, RotarySpec spec)
-    {
-        s.setSliderStyle (Slider::RotaryHorizontalVerticalDrag);
-        s.setRange (spec.min, spec.max, spec.step);
-        s.setTextValueSuffix (spec.suffix);
-    }
+void setUpRotary (Slider& s, RotarySpec spec)
+{
+    s.setSliderStyle (Slider::RotaryHorizontalVerticalDrag);
+    s.setRange (spec.min, spec.max, spec.step);
+    s.setTextValueSuffix (spec.suffix);
+}
 }
 
 VT_FFT_SettingsComponent::VT_FFT_SettingsComponent (VtParamsManager& store, Indices b, int scaleIdx, bool withChannelButtons)
@@ -144,8 +148,7 @@ void VT_FFT_SettingsComponent::resized()
 {
     readScale();
     const auto a = scale / designScale;
-    auto box = [a] (float x, float y, float w, float h)
-    {
+    auto box = [a] (float x, float y, float w, float h) {
         return Rectangle<int> ((int) (x * a), (int) (y * a), (int) (w * a), (int) (h * a));
     };
 
@@ -210,8 +213,7 @@ void VT_FFT_SettingsWindow::closeButtonPressed()
     // Deleting the window inside its own key or button callback would pull the
     // component out from under the code still running; it goes once that returns.
     setVisible (false);
-    MessageManager::callAsync ([safe = Component::SafePointer<VT_FFT_SettingsWindow> (this)]
-    {
+    MessageManager::callAsync ([safe = Component::SafePointer<VT_FFT_SettingsWindow> (this)] {
         delete safe.getComponent();
     });
 }

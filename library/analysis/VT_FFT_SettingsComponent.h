@@ -38,20 +38,20 @@ public:
     /** The panel's size at a GUI scale. */
     static Rectangle<int> getSizeForScale (float scale);
     /** The last good scale read from the store. */
-    float getScale() const noexcept          { return scale; }
+    float getScale() const noexcept { return scale; }
 
     //==============================================================================
-    void writePower (bool on)                { write (bound.power, on, false); }
-    void writeFftSizeIndex (int index)       { write (bound.fftSizeIndex, index, false); }
-    void writeSpeed (float speed)            { write (bound.speed, (double) speed, false); }
-    void writeBarsStyle (bool bars)          { write (bound.barsStyle, bars, false); }
-    void writeDepth (float depth)            { write (bound.depth, (double) depth, false); }
-    void writeTilt (float tilt)              { write (bound.tilt, (double) tilt, false); }
-    void writeChannels (int mode)            { write (bound.channels, mode, true); }
+    void writePower (bool on) { write (bound.power, on, false); }
+    void writeFftSizeIndex (int index) { write (bound.fftSizeIndex, index, false); }
+    void writeSpeed (float speed) { write (bound.speed, (double) speed, false); }
+    void writeBarsStyle (bool bars) { write (bound.barsStyle, bars, false); }
+    void writeDepth (float depth) { write (bound.depth, (double) depth, false); }
+    void writeTilt (float tilt) { write (bound.tilt, (double) tilt, false); }
+    void writeChannels (int mode) { write (bound.channels, mode, true); }
 
-    ToggleButton& getPowerButton() noexcept  { return powerButton; }
+    ToggleButton& getPowerButton() noexcept { return powerButton; }
     Slider& getRotary (int number);
-    Component& getBelowRotary2() noexcept    { return belowRotary2; }
+    Component& getBelowRotary2() noexcept { return belowRotary2; }
     TextButton* getBottomButton (int number);
 
 private:
@@ -84,7 +84,7 @@ public:
     bool keyPressed (const KeyPress& key) override;
     void closeButtonPressed() override;
 
-    VT_FFT_SettingsComponent& getPanel() noexcept  { return panel; }
+    VT_FFT_SettingsComponent& getPanel() noexcept { return panel; }
 
 private:
     VT_FFT_SettingsComponent panel;

@@ -8,8 +8,7 @@ namespace juce
 
 VT_FFT_Stage::VT_FFT_Stage (int fftOrder, const std::atomic<int>& code, const BufferList& fifo,
                             const std::atomic<bool>* silent, int config)
-    : size (1 << fftOrder), fft (fftOrder), overlapCode (code), channelConfig (config),
-      fifoBuffers (fifo), fifoSilent (silent)
+    : size (1 << fftOrder), fft (fftOrder), overlapCode (code), channelConfig (config), fifoBuffers (fifo), fifoSilent (silent)
 {
     for (int w = 0; w < numWindows; ++w)
     {
@@ -124,8 +123,7 @@ bool VT_FFT_Stage::getSpectrum (BufferList& out, int mode)
     {
         if ((state & newBit) == 0)
             return false;
-    }
-    while (! exchange.compare_exchange_weak (state, (state & frontBit) | readingBit, std::memory_order_acq_rel));
+    } while (! exchange.compare_exchange_weak (state, (state & frontBit) | readingBit, std::memory_order_acq_rel));
 
     const auto& front = work[(size_t) (state & frontBit)];
     const auto bins = size / 2;
@@ -152,11 +150,15 @@ bool VT_FFT_Stage::getSpectrum (BufferList& out, int mode)
 
         switch (mode)
         {
-            case 0:  FloatVectorOperations::max (y, l, r, n); break;
-            case 1:  FloatVectorOperations::copy (y, l, n); break;
-            case 2:  FloatVectorOperations::copy (y, r, n); break;
-            case 3:  for (int i = 0; i < n; ++i) y[i] = (l[i] + r[i]) * 0.5f; break;
-            default: for (int i = 0; i < n; ++i) y[i] = (l[i] - r[i]) * 0.5f; break;
+            case 0: FloatVectorOperations::max (y, l, r, n); break;
+            case 1: FloatVectorOperations::copy (y, l, n); break;
+            case 2: FloatVectorOperations::copy (y, r, n); break;
+            case 3:
+                for (int i = 0; i < n; ++i) y[i] = (l[i] + r[i]) * 0.5f;
+                break;
+            default:
+                for (int i = 0; i < n; ++i) y[i] = (l[i] - r[i]) * 0.5f;
+                break;
         }
     }
 

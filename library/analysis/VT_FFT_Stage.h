@@ -39,20 +39,20 @@ public:
 
     //==============================================================================
     // Analysis thread. Each consumes one hop of FIFO samples (two regions).
-    void processOverlap1 (int start1, int size1, int start2, int size2) noexcept   { processOverlap (1, start1, size1, start2, size2); }
-    void processOverlap2 (int start1, int size1, int start2, int size2) noexcept   { processOverlap (2, start1, size1, start2, size2); }
-    void processOverlap4 (int start1, int size1, int start2, int size2) noexcept   { processOverlap (4, start1, size1, start2, size2); }
-    void processOverlap8 (int start1, int size1, int start2, int size2) noexcept   { processOverlap (8, start1, size1, start2, size2); }
-    void processOverlap16 (int start1, int size1, int start2, int size2) noexcept  { processOverlap (16, start1, size1, start2, size2); }
+    void processOverlap1 (int start1, int size1, int start2, int size2) noexcept { processOverlap (1, start1, size1, start2, size2); }
+    void processOverlap2 (int start1, int size1, int start2, int size2) noexcept { processOverlap (2, start1, size1, start2, size2); }
+    void processOverlap4 (int start1, int size1, int start2, int size2) noexcept { processOverlap (4, start1, size1, start2, size2); }
+    void processOverlap8 (int start1, int size1, int start2, int size2) noexcept { processOverlap (8, start1, size1, start2, size2); }
+    void processOverlap16 (int start1, int size1, int start2, int size2) noexcept { processOverlap (16, start1, size1, start2, size2); }
 
     /** Samples consumed per step at an overlap code, and at the engine's current one. */
-    int getHopFor (int code) const noexcept     { return size / slotsFor (code); }
+    int getHopFor (int code) const noexcept { return size / slotsFor (code); }
 
     /** Builds the slots an overlap code needs; call before the code is used. The
         thread that selects sizes and overlaps, never the analysis thread. */
     void ensureSlots (int code);
-    int getNumSlotsBuilt() const noexcept       { return slots.getNumBuilt(); }
-    int getHop() const noexcept                 { return getHopFor (overlapCode.load()); }
+    int getNumSlotsBuilt() const noexcept { return slots.getNumBuilt(); }
+    int getHop() const noexcept { return getHopFor (overlapCode.load()); }
 
     /** Clears the slots and the buffers being written, and withdraws the last
         unread spectra. Analysis thread, or any thread while it is stopped. */
@@ -70,17 +70,22 @@ public:
         call, or for an unknown mode; out is then untouched. */
     bool getSpectrum (BufferList& out, int displayMode);
 
-    int getFftSize() const noexcept                    { return size; }
-    int getNumGroups() const noexcept                  { return (int) work[0].size(); }
+    int getFftSize() const noexcept { return size; }
+    int getNumGroups() const noexcept { return (int) work[0].size(); }
     int getSlotWritePosition (int slot) const noexcept { return slots.getWritePosition (slot); }
-    const Array<float>& getWindow (int index) const    { return windows[(size_t) jlimit (0, numWindows - 1, index)]; }
+    const Array<float>& getWindow (int index) const { return windows[(size_t) jlimit (0, numWindows - 1, index)]; }
 
 private:
-    enum : int { frontBit = 1, newBit = 2, readingBit = 4 };
+    enum : int
+    {
+        frontBit = 1,
+        newBit = 2,
+        readingBit = 4
+    };
 
     void processOverlap (int code, int start1, int size1, int start2, int size2) noexcept;
     void publish() noexcept;
-    int slotsFor (int code) const noexcept;   // also bounded by the slots built
+    int slotsFor (int code) const noexcept; // also bounded by the slots built
     bool isStereo (int group) const noexcept;
 
     const int size;

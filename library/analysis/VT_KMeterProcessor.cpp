@@ -57,7 +57,7 @@ void VT_KMeterProcessor::writeWeighted (const AudioBuffer<float>& block, const V
     }
 
     for (const auto& [start, size, offset] : { std::tuple<int, int, int> { r.start1, r.size1, 0 },
-                                              std::tuple<int, int, int> { r.start2, r.size2, r.size1 } })
+                                               std::tuple<int, int, int> { r.start2, r.size2, r.size1 } })
     {
         if (size <= 0)
             continue;

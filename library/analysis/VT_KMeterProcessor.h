@@ -26,7 +26,7 @@ public:
     const AudioBuffer<float>& getKOutputBuffer() const noexcept { return *kResult; }
     int getWindowLength() const noexcept { return windowLength; }
     /** How many hops one result spans. */
-    int getNumWindows() const noexcept   { return hopSize > 0 ? windowLength / hopSize : 0; }
+    int getNumWindows() const noexcept { return hopSize > 0 ? windowLength / hopSize : 0; }
 
 private:
     AbstractFifo fifo { 1 };

@@ -43,7 +43,12 @@ public:
     void visibilityChanged() override;
 
 private:
-    enum class Kind { single, perChannel, several };
+    enum class Kind
+    {
+        single,
+        perChannel,
+        several
+    };
 
     VT_DspProcessor* source = nullptr;
     std::vector<VT_DspProcessor*> sources;

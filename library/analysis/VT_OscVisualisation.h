@@ -35,15 +35,20 @@ public:
     void resized() override;
     void paint (Graphics&) override;
 
-    void setClipLevel (float level)                   { clipLevel = level; }
-    void setColours (Colour background, Colour line)  { backgroundColour = background; traceColour = line; repaint(); }
+    void setClipLevel (float level) { clipLevel = level; }
+    void setColours (Colour background, Colour line)
+    {
+        backgroundColour = background;
+        traceColour = line;
+        repaint();
+    }
     void setGains (const std::vector<float>& perPoint);
 
     const std::vector<float>& getValues() const noexcept { return values; }
-    const Path& getTrace() const noexcept                { return trace; }
-    float getLineScale() const noexcept                  { return lineScale; }
-    SparkleOverlay* getSparkle() const noexcept          { return sparkle.get(); }
-    bool isRunning() const noexcept                      { return vblank != nullptr; }
+    const Path& getTrace() const noexcept { return trace; }
+    float getLineScale() const noexcept { return lineScale; }
+    SparkleOverlay* getSparkle() const noexcept { return sparkle.get(); }
+    bool isRunning() const noexcept { return vblank != nullptr; }
 
 private:
     float clipLevel = 0.9f;

@@ -41,7 +41,7 @@ void VT_PeakProcessorStereo::pushChannel (const AudioBuffer<float>& block, int& 
     // Per-channel FIFOs share one storage, so silence is written as zeros
     // rather than tracked with the storage's single clear flag.
     for (const auto& [start, size, offset] : { std::tuple<int, int, int> { r.start1, r.size1, 0 },
-                                              std::tuple<int, int, int> { r.start2, r.size2, r.size1 } })
+                                               std::tuple<int, int, int> { r.start2, r.size2, r.size1 } })
     {
         if (size <= 0)
             continue;

@@ -34,7 +34,7 @@ public:
         armed.store (false);
     }
 
-    bool isArmed() const noexcept   { return armed.load(); }
+    bool isArmed() const noexcept { return armed.load(); }
 
 private:
     std::atomic<bool> armed { false };

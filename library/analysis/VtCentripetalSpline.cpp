@@ -26,10 +26,7 @@ float VtCentripetalSpline::Segment::at (float x) const noexcept
 
     const auto t = (x - x1) / (x2 - x1);
     const auto t2 = t * t, t3 = t2 * t;
-    const auto y = (2.0f * t3 - 3.0f * t2 + 1.0f) * y1
-                 + (t3 - 2.0f * t2 + t) * tangent1
-                 + (3.0f * t2 - 2.0f * t3) * y2
-                 + (t3 - t2) * tangent2;
+    const auto y = (2.0f * t3 - 3.0f * t2 + 1.0f) * y1 + (t3 - 2.0f * t2 + t) * tangent1 + (3.0f * t2 - 2.0f * t3) * y2 + (t3 - t2) * tangent2;
 
     return std::isnan (y) ? y1 : y;
 }
@@ -80,7 +77,8 @@ float VtCentripetalSpline::at (Point<float> p0, Point<float> p1, Point<float> p2
                                float x, float alpha, bool fastPower) noexcept
 {
     return Segment (p0, p1, p2, p3, distance (p0, p1, alpha, fastPower), distance (p1, p2, alpha, fastPower),
-                    distance (p2, p3, alpha, fastPower)).at (x);
+                    distance (p2, p3, alpha, fastPower))
+        .at (x);
 }
 
 } // namespace juce

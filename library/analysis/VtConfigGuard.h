@@ -23,7 +23,10 @@ public:
     struct Scoped
     {
         Scoped (VtConfigGuard& g, bool wait) : guard (g), entered (wait ? (g.enter(), true) : g.tryEnter()) {}
-        ~Scoped()  { if (entered) guard.exit(); }
+        ~Scoped()
+        {
+            if (entered) guard.exit();
+        }
 
         VtConfigGuard& guard;
         const bool entered;
@@ -33,7 +36,7 @@ public:
 
 private:
     std::atomic<Thread::ThreadID> owner { nullptr };
-    int depth = 0;   // only the owner touches it
+    int depth = 0; // only the owner touches it
 };
 
 } // namespace juce

@@ -7,10 +7,13 @@ namespace juce
 {
 
 #if JUCE_LINUX || JUCE_BSD
-VtDataReadySignal::VtDataReadySignal()   { sem_init (&semaphore, 0, 0); }
-VtDataReadySignal::~VtDataReadySignal()  { sem_destroy (&semaphore); }
+VtDataReadySignal::VtDataReadySignal()
+{
+    sem_init (&semaphore, 0, 0);
+}
+VtDataReadySignal::~VtDataReadySignal() { sem_destroy (&semaphore); }
 
-void VtDataReadySignal::wake() noexcept  { sem_post (&semaphore); }
+void VtDataReadySignal::wake() noexcept { sem_post (&semaphore); }
 
 void VtDataReadySignal::timedWait (int milliseconds) noexcept
 {
@@ -27,7 +30,7 @@ void VtDataReadySignal::timedWait (int milliseconds) noexcept
 #else
 VtDataReadySignal::VtDataReadySignal() = default;
 VtDataReadySignal::~VtDataReadySignal() = default;
-void VtDataReadySignal::wake() noexcept                       { event.signal(); }
+void VtDataReadySignal::wake() noexcept { event.signal(); }
 void VtDataReadySignal::timedWait (int milliseconds) noexcept { event.wait (milliseconds); }
 #endif
 

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #if JUCE_LINUX || JUCE_BSD
- #include <semaphore.h>
+#include <semaphore.h>
 #endif
 
 namespace juce
@@ -42,11 +42,11 @@ public:
 
 private:
     std::atomic<bool> sleeping { false };
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     sem_t semaphore;
-   #else
+#else
     WaitableEvent event;
-   #endif
+#endif
     void timedWait (int milliseconds) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (VtDataReadySignal)

@@ -15,7 +15,7 @@ public:
     /** offset: shift of the halo; spread: its width in pixels; inset: how far it
         reaches inside; enabled: whether it is drawn. */
     void setSettings (int offset, int spread, int inset, bool enabled);
-    int getSpread() const noexcept  { return spread; }
+    int getSpread() const noexcept { return spread; }
     bool isEnabled() const noexcept { return enabled; }
 
     void paint (Graphics&) override;

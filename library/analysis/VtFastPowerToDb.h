@@ -30,7 +30,7 @@ inline float vtFastPowerToDb (float power, float silenceDb) noexcept
     const auto t = (m - 1.0f) / (m + 1.0f);
     const auto t2 = t * t;
     const auto lnM = 2.0f * t * (1.0f + t2 * (1.0f / 3.0f + t2 * (0.2f + t2 * (1.0f / 7.0f + t2 * (1.0f / 9.0f)))));
-    const auto db = 4.34294482f * (exponent * 0.693147181f + lnM);   // never below -383 dB
+    const auto db = 4.34294482f * (exponent * 0.693147181f + lnM); // never below -383 dB
 
     // Zero, negative, infinite and NaN powers select silence, without a branch.
     const auto asInt = (int32) bits;

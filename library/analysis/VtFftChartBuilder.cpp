@@ -9,21 +9,27 @@ namespace juce
 
 namespace
 {
-    constexpr float riseFactor = 0.5f;              // a rising level goes halfway each frame
-    constexpr float filledCurveFloorScale = 2.1f;   // the filled curve closes well below the floor line
-    constexpr int silentFramesBeforeDecay = 20;
-    constexpr float silenceThreshold = 1.0e-5f;
+constexpr float riseFactor = 0.5f;            // a rising level goes halfway each frame
+constexpr float filledCurveFloorScale = 2.1f; // the filled curve closes well below the floor line
+constexpr int silentFramesBeforeDecay = 20;
+constexpr float silenceThreshold = 1.0e-5f;
 
-    // Smoothing of the correlation per frame: slow when it grows, faster when it
-    // falls back or changes sign.
-    const float correlationFall = 1.0f - std::exp (-20.0f / 90.0f);
-    const float correlationRise = 1.0f - std::exp (-20.0f / 300.0f);
+// Smoothing of the correlation per frame: slow when it grows, faster when it
+// falls back or changes sign.
+const float correlationFall = 1.0f - std::exp (-20.0f / 90.0f);
+const float correlationRise = 1.0f - std::exp (-20.0f / 300.0f);
 
-    template <typename T>
-    T relaxed (const std::atomic<T>& a) noexcept   { return a.load (std::memory_order_relaxed); }
+template <typename T>
+T relaxed (const std::atomic<T>& a) noexcept
+{
+    return a.load (std::memory_order_relaxed);
+}
 
-    template <typename T>
-    void setRelaxed (std::atomic<T>& a, T v) noexcept   { a.store (v, std::memory_order_relaxed); }
+template <typename T>
+void setRelaxed (std::atomic<T>& a, T v) noexcept
+{
+    a.store (v, std::memory_order_relaxed);
+}
 }
 
 //==============================================================================
@@ -129,7 +135,7 @@ void VtFftChartBuilder::updateTiltTransform()
     const auto x1k = (float) roundToInt (std::log (1000.0f / minFrequency) * xScale);
 
     tiltTransform = (std::isfinite (c) && std::isfinite (x1k)) ? AffineTransform (1.0f, 0.0f, 0.0f, c, 1.0f, -c * x1k)
-                                                                 : AffineTransform();
+                                                               : AffineTransform();
 }
 
 void VtFftChartBuilder::updateLayout()
@@ -205,9 +211,9 @@ void VtFftChartBuilder::installFrameFunction (int mode)
 {
     switch (mode)
     {
-        case filledCurve:        frameFunction = [this] (std::vector<AudioBuffer<float>>& f) { drawFilledCurve (f); }; break;
-        case stereoCorrelation:  frameFunction = [this] (std::vector<AudioBuffer<float>>&) { drawCorrelation(); }; break;
-        default:                 frameFunction = [this, mode] (std::vector<AudioBuffer<float>>& f) { drawColumnPipeline (f, mode); }; break;
+        case filledCurve: frameFunction = [this] (std::vector<AudioBuffer<float>>& f) { drawFilledCurve (f); }; break;
+        case stereoCorrelation: frameFunction = [this] (std::vector<AudioBuffer<float>>&) { drawCorrelation(); }; break;
+        default: frameFunction = [this, mode] (std::vector<AudioBuffer<float>>& f) { drawColumnPipeline (f, mode); }; break;
     }
 }
 
@@ -478,8 +484,7 @@ bool VtFftChartBuilder::beginFrame()
 
 bool VtFftChartBuilder::groupSized (int group) const noexcept
 {
-    return (int) points[(size_t) group].size() == (int) pointXs.size()
-        && (int) columns[(size_t) group].size() >= numColumns;
+    return (int) points[(size_t) group].size() == (int) pointXs.size() && (int) columns[(size_t) group].size() >= numColumns;
 }
 
 bool VtFftChartBuilder::groupReadable (const std::vector<AudioBuffer<float>>& frame, int group) const noexcept
@@ -661,8 +666,7 @@ void VtFftChartBuilder::drawColumnPipeline (std::vector<AudioBuffer<float>>& fra
         auto& cols = columns[(size_t) g];
         int bin = 0;
 
-        runColumnPipeline (g, mode, true, [&] (int c)
-        {
+        runColumnPipeline (g, mode, true, [&] (int c) {
             const auto binsHere = columnBinCounts[(size_t) c];
             const auto peak = FloatVectorOperations::findMinimum (rows + bin, binsHere);
             bin += binsHere;
@@ -681,18 +685,15 @@ void VtFftChartBuilder::drawCorrelation()
     if (stats.crossSpectrum == nullptr || stats.leftPower == nullptr || stats.rightPower == nullptr)
         return;
 
-    const auto hasTable = [this] (const VtFftProcessor::BufferList& list, int g)
-    {
-        return isPositiveAndBelow (g, (int) list.size()) && list[(size_t) g].getNumChannels() > 0
-            && list[(size_t) g].getNumSamples() >= tableBins;
+    const auto hasTable = [this] (const VtFftProcessor::BufferList& list, int g) {
+        return isPositiveAndBelow (g, (int) list.size()) && list[(size_t) g].getNumChannels() > 0 && list[(size_t) g].getNumSamples() >= tableBins;
     };
 
     const auto h = relaxed (height), areaTop = relaxed (top);
 
     for (int g = 0; g < numGroups; ++g)
     {
-        if (! groupVisible[(size_t) g] || ! groupSized (g)
-            || ! hasTable (*stats.crossSpectrum, g) || ! hasTable (*stats.leftPower, g) || ! hasTable (*stats.rightPower, g))
+        if (! groupVisible[(size_t) g] || ! groupSized (g) || ! hasTable (*stats.crossSpectrum, g) || ! hasTable (*stats.leftPower, g) || ! hasTable (*stats.rightPower, g))
             continue;
 
         // The statistics hold bin b at entry b - 1; bin 0 reads as bin 1.
@@ -703,8 +704,7 @@ void VtFftChartBuilder::drawCorrelation()
         auto& silent = silentFrames[(size_t) g];
         int bin = 0;
 
-        runColumnPipeline (g, stereoCorrelation, false, [&] (int c)
-        {
+        runColumnPipeline (g, stereoCorrelation, false, [&] (int c) {
             double x = 0.0, a = 0.0, b = 0.0;
 
             for (int i = 0; i < columnBinCounts[(size_t) c]; ++i, ++bin)
@@ -739,7 +739,6 @@ void VtFftChartBuilder::drawCorrelation()
 
             return (1.0f - qc) * h * 0.5f + areaTop;
         });
-
     }
 }
 

@@ -61,7 +61,7 @@ public:
     // VtFftChartBuilderInterface
     void prepare (int sampleRate, int fftSize, int groups) override;
     void setGroupVisible (int group, bool visible) override;
-    void drawFrame (std::vector<AudioBuffer<float>>& frame) override   { frameFunction (frame); }
+    void drawFrame (std::vector<AudioBuffer<float>>& frame) override { frameFunction (frame); }
     Geometry getGeometry() const noexcept override;
 
     //==============================================================================
@@ -70,7 +70,7 @@ public:
 
     /** Modes outside 0..4 are not stored: the previous mode and its frame body stay. */
     void setDisplayMode (int mode);
-    int getDisplayMode() const noexcept              { return displayMode.load(); }
+    int getDisplayMode() const noexcept { return displayMode.load(); }
 
     /** Ignored unless 0 < min < max and both are finite. */
     void setFrequencyRange (float min, float max);
@@ -88,7 +88,7 @@ public:
     void setBarWidth (float requestedWidth);
 
     bool isGroupVisible (int group) const noexcept;
-    bool isHoldOn() const noexcept                   { return hold.load(); }
+    bool isHoldOn() const noexcept { return hold.load(); }
 
     void updateHoldFunction();
     void updateBallistics();
@@ -99,7 +99,7 @@ public:
     void updateFallFactor();
 
     /** Pixel column of a bin (bin 0 counts as 0.5). */
-    int binToX (int bin) const noexcept            { return binToXFractional (bin == 0 ? 0.5 : (double) bin); }
+    int binToX (int bin) const noexcept { return binToXFractional (bin == 0 ? 0.5 : (double) bin); }
 
     /** Empties the engine's FIFO and outputs, puts every curve on the floor line and
         restarts the frame clock. */
@@ -107,41 +107,53 @@ public:
 
     //==============================================================================
     // Forwarders to the engine
-    void setActive (bool shouldBeActive)             { if (engine != nullptr) engine->setActive (shouldBeActive); }
-    void setFftOrder (int order)                     { if (engine != nullptr) engine->setFftOrder (order); }
-    void setProcessingMode (int mode)                { if (engine != nullptr) engine->setProcessingMode (mode); }
+    void setActive (bool shouldBeActive)
+    {
+        if (engine != nullptr) engine->setActive (shouldBeActive);
+    }
+    void setFftOrder (int order)
+    {
+        if (engine != nullptr) engine->setFftOrder (order);
+    }
+    void setProcessingMode (int mode)
+    {
+        if (engine != nullptr) engine->setProcessingMode (mode);
+    }
     void setFilterSpectralPlot (VtFilterSpectralPlot* plot);
     VtFilterSpectralPlot* getFilterSpectralPlot();
-    void consumeFrame()                              { if (engine != nullptr) engine->consumeFrame(); }
+    void consumeFrame()
+    {
+        if (engine != nullptr) engine->consumeFrame();
+    }
 
     /** The clock of the ballistics. */
-    void setClock (const VtClock& newClock)      { clock = &newClock; }
+    void setClock (const VtClock& newClock) { clock = &newClock; }
 
     //==============================================================================
     // What the view paints and tests read
-    int getNumGroups() const noexcept                         { return numGroups; }
-    const Path& getPath (int group) const                     { return paths[(size_t) group]; }
-    const std::vector<Point<float>>& getPoints (int group) const  { return points[(size_t) group]; }
-    const std::vector<Column>& getColumns (int group) const   { return columns[(size_t) group]; }
-    const std::vector<int>& getColumnBinCounts() const noexcept  { return columnBinCounts; }
-    const std::vector<int>& getPointXs() const noexcept       { return pointXs; }
-    float getCorrelation (int group, int column) const        { return correlation[(size_t) group][(size_t) column]; }
-    int getNumColumns() const noexcept                        { return numColumns; }
-    int getLeadingColumns() const noexcept                    { return leadingColumns; }
-    int getSpacing() const noexcept                           { return spacing; }
-    int getNumPoints() const noexcept                         { return (int) numPoints.load(); }
-    float getBarWidth() const noexcept                        { return barWidth; }
-    float getBinWidth() const noexcept                        { return binWidth; }
-    float getBottom() const noexcept                          { return bottom.load (std::memory_order_relaxed); }
-    float getXScale() const noexcept                          { return xScale; }
-    float getFallFactor() const noexcept                      { return fallFactor; }
-    float getReleasePixelsPerSecond() const noexcept          { return releasePixelsPerSecond; }
-    float getElapsed() const noexcept                         { return elapsed; }
-    const AffineTransform& getTiltTransform() const noexcept  { return tiltTransform; }
+    int getNumGroups() const noexcept { return numGroups; }
+    const Path& getPath (int group) const { return paths[(size_t) group]; }
+    const std::vector<Point<float>>& getPoints (int group) const { return points[(size_t) group]; }
+    const std::vector<Column>& getColumns (int group) const { return columns[(size_t) group]; }
+    const std::vector<int>& getColumnBinCounts() const noexcept { return columnBinCounts; }
+    const std::vector<int>& getPointXs() const noexcept { return pointXs; }
+    float getCorrelation (int group, int column) const { return correlation[(size_t) group][(size_t) column]; }
+    int getNumColumns() const noexcept { return numColumns; }
+    int getLeadingColumns() const noexcept { return leadingColumns; }
+    int getSpacing() const noexcept { return spacing; }
+    int getNumPoints() const noexcept { return (int) numPoints.load(); }
+    float getBarWidth() const noexcept { return barWidth; }
+    float getBinWidth() const noexcept { return binWidth; }
+    float getBottom() const noexcept { return bottom.load (std::memory_order_relaxed); }
+    float getXScale() const noexcept { return xScale; }
+    float getFallFactor() const noexcept { return fallFactor; }
+    float getReleasePixelsPerSecond() const noexcept { return releasePixelsPerSecond; }
+    float getElapsed() const noexcept { return elapsed; }
+    const AffineTransform& getTiltTransform() const noexcept { return tiltTransform; }
     VtFilterSpectralPlotGUI* getCurveHolder (int group) const { return curveHolders[group]; }
 
     /** The display functions, applied to every displayed value (new y, previous y). */
-    float applyPointFunction (float newY, float oldY) const   { return pointFunction (newY, oldY); }
+    float applyPointFunction (float newY, float oldY) const { return pointFunction (newY, oldY); }
     float applyReleaseFunction (float newY, float oldY) const { return releaseFunction (newY, oldY); }
 
 private:
@@ -184,7 +196,7 @@ private:
     std::atomic<int> displayMode { filledCurve };
     std::vector<int> columnBinCounts;
     std::vector<int> columnXs;
-    int tableBins = 0;   // bins the column table covers: rows a frame must hold
+    int tableBins = 0; // bins the column table covers: rows a frame must hold
     std::vector<std::vector<Column>> columns;
     std::vector<std::vector<float>> correlation;
     std::vector<std::vector<int>> silentFrames;
@@ -214,7 +226,7 @@ private:
     PointFunction pointFunction;
     PointFunction releaseFunction;
     FrameFunction frameFunction;
-    double lastFrameTime = 0.0;   // a float of the uptime would step 16 ms after 1.5 days
+    double lastFrameTime = 0.0; // a float of the uptime would step 16 ms after 1.5 days
     float elapsed = 0.0f;
     const VtClock* clock = &VtClock::monotonic();
 

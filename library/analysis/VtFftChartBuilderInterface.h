@@ -25,7 +25,7 @@ public:
         float maxLevel = 0.0f;
         float top = 0.0f;
         float height = 0.0f;
-        float bottom = 0.0f;   // pixel row of the floor line, below the area
+        float bottom = 0.0f; // pixel row of the floor line, below the area
     };
 
     virtual ~VtFftChartBuilderInterface() = default;

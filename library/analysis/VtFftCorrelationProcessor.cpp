@@ -145,7 +145,7 @@ void VtFftCorrelationProcessor::applyFftSize()
 void VtFftCorrelationProcessor::applyOverlap()
 {
     const auto n = frameCopy.getNumSamples();
-    const auto k = jlimit (1, n, overlap.load());   // a later smaller size must not leave hop 0
+    const auto k = jlimit (1, n, overlap.load()); // a later smaller size must not leave hop 0
 
     frameSlots.configure (k, { numChannels }, n);
     frameSlots.build (k);
@@ -272,9 +272,9 @@ void VtFftCorrelationProcessor::run()
     {
         switch (analysisStep())
         {
-            case StepResult::paused:          resume.wait (100); break;
-            case StepResult::waitingForData:  dataReady.wait (10); break;
-            case StepResult::processed:       break;
+            case StepResult::paused: resume.wait (100); break;
+            case StepResult::waitingForData: dataReady.wait (10); break;
+            case StepResult::processed: break;
         }
     }
 }

@@ -47,20 +47,20 @@ public:
     /** Also releases a producer or reader that went away from the handshake. */
     void setActive (bool shouldBeActive);
 
-    int getWindowType() const noexcept          { return windowType.load(); }
-    int getFftOrder() const noexcept            { return roundToInt (std::log2 ((double) fftSize.load())); }
-    int getFftSize() const noexcept             { return fftSize.load(); }
-    int getOverlap() const noexcept             { return overlap.load(); }
-    bool isActive() const noexcept              { return active.load(); }
+    int getWindowType() const noexcept { return windowType.load(); }
+    int getFftOrder() const noexcept { return roundToInt (std::log2 ((double) fftSize.load())); }
+    int getFftSize() const noexcept { return fftSize.load(); }
+    int getOverlap() const noexcept { return overlap.load(); }
+    bool isActive() const noexcept { return active.load(); }
 
     /** Applied state, for views and tests. */
-    int getHop() const noexcept                 { return frameSlots.getHop(); }
-    int getNumSlots() const noexcept            { return frameSlots.getNumInUse(); }
-    int getSlotWritePosition (int slot) const   { return frameSlots.getWritePosition (slot); }
-    int getFifoCapacity() const noexcept        { return fifo != nullptr ? fifo->getTotalSize() : 0; }
-    const Array<float>& getWindow() const noexcept  { return window; }
-    int getAppliedFftSize() const noexcept      { return frameCopy.getNumSamples(); }
-    bool isReconfigurationPending() const noexcept  { return reconfigRequested.load(); }
+    int getHop() const noexcept { return frameSlots.getHop(); }
+    int getNumSlots() const noexcept { return frameSlots.getNumInUse(); }
+    int getSlotWritePosition (int slot) const { return frameSlots.getWritePosition (slot); }
+    int getFifoCapacity() const noexcept { return fifo != nullptr ? fifo->getTotalSize() : 0; }
+    const Array<float>& getWindow() const noexcept { return window; }
+    int getAppliedFftSize() const noexcept { return frameCopy.getNumSamples(); }
+    bool isReconfigurationPending() const noexcept { return reconfigRequested.load(); }
 
     //==============================================================================
     /** Audio thread: appends a block; what does not fit is dropped, and nothing
@@ -73,25 +73,30 @@ public:
     bool requestFrame() noexcept;
     /** True once the frame asked for was handed over: getFrame and
         getPublishedHalf may be read until the next requestFrame. */
-    bool isFrameReady() const noexcept          { return ! frameRequested.load (std::memory_order_acquire); }
-    const AudioBuffer<float>& getFrame() const noexcept         { return frameCopy; }
+    bool isFrameReady() const noexcept { return ! frameRequested.load (std::memory_order_acquire); }
+    const AudioBuffer<float>& getFrame() const noexcept { return frameCopy; }
     const AudioBuffer<float>& getPublishedHalf() const noexcept { return *published.load (std::memory_order_acquire); }
 
-    void setProcessingCallback (ProcessingCallback cb)          { processingCallback = std::move (cb); }
+    void setProcessingCallback (ProcessingCallback cb) { processingCallback = std::move (cb); }
 
     void timerCallback() override;
 
 protected:
     void run() override;
 
-    enum class StepResult { paused, waitingForData, processed };
+    enum class StepResult
+    {
+        paused,
+        waitingForData,
+        processed
+    };
 
     /** One turn of the analysis loop without its waits. */
     StepResult analysisStep() noexcept;
 
     /** Whether a thread takes part in the handshake; a test that turns the
         loop by hand says yes without one. */
-    virtual bool analysisThreadRunning() const  { return isThreadRunning(); }
+    virtual bool analysisThreadRunning() const { return isThreadRunning(); }
 
 private:
     void requestReconfiguration();

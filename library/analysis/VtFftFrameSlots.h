@@ -34,7 +34,7 @@ public:
 
     /** Builds slots up to count (at most the room configured). */
     void build (int count);
-    int getNumBuilt() const noexcept               { return built.load (std::memory_order_acquire); }
+    int getNumBuilt() const noexcept { return built.load (std::memory_order_acquire); }
 
     /** Uses the first count slots (at least 1, at most those built): clears them
         and puts slot k at k hops. */
@@ -60,15 +60,15 @@ public:
     /** The slot back at position 0, the newest frame in order; -1 when none is. */
     int completedSlot() const noexcept;
 
-    BufferList& getSlot (int k) noexcept                { return *slots[(size_t) k]; }
-    const BufferList& getSlot (int k) const noexcept    { return *slots[(size_t) k]; }
-    int getNumInUse() const noexcept                    { return inUse; }
-    int getHop() const noexcept                         { return hop; }
-    int getFrameSize() const noexcept                   { return frameSize; }
+    BufferList& getSlot (int k) noexcept { return *slots[(size_t) k]; }
+    const BufferList& getSlot (int k) const noexcept { return *slots[(size_t) k]; }
+    int getNumInUse() const noexcept { return inUse; }
+    int getHop() const noexcept { return hop; }
+    int getFrameSize() const noexcept { return frameSize; }
     int getWritePosition (int k) const noexcept;
 
 private:
-    std::vector<std::unique_ptr<BufferList>> slots;   // sized by configure, filled by build
+    std::vector<std::unique_ptr<BufferList>> slots; // sized by configure, filled by build
     std::vector<int> positions;
     std::vector<int> channels;
     std::atomic<int> built { 0 };

@@ -57,7 +57,7 @@ public:
         return isPositiveAndBelow (group, maxGroups) ? slots[(size_t) group].plot.load (std::memory_order_acquire) : nullptr;
     }
 
-    int size() const noexcept   { return numPlots.load(); }
+    int size() const noexcept { return numPlots.load(); }
 
 private:
     struct Slot

@@ -8,23 +8,23 @@ namespace juce
 
 namespace
 {
-    constexpr int applyTimerMs = 100;
-    constexpr int resumeWaitMs = 100;
-    constexpr int dataWaitMs = 10;
-    constexpr int missesBeforeReset = 11;
-    constexpr double minMissResetMs = 200.0;
+constexpr int applyTimerMs = 100;
+constexpr int resumeWaitMs = 100;
+constexpr int dataWaitMs = 10;
+constexpr int missesBeforeReset = 11;
+constexpr double minMissResetMs = 200.0;
 
-    /** The order of a size: its base-2 logarithm, rounded for a size that is not
-        a power of two. */
-    int orderOfSize (int size) noexcept
-    {
-        return roundToInt (std::log2 ((double) jmax (1, size)));
-    }
+/** The order of a size: its base-2 logarithm, rounded for a size that is not
+    a power of two. */
+int orderOfSize (int size) noexcept
+{
+    return roundToInt (std::log2 ((double) jmax (1, size)));
+}
 
-    int powerOfTwoWithin (int order, int minOrder, int maxOrder) noexcept
-    {
-        return 1 << jlimit (minOrder, maxOrder, order);
-    }
+int powerOfTwoWithin (int order, int minOrder, int maxOrder) noexcept
+{
+    return 1 << jlimit (minOrder, maxOrder, order);
+}
 }
 
 //==============================================================================
@@ -257,7 +257,7 @@ void VtFftProcessor::pushAudio (const BufferList& buffers, int numSamples) noexc
     int written = 0;
 
     {
-        const auto scope = fifo->write (n);   // counted as written when it goes
+        const auto scope = fifo->write (n); // counted as written when it goes
         written = scope.blockSize1 + scope.blockSize2;
 
         for (int g = 0; g < numGroups && written > 0; ++g)
@@ -267,7 +267,8 @@ void VtFftProcessor::pushAudio (const BufferList& buffers, int numSamples) noexc
 
             auto& dst = fifoBuffers[(size_t) g];
             const AudioBuffer<float>* src = (isOn && g < numGiven && ! buffers[(size_t) g].hasBeenCleared())
-                                                ? &buffers[(size_t) g] : nullptr;
+                                                ? &buffers[(size_t) g]
+                                                : nullptr;
 
             for (int c = 0; c < dst.getNumChannels(); ++c)
             {
@@ -302,7 +303,7 @@ void VtFftProcessor::timerCallback()
     VtConfigGuard::Scoped config (configGuard, false);
 
     if (! config.entered)
-        return;   // prepare is running on another thread: try again next tick
+        return; // prepare is running on another thread: try again next tick
 
     if (! (audioAck.load() && editorAck.load() && threadAck.load()) || pushInProgress.load())
         return;
@@ -315,10 +316,10 @@ void VtFftProcessor::timerCallback()
     // 100 ms tick that brings a change, even a window-only one.
     stopAnalysisThread();
 
-    if (fftSize.takeChange())           applyFftSize();
-    if (overlap.takeChange())           applyOverlap();
-    if (windowType.takeChange())        modes.setWindow (windowType.get());
-    if (processingMode.takeChange())    selectProcessingFunction();
+    if (fftSize.takeChange()) applyFftSize();
+    if (overlap.takeChange()) applyOverlap();
+    if (windowType.takeChange()) modes.setWindow (windowType.get());
+    if (processingMode.takeChange()) selectProcessingFunction();
     active.takeChange();
 
     reconfigurationRequested.store (false);
@@ -330,8 +331,7 @@ void VtFftProcessor::timerCallback()
     startAnalysisThreadIfNeeded();
 
     // A setter that ran on another thread during the application is not lost.
-    if (fftSize.isChanged() || overlap.isChanged() || windowType.isChanged()
-         || processingMode.isChanged() || active.isChanged())
+    if (fftSize.isChanged() || overlap.isChanged() || windowType.isChanged() || processingMode.isChanged() || active.isChanged())
         requestReconfiguration();
 }
 
@@ -677,10 +677,8 @@ void VtFftProcessor::run()
                 break;
 
             case StepResult::waitingForData:
-                dataReadyEvent.wait (dataWaitMs, [this]
-                {
-                    return threadShouldExit() || reconfigurationRequested.load()
-                        || (fifo != nullptr && fifo->getNumReady() >= hop);
+                dataReadyEvent.wait (dataWaitMs, [this] {
+                    return threadShouldExit() || reconfigurationRequested.load() || (fifo != nullptr && fifo->getNumReady() >= hop);
                 });
                 break;
 
@@ -724,7 +722,7 @@ VtFftProcessor::StepResult VtFftProcessor::analysisStep()
 
 void VtFftProcessor::readHopIntoSlots()
 {
-    const auto scope = fifo->read (hop);   // counted as read when it goes
+    const auto scope = fifo->read (hop); // counted as read when it goes
     const VtFifoRegions regions { scope.startIndex1, scope.blockSize1, scope.startIndex2, scope.blockSize2 };
     frameSlots.writeHop (fifoBuffers, regions);
 }
@@ -753,7 +751,7 @@ void VtFftProcessor::publishFrame()
 
     if (appliedMode == stereoStatistics)
     {
-        runPass (firstHalf, *assembledFrames);   // publishes by itself
+        runPass (firstHalf, *assembledFrames); // publishes by itself
         return;
     }
 

@@ -48,7 +48,7 @@ public:
     struct ChannelLayout
     {
         std::vector<ChannelGroup> groups;
-        int sampleRate = 0;     // not read: prepare() takes the rate as its own argument
+        int sampleRate = 0; // not read: prepare() takes the rate as its own argument
         int maxBlockSize = 0;
     };
 
@@ -113,14 +113,14 @@ public:
     void setOverlapOrder (int order);
     void setFftOrder (int order);
 
-    bool isActive() const noexcept                 { return active.get(); }
-    int getProcessingMode() const noexcept         { return processingMode.get(); }
-    int getWindowType() const noexcept             { return windowType.get(); }
-    int getFftSize() const noexcept                { return fftSize.get(); }
+    bool isActive() const noexcept { return active.get(); }
+    int getProcessingMode() const noexcept { return processingMode.get(); }
+    int getWindowType() const noexcept { return windowType.get(); }
+    int getFftSize() const noexcept { return fftSize.get(); }
     int getFftOrder() const noexcept;
     int getOverlapOrder() const noexcept;
-    double getSampleRate() const noexcept          { return sampleRate.load(); }
-    int getNumChannelGroups() const noexcept       { return groupCount.load(); }
+    double getSampleRate() const noexcept { return sampleRate.load(); }
+    int getNumChannelGroups() const noexcept { return groupCount.load(); }
 
     /** Written by the chart builder when it shows or hides a group; read by the
         audio and analysis threads. Out-of-range groups are ignored. */
@@ -141,7 +141,7 @@ public:
 
     /** Message thread: attaches (or with nullptr detaches) the chart builder. */
     void setChartBuilder (VtFftChartBuilderInterface* builder);
-    VtFftChartBuilderInterface* getChartBuilder() const noexcept   { return chartBuilder.load(); }
+    VtFftChartBuilderInterface* getChartBuilder() const noexcept { return chartBuilder.load(); }
 
     /** Message thread: hands a plot to a group; the engine owns it from now on and
         installs it on the analysis thread. nullptr gives the group a flat plot. */
@@ -155,30 +155,35 @@ public:
     Array<VtFilterSpectralPlot*> getFilterSpectralPlots();
 
     /** Called by an attached plot: re-run its finaliseCurves on the next pass. */
-    void requestPlotFinalise (int group) noexcept  { plots.requestFinalise (group); }
+    void requestPlotFinalise (int group) noexcept { plots.requestFinalise (group); }
 
-    Statistics getPublishedStatistics() const noexcept     { return modes.getPublishedStatistics(); }
+    Statistics getPublishedStatistics() const noexcept { return modes.getPublishedStatistics(); }
 
     //==============================================================================
     /** Applied state, for views and tests (message thread). */
-    int getHop() const noexcept                    { return hop; }
-    int getNumSlots() const noexcept               { return frameSlots.getNumInUse(); }
-    int getSlotWritePosition (int slot) const noexcept     { return frameSlots.getWritePosition (slot); }
-    int getFifoCapacity() const noexcept           { return fifo != nullptr ? fifo->getTotalSize() : 0; }
-    const std::vector<float>& getWindowTable() const noexcept  { return modes.getWindowTable(); }
+    int getHop() const noexcept { return hop; }
+    int getNumSlots() const noexcept { return frameSlots.getNumInUse(); }
+    int getSlotWritePosition (int slot) const noexcept { return frameSlots.getWritePosition (slot); }
+    int getFifoCapacity() const noexcept { return fifo != nullptr ? fifo->getTotalSize() : 0; }
+    const std::vector<float>& getWindowTable() const noexcept { return modes.getWindowTable(); }
     bool isReconfigurationPending() const noexcept { return reconfigurationRequested.load(); }
-    bool areAllPartiesPaused() const noexcept      { return audioAck.load() && editorAck.load() && threadAck.load(); }
-    bool isAnyPartyPaused() const noexcept         { return audioAck.load() || editorAck.load() || threadAck.load(); }
+    bool areAllPartiesPaused() const noexcept { return audioAck.load() && editorAck.load() && threadAck.load(); }
+    bool isAnyPartyPaused() const noexcept { return audioAck.load() || editorAck.load() || threadAck.load(); }
 
     /** The clock of the missed-frame reset. */
-    void setClock (const VtClock& newClock)      { clock = &newClock; }
+    void setClock (const VtClock& newClock) { clock = &newClock; }
 
     void timerCallback() override;
 
 protected:
     void run() override;
 
-    enum class StepResult { parked, waitingForData, processed };
+    enum class StepResult
+    {
+        parked,
+        waitingForData,
+        processed
+    };
 
     /** One turn of the analysis loop (steps before any wait). */
     StepResult analysisStep();
@@ -187,7 +192,7 @@ protected:
     void stopAnalysisThread();
 
     /** The frames assembled by the last analysis pass (analysis thread). */
-    const BufferList& getAssembledFrames() const noexcept  { return *assembledFrames; }
+    const BufferList& getAssembledFrames() const noexcept { return *assembledFrames; }
 
 private:
     /** A setting as last requested from any thread, and whether the timer has
@@ -197,11 +202,15 @@ private:
     {
         explicit RequestedSetting (Value initial) noexcept : value (initial) {}
 
-        void request (Value v) noexcept        { value.store (v); changed.store (true); }
-        void markChanged() noexcept            { changed.store (true); }
-        bool takeChange() noexcept             { return changed.exchange (false); }
-        bool isChanged() const noexcept        { return changed.load(); }
-        Value get() const noexcept             { return value.load(); }
+        void request (Value v) noexcept
+        {
+            value.store (v);
+            changed.store (true);
+        }
+        void markChanged() noexcept { changed.store (true); }
+        bool takeChange() noexcept { return changed.exchange (false); }
+        bool isChanged() const noexcept { return changed.load(); }
+        Value get() const noexcept { return value.load(); }
 
     private:
         std::atomic<Value> value;
@@ -209,7 +218,12 @@ private:
     };
 
     /** What the analysis pass runs on a frame. */
-    enum class Pass { none, spectra, statistics };
+    enum class Pass
+    {
+        none,
+        spectra,
+        statistics
+    };
 
     //==============================================================================
     void requestReconfiguration();
@@ -260,7 +274,7 @@ private:
     BufferList fifoBuffers;
     VtFftFrameSlots frameSlots;
     BufferList frames;
-    BufferList* assembledFrames = &frames;   // a full slot is analysed where it lies
+    BufferList* assembledFrames = &frames; // a full slot is analysed where it lies
 
     std::atomic<bool> frameRequested { true };
     bool writeFirstHalf = true;

@@ -10,26 +10,26 @@ namespace juce
 
 namespace
 {
-    void powersToDb (const float* __restrict complexBins, float* __restrict db, int numBins) noexcept
+void powersToDb (const float* __restrict complexBins, float* __restrict db, int numBins) noexcept
+{
+    for (int k = 0; k < numBins; ++k)
     {
-        for (int k = 0; k < numBins; ++k)
-        {
-            const auto re = complexBins[2 * k];
-            const auto im = complexBins[2 * k + 1];
-            db[k] = vtFastPowerToDb (re * re + im * im, VtFftSpectrumModes::silenceDb);
-        }
+        const auto re = complexBins[2 * k];
+        const auto im = complexBins[2 * k + 1];
+        db[k] = vtFastPowerToDb (re * re + im * im, VtFftSpectrumModes::silenceDb);
     }
+}
 
-    void sizeAndClear (std::vector<AudioBuffer<float>>& list, size_t numGroups, int channels, int samples)
+void sizeAndClear (std::vector<AudioBuffer<float>>& list, size_t numGroups, int channels, int samples)
+{
+    list.resize (numGroups);
+
+    for (auto& b : list)
     {
-        list.resize (numGroups);
-
-        for (auto& b : list)
-        {
-            b.setSize (channels, samples);
-            b.clear();
-        }
+        b.setSize (channels, samples);
+        b.clear();
     }
+}
 }
 
 void VtFftSpectrumModes::setSize (int fftSize)

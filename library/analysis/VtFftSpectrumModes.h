@@ -24,7 +24,16 @@ class VtFftSpectrumModes
 public:
     using BufferList = std::vector<AudioBuffer<float>>;
 
-    enum Mode { loudestChannel = 0, leftChannel, rightChannel, sumOfChannels, differenceOfChannels, stereoStatistics, numModes };
+    enum Mode
+    {
+        loudestChannel = 0,
+        leftChannel,
+        rightChannel,
+        sumOfChannels,
+        differenceOfChannels,
+        stereoStatistics,
+        numModes
+    };
 
     static constexpr float silenceDb = -400.0f;
 
@@ -35,7 +44,7 @@ public:
         const std::atomic<bool>* enabled = nullptr;
         const VtFftPlotSlots* plots = nullptr;
 
-        bool isEnabled (int g) const noexcept    { return enabled[g].load(); }
+        bool isEnabled (int g) const noexcept { return enabled[g].load(); }
     };
 
     /** Statistics last published, one (1 x N/2) buffer per group in each list. */
@@ -47,12 +56,12 @@ public:
     };
 
     void setSize (int fftSize);
-    int getSize() const noexcept                          { return size; }
-    bool hasTransform() const noexcept                    { return fft != nullptr; }
+    int getSize() const noexcept { return size; }
+    bool hasTransform() const noexcept { return fft != nullptr; }
 
     /** The window scaled to sum to N, and its copies times 2/N and 1/N. */
     void setWindow (int windowType);
-    const std::vector<float>& getWindowTable() const noexcept  { return windowTable; }
+    const std::vector<float>& getWindowTable() const noexcept { return windowTable; }
 
     /** One spectrum mode (not stereoStatistics) into the pixel rows of out. */
     bool analyseGroups (BufferList& out, const BufferList& in, int mode,
@@ -67,11 +76,16 @@ public:
     void sizeStatistics (int numGroups);
     void zeroStatistics (bool includingPublished) noexcept;
     void clearPublishedStatistics() noexcept;
-    int getPublishedSet() const noexcept                  { return publishedSet.load(); }
+    int getPublishedSet() const noexcept { return publishedSet.load(); }
     Statistics getPublishedStatistics() const noexcept;
 
 private:
-    enum class Mix { single, sum, difference };
+    enum class Mix
+    {
+        single,
+        sum,
+        difference
+    };
 
     void analyse (float* y, const float* x0, const float* x1, Mix, const VtFilterSpectralPlot*, int curveChannel,
                   const VtFftChartBuilderInterface::Geometry&) noexcept;
@@ -80,7 +94,7 @@ private:
     std::unique_ptr<dsp::FFT> fft;
     std::vector<float> windowTable, singleWindow, combinedWindow;
 
-    std::array<std::array<BufferList, 3>, 2> sets;   // [set][cross, left, right]
+    std::array<std::array<BufferList, 3>, 2> sets; // [set][cross, left, right]
     std::atomic<int> publishedSet { -1 };
     std::array<BufferList, 3> accumulators;
     BufferList work;

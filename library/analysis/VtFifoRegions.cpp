@@ -5,11 +5,11 @@ namespace juce
 
 namespace
 {
-    void writeSilence (AudioBuffer<float>& dest, int channel, int start, int num) noexcept
-    {
-        if (num > 0 && ! dest.hasBeenCleared())
-            dest.clear (channel, start, num);
-    }
+void writeSilence (AudioBuffer<float>& dest, int channel, int start, int num) noexcept
+{
+    if (num > 0 && ! dest.hasBeenCleared())
+        dest.clear (channel, start, num);
+}
 }
 
 void VtFifoCopy::writeBlock (AudioBuffer<float>& storage, std::atomic<bool>& storageSilent,

@@ -38,16 +38,16 @@ struct VtFifoRegions
 */
 namespace VtFifoCopy
 {
-    /** Writes channels 0..numChannels-1 of block into the regions of storage.
-        Channels the block lacks are written as silence and never read. */
-    void writeBlock (AudioBuffer<float>& storage, std::atomic<bool>& storageSilent,
-                     const AudioBuffer<float>& block, int numChannels, const VtFifoRegions& regions) noexcept;
+/** Writes channels 0..numChannels-1 of block into the regions of storage.
+    Channels the block lacks are written as silence and never read. */
+void writeBlock (AudioBuffer<float>& storage, std::atomic<bool>& storageSilent,
+                 const AudioBuffer<float>& block, int numChannels, const VtFifoRegions& regions) noexcept;
 
-    /** Copies the regions of storage into dest from destStart on (the second
-        region right after the first); a silent storage writes zeros unless dest
-        is already flagged clear. */
-    void readRegions (AudioBuffer<float>& dest, int destStart, const AudioBuffer<float>& storage,
-                      bool storageSilent, int numChannels, const VtFifoRegions& regions) noexcept;
+/** Copies the regions of storage into dest from destStart on (the second
+    region right after the first); a silent storage writes zeros unless dest
+    is already flagged clear. */
+void readRegions (AudioBuffer<float>& dest, int destStart, const AudioBuffer<float>& storage,
+                  bool storageSilent, int numChannels, const VtFifoRegions& regions) noexcept;
 }
 
 } // namespace juce

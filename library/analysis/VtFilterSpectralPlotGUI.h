@@ -22,10 +22,14 @@ public:
     virtual float valueAt (int index) const noexcept;
 
     void refresh();
-    void markDirty() noexcept             { dirty.store (true); }
+    void markDirty() noexcept { dirty.store (true); }
 
     /** Takes the dirty flag (true once per markDirty/update). */
-    bool consumeDirty() noexcept          { bool expected = true; return dirty.compare_exchange_strong (expected, false); }
+    bool consumeDirty() noexcept
+    {
+        bool expected = true;
+        return dirty.compare_exchange_strong (expected, false);
+    }
 
     int flag = 1;
     MemoryBlock values;

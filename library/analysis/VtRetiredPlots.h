@@ -23,10 +23,10 @@ public:
     /** Deletes every plot waiting, on whatever thread calls it. */
     void deleteWaiting();
 
-    bool hasWaiting() const noexcept   { return head.load() != nullptr; }
+    bool hasWaiting() const noexcept { return head.load() != nullptr; }
 
 private:
-    void handleAsyncUpdate() override   { deleteWaiting(); }
+    void handleAsyncUpdate() override { deleteWaiting(); }
 
     std::atomic<VtFilterSpectralPlot*> head { nullptr };
 

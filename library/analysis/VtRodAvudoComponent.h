@@ -50,7 +50,7 @@ public:
         syncLayerBounds();
     }
 
-    VtDecorationLayer* getBackLayer() const noexcept  { return backLayer.get(); }
+    VtDecorationLayer* getBackLayer() const noexcept { return backLayer.get(); }
     VtDecorationLayer* getFrontLayer() const noexcept { return frontLayer.get(); }
 
 protected:

@@ -19,7 +19,7 @@ public:
 
     int getWindowLength() const noexcept { return windowLength; }
     /** How many hops one result spans. */
-    int getNumWindows() const noexcept   { return hopSize > 0 ? windowLength / hopSize : 0; }
+    int getNumWindows() const noexcept { return hopSize > 0 ? windowLength / hopSize : 0; }
 
 protected:
     VtSlidingMeterProcessor (double durationMs, int fifoCapacityInBlocks) noexcept

@@ -78,8 +78,7 @@ void VtWaveOutlineVisualiser::buildPaths (double offset, int slot)
     const auto place = AffineTransform::translation ((float) offset, 0.0f).followedBy (columnTransform);
     constexpr float floorDb = -100.0f;
 
-    const auto trace = [C] (Path& p, const ColumnRing& h)
-    {
+    const auto trace = [C] (Path& p, const ColumnRing& h) {
         p.lineTo (-2.0f, decibelsOf (h[0]));
         p.lineTo (0.0f, decibelsOf (h[0]));
 

@@ -81,7 +81,7 @@ const std::vector<float>& VtWaveformProcessor::popColumn() noexcept
     const auto written = writePosition.load (std::memory_order_acquire);
 
     if (written > read + (std::uint64_t) maxPendingColumns)
-        read = written - (std::uint64_t) maxPendingColumns;  // the oldest are dropped
+        read = written - (std::uint64_t) maxPendingColumns; // the oldest are dropped
 
     if (read < written)
         readSlot (read++);

@@ -37,7 +37,7 @@ public:
     /** Completed columns not yet taken (0 to 127). */
     int getPendingColumns() const noexcept;
     int getSamplesPerColumn() const noexcept { return samplesPerColumn; }
-    int getNumValues() const noexcept        { return (int) startValues.size(); }
+    int getNumValues() const noexcept { return (int) startValues.size(); }
 
 protected:
     /** Each value either keeps the largest magnitude (starting at 0) or, for
@@ -45,7 +45,7 @@ protected:
     VtWaveformProcessor (int samplesPerColumn, std::vector<float> startValuePerChannel);
 
 private:
-    static constexpr std::uint64_t ringSlots = 256;  // comfortably above 127 + the accumulating one
+    static constexpr std::uint64_t ringSlots = 256; // comfortably above 127 + the accumulating one
 
     std::vector<float> startValues;
     std::vector<std::unique_ptr<std::atomic<float>[]>> rings;

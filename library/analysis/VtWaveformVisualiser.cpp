@@ -46,7 +46,9 @@ void VtWaveformVisualiser::setClock (const VtClock& newClock)
 
 void VtWaveformVisualiser::setColours (Colour a, Colour b, Colour c)
 {
-    colourA = a; colourB = b; colourC = c;
+    colourA = a;
+    colourB = b;
+    colourC = c;
     repaint();
 }
 

@@ -54,14 +54,21 @@ public:
     void setDrawingArea (Rectangle<float> area);
     void setClock (const VtClock& newClock);
 
-    int getColumns() const noexcept           { return publishedColumns.load(); }
-    int getLastPullCount() const noexcept     { return lastPullCount.load(); }
-    double getColumnCarry() const noexcept    { return columnCarry; }
+    int getColumns() const noexcept { return publishedColumns.load(); }
+    int getLastPullCount() const noexcept { return lastPullCount.load(); }
+    double getColumnCarry() const noexcept { return columnCarry; }
     const Path& getLabelPath() const noexcept { return labelPath; }
 
 protected:
     static constexpr int numSlots = 4;
-    enum PathKind { envelopeA, outsideA, envelopeB, outsideB, numPathKinds };
+    enum PathKind
+    {
+        envelopeA,
+        outsideA,
+        envelopeB,
+        outsideB,
+        numPathKinds
+    };
 
     /** Signals the exit, wakes the thread and waits for it with no time limit. */
     void stopRendering();
@@ -73,7 +80,11 @@ protected:
     virtual void resizeHistories (int newColumns);
 
     /** Render-thread copies of the published layout. */
-    struct Layout { int columns = 0; float width = 0, height = 0, verticalScale = 0.8f, horizontalExtent = 1.0f; };
+    struct Layout
+    {
+        int columns = 0;
+        float width = 0, height = 0, verticalScale = 0.8f, horizontalExtent = 1.0f;
+    };
     Layout layout;
 
     Path& pathOf (PathKind kind, int slot) noexcept { return paths[(size_t) (kind * numSlots + slot)]; }

@@ -28,16 +28,16 @@ public:
     /** Receives a command that no listener took; the default deletes it. */
     virtual void unhandledCommand (std::unique_ptr<VtCommand> command);
 
-    int getNumQueuedCommands() const noexcept      { return (int) queue.size(); }
+    int getNumQueuedCommands() const noexcept { return (int) queue.size(); }
 
     /** Runs the pending dispatch now, if one is due (message thread). */
-    void dispatchPendingCommand()                   { callback.handleUpdateNowIfNeeded(); }
+    void dispatchPendingCommand() { callback.handleUpdateNowIfNeeded(); }
 
     class CommandAsyncCallback : public AsyncUpdater
     {
     public:
         explicit CommandAsyncCallback (CommandManager& m) : manager (m) {}
-        void handleAsyncUpdate() override           { manager.dispatchOne(); }
+        void handleAsyncUpdate() override { manager.dispatchOne(); }
 
     private:
         CommandManager& manager;

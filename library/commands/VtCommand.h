@@ -12,7 +12,7 @@ public:
     explicit VtCommand (const Identifier& id) : commandID (id) {}
     virtual ~VtCommand() = default;
 
-    const Identifier& getCommandID() const noexcept   { return commandID; }
+    const Identifier& getCommandID() const noexcept { return commandID; }
 
     Identifier commandID;
 

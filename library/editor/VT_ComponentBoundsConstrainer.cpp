@@ -4,8 +4,8 @@ namespace juce
 {
 
 void VT_ComponentBoundsConstrainer::setDesignSizeAndLimits (int newDesignWidth, int newDesignHeight,
-                                                           int minimumWidth, int minimumHeight,
-                                                           int maximumWidth, int maximumHeight)
+                                                            int minimumWidth, int minimumHeight,
+                                                            int maximumWidth, int maximumHeight)
 {
     designWidth = newDesignWidth;
     designHeight = newDesignHeight;

@@ -23,10 +23,10 @@ public:
 
     void applyBoundsToComponent (Component&, Rectangle<int> bounds) override;
 
-    int getDesignWidth() const noexcept    { return designWidth; }
-    int getDesignHeight() const noexcept   { return designHeight; }
-    float getMinScale() const noexcept     { return minScale; }
-    float getMaxScale() const noexcept     { return maxScale; }
+    int getDesignWidth() const noexcept { return designWidth; }
+    int getDesignHeight() const noexcept { return designHeight; }
+    float getMinScale() const noexcept { return minScale; }
+    float getMaxScale() const noexcept { return maxScale; }
 
     /** A width at the press plus a drag, as a scale within the range. */
     float scaleForWidth (int width) const noexcept;

@@ -5,15 +5,15 @@ namespace juce
 
 namespace
 {
-    Path triangle (float w, float h)
-    {
-        Path p;
-        p.startNewSubPath (0.0f, h);
-        p.lineTo (w, h);
-        p.lineTo (w, 0.0f);
-        p.closeSubPath();
-        return p;
-    }
+Path triangle (float w, float h)
+{
+    Path p;
+    p.startNewSubPath (0.0f, h);
+    p.lineTo (w, h);
+    p.lineTo (w, 0.0f);
+    p.closeSubPath();
+    return p;
+}
 }
 
 VT_MyResizableCornerComponent::VT_MyResizableCornerComponent (Component* componentToScale, VtParamsManager* m)

@@ -28,7 +28,7 @@ public:
     void setSizeLimits (int designWidth, int designHeight, int minimumWidth, int minimumHeight,
                         int maximumWidth, int maximumHeight);
     void setFixedAspectRatio (double ratio);
-    const VT_ComponentBoundsConstrainer& getConstrainer() const noexcept   { return constrainer; }
+    const VT_ComponentBoundsConstrainer& getConstrainer() const noexcept { return constrainer; }
 
     void nonAutomatableParamChanged (int index, const var& value) override;
 

@@ -28,7 +28,7 @@ public:
 
     /** The store must outlive this set, unless it is set to null first. */
     VtOpenGestures (VtParamsManager* storeToUse, Source* sourceToUse) noexcept : store (storeToUse), source (sourceToUse) {}
-    ~VtOpenGestures()                                       { endAll(); }
+    ~VtOpenGestures() { endAll(); }
 
     /** Opens a gesture on index in the store and counts it. */
     void begin (int index);
@@ -38,15 +38,19 @@ public:
     void endAll();
 
     /** Binds to another store (any gestures still open are closed first). */
-    void setStore (VtParamsManager* newStore)               { endAll(); store = newStore; }
+    void setStore (VtParamsManager* newStore)
+    {
+        endAll();
+        store = newStore;
+    }
 
     int openCount (int index) const noexcept;
-    bool anyOpen() const noexcept                           { return ! open.empty(); }
+    bool anyOpen() const noexcept { return ! open.empty(); }
 
 private:
     VtParamsManager* store;
     Source* source;
-    std::vector<std::pair<int, int>> open;   // (index, count), in order of first open
+    std::vector<std::pair<int, int>> open; // (index, count), in order of first open
 
     JUCE_DECLARE_NON_COPYABLE (VtOpenGestures)
 };

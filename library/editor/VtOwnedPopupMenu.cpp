@@ -5,14 +5,14 @@ namespace juce
 
 namespace
 {
-    Array<Component*> desktopComponents()
-    {
-        auto& desktop = Desktop::getInstance();
-        Array<Component*> all;
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            all.add (desktop.getComponent (i));
-        return all;
-    }
+Array<Component*> desktopComponents()
+{
+    auto& desktop = Desktop::getInstance();
+    Array<Component*> all;
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        all.add (desktop.getComponent (i));
+    return all;
+}
 }
 
 void VtOwnedPopupMenu::show (PopupMenu menuToShow, const PopupMenu::Options& options, std::function<void (int)> callback)

@@ -23,7 +23,7 @@ class VtOwnedPopupMenu
 {
 public:
     VtOwnedPopupMenu() = default;
-    ~VtOwnedPopupMenu()                                     { close(); }
+    ~VtOwnedPopupMenu() { close(); }
 
     /** Closes what was shown before, then shows menu with the options;
         callback gets the chosen id, 0 when dismissed. */
@@ -33,10 +33,10 @@ public:
     void close();
 
     /** The menu of the last show until close (nullptr before and after). */
-    PopupMenu* getMenu() const noexcept                     { return menu.get(); }
+    PopupMenu* getMenu() const noexcept { return menu.get(); }
     /** The window of the last show while it is open, else nullptr. */
-    Component* getWindow() const noexcept                   { return window.getComponent(); }
-    bool isOpen() const noexcept                            { return window != nullptr; }
+    Component* getWindow() const noexcept { return window.getComponent(); }
+    bool isOpen() const noexcept { return window != nullptr; }
 
 private:
     std::unique_ptr<PopupMenu> menu;

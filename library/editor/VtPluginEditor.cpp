@@ -23,8 +23,7 @@ void VtPluginEditor::setEditorParameterValue (VtParamsManager::NonAutomatablePar
         return;
 
     record->value = value;
-    record->listeners.call ([&] (VtParamsManager::NonAutomatableParamListener* l)
-    {
+    record->listeners.call ([&] (VtParamsManager::NonAutomatableParamListener* l) {
         if (l != source)
             l->nonAutomatableParamChanged (index, var (value));
     });

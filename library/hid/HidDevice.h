@@ -51,25 +51,25 @@ public:
     bool hasListener (Listener*) const;
     int getNumListeners() const;
 
-    HidDeviceState getState() const noexcept                 { return state.load(); }
+    HidDeviceState getState() const noexcept { return state.load(); }
     HidDeviceState exchangeState (HidDeviceState s) noexcept { return state.exchange (s); }
     bool compareExchangeState (HidDeviceState expected, HidDeviceState desired) noexcept
     {
         return state.compare_exchange_strong (expected, desired);
     }
 
-    void requestOpen() noexcept   { exchangeState (HidDeviceState::openRequested); }
-    void requestClose() noexcept  { exchangeState (HidDeviceState::closeRequested); }
+    void requestOpen() noexcept { exchangeState (HidDeviceState::openRequested); }
+    void requestClose() noexcept { exchangeState (HidDeviceState::closeRequested); }
 
-    int64 getSerialNumber() const noexcept       { return serialNumber.load (std::memory_order_relaxed); }
+    int64 getSerialNumber() const noexcept { return serialNumber.load (std::memory_order_relaxed); }
     void setSerialNumber (int64 serial) noexcept { serialNumber.store (serial, std::memory_order_relaxed); }
 
-    const String& getPath() const noexcept       { return io->path; }
+    const String& getPath() const noexcept { return io->path; }
 
     /** True once a rescan has dropped the device; it then counts as absent. */
-    bool isRemoved() const noexcept              { return removed.load(); }
+    bool isRemoved() const noexcept { return removed.load(); }
 
-    HidManager& getManager() const noexcept      { return manager; }
+    HidManager& getManager() const noexcept { return manager; }
     const CriticalSection& getLock() const noexcept;
 
 private:

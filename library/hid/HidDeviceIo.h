@@ -12,10 +12,10 @@ struct HidDeviceIo
 
     String path;
     HidPlatform::Handle handle = HidPlatform::invalidHandle;
-    int inputReportLength = 0;   // bytes, report id included
-    int outputReportLength = 0;  // bytes, report id included
-    HidIoRequest readRequest;    // context: the owning HidDevice
-    bool readPending = false;    // set when a read is queued, cleared by its completion
+    int inputReportLength = 0;  // bytes, report id included
+    int outputReportLength = 0; // bytes, report id included
+    HidIoRequest readRequest;   // context: the owning HidDevice
+    bool readPending = false;   // set when a read is queued, cleared by its completion
     OwnedArray<HidWriteSlot>* writeSlots = nullptr;
     HeapBlock<uint8> inputBuffer;
 

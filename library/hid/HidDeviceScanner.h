@@ -20,9 +20,9 @@ public:
     void rescan (bool clearKnown);
     StringArray enumerateDevices (uint16 vendorId, uint16 productId);
 
-    const StringArray& getKnownPaths() const noexcept   { return knownPaths; }
-    OwnedArray<HidWriteSlot>& getWriteSlots() noexcept  { return writeSlots; }
-    HiddenMessageWindow& getWindow() noexcept           { return window; }
+    const StringArray& getKnownPaths() const noexcept { return knownPaths; }
+    OwnedArray<HidWriteSlot>& getWriteSlots() noexcept { return writeSlots; }
+    HiddenMessageWindow& getWindow() noexcept { return window; }
 
 private:
     HidManager& manager;

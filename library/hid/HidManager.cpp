@@ -5,9 +5,9 @@ namespace juce
 
 namespace
 {
-    constexpr int passIntervalMs = 10;
-    constexpr int waitMs = 10;
-    constexpr int debounceMs = 100;
+constexpr int passIntervalMs = 10;
+constexpr int waitMs = 10;
+constexpr int debounceMs = 100;
 }
 
 HidManager::HidManager (const String& name) : Thread (name) {}
@@ -160,7 +160,7 @@ void HidManager::servicePass()
 
         switch (device.getState())
         {
-            case HidDeviceState::openRequested:  openDevice (device); break;
+            case HidDeviceState::openRequested: openDevice (device); break;
             case HidDeviceState::closeRequested: closeDevice (device); break;
             case HidDeviceState::closed:
             case HidDeviceState::open:
@@ -396,8 +396,7 @@ void HidManager::handleReadCompletion (HidDevice& device, HidIoStatus status, in
     int replySize = -1;
 
     if (bytes == io.inputReportLength)
-        device.callListeners ([&] (HidDevice::Listener& l)
-        {
+        device.callListeners ([&] (HidDevice::Listener& l) {
             l.reportReceived (io.inputBuffer.get() + 1, bytes - 1, &reply, &replySize);
         });
 

@@ -45,8 +45,8 @@ public:
     /** A reply the unit has not taken after this long fails the device as gone
         (a unit that stops taking reports would otherwise hold its writes for the
         kernel's USB timeout, and take a new write slot for every report). */
-    void setWriteTimeoutMs (int milliseconds) noexcept  { writeTimeoutMs = jmax (1, milliseconds); }
-    int getWriteTimeoutMs() const noexcept              { return writeTimeoutMs; }
+    void setWriteTimeoutMs (int milliseconds) noexcept { writeTimeoutMs = jmax (1, milliseconds); }
+    int getWriteTimeoutMs() const noexcept { return writeTimeoutMs; }
 
     /** The recursive lock guarding the device array and the listener arrays. */
     const CriticalSection& getDeviceLock() const noexcept { return deviceLock; }
@@ -63,7 +63,7 @@ public:
     void deviceRemoved (const String& path);
 
     HidDeviceScanner* getScanner() const noexcept { return scanner.get(); }
-    HidPlatform* getPlatform() const noexcept     { return platform.get(); }
+    HidPlatform* getPlatform() const noexcept { return platform.get(); }
 
 protected:
     void run() override;
@@ -91,7 +91,7 @@ private:
     uint16 vendorId = 0, productId = 0;
     std::atomic<int> writeTimeoutMs { 1000 };
     ReferenceCountedArray<HidDevice> devices;
-    ReferenceCountedArray<HidDevice> retired;  // removed, not yet closed by the I/O thread
+    ReferenceCountedArray<HidDevice> retired; // removed, not yet closed by the I/O thread
     CriticalSection deviceLock;
 
     JUCE_DECLARE_NON_COPYABLE (HidManager)

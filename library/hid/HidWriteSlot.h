@@ -14,9 +14,9 @@ class HidDevice;
 struct HidWriteSlot
 {
     HidIoRequest request;
-    std::atomic<int> inUse { 0 };  // 0 free, 1 taken
+    std::atomic<int> inUse { 0 }; // 0 free, 1 taken
     HeapBlock<uint8> buffer;
-    int capacity = 0;              // bytes in buffer
+    int capacity = 0; // bytes in buffer
 
     // While in flight: the device written to (compared, never followed) and when.
     const HidDevice* device = nullptr;

@@ -24,14 +24,14 @@ public:
     /** True, with a copy of the value, while a value set has not yet been
         delivered to the store: a state written meanwhile holds it. Any thread. */
     bool getUndelivered (var& value) const;
-    int getIndex() const noexcept      { return index; }
+    int getIndex() const noexcept { return index; }
 
     /** Forgets a value not yet delivered: something newer has written the
         store directly (a state restore). A later set() is delivered as usual. */
     void dropUndelivered();
 
     /** Delivers now instead of waiting for the message loop (message thread). */
-    void flush()                       { handleUpdateNowIfNeeded(); }
+    void flush() { handleUpdateNowIfNeeded(); }
 
 private:
     void handleAsyncUpdate() override;
@@ -40,7 +40,7 @@ private:
     const int index;
     VtSpinFlag busy;
     var pending;
-    uint32 numSet = 0, numDelivered = 0;   // guarded by busy
+    uint32 numSet = 0, numDelivered = 0; // guarded by busy
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThreadBarierNonAutomatableParameter)
 };

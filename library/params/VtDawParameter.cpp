@@ -67,8 +67,7 @@ void VtDawParameter::setValue (float newValue)
         // (which may lie between two host steps).
         if (unpack (old).normalised == newValue)
             return;
-    }
-    while (! values.compare_exchange_weak (old, pack (written)));
+    } while (! values.compare_exchange_weak (old, pack (written)));
 
     hostWrites.fetch_add (1);
 

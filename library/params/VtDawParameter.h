@@ -28,32 +28,32 @@ public:
     ~VtDawParameter() override;
 
     //==============================================================================
-    float getValue() const override                      { return unpack (values.load()).normalised; }
+    float getValue() const override { return unpack (values.load()).normalised; }
     void setValue (float newValue) override;
-    float getDefaultValue() const override               { return defaultValue; }
-    String getName (int) const override                  { return name; }
-    String getLabel() const override                     { return label; }
+    float getDefaultValue() const override { return defaultValue; }
+    String getName (int) const override { return name; }
+    String getLabel() const override { return label; }
     String getText (float normalised, int maximumLength) const override;
     float getValueForText (const String& text) const override;
-    bool isMetaParameter() const override                { return isMeta; }
-    Category getCategory() const override                { return (Category) category; }
+    bool isMetaParameter() const override { return isMeta; }
+    Category getCategory() const override { return (Category) category; }
 
     //==============================================================================
     /** Has no effect once the parameter was handed to the host. */
     void setMetaParameter (bool shouldBeMeta);
-    void setAddedToProcessor() noexcept                  { addedToProcessor = true; }
-    bool isAddedToProcessor() const noexcept             { return addedToProcessor; }
+    void setAddedToProcessor() noexcept { addedToProcessor = true; }
+    bool isAddedToProcessor() const noexcept { return addedToProcessor; }
 
-    int getParamIndex() const noexcept                   { return index; }
+    int getParamIndex() const noexcept { return index; }
     const NormalisableRange<double>& getRange() const noexcept { return range; }
 
     /** The value in real units: the latest write of anyone. Any thread; no lock. */
-    float getRealValue() const noexcept                  { return unpack (values.load()).real; }
+    float getRealValue() const noexcept { return unpack (values.load()).real; }
 
     /** Runs on the message thread: tells the store's listeners of a host write
         they have not heard of, with the value held now. */
     void deliverPendingHostWrite();
-    bool hasPendingHostWrite() const noexcept            { return hostWrites.load() != deliveredWrites.load(); }
+    bool hasPendingHostWrite() const noexcept { return hostWrites.load() != deliveredWrites.load(); }
 
     /** The store's write (any thread but the audio thread): the value for
         every reader at once; host writes before it are superseded. A
@@ -62,7 +62,7 @@ public:
 
     /** The host restored the value held now itself (inside its own state call):
         nothing needs telling it back. Any thread but the audio thread. */
-    void hostHoldsCurrentValue() noexcept                 { hostHolds.store (getValue()); }
+    void hostHoldsCurrentValue() noexcept { hostHolds.store (getValue()); }
 
     std::function<String (float normalised, int maximumLength)> valueToText;
 
@@ -71,7 +71,7 @@ protected:
     virtual float hostValueToReal (float normalised) const;
     /** The parameter the host knows, which hears of store changes and gestures:
         this one, unless another parameter shows this value under its own ID. */
-    virtual AudioProcessorParameter& hostFacing() noexcept   { return *this; }
+    virtual AudioProcessorParameter& hostFacing() noexcept { return *this; }
     float realToNormalised (double real) const;
 
     VtParamsManager* store;
@@ -85,12 +85,15 @@ protected:
     int decimals = 2;
 
 private:
-    void handleAsyncUpdate() override                    { deliverPendingHostWrite(); }
+    void handleAsyncUpdate() override { deliverPendingHostWrite(); }
     void automatableParamChanged (int index, float realValue) override;
     void automatableParamGesture (int index, bool starting) override;
     void tellHost();
 
-    struct Pair { float normalised, real; };
+    struct Pair
+    {
+        float normalised, real;
+    };
     static std::uint64_t pack (Pair) noexcept;
     static Pair unpack (std::uint64_t) noexcept;
 

@@ -26,19 +26,19 @@ public:
                         const AudioProcessorParameterWithIDAttributes& attributes = {});
 
     //==============================================================================
-    float getValue() const override                          { return holder.getValue(); }
-    void setValue (float newValue) override                  { holder.setValue (newValue); }
-    float getDefaultValue() const override                   { return holder.getDefaultValue(); }
+    float getValue() const override { return holder.getValue(); }
+    void setValue (float newValue) override { holder.setValue (newValue); }
+    float getDefaultValue() const override { return holder.getDefaultValue(); }
     /** The whole name, whatever the host's maximum length. */
-    String getName (int) const override                      { return name; }
-    String getLabel() const override                         { return holder.getLabel(); }
+    String getName (int) const override { return name; }
+    String getLabel() const override { return holder.getLabel(); }
     String getText (float normalised, int maximumLength) const override { return holder.getText (normalised, maximumLength); }
     float getValueForText (const String& text) const override { return holder.getValueForText (text); }
-    bool isMetaParameter() const override                    { return true; }
+    bool isMetaParameter() const override { return true; }
 
     //==============================================================================
     /** Holds the value and the host writes; set valueToText here. */
-    VtDawParameter& getValueHolder() noexcept                { return holder; }
+    VtDawParameter& getValueHolder() noexcept { return holder; }
 
     /** The holder hears the store, and drops what it wrote itself. */
     void automatableParamChangedBy (AutomatableParamListener* source, int index, float value) override;
@@ -50,7 +50,7 @@ private:
         Holder (VtDawParameter232P& owner, VtParamsManager* store, int index, const String& name,
                 NormalisableRange<double> range, float defaultValue, int versionHint, const String& label);
 
-        AudioProcessorParameter& hostFacing() noexcept override  { return owner; }
+        AudioProcessorParameter& hostFacing() noexcept override { return owner; }
 
         VtDawParameter232P& owner;
     };

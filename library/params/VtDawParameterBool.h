@@ -14,7 +14,7 @@ public:
     {
     }
 
-    bool isBoolean() const override     { return true; }
+    bool isBoolean() const override { return true; }
 };
 
 } // namespace juce

@@ -12,12 +12,12 @@ public:
     VtDawParameterChoice (VtParamsManager* store, int index, const String& name,
                           const StringArray& choices, int defaultIndex, int versionHint);
 
-    int getNumSteps() const override                { return choices.size(); }
-    bool isDiscrete() const override                { return true; }
+    int getNumSteps() const override { return choices.size(); }
+    bool isDiscrete() const override { return true; }
     String getText (float normalised, int maximumLength) const override;
     float getValueForText (const String& text) const override;
 
-    const StringArray& getChoices() const noexcept  { return choices; }
+    const StringArray& getChoices() const noexcept { return choices; }
 
 protected:
     /** A host ramp must never put a fractional choice into the store. */

@@ -61,8 +61,8 @@ public:
         return std::find (listeners.begin(), listeners.end(), l) != listeners.end();
     }
 
-    int size() const noexcept                  { return (int) listeners.size(); }
-    ListenerType* operator[] (int i) const     { return isPositiveAndBelow (i, size()) ? listeners[(size_t) i] : nullptr; }
+    int size() const noexcept { return (int) listeners.size(); }
+    ListenerType* operator[] (int i) const { return isPositiveAndBelow (i, size()) ? listeners[(size_t) i] : nullptr; }
 
     /** Calls fn (listener) for each listener, see the class notes. */
     template <typename Fn>

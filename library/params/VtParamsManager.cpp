@@ -231,8 +231,7 @@ void VtParamsManager::setNonAutomatableValue (NonAutomatableParamListener* sourc
         std::swap (r->value, value);
     }
 
-    r->listeners.call ([&] (NonAutomatableParamListener* l)
-    {
+    r->listeners.call ([&] (NonAutomatableParamListener* l) {
         if (l == source)
             return;
 

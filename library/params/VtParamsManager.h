@@ -75,8 +75,8 @@ public:
         VtListenerArray<AutomatableParamListener> listeners;
         VtParamsManager& store;
         const int index;
-        std::atomic<float> value;   // the value when no VtDawParameter holds it
-        VtDawParameter* mirror = nullptr;   // holds the value when set
+        std::atomic<float> value;         // the value when no VtDawParameter holds it
+        VtDawParameter* mirror = nullptr; // holds the value when set
         int gestureCount = 0;
         bool timedGesture = false;
 
@@ -97,7 +97,7 @@ public:
     explicit VtParamsManager (AudioProcessor* owner);
     virtual ~VtParamsManager();
 
-    AudioProcessor* getOwner() const noexcept                 { return owner; }
+    AudioProcessor* getOwner() const noexcept { return owner; }
 
     /** Appends a record mirrored by hostParameter (not owned). A VtDawParameter
         or VtDawParameter232P gives the record its initial value and becomes its
@@ -105,8 +105,8 @@ public:
     void addAutomatableParameter (AudioProcessorParameter* hostParameter);
     void addNonAutomatableParameter (const var& initialValue);
 
-    int getNumAutomatableParameters() const noexcept          { return automatable.size(); }
-    int getNumNonAutomatableParameters() const noexcept       { return nonAutomatable.size(); }
+    int getNumAutomatableParameters() const noexcept { return automatable.size(); }
+    int getNumNonAutomatableParameters() const noexcept { return nonAutomatable.size(); }
     AudioProcessorParameter* getHostParameter (int index) const;
 
     /** 0.0 for an unknown index. */
@@ -123,7 +123,7 @@ public:
         this one's message thread, a value read before the restore and handed
         over after it would leave the host with the older value; under this
         lock the two cannot interleave. Never taken on the audio thread. */
-    const CriticalSection& getRestoreLock() const noexcept     { return restoreLock; }
+    const CriticalSection& getRestoreLock() const noexcept { return restoreLock; }
 
     void addAutomatableListener (AutomatableParamListener*, int index, bool silent);
     void removeAutomatableListener (AutomatableParamListener*, int index);
@@ -160,7 +160,7 @@ protected:
         thread, or a restore's thread on the synchronous path). */
     virtual void automatableValueTold (int /*index*/, float /*value*/) {}
 
-    AutomatableParameter* getAutomatableRecord (int index) const     { return automatable[index]; }
+    AutomatableParameter* getAutomatableRecord (int index) const { return automatable[index]; }
 
 private:
     AudioProcessor* owner;
@@ -171,7 +171,7 @@ private:
     struct HostWritePoller : Timer
     {
         explicit HostWritePoller (VtParamsManager& s) : store (s) {}
-        void timerCallback() override   { store.deliverPendingHostWrites(); }
+        void timerCallback() override { store.deliverPendingHostWrites(); }
         VtParamsManager& store;
     };
 

@@ -5,8 +5,8 @@ namespace juce
 
 namespace
 {
-    CriticalSection creationLock;
-    std::atomic<VtSettingsFile*> instance { nullptr };
+CriticalSection creationLock;
+std::atomic<VtSettingsFile*> instance { nullptr };
 }
 
 VtSettingsFile* VtSettingsFile::getInstance (const File& f)
@@ -30,7 +30,7 @@ VtSettingsFile* VtSettingsFile::getInstanceWithoutCreating() noexcept
 File VtSettingsFile::getDefaultFile (const String& name)
 {
     return File::getSpecialLocation (File::userApplicationDataDirectory)
-             .getChildFile ("Vantorel/VT_" + File::createLegalFileName (name) + ".vts");
+        .getChildFile ("Vantorel/VT_" + File::createLegalFileName (name) + ".vts");
 }
 
 VtSettingsFile::VtSettingsFile (const File& f) : file (f) {}

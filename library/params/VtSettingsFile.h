@@ -38,11 +38,11 @@ public:
 
     /** Any thread: writes the tree on the message thread soon; several
         requests before then give one write. */
-    void requestSave()                          { triggerAsyncUpdate(); }
+    void requestSave() { triggerAsyncUpdate(); }
 
-    const File& getFile() const noexcept        { return file; }
-    ValueTree& getTree() noexcept               { return tree; }
-    void setTree (const ValueTree& newTree)     { tree = newTree; }
+    const File& getFile() const noexcept { return file; }
+    ValueTree& getTree() noexcept { return tree; }
+    void setTree (const ValueTree& newTree) { tree = newTree; }
 
     /** Writes the tree now. False when the path is empty or the file could not
         be written; the previous file is then unchanged. */

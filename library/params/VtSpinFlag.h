@@ -16,12 +16,12 @@ public:
             std::this_thread::yield();
     }
 
-    void unlock() const noexcept    { flag.store (false, std::memory_order_release); }
+    void unlock() const noexcept { flag.store (false, std::memory_order_release); }
 
     struct Scoped
     {
-        explicit Scoped (const VtSpinFlag& f) noexcept : owner (f)  { owner.lock(); }
-        ~Scoped()                                                   { owner.unlock(); }
+        explicit Scoped (const VtSpinFlag& f) noexcept : owner (f) { owner.lock(); }
+        ~Scoped() { owner.unlock(); }
         const VtSpinFlag& owner;
     };
 

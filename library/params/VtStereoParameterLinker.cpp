@@ -31,10 +31,7 @@ int VtStereoParameterLinker::partnerOf (int index) const noexcept
 // themselves, and the linker's own changes would bounce.
 bool VtStereoParameterLinker::isMirrored (AutomatableParamListener* source) const
 {
-    return linked.load()
-        && source != this
-        && dynamic_cast<VtDawParameter*> (source) == nullptr
-        && dynamic_cast<HwParameter*> (source) == nullptr;
+    return linked.load() && source != this && dynamic_cast<VtDawParameter*> (source) == nullptr && dynamic_cast<HwParameter*> (source) == nullptr;
 }
 
 void VtStereoParameterLinker::automatableParamChangedBy (AutomatableParamListener* source, int index, float value)
@@ -75,10 +72,10 @@ void VtStereoParameterLinker::actionListenerCallback (const String& message)
 
     switch (operation)
     {
-        case setValue:      manager->setAutomatableValue (this, index, (float) tokens[2].getDoubleValue()); break;
-        case beginGesture:  manager->beginGesture (this, index); break;
-        case endGesture:    manager->endGesture (this, index); break;
-        default:            break;
+        case setValue: manager->setAutomatableValue (this, index, (float) tokens[2].getDoubleValue()); break;
+        case beginGesture: manager->beginGesture (this, index); break;
+        case endGesture: manager->endGesture (this, index); break;
+        default: break;
     }
 }
 

@@ -26,14 +26,19 @@ class VtStereoParameterLinker : public ActionListener,
                                 public VtParamsManager::AutomatableParamListener
 {
 public:
-    enum Operation { setValue = 1, beginGesture = 2, endGesture = 3 };
+    enum Operation
+    {
+        setValue = 1,
+        beginGesture = 2,
+        endGesture = 3
+    };
 
     /** Listens to the three indices of the store, which must outlive the linker;
         takes the link switch's current value. */
     VtStereoParameterLinker (VtParamsManager& store, int linkIndex, int leftIndex, int rightIndex);
     ~VtStereoParameterLinker() override;
 
-    bool isLinked() const noexcept      { return linked.load(); }
+    bool isLinked() const noexcept { return linked.load(); }
 
     void actionListenerCallback (const String& message) override;
     void automatableParamChangedBy (AutomatableParamListener* source, int index, float value) override;

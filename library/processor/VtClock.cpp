@@ -5,10 +5,10 @@ namespace juce
 
 namespace
 {
-    struct MonotonicClock : VtClock
-    {
-        double nowMs() const noexcept override   { return Time::getMillisecondCounterHiRes(); }
-    };
+struct MonotonicClock : VtClock
+{
+    double nowMs() const noexcept override { return Time::getMillisecondCounterHiRes(); }
+};
 }
 
 const VtClock& VtClock::monotonic() noexcept

@@ -15,27 +15,27 @@ public:
     VtPluginInstance (std::unique_ptr<VtParamsManager> store, const BusesProperties& buses);
     ~VtPluginInstance() override;
 
-    VtParamsManager* getParamsManager() const noexcept        { return store.get(); }
+    VtParamsManager* getParamsManager() const noexcept { return store.get(); }
 
-    const String getName() const override                     { return "VT KVQ"; }
-    void prepareToPlay (double, int) override                 {}
-    void releaseResources() override                          {}
+    const String getName() const override { return "VT KVQ"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
     void processBlock (AudioBuffer<float>&, MidiBuffer&) override {}
     using AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override              { return 0.0; }
-    bool acceptsMidi() const override                         { return false; }
-    bool producesMidi() const override                        { return true; }
-    bool isMidiEffect() const override                        { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return true; }
+    bool isMidiEffect() const override { return false; }
 
-    int getNumPrograms() override                             { return 1; }
-    int getCurrentProgram() override                          { return 0; }
-    void setCurrentProgram (int) override                     {}
-    const String getProgramName (int) override                { return {}; }
-    void changeProgramName (int, const String&) override      {}
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const String&) override {}
 
-    void getStateInformation (MemoryBlock&) override          {}
+    void getStateInformation (MemoryBlock&) override {}
     void getCurrentProgramStateInformation (MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override      {}
+    void setStateInformation (const void*, int) override {}
     void setCurrentProgramStateInformation (const void*, int) override {}
 
 private:

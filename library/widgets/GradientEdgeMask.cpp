@@ -5,10 +5,10 @@ namespace juce
 
 namespace
 {
-    Colour stopColour (const ColourGradient& g, int index)
-    {
-        return index < g.getNumColours() ? g.getColour (index) : Colour();
-    }
+Colour stopColour (const ColourGradient& g, int index)
+{
+    return index < g.getNumColours() ? g.getColour (index) : Colour();
+}
 }
 
 void GradientEdgeMask::setFadeWidths (int b, int t, int l, int r)
@@ -50,9 +50,9 @@ Rectangle<int> GradientEdgeMask::getSolidBand (Edge e) const noexcept
 
     switch (e)
     {
-        case left:   return { 0, 0, s, height };
-        case top:    return { 0, 0, width, s };
-        case right:  return { width - s, 0, s, height };
+        case left: return { 0, 0, s, height };
+        case top: return { 0, 0, width, s };
+        case right: return { width - s, 0, s, height };
         case bottom: return { 0, height - s, width, s };
         case numEdges: break;
     }
@@ -65,9 +65,9 @@ Rectangle<int> GradientEdgeMask::getFadeBand (Edge e) const noexcept
 
     switch (e)
     {
-        case left:   return { s, 0, f, height };
-        case top:    return { 0, s, width, f };
-        case right:  return { width - s - f, 0, f, height };
+        case left: return { s, 0, f, height };
+        case top: return { 0, s, width, f };
+        case right: return { width - s - f, 0, f, height };
         case bottom: return { 0, height - s - f, width, f };
         case numEdges: break;
     }

@@ -13,7 +13,14 @@ namespace juce
     Arrays run bottom, top, left, right. */
 struct GradientEdgeMask
 {
-    enum Edge { bottom, top, left, right, numEdges };
+    enum Edge
+    {
+        bottom,
+        top,
+        left,
+        right,
+        numEdges
+    };
 
     std::array<ColourGradient, numEdges> edgeGradients;
     std::array<int, numEdges> fadeWidths { 80, 80, 80, 80 };
@@ -37,7 +44,7 @@ struct GradientEdgeMask
     /** Edges in painting order. */
     static constexpr std::array<Edge, numEdges> paintOrder { left, top, right, bottom };
     /** Whether the colour sits at the gradient's start (left, top) or its end. */
-    static bool colourAtStart (Edge e) noexcept   { return e == left || e == top; }
+    static bool colourAtStart (Edge e) noexcept { return e == left || e == top; }
 
     Rectangle<int> getSolidBand (Edge) const noexcept;
     Rectangle<int> getFadeBand (Edge) const noexcept;

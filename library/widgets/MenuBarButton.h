@@ -25,12 +25,12 @@ public:
     virtual int getWidthForHeight (float height) = 0;
 
     /** True inside the click handlers of a right-button press or release. */
-    bool wasRightClick() const noexcept               { return rightClickInProgress; }
+    bool wasRightClick() const noexcept { return rightClickInProgress; }
 
     Colour getContentColour() const;
-    Colour getNormalColour() const noexcept           { return normalColour; }
-    Colour getToggledColour() const noexcept          { return toggledColour; }
-    Colour getDisabledColour() const noexcept         { return disabledColour; }
+    Colour getNormalColour() const noexcept { return normalColour; }
+    Colour getToggledColour() const noexcept { return toggledColour; }
+    Colour getDisabledColour() const noexcept { return disabledColour; }
 
     void mouseEnter (const MouseEvent&) override;
     void mouseExit (const MouseEvent&) override;

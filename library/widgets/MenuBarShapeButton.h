@@ -15,7 +15,7 @@ public:
     /** A first shape stays in its own coordinates until the next
         setContentHeight or resize; a later one takes the old one's height. */
     void setShape (const Path&);
-    const Path& getShape() const noexcept       { return shape; }
+    const Path& getShape() const noexcept { return shape; }
     void setNormalColour (Colour);
 
     void setContentHeight (float height) override;

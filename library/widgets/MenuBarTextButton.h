@@ -12,13 +12,13 @@ public:
     MenuBarTextButton();
 
     void setText (const String&);
-    const String& getText() const noexcept     { return text; }
-    const Font& getFont() const noexcept       { return font; }
+    const String& getText() const noexcept { return text; }
+    const Font& getFont() const noexcept { return font; }
 
     void setContentHeight (float height) override;
     int getWidthForHeight (float height) override;
 
-    void resized() override                    { repaint(); }
+    void resized() override { repaint(); }
     void paintButton (Graphics&, bool highlighted, bool down) override;
 
 private:

@@ -21,9 +21,9 @@ public:
     void setConnected (bool);
     void setUnitsAvailable (int count);
 
-    bool isBlinking() const noexcept            { return isTimerRunning(); }
+    bool isBlinking() const noexcept { return isTimerRunning(); }
     /** One blink step, as the timer makes it (tests step it by hand). */
-    void blink()                                { timerCallback(); }
+    void blink() { timerCallback(); }
 
 private:
     void update();

@@ -23,7 +23,7 @@ struct MenuColourScheme
 
     std::array<Colour, numEntries> colours;
 
-    Colour operator[] (Entry e) const noexcept   { return colours[(size_t) e]; }
+    Colour operator[] (Entry e) const noexcept { return colours[(size_t) e]; }
 
     /** The bar's plain scheme: red toggles, blue accent, flat dark background. */
     static MenuColourScheme defaults()

@@ -48,7 +48,7 @@ void VtAnimatorComposer::actionListenerCallback (const String& message)
             continue;
 
         const auto* callbacks = event == VtVBlankComponentAnimator::animSequenceStart ? &onSequenceStart
-                              : event == VtVBlankComponentAnimator::animSequenceEnd   ? &onSequenceEnd
+                                : event == VtVBlankComponentAnimator::animSequenceEnd ? &onSequenceEnd
                                                                                       : nullptr;
         const auto found = callbacks != nullptr ? callbacks->find (key) : onSequenceEnd.end();
 

@@ -22,7 +22,7 @@ public:
     /** Plays a registered sequence; an unknown name does nothing. */
     void playSequence (const String& name);
 
-    VtVBlankComponentAnimator& getAnimator() noexcept   { return animator; }
+    VtVBlankComponentAnimator& getAnimator() noexcept { return animator; }
 
     void actionListenerCallback (const String& message) override;
 

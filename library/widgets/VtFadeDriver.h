@@ -23,7 +23,7 @@ public:
 
     /** Starts a fade, or restarts the window of the one running. */
     void start();
-    bool isRunning() const noexcept   { return running; }
+    bool isRunning() const noexcept { return running; }
 
 private:
     void onFrame();

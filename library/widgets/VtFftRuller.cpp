@@ -10,33 +10,33 @@ namespace juce
 
 namespace
 {
-    constexpr int topRight = Justification::top | Justification::right;                       // 10
-    constexpr int centredRight = Justification::verticallyCentred | Justification::right;     // 34
-    constexpr int centred = Justification::centred;                                           // 36
+constexpr int topRight = Justification::top | Justification::right;                   // 10
+constexpr int centredRight = Justification::verticallyCentred | Justification::right; // 34
+constexpr int centred = Justification::centred;                                       // 36
 
-    constexpr float defaultFontHeight = 20.0f;
-    constexpr float backdropAlpha = 0.75f;
+constexpr float defaultFontHeight = 20.0f;
+constexpr float backdropAlpha = 0.75f;
 
-    bool finite (float a, float b) noexcept   { return std::isfinite (a) && std::isfinite (b); }
+bool finite (float a, float b) noexcept { return std::isfinite (a) && std::isfinite (b); }
 
-    // A number that rounds to zero is written "0", never "-0".
-    String withoutNegativeZero (const String& s)
-    {
-        return s.startsWithChar ('-') && s.substring (1).containsOnly ("0.") ? s.substring (1) : s;
-    }
+// A number that rounds to zero is written "0", never "-0".
+String withoutNegativeZero (const String& s)
+{
+    return s.startsWithChar ('-') && s.substring (1).containsOnly ("0.") ? s.substring (1) : s;
+}
 
-    String fixed (float v, int decimals)
-    {
-        return withoutNegativeZero (String ((double) v, decimals));
-    }
+String fixed (float v, int decimals)
+{
+    return withoutNegativeZero (String ((double) v, decimals));
+}
 
-    // The shortest general form: -90 as "-90", 1.5 as "1.5".
-    String general (float v)
-    {
-        char text[32];
-        std::snprintf (text, sizeof (text), "%g", (double) v);
-        return withoutNegativeZero (text);
-    }
+// The shortest general form: -90 as "-90", 1.5 as "1.5".
+String general (float v)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%g", (double) v);
+    return withoutNegativeZero (text);
+}
 }
 
 //==============================================================================
@@ -182,9 +182,9 @@ String VtFftRuller::formatFrequencyReadout (float frequency)
 {
     const auto magnitude = std::abs (frequency);
 
-    if (magnitude < 100.0f)     return fixed (frequency, 1);
-    if (magnitude < 1000.0f)    return fixed ((float) roundToInt (frequency), 0);
-    if (magnitude < 10000.0f)   return fixed (frequency / 1000.0f, 2) + "k";
+    if (magnitude < 100.0f) return fixed (frequency, 1);
+    if (magnitude < 1000.0f) return fixed ((float) roundToInt (frequency), 0);
+    if (magnitude < 10000.0f) return fixed (frequency / 1000.0f, 2) + "k";
 
     return fixed (frequency / 1000.0f, 1) + "k";
 }
@@ -195,13 +195,11 @@ void VtFftRuller::buildGrid (Path& path)
     path.clear();
     const auto half = lineThickness * 0.5f;
 
-    forEachLevelLine ([&] (float level)
-    {
+    forEachLevelLine ([&] (float level) {
         path.addRectangle (0.0f, levelToY (level) - half, width, lineThickness);
     });
 
-    forEachFrequencyLine ([&] (float f, int)
-    {
+    forEachFrequencyLine ([&] (float f, int) {
         path.addRectangle (frequencyToX (f) - half, 0.0f, lineThickness, height);
     });
 }
@@ -218,15 +216,13 @@ void VtFftRuller::buildLabels (Path& path)
     if (hasDrawableLevels())
         addTextToPath (path, labelFont, formatLevelLabel (maxLevel), a.x, a.y + a.h * 0.5f, a.w, a.h, topRight, 0.0f, false);
 
-    forEachLevelLine ([&] (float level)
-    {
+    forEachLevelLine ([&] (float level) {
         addTextToPath (path, labelFont, formatLevelLabel (level), a.x, levelToY (level) + a.y, a.w, a.h, centredRight, 0.0f, false);
     });
 
     const auto& b = frequencyLabelArea;
 
-    forEachFrequencyLine ([&] (float f, int index)
-    {
+    forEachFrequencyLine ([&] (float f, int index) {
         if (index == 0 || index == 1 || index == 4)
             addTextToPath (path, labelFont, formatFrequencyLabel (f), frequencyToX (f) + b.x, b.y, b.w, b.h, centred, 0.0f, false);
     });
@@ -265,9 +261,9 @@ void VtFftRuller::paintLayer (Graphics& g, std::atomic<bool>& dirty, Path& layer
     g.fillPath (layer);
 }
 
-void VtFftRuller::paintGrid (Graphics& g)         { paintLayer (g, gridDirty, gridPath, gridColour, *this, &VtFftRuller::buildGrid); }
-void VtFftRuller::paintLabels (Graphics& g)       { paintLayer (g, labelsDirty, labelsPath, labelColour, *this, &VtFftRuller::buildLabels); }
-void VtFftRuller::paintExtraLayer (Graphics& g)   { paintLayer (g, extraDirty, extraPath, extraColour, *this, &VtFftRuller::buildExtraLayer); }
+void VtFftRuller::paintGrid (Graphics& g) { paintLayer (g, gridDirty, gridPath, gridColour, *this, &VtFftRuller::buildGrid); }
+void VtFftRuller::paintLabels (Graphics& g) { paintLayer (g, labelsDirty, labelsPath, labelColour, *this, &VtFftRuller::buildLabels); }
+void VtFftRuller::paintExtraLayer (Graphics& g) { paintLayer (g, extraDirty, extraPath, extraColour, *this, &VtFftRuller::buildExtraLayer); }
 
 void VtFftRuller::paintCursorReadout (Graphics& g)
 {

@@ -43,28 +43,28 @@ public:
     void setLabelFont (const Font&);
     /** Also renders the two read-out backdrops in the given colour. */
     void setCursorFont (const Font&, Colour backdrop);
-    void setCursorVisible (bool shouldBeVisible)   { cursorVisible = shouldBeVisible; }
+    void setCursorVisible (bool shouldBeVisible) { cursorVisible = shouldBeVisible; }
     void setCursorPosition (float x, float y);
 
-    void setLabelColour (const Colour& c)          { labelColour = c; }
-    void setCursorTextColour (const Colour& c)     { cursorTextColour = c; }
-    void setGridColour (const Colour& c)           { gridColour = c; }
-    void setExtraColour (const Colour& c)          { extraColour = c; }
+    void setLabelColour (const Colour& c) { labelColour = c; }
+    void setCursorTextColour (const Colour& c) { cursorTextColour = c; }
+    void setGridColour (const Colour& c) { gridColour = c; }
+    void setExtraColour (const Colour& c) { extraColour = c; }
     /** The analyser's background colour, for the owner to paint. */
     void setBackgroundColour();
-    Colour getBackgroundColour() const noexcept    { return backgroundColour; }
+    Colour getBackgroundColour() const noexcept { return backgroundColour; }
 
     float xToFrequency (float x) const noexcept;
     float yToLevel (float y) const noexcept;
 
     //==============================================================================
-    const Path& getGridPath() const noexcept       { return gridPath; }
-    const Path& getLabelsPath() const noexcept     { return labelsPath; }
-    const Path& getExtraPath() const noexcept      { return extraPath; }
-    const Path& getCursorPath() const noexcept     { return cursorPath; }
-    const Image& getFrequencyBoxImage() const noexcept  { return frequencyBoxImage; }
-    const Image& getLevelBoxImage() const noexcept      { return levelBoxImage; }
-    bool isCursorDirty() const noexcept            { return cursorDirty; }
+    const Path& getGridPath() const noexcept { return gridPath; }
+    const Path& getLabelsPath() const noexcept { return labelsPath; }
+    const Path& getExtraPath() const noexcept { return extraPath; }
+    const Path& getCursorPath() const noexcept { return cursorPath; }
+    const Image& getFrequencyBoxImage() const noexcept { return frequencyBoxImage; }
+    const Image& getLevelBoxImage() const noexcept { return levelBoxImage; }
+    bool isCursorDirty() const noexcept { return cursorDirty; }
 
     /** dB between level lines: 5 under 40 dB of range, 10 under 100, else 20. */
     float getLevelStep() const noexcept;

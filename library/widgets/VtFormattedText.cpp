@@ -6,8 +6,8 @@ namespace juce
 
 namespace
 {
-    // Tags stay in the text (so the text is what was set) but draw this high.
-    constexpr float tagHeight = 0.1f;
+// Tags stay in the text (so the text is what was set) but draw this high.
+constexpr float tagHeight = 0.1f;
 }
 
 VtFormattedText::VtFormattedText()

@@ -22,8 +22,8 @@ public:
     /** Re-formats the text from scratch; run after every change of text, font or colour. */
     void applyMarkup();
 
-    TextEditor& getTextEditor() noexcept                 { return textEditor; }
-    const Font& getTagFont (int tagIndex) const          { return tagFonts.getReference (tagIndex); }
+    TextEditor& getTextEditor() noexcept { return textEditor; }
+    const Font& getTagFont (int tagIndex) const { return tagFonts.getReference (tagIndex); }
 
     void resized() override;
 

@@ -7,24 +7,24 @@ namespace juce
 
 namespace
 {
-    class DisplayFrameTicks : public VtFrameTicks
+class DisplayFrameTicks : public VtFrameTicks
+{
+public:
+    struct Blank : Attachment
     {
-    public:
-        struct Blank : Attachment
-        {
-            Blank (Component& c, std::function<void()> f) : blank (&c, std::move (f)) {}
-            VBlankAttachment blank;
-        };
-
-        std::unique_ptr<Attachment> attach (Component& c, std::function<void()> onFrame) override
-        {
-            return std::make_unique<Blank> (c, std::move (onFrame));
-        }
-
-        double nowMs() const noexcept override   { return VtClock::monotonic().nowMs(); }
+        Blank (Component& c, std::function<void()> f) : blank (&c, std::move (f)) {}
+        VBlankAttachment blank;
     };
 
-    VtFrameTicks* installed = nullptr;
+    std::unique_ptr<Attachment> attach (Component& c, std::function<void()> onFrame) override
+    {
+        return std::make_unique<Blank> (c, std::move (onFrame));
+    }
+
+    double nowMs() const noexcept override { return VtClock::monotonic().nowMs(); }
+};
+
+VtFrameTicks* installed = nullptr;
 }
 
 VtFrameTicks& VtFrameTicks::current()
@@ -61,8 +61,8 @@ struct VtManualFrameTicks::ManualAttachment : Attachment
     bool calling = false;
 };
 
-VtManualFrameTicks::VtManualFrameTicks()    { install (this); }
-VtManualFrameTicks::~VtManualFrameTicks()   { install (nullptr); }
+VtManualFrameTicks::VtManualFrameTicks() { install (this); }
+VtManualFrameTicks::~VtManualFrameTicks() { install (nullptr); }
 
 std::unique_ptr<VtFrameTicks::Attachment> VtManualFrameTicks::attach (Component&, std::function<void()> onFrame)
 {

@@ -49,15 +49,19 @@ public:
     ~VtManualFrameTicks() override;
 
     std::unique_ptr<Attachment> attach (Component&, std::function<void()> onFrame) override;
-    double nowMs() const noexcept override   { return now; }
+    double nowMs() const noexcept override { return now; }
 
-    void advance (double ms)                 { now += ms; }
+    void advance (double ms) { now += ms; }
     /** Calls every attachment that exists when the frame starts and still exists when its turn comes. */
     void frame();
-    void advanceAndFrame (double ms)         { advance (ms); frame(); }
-    int getNumAttachments() const noexcept   { return (int) attachments.size(); }
+    void advanceAndFrame (double ms)
+    {
+        advance (ms);
+        frame();
+    }
+    int getNumAttachments() const noexcept { return (int) attachments.size(); }
     /** Attachments released from inside their own callback: always 0 when callers behave. */
-    int getDropsInsideCallback() const noexcept   { return dropsInsideCallback; }
+    int getDropsInsideCallback() const noexcept { return dropsInsideCallback; }
 
 private:
     struct ManualAttachment;

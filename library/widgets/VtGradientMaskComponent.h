@@ -13,7 +13,7 @@ class VtGradientMaskComponent : public Component
 public:
     VtGradientMaskComponent();
 
-    GradientEdgeMask& getMask() noexcept   { return mask; }
+    GradientEdgeMask& getMask() noexcept { return mask; }
     /** Colours one edge's gradient and repaints. */
     void setEdgeColours (GradientEdgeMask::Edge, Colour gradientStart, Colour gradientEnd);
 

@@ -8,19 +8,19 @@ namespace juce
 
 namespace
 {
-    MenuBarShapeButton* shapeButton (const Path& icon)
-    {
-        auto* b = new MenuBarShapeButton();
-        b->setShape (icon);
-        return b;
-    }
+MenuBarShapeButton* shapeButton (const Path& icon)
+{
+    auto* b = new MenuBarShapeButton();
+    b->setShape (icon);
+    return b;
+}
 
-    MenuBarTextButton* textButton (const String& text)
-    {
-        auto* b = new MenuBarTextButton();
-        b->setText (text);
-        return b;
-    }
+MenuBarTextButton* textButton (const String& text)
+{
+    auto* b = new MenuBarTextButton();
+    b->setText (text);
+    return b;
+}
 }
 
 VtMainMenu::VtMainMenu()
@@ -131,8 +131,7 @@ void VtMainMenu::resized()
     const int wS = widthOf (snapshotLabel), wC = widthOf (*buttons[copyButton]),
               wP = widthOf (*buttons[pasteButton]), wR = widthOf (*buttons[resetButton]);
 
-    const int x0 = ((int) ((float) ((int) ((float) W - 2.0f * Hf) - g - p - wS) - 3.0f * Hf)
-                    - g - (wC + p) - (wP + g + p) - p - wR) / 2;
+    const int x0 = ((int) ((float) ((int) ((float) W - 2.0f * Hf) - g - p - wS) - 3.0f * Hf) - g - (wC + p) - (wP + g + p) - p - wR) / 2;
 
     place (*buttons[settingsButton], { 0, 0, H, H }, 0.7f * Hf);
     place (*buttons[undoButton], { x0, 0, H, H }, 0.75f * Hf);

@@ -15,7 +15,17 @@ namespace juce
 class VtMainMenu : public Component
 {
 public:
-    enum ButtonIndex { settingsButton, undoButton, redoButton, copyButton, pasteButton, resetButton, usbButton, numButtons };
+    enum ButtonIndex
+    {
+        settingsButton,
+        undoButton,
+        redoButton,
+        copyButton,
+        pasteButton,
+        resetButton,
+        usbButton,
+        numButtons
+    };
     static constexpr int numSnapshots = 32;
 
     VtMainMenu();
@@ -31,11 +41,15 @@ public:
 
     /** Selects a snapshot (clamped to 0..31) without calling back. */
     void setSnapshotIndex (int index);
-    int getSnapshotIndex() const noexcept            { return snapshotIndex; }
+    int getSnapshotIndex() const noexcept { return snapshotIndex; }
 
-    MenuBarButton* getButton (int i) const           { jassert (isPositiveAndBelow (i, (int) numButtons)); return buttons[i]; }
-    MenuBarTextButton& getTextButton (int i) const   { return *static_cast<MenuBarTextButton*> (getButton (i)); }
-    MenuBarUsbButton& getUsbButton() const           { return *static_cast<MenuBarUsbButton*> (getButton (usbButton)); }
+    MenuBarButton* getButton (int i) const
+    {
+        jassert (isPositiveAndBelow (i, (int) numButtons));
+        return buttons[i];
+    }
+    MenuBarTextButton& getTextButton (int i) const { return *static_cast<MenuBarTextButton*> (getButton (i)); }
+    MenuBarUsbButton& getUsbButton() const { return *static_cast<MenuBarUsbButton*> (getButton (usbButton)); }
 
     Vt_ComponentWithHint<MenuBarTextButton> snapshotLabel;
     Vt_ComponentWithHint<MenuBarShapeButton> previousSnapshotButton;

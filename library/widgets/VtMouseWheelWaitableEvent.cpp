@@ -24,7 +24,7 @@ void VtMouseWheelWaitableEvent::timerCallback()
         return;
 
     stopTimer();
-    pendingTicks = -1;  // idle before the callback, which may arm a new burst
+    pendingTicks = -1; // idle before the callback, which may arm a new burst
 
     if (onBurstEnd)
         onBurstEnd();

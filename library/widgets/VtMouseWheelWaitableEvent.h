@@ -22,7 +22,7 @@ public:
 
     /** Notes a wheel event: the burst ends after ticks quiet ticks of tickMs each. */
     void arm (int ticks, int tickMs = 50);
-    bool isWaiting() const noexcept   { return pendingTicks.load() > 0; }
+    bool isWaiting() const noexcept { return pendingTicks.load() > 0; }
 
     void timerCallback() override;
 

@@ -18,8 +18,7 @@ VtProxyComponent::VtProxyComponent (Component& c) : standsFor (&c)
     if (! c.getLocalBounds().isEmpty())
     {
         const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
-        const auto scale = (display != nullptr ? (float) display->scale : 1.0f)
-                           * Component::getApproximateScaleFactorForComponent (&c);
+        const auto scale = (display != nullptr ? (float) display->scale : 1.0f) * Component::getApproximateScaleFactorForComponent (&c);
         snapshot = c.createComponentSnapshot (c.getLocalBounds(), false, scale);
     }
 

@@ -18,8 +18,8 @@ public:
 
     void paint (Graphics&) override;
 
-    Component* getStandsFor() const noexcept       { return standsFor.getComponent(); }
-    const Image& getSnapshot() const noexcept      { return snapshot; }
+    Component* getStandsFor() const noexcept { return standsFor.getComponent(); }
+    const Image& getSnapshot() const noexcept { return snapshot; }
 
 private:
     std::unique_ptr<AccessibilityHandler> createAccessibilityHandler() override;

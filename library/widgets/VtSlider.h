@@ -33,9 +33,9 @@ public:
     void modifierKeysChanged (const ModifierKeys&) override;
     double snapValue (double attemptedValue, DragMode) override;
 
-    int getResetModifiers() const noexcept         { return resetModifiers; }
-    int getFineModifiers() const noexcept          { return fineModifiers; }
-    bool isResetModifierDown() const noexcept      { return resetModifierDown; }
+    int getResetModifiers() const noexcept { return resetModifiers; }
+    int getFineModifiers() const noexcept { return fineModifiers; }
+    bool isResetModifierDown() const noexcept { return resetModifierDown; }
 
     /** The value a reset returns to; subclasses with a default of their own
         override it. */
@@ -48,7 +48,7 @@ protected:
     void noteResetModifier (const ModifierKeys& mods) noexcept;
     /** Makes the flag follow mods exactly. */
     void followResetModifier (const ModifierKeys& mods) noexcept;
-    void clearResetModifier() noexcept              { resetModifierDown = false; }
+    void clearResetModifier() noexcept { resetModifierDown = false; }
 
 private:
     int resetModifiers;

@@ -9,10 +9,10 @@ namespace juce
 
 namespace
 {
-    /** The share of a slider's length that its text box takes. */
-    constexpr double textBoxShare = 1.0 / 5.25;
-    constexpr int minTextBox = 14, textBoxGap = 4;
-    constexpr float barInset = 8.0f;
+/** The share of a slider's length that its text box takes. */
+constexpr double textBoxShare = 1.0 / 5.25;
+constexpr int minTextBox = 14, textBoxGap = 4;
+constexpr float barInset = 8.0f;
 }
 
 VtStdLinearSlider::VtStdLinearSlider_LAF::VtStdLinearSlider_LAF (Slider& s) : owner (s) {}

@@ -32,8 +32,8 @@ public:
         Colour barColour { 0xff98cfc9u }, trackColour { 0xff2a2c31u }, outlineColour { 0xff51565fu }, textColour { 0xffe8e8e8u };
         static constexpr float outlineThickness = 1.0f;
 
-        const Path& getValueBar() const noexcept    { return valueBar; }
-        const Path& getValueText() const noexcept   { return valueText; }
+        const Path& getValueBar() const noexcept { return valueBar; }
+        const Path& getValueText() const noexcept { return valueText; }
 
     private:
         Slider& owner;
@@ -51,7 +51,7 @@ public:
 
     void resized() override;
 
-    VtStdLinearSlider_LAF& getStdLookAndFeel() noexcept   { return lookAndFeel; }
+    VtStdLinearSlider_LAF& getStdLookAndFeel() noexcept { return lookAndFeel; }
 
 private:
     VtStdLinearSlider_LAF lookAndFeel;

@@ -8,11 +8,11 @@ namespace juce
 
 namespace
 {
-    constexpr float glideShare = 0.1f;      // of the remaining angle per frame
-    constexpr float arrivedStep = 0.001f;   // radians: below this the pointer stops
-    constexpr float fullWakeStep = 0.01f;   // radians: from here the wake is fully opaque
-    constexpr int wakeCopies = 100;
-    const Colour labelTextColour (0xff98cfc9u);
+constexpr float glideShare = 0.1f;    // of the remaining angle per frame
+constexpr float arrivedStep = 0.001f; // radians: below this the pointer stops
+constexpr float fullWakeStep = 0.01f; // radians: from here the wake is fully opaque
+constexpr int wakeCopies = 100;
+const Colour labelTextColour (0xff98cfc9u);
 
 }
 

@@ -31,8 +31,8 @@ public:
     void mouseDown (const MouseEvent&) override;
     void resized() override;
 
-    float getDisplayedAngle() const noexcept   { return displayedAngle; }
-    bool isGliding() const noexcept            { return vblank != nullptr; }
+    float getDisplayedAngle() const noexcept { return displayedAngle; }
+    bool isGliding() const noexcept { return vblank != nullptr; }
 
 private:
     float valueAngle();

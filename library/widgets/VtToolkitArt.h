@@ -15,18 +15,25 @@ namespace juce
 */
 namespace VtToolkitArt
 {
-    const Font& regularFont();
-    const Font& boldFont();
-    /** The menu bar's text buttons. */
-    const Font& menuTextFont();
+const Font& regularFont();
+const Font& boldFont();
+/** The menu bar's text buttons. */
+const Font& menuTextFont();
 
-    enum class Outline { logo, unitConnection, previousArrow, nextArrow, undoArrow };
+enum class Outline
+{
+    logo,
+    unitConnection,
+    previousArrow,
+    nextArrow,
+    undoArrow
+};
 
-    /** Filled non-zero. */
-    Path outline (Outline);
+/** Filled non-zero. */
+Path outline (Outline);
 
-    /** Behind the analyser, its ruler and the ruler's value boxes. */
-    Colour analyserBackground();
+/** Behind the analyser, its ruler and the ruler's value boxes. */
+Colour analyserBackground();
 }
 
 } // namespace juce

@@ -15,8 +15,8 @@ namespace juce
     read as numbers but are refused too. */
 struct VtTypedNumber
 {
-    static double refused() noexcept                  { return std::numeric_limits<double>::quiet_NaN(); }
-    static bool isRefused (double value) noexcept     { return ! std::isfinite (value); }
+    static double refused() noexcept { return std::numeric_limits<double>::quiet_NaN(); }
+    static bool isRefused (double value) noexcept { return ! std::isfinite (value); }
 
     /** What a knob makes of typed text: its own text-to-value function's
         answer, else the number at the start of the text; refused() when the

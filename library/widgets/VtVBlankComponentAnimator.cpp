@@ -5,8 +5,8 @@ namespace juce
 
 namespace
 {
-    const char* const eventNames[] = { "AnimStart", "AnimEnd", "AnimCancelled", "AnimAllCancelled",
-                                       "AnimSequenceStart", "AnimSequenceEnd" };
+const char* const eventNames[] = { "AnimStart", "AnimEnd", "AnimCancelled", "AnimAllCancelled",
+                                   "AnimSequenceStart", "AnimSequenceEnd" };
 }
 
 String VtVBlankComponentAnimator::getEventName (Event e)
@@ -225,8 +225,8 @@ void VtVBlankComponentAnimator::InternalAnimationTask::componentBeingDeleted (Co
 }
 
 void VtVBlankComponentAnimator::InternalAnimationTask::reset (Rectangle<int> finalBounds, float finalAlpha, int durationMs,
-                                                             bool useProxy, double startSpd, double endSpd,
-                                                             bool animateBounds, bool setVisibility)
+                                                              bool useProxy, double startSpd, double endSpd,
+                                                              bool animateBounds, bool setVisibility)
 {
     auto* c = component.getComponent();
 
@@ -304,9 +304,9 @@ bool VtVBlankComponentAnimator::InternalAnimationTask::useTimeslice (double elap
 
                 if (isMoving)
                 {
-                    left   += (destination.getX()      - left)   * delta;
-                    top    += (destination.getY()      - top)    * delta;
-                    right  += (destination.getRight()  - right)  * delta;
+                    left += (destination.getX() - left) * delta;
+                    top += (destination.getY() - top) * delta;
+                    right += (destination.getRight() - right) * delta;
                     bottom += (destination.getBottom() - bottom) * delta;
 
                     const Rectangle<int> newBounds (roundToInt (left), roundToInt (top),
@@ -356,8 +356,7 @@ void VtVBlankComponentAnimator::InternalAnimationTask::moveToFinalDestination()
 double VtVBlankComponentAnimator::InternalAnimationTask::timeToDistance (double time) const noexcept
 {
     return (time < 0.5) ? time * (startSpeed + time * (midSpeed - startSpeed))
-                        : 0.5 * (startSpeed + 0.5 * (midSpeed - startSpeed))
-                            + (time - 0.5) * (midSpeed + (time - 0.5) * (endSpeed - midSpeed));
+                        : 0.5 * (startSpeed + 0.5 * (midSpeed - startSpeed)) + (time - 0.5) * (midSpeed + (time - 0.5) * (endSpeed - midSpeed));
 }
 
 } // namespace juce

@@ -26,7 +26,16 @@ class VtVBlankComponentAnimator : public ActionBroadcaster,
                                   public Timer
 {
 public:
-    enum Event { animStart, animEnd, animCancelled, animAllCancelled, animSequenceStart, animSequenceEnd, noEvent };
+    enum Event
+    {
+        animStart,
+        animEnd,
+        animCancelled,
+        animAllCancelled,
+        animSequenceStart,
+        animSequenceEnd,
+        noEvent
+    };
     static constexpr int cleanupIntervalMs = 100;
 
     static String getEventName (Event);
@@ -54,8 +63,8 @@ public:
     void cancelAllAnimations();
 
     bool isAnimating (Component*) const;
-    int getNumTasks() const noexcept           { return tasks.size(); }
-    int getNumQueuedSteps() const noexcept     { return sequence.size(); }
+    int getNumTasks() const noexcept { return tasks.size(); }
+    int getNumQueuedSteps() const noexcept { return sequence.size(); }
 
     /** Clears up finished moves and advances the sequence. */
     void timerCallback() override;
@@ -92,10 +101,10 @@ public:
     void reset (Rectangle<int> finalBounds, float finalAlpha, int durationMs, bool useProxy,
                 double startSpeed, double endSpeed, bool animateBounds, bool setVisibility);
 
-    bool isRunning() const noexcept                  { return running; }
-    Component* getComponent() const noexcept         { return component.getComponent(); }
-    VtProxyComponent* getProxy() const noexcept      { return proxy.get(); }
-    bool hasFrameHook() const noexcept               { return frameHook != nullptr; }
+    bool isRunning() const noexcept { return running; }
+    Component* getComponent() const noexcept { return component.getComponent(); }
+    VtProxyComponent* getProxy() const noexcept { return proxy.get(); }
+    bool hasFrameHook() const noexcept { return frameHook != nullptr; }
 
     std::function<void()> onStart, onEnd;
 

@@ -48,10 +48,10 @@ public:
     }
 
     /** Only asks for a later refresh (from any thread). */
-    void refreshLater()                   { triggerAsyncUpdate(); }
+    void refreshLater() { triggerAsyncUpdate(); }
     /** Runs a refresh that is waiting, now (message thread). */
-    void runPendingRefresh()              { handleUpdateNowIfNeeded(); }
-    bool isRefreshPending() const         { return isUpdatePending(); }
+    void runPendingRefresh() { handleUpdateNowIfNeeded(); }
+    bool isRefreshPending() const { return isUpdatePending(); }
 
 private:
     void handleAsyncUpdate() override;

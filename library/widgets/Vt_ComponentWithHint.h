@@ -25,7 +25,8 @@ public:
     static constexpr int nonAutomatableHintIndex = 43;
 
     template <typename... Args>
-    explicit Vt_ComponentWithHint (Args&&... args) : T (std::forward<Args> (args)...) {}
+    explicit Vt_ComponentWithHint (Args&&... args) : T (std::forward<Args> (args)...)
+    {}
 
     ~Vt_ComponentWithHint() override = default;
 
@@ -59,8 +60,7 @@ public:
 
     static std::function<void (bool)> makeHintWriter (VtParamsManager* manager, int storeIndex, int hintId)
     {
-        return [manager, storeIndex, hintId] (bool over)
-        {
+        return [manager, storeIndex, hintId] (bool over) {
             if (manager != nullptr)
                 manager->setNonAutomatableValue (nullptr, storeIndex, var (over ? hintId : -1));
         };

@@ -21,7 +21,7 @@ public:
     ~vt_hint_bar() override;
 
     void setFont (const Font&);
-    VtFormattedText& getFormattedText() noexcept   { return formattedText; }
+    VtFormattedText& getFormattedText() noexcept { return formattedText; }
 
     void nonAutomatableParamChanged (int index, const var& value) override;
     void paint (Graphics&) override;

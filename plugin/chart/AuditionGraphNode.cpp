@@ -142,17 +142,17 @@ void AuditionGraphNode::applyBand (int band)
 
     switch (band)
     {
-        case hpf:     placeWindow (-1.0f, store.getAutomatableValue (HPF_FREQUENCY), false, true, 0.0f); break;
-        case lpf:     placeWindow (store.getAutomatableValue (LPF_FREQUENCY), -1.0f, true, false, 0.0f); break;
+        case hpf: placeWindow (-1.0f, store.getAutomatableValue (HPF_FREQUENCY), false, true, 0.0f); break;
+        case lpf: placeWindow (store.getAutomatableValue (LPF_FREQUENCY), -1.0f, true, false, 0.0f); break;
         case loBoost:
-        case loCut:   placeWindow (-1.0f, switchFrequency (LO_HZ, store.getAutomatableValue (LO_HZ)), false, true, w / 7.0f); break;
+        case loCut: placeWindow (-1.0f, switchFrequency (LO_HZ, store.getAutomatableValue (LO_HZ)), false, true, w / 7.0f); break;
         case hiBoost:
         {
             const auto f = switchFrequency (HI_BOOST_KHZ, store.getAutomatableValue (HI_BOOST_KHZ));
             placeWindow (f, f, true, true, hiBoostMargin (store.getAutomatableValue (HI_BOOST_CURVE)));
             break;
         }
-        case hiCut:   placeWindow (switchFrequency (HI_CUT_KHZ, store.getAutomatableValue (HI_CUT_KHZ)), -1.0f, true, false, w * 0.125f); break;
+        case hiCut: placeWindow (switchFrequency (HI_CUT_KHZ, store.getAutomatableValue (HI_CUT_KHZ)), -1.0f, true, false, w * 0.125f); break;
         default: break;
     }
 
@@ -267,7 +267,7 @@ void AuditionGraphNode::refreshFromStore()
     const bool option = (bool) store.getNonAutomatableValue (AUDITING_OPTION);
 
     if (option != listeningToAudition)
-        auditingOptionChanged (option);   // switching it on applies the current band
+        auditingOptionChanged (option); // switching it on applies the current band
     else
         updateFromParams();
 }

@@ -24,7 +24,17 @@ class AuditionGraphNode : public GraphColouredNode,
 {
 public:
     /** Audition band numbers as FILTER AUDITION holds them. */
-    enum Band { none = 0, hpf, lpf, loBoost, loCut, hiBoost, hiCut, numBands };
+    enum Band
+    {
+        none = 0,
+        hpf,
+        lpf,
+        loBoost,
+        loCut,
+        hiBoost,
+        hiCut,
+        numBands
+    };
 
     explicit AuditionGraphNode (KVQqParamsManager& store);
     ~AuditionGraphNode() override;
@@ -47,9 +57,9 @@ public:
     void automatableParamChanged (int index, float value) override;
     void nonAutomatableParamChanged (int index, const juce::var& value) override;
 
-    int getAuditionBand() const noexcept     { return auditionBand.load(); }
-    bool isRegionShown() const noexcept      { return regionShown; }
-    bool isFading() const noexcept           { return fade.isRunning(); }
+    int getAuditionBand() const noexcept { return auditionBand.load(); }
+    bool isRegionShown() const noexcept { return regionShown; }
+    bool isFading() const noexcept { return fade.isRunning(); }
     static juce::Colour shadeColour() noexcept { return juce::Colour (0xff020202); }
 
 private:

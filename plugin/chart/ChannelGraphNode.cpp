@@ -250,8 +250,7 @@ void ChannelGraphNode::automatableParamChanged (int index, float value)
 // Brings one control into the total curve's model; false when nothing changed.
 bool ChannelGraphNode::applyAutomatable (int index, float value)
 {
-    auto takeKnob = [value] (float& cache, auto setter, PassiveStateBlock& state)
-    {
+    auto takeKnob = [value] (float& cache, auto setter, PassiveStateBlock& state) {
         const auto k = juce::jlimit (0.0f, 10.0f, value);
         if (k == cache)
             return false;
@@ -259,8 +258,7 @@ bool ChannelGraphNode::applyAutomatable (int index, float value)
         (state.*setter) (k);
         return true;
     };
-    auto takeSwitch = [value, index] (float& cache, auto setter, PassiveStateBlock& state)
-    {
+    auto takeSwitch = [value, index] (float& cache, auto setter, PassiveStateBlock& state) {
         const auto f = switchFrequency (index, value);
         if (f == cache)
             return false;
@@ -268,8 +266,7 @@ bool ChannelGraphNode::applyAutomatable (int index, float value)
         (state.*setter) (f);
         return true;
     };
-    auto takeOrder = [this] (int& cache, int engage, int slope)
-    {
+    auto takeOrder = [this] (int& cache, int engage, int slope) {
         const auto order = DigitalPartGraphNode::orderFromStore (store, engage, slope);
         if (order == cache)
             return false;
@@ -288,14 +285,14 @@ bool ChannelGraphNode::applyAutomatable (int index, float value)
             setEngaged (e);
             return true;
         }
-        case LO_BOOST:       return takeKnob (loBoost, &PassiveStateBlock::setLoBoost, passiveState);
-        case LO_CUT:         return takeKnob (loCut, &PassiveStateBlock::setLoCut, passiveState);
-        case HI_BOOST:       return takeKnob (hiBoost, &PassiveStateBlock::setHiBoost, passiveState);
+        case LO_BOOST: return takeKnob (loBoost, &PassiveStateBlock::setLoBoost, passiveState);
+        case LO_CUT: return takeKnob (loCut, &PassiveStateBlock::setLoCut, passiveState);
+        case HI_BOOST: return takeKnob (hiBoost, &PassiveStateBlock::setHiBoost, passiveState);
         case HI_BOOST_CURVE: return takeKnob (hiBoostCurve, &PassiveStateBlock::setHiBoostCurve, passiveState);
-        case HI_CUT:         return takeKnob (hiCut, &PassiveStateBlock::setHiCut, passiveState);
-        case LO_HZ:          return takeSwitch (loHz, &PassiveStateBlock::setLoHz, passiveState);
-        case HI_BOOST_KHZ:   return takeSwitch (hiBoostKHz, &PassiveStateBlock::setHiBoostKHz, passiveState);
-        case HI_CUT_KHZ:     return takeSwitch (hiCutKHz, &PassiveStateBlock::setHiCutKHz, passiveState);
+        case HI_CUT: return takeKnob (hiCut, &PassiveStateBlock::setHiCut, passiveState);
+        case LO_HZ: return takeSwitch (loHz, &PassiveStateBlock::setLoHz, passiveState);
+        case HI_BOOST_KHZ: return takeSwitch (hiBoostKHz, &PassiveStateBlock::setHiBoostKHz, passiveState);
+        case HI_CUT_KHZ: return takeSwitch (hiCutKHz, &PassiveStateBlock::setHiCutKHz, passiveState);
         case HPF_FREQUENCY:
         case LPF_FREQUENCY:
         {
@@ -307,9 +304,11 @@ bool ChannelGraphNode::applyAutomatable (int index, float value)
             digitalStale = true;
             return true;
         }
-        case HPF_ENGAGE: case HPF_SLOPE: return takeOrder (hpfOrder, HPF_ENGAGE, HPF_SLOPE);
-        case LPF_ENGAGE: case LPF_SLOPE: return takeOrder (lpfOrder, LPF_ENGAGE, LPF_SLOPE);
-        default:         return false;
+        case HPF_ENGAGE:
+        case HPF_SLOPE: return takeOrder (hpfOrder, HPF_ENGAGE, HPF_SLOPE);
+        case LPF_ENGAGE:
+        case LPF_SLOPE: return takeOrder (lpfOrder, LPF_ENGAGE, LPF_SLOPE);
+        default: return false;
     }
 }
 

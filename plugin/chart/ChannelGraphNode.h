@@ -46,16 +46,16 @@ public:
     void nonAutomatableParamChanged (int index, const juce::var& value) override;
 
     VKVQ_GraphPartNode* getBandNode (int bandId) const;
-    const std::vector<int>& getPaintOrder() const noexcept   { return paintOrder; }
+    const std::vector<int>& getPaintOrder() const noexcept { return paintOrder; }
     const std::vector<float>& getTotalValues() const noexcept { return values; }
-    const juce::Path& getTotalFillPath() const noexcept     { return totalFillPath; }
-    float getFillAlpha() const noexcept                     { return fillAlpha; }
-    float getLineAlpha() const noexcept                     { return lineAlpha; }
-    float getFillTarget() const noexcept                    { return fillTarget; }
-    float getLineTarget() const noexcept                    { return lineTarget; }
-    bool isEngaged() const noexcept                         { return engaged; }
+    const juce::Path& getTotalFillPath() const noexcept { return totalFillPath; }
+    float getFillAlpha() const noexcept { return fillAlpha; }
+    float getLineAlpha() const noexcept { return lineAlpha; }
+    float getFillTarget() const noexcept { return fillTarget; }
+    float getLineTarget() const noexcept { return lineTarget; }
+    bool isEngaged() const noexcept { return engaged; }
 
-    static juce::Colour totalColour() noexcept              { return juce::Colour (0xffbddaffu); }
+    static juce::Colour totalColour() noexcept { return juce::Colour (0xffbddaffu); }
 
 private:
     void initGrids();

@@ -14,8 +14,8 @@ public:
     void addChild (std::unique_ptr<GraphNode> child) override;
     void rebuildPath() override {}
 
-    const std::vector<GraphMainNode*>& getChannelGraphs() const noexcept   { return channelGraphs; }
-    KVQqParamsManager& getStore() const noexcept                          { return store; }
+    const std::vector<GraphMainNode*>& getChannelGraphs() const noexcept { return channelGraphs; }
+    KVQqParamsManager& getStore() const noexcept { return store; }
 
 private:
     std::vector<GraphMainNode*> channelGraphs;

@@ -19,8 +19,7 @@ struct Targets
 
 // Indexed by ChartVisualState (dragged: pressed).
 constexpr Targets stateTargets[numChartVisualStates] {
-    { 0.0f, 0.0f, 0.0f }, { 0.0f, 0.8f, 1.0f }, { 1.0f, 1.0f, 1.0f }, { 0.0f, 1.0f, 1.0f },
-    { 0.0f, 0.5f, 1.0f }, { 0.8f, 0.8f, 1.0f }, { 0.0f, 0.8f, 1.0f }
+    { 0.0f, 0.0f, 0.0f }, { 0.0f, 0.8f, 1.0f }, { 1.0f, 1.0f, 1.0f }, { 0.0f, 1.0f, 1.0f }, { 0.0f, 0.5f, 1.0f }, { 0.8f, 0.8f, 1.0f }, { 0.0f, 0.8f, 1.0f }
 };
 
 } // namespace
@@ -32,8 +31,7 @@ int ChartHandle::bandBitsOf (const juce::var& v)
 
 ChartHandle::ChartHandle (KVQqParamsManager& s, int band, juce::Colour colour,
                           const juce::Point<float>& anchorPoint, int size, int image)
-    : gestures (&s, nullptr), store (s), bandId (band), bandColour (colour), anchor (anchorPoint),
-      markerSize (size), imageId (image)
+    : gestures (&s, nullptr), store (s), bandId (band), bandColour (colour), anchor (anchorPoint), markerSize (size), imageId (image)
 {
     setSize ((float) markerSize, (float) markerSize);
     updateVisualState();
@@ -205,7 +203,7 @@ void ChartHandle::setSize (float w, float h)
         return;
     handleImage = juce::ImageCache::getFromHashCode (imageId);
     if (handleImage.isValid())
-        return;   // the image drawn for the first handle of this id serves every size
+        return; // the image drawn for the first handle of this id serves every size
     handleImage = renderMarker (2 * juce::roundToInt (w), 2 * juce::roundToInt (h), bandColour);
     juce::ImageCache::addImageToCache (handleImage, imageId);
 }
@@ -223,8 +221,7 @@ void ChartHandle::paint (juce::Graphics& g)
     if (ringAlpha <= 0.0f)
         return;
     const auto s = scale;
-    auto ring = [&] (juce::Colour c, float dx, float dy, float dw, float dh, float thickness)
-    {
+    auto ring = [&] (juce::Colour c, float dx, float dy, float dw, float dh, float thickness) {
         g.setColour (c.withAlpha (ringAlpha));
         g.drawEllipse (bounds.getX() + dx, bounds.getY() + dy,
                        juce::jmax (0.0f, bounds.getWidth() + dw), juce::jmax (0.0f, bounds.getHeight() + dh), thickness);
@@ -266,7 +263,7 @@ float ChartHandle::pickDistance (juce::Point<float> p) const noexcept
 float ChartHandle::xToFrequency (float x) const noexcept
 {
     if (chartWidth <= 0)
-        return xValue;   // an unsized chart maps nothing: the value stays
+        return xValue; // an unsized chart maps nothing: the value stays
     const auto lo = std::log10 (freqRange.getStart()), hi = std::log10 (freqRange.getEnd());
     const auto f = std::pow (10.0f, lo + (hi - lo) * x / (float) chartWidth);
     const auto& limits = binding.xLimits;

@@ -71,12 +71,12 @@ public:
     void timerCallback() override;
 
     void setChartSize (int width, int height);
-    void setActive (bool b)                         { active = b; }
+    void setActive (bool b) { active = b; }
     void updateVisualState();
 
     float pickDistance (juce::Point<float> p) const noexcept;
-    ChartTextBox* getTextBox() const noexcept       { return textBox.get(); }
-    bool isEditingValue() const                     { return textBox != nullptr && textBox->isEditingValue(); }
+    ChartTextBox* getTextBox() const noexcept { return textBox.get(); }
+    bool isEditingValue() const { return textBox != nullptr && textBox->isEditingValue(); }
 
     float xToFrequency (float x) const noexcept;
     float yToDecibels (float y) const noexcept;
@@ -88,27 +88,27 @@ public:
     void dragFromPress (const juce::MouseEvent&);
     void release (const juce::MouseEvent&);
     void wheel (const juce::MouseEvent&, const juce::MouseWheelDetails&);
-    bool isDragging() const noexcept                { return dragging; }
-    bool isWheelPending() const noexcept            { return wheelPending; }
+    bool isDragging() const noexcept { return dragging; }
+    bool isWheelPending() const noexcept { return wheelPending; }
 
-    int getBandId() const noexcept                  { return bandId; }
+    int getBandId() const noexcept { return bandId; }
     juce::Rectangle<float> getBounds() const noexcept { return bounds; }
-    float getXValue() const noexcept                { return xValue; }
-    float getYValue() const noexcept                { return yValue; }
-    float getQValue() const noexcept                { return qValue; }
-    bool isActive() const noexcept                  { return active; }
+    float getXValue() const noexcept { return xValue; }
+    float getYValue() const noexcept { return yValue; }
+    float getQValue() const noexcept { return qValue; }
+    bool isActive() const noexcept { return active; }
     ChartVisualState getVisualState() const noexcept { return visualState; }
-    float getRingAlpha() const noexcept             { return ringAlpha; }
-    float getImageAlpha() const noexcept            { return imageAlpha; }
-    float getBodyAlpha() const noexcept             { return bodyAlpha; }
+    float getRingAlpha() const noexcept { return ringAlpha; }
+    float getImageAlpha() const noexcept { return imageAlpha; }
+    float getBodyAlpha() const noexcept { return bodyAlpha; }
     const juce::Image& getHandleImage() const noexcept { return handleImage; }
-    float getScale() const noexcept                 { return scale; }
-    const Binding& getBinding() const noexcept      { return binding; }
+    float getScale() const noexcept { return scale; }
+    const Binding& getBinding() const noexcept { return binding; }
 
     /** The band bits a hover or drag value holds (0 for anything but a number). */
     static int bandBitsOf (const juce::var& value);
 
-    static juce::Colour bodyColour() noexcept       { return UiPalette::ink(); }
+    static juce::Colour bodyColour() noexcept { return UiPalette::ink(); }
     /** The marker drawn at width by height: the band colour with a faint dark centre and a light rim. */
     static juce::Image renderMarker (int width, int height, juce::Colour band);
 

@@ -55,9 +55,9 @@ public:
     /** True while a value box of a band is open for typing. */
     bool isValueBoxEditing() const;
 
-    int getHoveredBand() const noexcept                 { return hoveredBand; }
-    GraphRootComponent& getRoot() noexcept              { return root; }
-    AuditionGraphNode& getAudition() const noexcept     { return *audition; }
+    int getHoveredBand() const noexcept { return hoveredBand; }
+    GraphRootComponent& getRoot() noexcept { return root; }
+    AuditionGraphNode& getAudition() const noexcept { return *audition; }
     ChannelGraphNode* getChannelGraph() const;
     ChartHandle* findHandle (int bandId) const;
 

@@ -17,25 +17,27 @@ constexpr float cornerSize = 12.0f;
 constexpr int boxWidth = 85;
 constexpr int lineHeight = 18;
 
-juce::String oneDecimal (double v)   { return juce::String (v, 1); }
+juce::String oneDecimal (double v) { return juce::String (v, 1); }
 
 const char* unitOf (ChartTextBox::LineKind kind)
 {
     using K = ChartTextBox::LineKind;
     switch (kind)
     {
-        case K::filterHz: case K::filterKHz: case K::switchHz: case K::switchKHz: return "Hz";
-        case K::curve:       return "BW";
+        case K::filterHz:
+        case K::filterKHz:
+        case K::switchHz:
+        case K::switchKHz: return "Hz";
+        case K::curve: return "BW";
         case K::filterSlope: return "dB/oct";
-        case K::knob:        break;
+        case K::knob: break;
     }
     return "";
 }
 } // namespace
 
 ChartTextBox::ChartTextBox (KVQqParamsManager& s, Layout layout)
-    : store (s), xParam (layout.xParam), yParam (layout.yParam), qParam (layout.qParam),
-      lineKinds (std::move (layout.lines)), imageId (layout.imageId)
+    : store (s), xParam (layout.xParam), yParam (layout.yParam), qParam (layout.qParam), lineKinds (std::move (layout.lines)), imageId (layout.imageId)
 {
     setInterceptsMouseClicks (false, false);
     setOpaque (false);
@@ -49,9 +51,9 @@ ChartTextBox::ChartTextBox (KVQqParamsManager& s, Layout layout)
         line->setColour (juce::Label::textColourId, lineTextColour);
         line->setColour (juce::Label::backgroundColourId, juce::Colour (0x00000000));
         // The lines meet at the box's middle.
-        line->setJustificationType (i == 0 ? juce::Justification::centredBottom
-                                   : i == n - 1 ? juce::Justification::centredTop
-                                   : juce::Justification::centred);
+        line->setJustificationType (i == 0       ? juce::Justification::centredBottom
+                                    : i == n - 1 ? juce::Justification::centredTop
+                                                 : juce::Justification::centred);
         line->onTextChange = [this, i] { takeEdit (i); };
         line->setVisible (true);
         addChildComponent (line);
@@ -176,12 +178,12 @@ juce::String ChartTextBox::textFor (const Line& line) const
 
     switch (line.kind)
     {
-        case LineKind::filterHz:  return oneDecimal (v) + " Hz";
+        case LineKind::filterHz: return oneDecimal (v) + " Hz";
         case LineKind::filterKHz: return oneDecimal (v / 1000.0f) + " kHz";
-        case LineKind::switchHz:  return oneDecimal (switchValue()) + " Hz";
+        case LineKind::switchHz: return oneDecimal (switchValue()) + " Hz";
         case LineKind::switchKHz: return oneDecimal (switchValue() / 1000.0f) + " kHz";
-        case LineKind::knob:      return oneDecimal (v);
-        case LineKind::curve:     return oneDecimal (v) + " BW";
+        case LineKind::knob: return oneDecimal (v);
+        case LineKind::curve: return oneDecimal (v) + " BW";
         case LineKind::filterSlope:
             if (v <= 0.5f)
                 return "OFF";

@@ -23,13 +23,13 @@ class ChartTextBox : public juce::Component,
 public:
     enum class LineKind
     {
-        filterHz,     // a digital filter's cutoff in Hz
-        filterKHz,    // a digital filter's cutoff in Hz, shown in kHz
-        filterSlope,  // a digital filter's on-state and slope: param ENGAGE, slopeParam SLOPE
-        switchHz,     // a frequency switch, shown in Hz
-        switchKHz,    // a frequency switch, shown in kHz; a number below 30 is typed in kHz
-        knob,         // a unit knob
-        curve         // the HI BOOST curve, in "BW"
+        filterHz,    // a digital filter's cutoff in Hz
+        filterKHz,   // a digital filter's cutoff in Hz, shown in kHz
+        filterSlope, // a digital filter's on-state and slope: param ENGAGE, slopeParam SLOPE
+        switchHz,    // a frequency switch, shown in Hz
+        switchKHz,   // a frequency switch, shown in kHz; a number below 30 is typed in kHz
+        knob,        // a unit knob
+        curve        // the HI BOOST curve, in "BW"
     };
 
     struct Line
@@ -62,7 +62,7 @@ public:
     void nonAutomatableParamChanged (int index, const juce::var& value) override;
 
     bool isEditingValue() const;
-    int getNumLines() const noexcept                   { return lines.size(); }
+    int getNumLines() const noexcept { return lines.size(); }
     HandleValueTextBox* getLine (int i) const noexcept { return lines[i]; }
     int getXParam() const noexcept { return xParam; }
     int getYParam() const noexcept { return yParam; }

@@ -5,7 +5,7 @@
     tables of the curve and the handle are indexed by it, in this order. */
 enum class ChartVisualState
 {
-    hidden = 0,         // the mouse is outside the editor
+    hidden = 0, // the mouse is outside the editor
     active,
     activeDragged,
     activeHovered,

@@ -10,11 +10,11 @@ struct DigitalFilterResponse
 {
     static constexpr double displaySampleRate = 88200.0;
 
-    int lowFrequency = 0;           // Hz
-    int highFrequency = 0;          // Hz
+    int lowFrequency = 0;  // Hz
+    int highFrequency = 0; // Hz
     int pointCount = 0;
     float* values = nullptr;
-    float* frequencies = nullptr;   // Hz
+    float* frequencies = nullptr; // Hz
     double sampleRate = displaySampleRate;
 
     /** The log grid of ResponseCurve::initLogGrid in Hz: count points from fmin up

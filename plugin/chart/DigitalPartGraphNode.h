@@ -42,7 +42,7 @@ public:
     /** 0 off, 1 for 12 dB/oct, 2 for 24 dB/oct, read from the store. */
     static int orderFromStore (const KVQqParamsManager&, int engageParam, int slopeParam);
 
-    int getDisplayOrder() const noexcept   { return displayOrder; }
+    int getDisplayOrder() const noexcept { return displayOrder; }
 
 protected:
     KVQqParamsManager& store;

@@ -67,8 +67,10 @@ ChartVisualState GraphColouredNode::visualStateFor (bool mouseOverEditor, bool a
 
     if (! mouseOverEditor)
         return S::hidden;
-    return active ? (dragged ? S::activeDragged : hovered ? S::activeHovered : S::active)
-                  : (dragged ? S::inactiveDragged : hovered ? S::inactiveHovered : S::inactive);
+    return active ? (dragged ? S::activeDragged : hovered ? S::activeHovered
+                                                          : S::active)
+                  : (dragged ? S::inactiveDragged : hovered ? S::inactiveHovered
+                                                            : S::inactive);
 }
 
 juce::uint8 GraphColouredNode::alphaByte (float alpha) noexcept
@@ -130,7 +132,23 @@ void GraphColouredNode::updateVisualState()
     GraphNode::childChanged (this);
 }
 
-void GraphColouredNode::setActive (bool b)          { active = b; updateVisualState(); }
-void GraphColouredNode::setHovered (bool b)         { hovered = b; updateVisualState(); }
-void GraphColouredNode::setMouseOverEditor (bool b) { mouseOverEditor = b; updateVisualState(); }
-void GraphColouredNode::setDragged (bool b)         { dragged = b; updateVisualState(); }
+void GraphColouredNode::setActive (bool b)
+{
+    active = b;
+    updateVisualState();
+}
+void GraphColouredNode::setHovered (bool b)
+{
+    hovered = b;
+    updateVisualState();
+}
+void GraphColouredNode::setMouseOverEditor (bool b)
+{
+    mouseOverEditor = b;
+    updateVisualState();
+}
+void GraphColouredNode::setDragged (bool b)
+{
+    dragged = b;
+    updateVisualState();
+}

@@ -29,11 +29,11 @@ public:
     void setMouseOverEditor (bool);
     void setDragged (bool);
 
-    ChartVisualState getVisualState() const noexcept   { return visualState; }
-    float getFillAlpha() const noexcept   { return fillAlpha; }
-    float getLineAlpha() const noexcept   { return lineAlpha; }
-    float getFillTarget() const noexcept  { return fillTarget; }
-    float getLineTarget() const noexcept  { return lineTarget; }
+    ChartVisualState getVisualState() const noexcept { return visualState; }
+    float getFillAlpha() const noexcept { return fillAlpha; }
+    float getLineAlpha() const noexcept { return lineAlpha; }
+    float getFillTarget() const noexcept { return fillTarget; }
+    float getLineTarget() const noexcept { return lineTarget; }
     juce::Colour getColour() const noexcept { return colour; }
 
     /** The visual state of a curve or handle from its four inputs. */

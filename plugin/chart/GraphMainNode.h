@@ -6,8 +6,8 @@
 class GraphMainNode : public GraphNodeWithPath
 {
 public:
-    virtual void setNoBandHovered (bool b)   { noBandHovered = b; }
-    virtual void setEngaged (bool b)         { engaged = b; }
+    virtual void setNoBandHovered (bool b) { noBandHovered = b; }
+    virtual void setEngaged (bool b) { engaged = b; }
 
 protected:
     juce::Path totalFillPath;

@@ -34,14 +34,14 @@ public:
     /** Stores the GUI scale here and in every descendant. */
     void setScaleRecursive (float newScale);
 
-    GraphNode* getParentNode() const noexcept            { return parent; }
-    int getNumChildNodes() const noexcept                { return (int) children.size(); }
+    GraphNode* getParentNode() const noexcept { return parent; }
+    int getNumChildNodes() const noexcept { return (int) children.size(); }
     GraphNode* getChildNode (int i) const noexcept;
-    juce::Range<float> getDbRange() const noexcept       { return dbRange; }
-    juce::Range<float> getFreqRange() const noexcept     { return freqRange; }
-    int getNodeWidth() const noexcept                    { return width; }
-    int getNodeHeight() const noexcept                   { return height; }
-    float getScale() const noexcept                      { return scale; }
+    juce::Range<float> getDbRange() const noexcept { return dbRange; }
+    juce::Range<float> getFreqRange() const noexcept { return freqRange; }
+    int getNodeWidth() const noexcept { return width; }
+    int getNodeHeight() const noexcept { return height; }
+    float getScale() const noexcept { return scale; }
 
 protected:
     void paintChildren (juce::Graphics&);

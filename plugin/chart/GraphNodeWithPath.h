@@ -12,12 +12,12 @@ public:
     void setDbRange (juce::Range<float> range, bool propagate) override;
     void setSize (int width, int height, bool propagate) override;
 
-    const juce::Path& getFirstPath() const noexcept           { return firstPath; }
-    const juce::Path& getSecondPath() const noexcept          { return secondPath; }
+    const juce::Path& getFirstPath() const noexcept { return firstPath; }
+    const juce::Path& getSecondPath() const noexcept { return secondPath; }
     const juce::AffineTransform& getDbToPixel() const noexcept { return dbToPixel; }
 
 protected:
-    bool canMapDb() const noexcept   { return height >= 1 && dbRange.getLength() > 0.0f; }
+    bool canMapDb() const noexcept { return height >= 1 && dbRange.getLength() > 0.0f; }
     void updateDbToPixel();
     /** Replaces a path by its outline, stroked in pixels through dbToPixel.
         The outline is built in a kept second buffer and swapped in, so neither

@@ -42,8 +42,8 @@ public:
     void visibilityChanged() override;
     void resized() override;
 
-    ChannelSwitchGraphNode* getChannelSwitch() const noexcept   { return channelSwitch; }
-    bool isFading() const noexcept                              { return fade.isRunning(); }
+    ChannelSwitchGraphNode* getChannelSwitch() const noexcept { return channelSwitch; }
+    bool isFading() const noexcept { return fade.isRunning(); }
 
 private:
     void startFade();

@@ -9,8 +9,8 @@ class GraphSwitchNode : public GraphNode
 public:
     void paint (juce::Graphics&) override;
 
-    int getCurrentIndex() const noexcept   { return currentIndex; }
-    void setCurrentIndex (int i) noexcept  { currentIndex = i; }
+    int getCurrentIndex() const noexcept { return currentIndex; }
+    void setCurrentIndex (int i) noexcept { currentIndex = i; }
 
 protected:
     int currentIndex = -1;

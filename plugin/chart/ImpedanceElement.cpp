@@ -12,8 +12,8 @@ struct Poly
     int n;
 };
 
-int productCount (Poly a, Poly b) noexcept                  { return a.n + b.n - 1; }
-int productCount (Poly a, Poly b, Poly c) noexcept          { return a.n + b.n + c.n - 2; }
+int productCount (Poly a, Poly b) noexcept { return a.n + b.n - 1; }
+int productCount (Poly a, Poly b, Poly c) noexcept { return a.n + b.n + c.n - 2; }
 
 // Coefficient i of one times coefficient j of the other adds to coefficient i + j.
 void accumulate (float* out, int outCount, Poly a, Poly b) noexcept
@@ -48,13 +48,13 @@ float ImpedanceElement::getValue() const noexcept
 {
     switch (kind)
     {
-        case Kind::Resistor:  return numerator[0];
+        case Kind::Resistor: return numerator[0];
         case Kind::Capacitor: return denominator[1];
-        case Kind::Inductor:  return numerator[1];
+        case Kind::Inductor: return numerator[1];
         case Kind::None:
         case Kind::Series:
         case Kind::Parallel:
-        case Kind::StarArm:   break;
+        case Kind::StarArm: break;
     }
 
     return 0.0f;
@@ -169,13 +169,13 @@ void ImpedanceElement::setValue (float value)
 {
     switch (kind)
     {
-        case Kind::Resistor:  numerator[0] = value; break;
+        case Kind::Resistor: numerator[0] = value; break;
         case Kind::Capacitor: denominator[1] = value; break;
-        case Kind::Inductor:  numerator[1] = value; break;
+        case Kind::Inductor: numerator[1] = value; break;
         case Kind::None:
         case Kind::Series:
         case Kind::Parallel:
-        case Kind::StarArm:   jassertfalse; return;
+        case Kind::StarArm: jassertfalse; return;
     }
 
     recomputeDependants();

@@ -17,13 +17,13 @@ class ImpedanceElement
 public:
     enum class Kind : int
     {
-        None      = 0,
-        Resistor  = 1,
+        None = 0,
+        Resistor = 1,
         Capacitor = 2,
-        Inductor  = 3,
-        Series    = 4,
-        Parallel  = 5,
-        StarArm   = 6
+        Inductor = 3,
+        Series = 4,
+        Parallel = 5,
+        StarArm = 6
     };
 
     /** Enough for every element of the unit's network (the largest has five). */
@@ -58,15 +58,15 @@ public:
         whole network between two instances of the same topology. */
     void copyCoefficientsFrom (const ImpedanceElement& other) noexcept;
 
-    Kind getKind() const noexcept                 { return kind; }
+    Kind getKind() const noexcept { return kind; }
     bool isLeaf() const noexcept;
     /** The component value of a leaf; 0 for a composite. */
     float getValue() const noexcept;
 
-    int getNumeratorCount() const noexcept        { return numeratorCount; }
-    int getDenominatorCount() const noexcept      { return denominatorCount; }
-    const float* getNumerator() const noexcept    { return numerator.data(); }
-    const float* getDenominator() const noexcept  { return denominator.data(); }
+    int getNumeratorCount() const noexcept { return numeratorCount; }
+    int getDenominatorCount() const noexcept { return denominatorCount; }
+    const float* getNumerator() const noexcept { return numerator.data(); }
+    const float* getDenominator() const noexcept { return denominator.data(); }
 
     ImpedanceElement* getDependant (int index) const noexcept;
     ImpedanceElement* getOperand (int index) const noexcept;

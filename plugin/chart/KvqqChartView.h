@@ -24,8 +24,8 @@ public:
     static constexpr float minFrequency = 10.0f, maxFrequency = 35000.0f;
     static constexpr float minDb = -20.0f, maxDb = 20.0f;
 
-    VKVQq_FftAnalyserView& getAnalyserView() noexcept   { return analyserView; }
-    ChartPanel& getPanel() noexcept                     { return panel; }
+    VKVQq_FftAnalyserView& getAnalyserView() noexcept { return analyserView; }
+    ChartPanel& getPanel() noexcept { return panel; }
 
 private:
     KVQqPluginInstance& processor;

@@ -12,5 +12,5 @@ public:
         createHandle();
     }
 
-    void createHandle() override   { handle = std::make_unique<PassiveLoCutFilterHandle> (store, anchor); }
+    void createHandle() override { handle = std::make_unique<PassiveLoCutFilterHandle> (store, anchor); }
 };

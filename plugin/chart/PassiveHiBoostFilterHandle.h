@@ -10,7 +10,7 @@ class PassiveHiBoostFilterHandle : public VorlundHandle
 public:
     PassiveHiBoostFilterHandle (KVQqParamsManager& store, int bandId, juce::Colour colour, const juce::Point<float>& anchor);
 
-    float knobForLevel (float db) const override   { return hiBoostKnob (db, qValue); }
+    float knobForLevel (float db) const override { return hiBoostKnob (db, qValue); }
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
 private:

@@ -14,5 +14,5 @@ public:
         bindBand (HANDLE_XY_DRAG_HI_CUT, HI_CUT_KHZ, HI_CUT, -1, { -20.0, 20.0 }, { 0.0f, 0.0f }, 6, false, std::make_unique<PassiveHicChartTextBox> (s));
     }
 
-    float knobForLevel (float db) const override   { return hiCutKnob (db); }
+    float knobForLevel (float db) const override { return hiCutKnob (db); }
 };

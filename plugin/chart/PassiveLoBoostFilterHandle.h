@@ -14,5 +14,5 @@ public:
         bindBand (HANDLE_XY_DRAG_LO_BOOST, LO_HZ, LO_BOOST, -1, { -20.0, 20.0 }, { 0.0f, 5.0f }, 3, true, std::make_unique<PassiveLobChartTextBox> (s));
     }
 
-    float knobForLevel (float db) const override   { return loBoostKnob (db); }
+    float knobForLevel (float db) const override { return loBoostKnob (db); }
 };

@@ -14,5 +14,5 @@ public:
         bindBand (HANDLE_XY_DRAG_LO_CUT, LO_HZ, LO_CUT, -1, { -20.0, 0.0 }, { 0.0f, -5.0f }, 4, false, std::make_unique<PassiveLocChartTextBox> (s));
     }
 
-    float knobForLevel (float db) const override   { return loCutKnob (db); }
+    float knobForLevel (float db) const override { return loCutKnob (db); }
 };

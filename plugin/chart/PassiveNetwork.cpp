@@ -13,6 +13,7 @@ struct LeafDefinition
 };
 
 constexpr LeafDefinition leafDefinitions[PassiveNetwork::numLeaves] {
+    // clang-format off
     { Kind::Resistor,  20001.0f },  // E0  HI BOOST
     { Kind::Resistor,  1.0f },      // E1  HI BOOST
     { Kind::Capacitor, 1.44e-8f },  // E2  HI BOOST KHz
@@ -29,6 +30,7 @@ constexpr LeafDefinition leafDefinitions[PassiveNetwork::numLeaves] {
     { Kind::Capacitor, 1e-6f },     // E13 LO Hz
     { Kind::Resistor,  1.0f },      // E14 LO BOOST
     { Kind::Resistor,  20000.0f },  // E15
+    // clang-format on
 };
 } // namespace
 

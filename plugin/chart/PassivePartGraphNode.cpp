@@ -8,7 +8,7 @@ namespace
 {
 constexpr int mouseValues[] { MOUSE_OVER_EDITOR, MOUSE_OVER_FILTER, MOUSE_DRAG_FILTER, SCALE_FACTOR };
 
-float clampKnob (float v) noexcept   { return juce::jlimit (0.0f, 10.0f, v); }
+float clampKnob (float v) noexcept { return juce::jlimit (0.0f, 10.0f, v); }
 } // namespace
 
 using PSB = PassiveStateBlock;

@@ -34,7 +34,7 @@ public:
         void (PassiveStateBlock::*setKnob) (float);
         void (PassiveStateBlock::*setCurve) (float);
         void (PassiveStateBlock::*setFrequency) (float);
-        bool frequencyWrittenFirst;   // the order of the store writes of a drag
+        bool frequencyWrittenFirst; // the order of the store writes of a drag
     };
 
     static const Band loBoost, loCut, hiBoost, hiCut;
@@ -51,7 +51,7 @@ public:
     void automatableParamChanged (int index, float value) override;
     void nonAutomatableParamChanged (int index, const juce::var& value) override;
 
-    const PassiveStateBlock& getPassiveState() const noexcept   { return passiveState; }
+    const PassiveStateBlock& getPassiveState() const noexcept { return passiveState; }
 
 protected:
     KVQqParamsManager& store;
@@ -63,7 +63,7 @@ private:
     void applyNonAutomatable (int index, const juce::var& value);
     void takeDragValue (const juce::var& value);
     void refreshFromStore();
-    int numKnobs() const noexcept   { return band.curveParam >= 0 ? 3 : 2; }
+    int numKnobs() const noexcept { return band.curveParam >= 0 ? 3 : 2; }
 
     PassiveStateBlock passiveState;
     ResponseCurve response;

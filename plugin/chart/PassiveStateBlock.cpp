@@ -15,12 +15,7 @@ float knobTaper (float v) noexcept
     const float v4 = v3 * v;
     const float v5 = v4 * v;
 
-    const double result = 1.8858e-5 * (double) v5
-                        - 0.00841666 * (double) v4
-                        + 1.50421 * (double) v3
-                        - 134.337 * (double) v2
-                        + 5993.2 * (double) v
-                        - 106818.0;
+    const double result = 1.8858e-5 * (double) v5 - 0.00841666 * (double) v4 + 1.50421 * (double) v3 - 134.337 * (double) v2 + 5993.2 * (double) v - 106818.0;
     return (float) result;
 }
 
@@ -100,15 +95,15 @@ float PassiveStateBlock::correctHiBoostFrequency (float f) noexcept
 {
     float c;
 
-    if (f < 4000.0f)        c = 0.07f * f - 240.0f;
-    else if (f < 5000.0f)   c = 160.0f - 0.03f * f;
-    else if (f < 6000.0f)   c = 210.0f - 0.04f * f;
-    else if (f < 8000.0f)   c = 180.0f - 0.035f * f;
-    else if (f < 10000.0f)  c = 0.125f * f - 1100.0f;
-    else if (f < 12000.0f)  c = 0.03f * f - 150.0f;
-    else if (f < 16000.0f)  c = 1140.0f - 0.0775f * f;
-    else if (f < 20000.0f)  c = 0.05f * f - 900.0f;
-    else                    c = 850.0f - 0.0375f * f;
+    if (f < 4000.0f) c = 0.07f * f - 240.0f;
+    else if (f < 5000.0f) c = 160.0f - 0.03f * f;
+    else if (f < 6000.0f) c = 210.0f - 0.04f * f;
+    else if (f < 8000.0f) c = 180.0f - 0.035f * f;
+    else if (f < 10000.0f) c = 0.125f * f - 1100.0f;
+    else if (f < 12000.0f) c = 0.03f * f - 150.0f;
+    else if (f < 16000.0f) c = 1140.0f - 0.0775f * f;
+    else if (f < 20000.0f) c = 0.05f * f - 900.0f;
+    else c = 850.0f - 0.0375f * f;
 
     return f + c;
 }

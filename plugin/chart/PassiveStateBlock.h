@@ -19,14 +19,14 @@ class PassiveStateBlock
 public:
     enum Slot
     {
-        loHzSlot,           // Hz
-        loBoostSlot,        // knob x 10
-        loCutSlot,          // knob x 10
-        hiBoostKHzSlot,     // Hz, before the resonance correction
-        hiBoostSlot,        // knob x 10
-        hiBoostCurveSlot,   // knob x 10
-        hiCutKHzSlot,       // Hz, before clamping
-        hiCutSlot,          // knob x 10
+        loHzSlot,         // Hz
+        loBoostSlot,      // knob x 10
+        loCutSlot,        // knob x 10
+        hiBoostKHzSlot,   // Hz, before the resonance correction
+        hiBoostSlot,      // knob x 10
+        hiBoostCurveSlot, // knob x 10
+        hiCutKHzSlot,     // Hz, before clamping
+        hiCutSlot,        // knob x 10
         numSlots
     };
 
@@ -39,12 +39,12 @@ public:
     void setHiCut (float knob);
     void setHiCutKHz (float hz);
 
-    float getSlot (Slot slot) const noexcept        { return slots[(size_t) slot]; }
-    float getLoHz() const noexcept                  { return getSlot (loHzSlot); }
-    float getHiBoostKHz() const noexcept            { return getSlot (hiBoostKHzSlot); }
-    float getHiCutKHz() const noexcept              { return getSlot (hiCutKHzSlot); }
+    float getSlot (Slot slot) const noexcept { return slots[(size_t) slot]; }
+    float getLoHz() const noexcept { return getSlot (loHzSlot); }
+    float getHiBoostKHz() const noexcept { return getSlot (hiBoostKHzSlot); }
+    float getHiCutKHz() const noexcept { return getSlot (hiCutKHzSlot); }
 
-    PassiveNetwork& getNetwork() noexcept             { return network; }
+    PassiveNetwork& getNetwork() noexcept { return network; }
     const PassiveNetwork& getNetwork() const noexcept { return network; }
 
     /** The HI BOOST resonance the component formulas are evaluated at for a
@@ -52,7 +52,7 @@ public:
     static float correctHiBoostFrequency (float hz) noexcept;
 
 private:
-    void setLeaf (int leafIndex, float value)       { network.leaf (leafIndex).setValue (value); }
+    void setLeaf (int leafIndex, float value) { network.leaf (leafIndex).setValue (value); }
 
     std::array<float, numSlots> slots { 20.0f, 0.0f, 0.0f, 3000.0f, 0.0f, 0.0f, 5000.0f, 0.0f };
     PassiveNetwork network;

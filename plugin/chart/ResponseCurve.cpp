@@ -85,9 +85,9 @@ inline Complex evaluateAtJw (const float* c, int n, const float* powers) noexcep
 
         switch (k & 3)
         {
-            case 0:  z.re += t; break;
-            case 1:  z.im += t; break;
-            case 2:  z.re -= t; break;
+            case 0: z.re += t; break;
+            case 1: z.im += t; break;
+            case 2: z.re -= t; break;
             default: z.im -= t; break;
         }
     }

@@ -14,11 +14,11 @@ void curveValuesToDecibels (float* values, int count) noexcept;
     pointCount floats; a grid of no points is empty and touches neither. */
 struct ResponseCurve
 {
-    int lowFrequency = 0;           // Hz
-    int highFrequency = 0;          // Hz
+    int lowFrequency = 0;  // Hz
+    int highFrequency = 0; // Hz
     int pointCount = 0;
     float* values = nullptr;
-    float* angularFrequencies = nullptr;   // rad/s
+    float* angularFrequencies = nullptr; // rad/s
 
     /** count points from fmin up to one step short of fmax, evenly spaced in log frequency. */
     void initLogGrid (int fmin, int fmax, int count, float* valueBuffer, float* omegaBuffer) noexcept;
@@ -32,5 +32,5 @@ struct ResponseCurve
     /** Multiplies every value by 12.5 |ZB / (ZA + ZB)| at its frequency. */
     void applyPassiveNetwork (const PassiveNetwork& network) noexcept;
 
-    void toDecibels() noexcept                      { curveValuesToDecibels (values, pointCount); }
+    void toDecibels() noexcept { curveValuesToDecibels (values, pointCount); }
 };

@@ -9,6 +9,5 @@ float switchFrequency (int automatableIndex, float storedPosition)
 
 bool isSwitchPosition (int automatableIndex)
 {
-    return automatableIndex >= 0 && automatableIndex < NUM_AUTOMATABLE_PARAMS
-        && KVQqParamsManager::getParameterKind (automatableIndex) == KVQqParamsManager::choiceKind;
+    return automatableIndex >= 0 && automatableIndex < NUM_AUTOMATABLE_PARAMS && KVQqParamsManager::getParameterKind (automatableIndex) == KVQqParamsManager::choiceKind;
 }

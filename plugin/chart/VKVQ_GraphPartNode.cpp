@@ -63,10 +63,13 @@ bool VKVQ_GraphPartNode::applyPointerValue (int index, const juce::var& value)
 {
     switch (index)
     {
-        case SCALE_FACTOR:      scale = juce::vtScaleFactor (value); rebuildPath(); return true;
+        case SCALE_FACTOR:
+            scale = juce::vtScaleFactor (value);
+            rebuildPath();
+            return true;
         case MOUSE_OVER_EDITOR: setMouseOverEditor ((bool) value); return true;
         case MOUSE_OVER_FILTER: setHovered ((ChartHandle::bandBitsOf (value) & bandId) != 0); return true;
         case MOUSE_DRAG_FILTER: setDragged ((ChartHandle::bandBitsOf (value) & bandId) != 0); return true;
-        default:                return false;
+        default: return false;
     }
 }

@@ -24,9 +24,9 @@ public:
     /** Sizes the curve's buffers to the width and lays its grid over the frequency range. */
     virtual void initGrid() = 0;
 
-    int getBandId() const noexcept                  { return bandId; }
-    ChartHandle* getHandle() const noexcept         { return handle.get(); }
-    juce::Point<float> getAnchor() const noexcept   { return anchor; }
+    int getBandId() const noexcept { return bandId; }
+    ChartHandle* getHandle() const noexcept { return handle.get(); }
+    juce::Point<float> getAnchor() const noexcept { return anchor; }
     const std::vector<float>& getCurveValues() const noexcept { return curveValues; }
 
 protected:

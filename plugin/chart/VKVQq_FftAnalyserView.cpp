@@ -158,7 +158,7 @@ void VKVQq_FftAnalyserView::apply (int index, const juce::var& value)
         }
 
         default:
-            break;   // the scale and the analyser height reach the view as a new size
+            break; // the scale and the analyser height reach the view as a new size
     }
 }
 
@@ -221,7 +221,7 @@ void VKVQq_FftAnalyserView::resized()
     const auto s = juce::vtScaleFactor (store->getNonAutomatableValue (SCALE_FACTOR));
     const auto w = getWidth(), h = getHeight();
 
-    chartBuilder.setSize (w, h);   // also attaches the builder to the engine
+    chartBuilder.setSize (w, h); // also attaches the builder to the engine
     applyChannels();
     outlineThickness = s;
 

@@ -52,12 +52,12 @@ public:
     static constexpr int analyserFirstOrderOffset = 3;
     static constexpr int fallbackFftOrder = 11;
 
-    const juce::VtFftChartBuilder& getChartBuilder() const noexcept   { return chartBuilder; }
-    const juce::GradientEdgeMask& getEdgeMask() const noexcept             { return edgeMask; }
-    bool isPullingFrames() const noexcept                            { return vblank != nullptr; }
-    float getOutlineThickness() const noexcept                       { return outlineThickness; }
+    const juce::VtFftChartBuilder& getChartBuilder() const noexcept { return chartBuilder; }
+    const juce::GradientEdgeMask& getEdgeMask() const noexcept { return edgeMask; }
+    bool isPullingFrames() const noexcept { return vblank != nullptr; }
+    float getOutlineThickness() const noexcept { return outlineThickness; }
 
-    static juce::Colour backgroundColour() noexcept   { return juce::Colour (0xff0f0a0fu); }
+    static juce::Colour backgroundColour() noexcept { return juce::Colour (0xff0f0a0fu); }
 
     /** FFT order of a stored resolution (0..13 + 3, anything else 11). */
     static int fftOrderForResolution (const juce::var& stored);

@@ -27,8 +27,7 @@ void VKVQq_FftRuller::buildGrid (juce::Path& path)
     for (auto g : chartGains)
         path.addRectangle (0.0f, chartGainToY ((float) g) - half, width, lineThickness);
 
-    forEachFrequencyLine ([&] (float f, int)
-    {
+    forEachFrequencyLine ([&] (float f, int) {
         path.addRectangle (frequencyToX (f) - half, 0.0f, lineThickness, height);
     });
 }

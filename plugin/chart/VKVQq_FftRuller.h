@@ -19,12 +19,12 @@ public:
     /** The labelled gains, top to bottom. */
     static constexpr int chartGains[] { 15, 10, 5, 0, -5, -10, -15 };
 
-    float getLabelFontHeight() const noexcept           { return labelFont.getHeight(); }
-    float getCursorFontHeight() const noexcept          { return cursorFont.getHeight(); }
-    float getLineThickness() const noexcept             { return lineThickness; }
-    juce::Range<float> getLevelRange() const noexcept   { return { minLevel, maxLevel }; }
+    float getLabelFontHeight() const noexcept { return labelFont.getHeight(); }
+    float getCursorFontHeight() const noexcept { return cursorFont.getHeight(); }
+    float getLineThickness() const noexcept { return lineThickness; }
+    juce::Range<float> getLevelRange() const noexcept { return { minLevel, maxLevel }; }
     juce::Range<float> getFrequencyRange() const noexcept { return { minFrequency, maxFrequency }; }
-    bool isCursorVisible() const noexcept               { return cursorVisible; }
+    bool isCursorVisible() const noexcept { return cursorVisible; }
     juce::Point<float> getCursorPosition() const noexcept { return { cursorX, cursorY }; }
 
     /** The pixel row of a gain on the chart's scale. */

@@ -36,7 +36,18 @@ int knobStep (float value) noexcept
 constexpr int controls[] { ENGAGE, LO_BOOST, LO_CUT, LO_HZ, HI_BOOST_CURVE, HI_BOOST, HI_BOOST_KHZ, HI_CUT, HI_CUT_KHZ, GAIN };
 
 // Indices into the last applied values.
-enum Applied { loBoostR, loCutR, loHzHz, hiBoostR, curveR, hiBoostHz, hiCutR, hiCutHz, gainDb };
+enum Applied
+{
+    loBoostR,
+    loCutR,
+    loHzHz,
+    hiBoostR,
+    curveR,
+    hiBoostHz,
+    hiCutR,
+    hiCutHz,
+    gainDb
+};
 } // namespace
 
 float VKVQq_FilterSpectralPlot::stepResistance (int step) noexcept
@@ -101,8 +112,7 @@ bool VKVQq_FilterSpectralPlot::apply (int index, float v)
     if (! std::isfinite (v))
         return false;
 
-    auto changeTo = [this] (Applied slot, float compared)
-    {
+    auto changeTo = [this] (Applied slot, float compared) {
         if (lastApplied[(size_t) slot] == compared)
             return false;
         lastApplied[(size_t) slot] = compared;
@@ -113,7 +123,7 @@ bool VKVQq_FilterSpectralPlot::apply (int index, float v)
     {
         case ENGAGE:
             current.engaged = v > 0.5f;
-            return true;   // always recomputed
+            return true; // always recomputed
         case LO_BOOST:
         {
             const auto r = stepResistance (knobStep (v)) * 78.0f + 1.0f;
@@ -219,7 +229,7 @@ int VKVQq_FilterSpectralPlot::computeResponse (double newSampleRate, int n, std:
             if (secondBlocks[c].getSize() != bytes)
                 secondBlocks[c].setSize (bytes, true);
             responses[c].initLinearGrid ((float) newSampleRate, n, static_cast<float*> (curveBlocks[c].getData()),
-                                      static_cast<float*> (secondBlocks[c].getData()));
+                                         static_cast<float*> (secondBlocks[c].getData()));
         }
     }
     catch (const std::bad_alloc&)
@@ -252,8 +262,7 @@ void VKVQq_FilterSpectralPlot::finaliseCurves (std::vector<juce::MemoryBlock>& c
     for (size_t c = 0; c < (size_t) maxChannels && c < curveBlocks.size(); ++c)
     {
         auto& curve = responses[c];
-        if (curveBlocks[c].isEmpty() || curve.pointCount <= 0 || curve.values != curveBlocks[c].getData()
-            || curveBlocks[c].getSize() < (size_t) curve.pointCount * sizeof (float))
+        if (curveBlocks[c].isEmpty() || curve.pointCount <= 0 || curve.values != curveBlocks[c].getData() || curveBlocks[c].getSize() < (size_t) curve.pointCount * sizeof (float))
             continue;
         if (! set.engaged)
         {

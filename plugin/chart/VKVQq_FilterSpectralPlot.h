@@ -44,18 +44,18 @@ public:
     void finaliseCurves (std::vector<juce::MemoryBlock>& curveBlocks, std::vector<juce::MemoryBlock>& secondBlocks) override;
 
     /** The set the message thread last published. */
-    const Components& getPublished() const noexcept   { return current; }
+    const Components& getPublished() const noexcept { return current; }
     /** How many sets have been published; a change that alters nothing publishes none. */
-    int getPublishCount() const noexcept              { return publishCount; }
+    int getPublishCount() const noexcept { return publishCount; }
 
     /** The component tables of the unit's controls. */
-    static float stepResistance (int step) noexcept;        // T1: LO BOOST and LO CUT steps 0..100
-    static float curveResistance (int step) noexcept;       // T2: HI BOOST CURVE steps 0..100
-    static float hiCutResistance (float knob) noexcept;     // at the nearest detent
+    static float stepResistance (int step) noexcept;    // T1: LO BOOST and LO CUT steps 0..100
+    static float curveResistance (int step) noexcept;   // T2: HI BOOST CURVE steps 0..100
+    static float hiCutResistance (float knob) noexcept; // at the nearest detent
 
 private:
     bool apply (int index, float value);
-    void setLeaf (int leaf, float value)   { current.leaves[(size_t) leaf] = value; }
+    void setLeaf (int leaf, float value) { current.leaves[(size_t) leaf] = value; }
     void publish();
     void refreshFromStore();
     const Components& takeNewest() noexcept;

@@ -15,10 +15,10 @@ double polynomial (float x, const double (&c)[6]) noexcept
 }
 
 // Coefficients from x^5 down to the constant.
-constexpr double loBoostLow[6]  { 0.000270344, -0.00231583, 0.018768, 0.197506, 2.77105, -0.0659709 };
+constexpr double loBoostLow[6] { 0.000270344, -0.00231583, 0.018768, 0.197506, 2.77105, -0.0659709 };
 constexpr double loBoostHigh[6] { 0.0174244, -1.08019, 26.7611, -330.733, 2041.49, -4967.06 };
-constexpr double loCutLow[6]    { -5.22798e-5, 0.00198664, -0.00760372, 0.276758, 3.39323, 0.153589 };
-constexpr double loCutHigh[6]   { -0.00192271, 0.138451, -3.94324, 55.5949, -385.29, 1121.87 };
+constexpr double loCutLow[6] { -5.22798e-5, 0.00198664, -0.00760372, 0.276758, 3.39323, 0.153589 };
+constexpr double loCutHigh[6] { -0.00192271, 0.138451, -3.94324, 55.5949, -385.29, 1121.87 };
 } // namespace
 
 VorlundHandle::VorlundHandle (KVQqParamsManager& s, int band, juce::Colour colour, const juce::Point<float>& a)
@@ -30,8 +30,8 @@ int VorlundHandle::imageIdForBand (int band) noexcept
 {
     switch (band)
     {
-        case 4:  return 28;
-        case 8:  return 29;
+        case 4: return 28;
+        case 8: return 29;
         case 16: return 30;
         case 32: return 31;
         default: return -1;
@@ -86,7 +86,7 @@ void VorlundHandle::setX (const float& x)
         return;
     lastStoreX = x;
     if (isDragging())
-        return;   // the dragged frequency stays until the release
+        return; // the dragged frequency stays until the release
     xValue = x;
     reposition();
 }
@@ -120,7 +120,7 @@ void VorlundHandle::setValues (float x, float y, float q)
 void VorlundHandle::dragTo (juce::Point<float> target)
 {
     if (chartWidth <= 0 || chartHeight <= 0)
-        return;   // nothing to map against: the values stay as they are
+        return; // nothing to map against: the values stay as they are
     const auto& limits = binding.xLimits;
     xValue = juce::jlimit ((float) limits.getStart(), (float) limits.getEnd(), xToFrequency (target.x));
     yValue = knobForLevel (yToDecibels (target.y));

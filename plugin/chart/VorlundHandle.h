@@ -37,7 +37,7 @@ public:
     /** The marker image of a unit band: LO BOOST 28, LO CUT 29, HI BOOST 30, HI CUT 31; -1 for any other. */
     static int imageIdForBand (int bandId) noexcept;
 
-    float getLastStoreX() const noexcept   { return lastStoreX; }
+    float getLastStoreX() const noexcept { return lastStoreX; }
 
 protected:
     /** Binds a unit band: limits from the frequency switch's physical range. */

@@ -2,27 +2,27 @@
 
 namespace
 {
-    constexpr double resonance = 0.70710678118654752440; // 1/sqrt(2): Butterworth stages
-    constexpr double rampSeconds = 0.02;
-    constexpr double highestCutoffRatio = 0.49;
+constexpr double resonance = 0.70710678118654752440; // 1/sqrt(2): Butterworth stages
+constexpr double rampSeconds = 0.02;
+constexpr double highestCutoffRatio = 0.49;
 
-    int stagesOf (DigitalFilterBlock::Form f) noexcept
-    {
-        return f == DigitalFilterBlock::Form::oneStage ? 1 : (f == DigitalFilterBlock::Form::twoStages ? 2 : 0);
-    }
+int stagesOf (DigitalFilterBlock::Form f) noexcept
+{
+    return f == DigitalFilterBlock::Form::oneStage ? 1 : (f == DigitalFilterBlock::Form::twoStages ? 2 : 0);
+}
 
-    bool isKnownMode (int mode) noexcept
-    {
-        return mode >= DigitalFilterBlock::off && mode <= DigitalFilterBlock::twoStages;
-    }
+bool isKnownMode (int mode) noexcept
+{
+    return mode >= DigitalFilterBlock::off && mode <= DigitalFilterBlock::twoStages;
+}
 }
 
 //==============================================================================
 void DigitalFilterBlock::Stage::setCutoff (double hz, double rate) noexcept
 {
-    g  = std::tan (juce::MathConstants<double>::pi * hz / rate);
+    g = std::tan (juce::MathConstants<double>::pi * hz / rate);
     R2 = 1.0 / resonance;
-    h  = 1.0 / (1.0 + R2 * g + g * g);
+    h = 1.0 / (1.0 + R2 * g + g * g);
 }
 
 void DigitalFilterBlock::Stage::endBlock() noexcept
@@ -140,10 +140,10 @@ void DigitalFilterBlock::buildSteady (Slot& slot) noexcept
 
     switch (slot.mode.load())
     {
-        case off:       slot.form = Form::bypass; break;
-        case oneStage:  slot.form = Form::oneStage; break;
+        case off: slot.form = Form::bypass; break;
+        case oneStage: slot.form = Form::oneStage; break;
         case twoStages: slot.form = Form::twoStages; break;
-        default:        break; // an unknown mode keeps what runs now
+        default: break; // an unknown mode keeps what runs now
     }
 }
 
@@ -223,7 +223,7 @@ void DigitalFilterBlock::processRamp (Slot& slot, float* data, int numSamples) n
 
         setStageCutoff (slot, f);
 
-        const double x  = data[i];
+        const double x = data[i];
         const double y1 = (float) slot.stage1.template process<highPass> (x);
         const double y2 = (float) slot.stage2.template process<highPass> (y1);
 
@@ -233,8 +233,8 @@ void DigitalFilterBlock::processRamp (Slot& slot, float* data, int numSamples) n
         if (e != 0.0)
         {
             double filtered = 0.0;
-            if (s != 1.0)  filtered += (1.0 - s) * y1;
-            if (s != 0.0)  filtered += s * y2;
+            if (s != 1.0) filtered += (1.0 - s) * y1;
+            if (s != 0.0) filtered += s * y2;
             y += e * filtered;
         }
 
@@ -250,15 +250,15 @@ void DigitalFilterBlock::processRamp (Slot& slot, float* data, int numSamples) n
 
 namespace
 {
-    // Two channels side by side: both lanes' stages take one vector operation
-    // per step. The arithmetic per lane is the scalar one, step for step.
-    using Pair = double __attribute__ ((vector_size (16)));
-    using FloatPair = float __attribute__ ((vector_size (8)));
+// Two channels side by side: both lanes' stages take one vector operation
+// per step. The arithmetic per lane is the scalar one, step for step.
+using Pair = double __attribute__ ((vector_size (16)));
+using FloatPair = float __attribute__ ((vector_size (8)));
 
-    inline Pair roundedToFloat (Pair x) noexcept
-    {
-        return __builtin_convertvector (__builtin_convertvector (x, FloatPair), Pair);
-    }
+inline Pair roundedToFloat (Pair x) noexcept
+{
+    return __builtin_convertvector(__builtin_convertvector(x, FloatPair), Pair);
+}
 }
 
 template <int highStages, int lowStages, int numLanes>
@@ -280,11 +280,11 @@ void DigitalFilterBlock::runSteady (const Lane* lanes, int numSamples) noexcept
         {
             const auto& a = *lanes[0].stages[j];
             const auto& b = *lanes[1].stages[j];
-            g[j]   = Pair { a.g, b.g };
+            g[j] = Pair { a.g, b.g };
             gR2[j] = Pair { a.g + a.R2, b.g + b.R2 };
-            h[j]   = Pair { a.h, b.h };
-            s1[j]  = Pair { a.s1, b.s1 };
-            s2[j]  = Pair { a.s2, b.s2 };
+            h[j] = Pair { a.h, b.h };
+            s1[j] = Pair { a.s1, b.s1 };
+            s2[j] = Pair { a.s2, b.s2 };
         }
 
         float* const d0 = lanes[0].data;
@@ -292,7 +292,7 @@ void DigitalFilterBlock::runSteady (const Lane* lanes, int numSamples) noexcept
 
         for (int i = 0; i < numSamples; ++i)
         {
-            Pair x = __builtin_convertvector ((FloatPair { d0[i], d1[i] }), Pair);
+            Pair x = __builtin_convertvector((FloatPair { d0[i], d1[i] }), Pair);
 
             for (int j = 0; j < numStages; ++j)
             {
@@ -359,7 +359,7 @@ void DigitalFilterBlock::runSteady (int highStages, int lowStages, const Lane* l
         { { runSteady<2, 0, 1>, runSteady<2, 0, 2> }, { runSteady<2, 1, 1>, runSteady<2, 1, 2> }, { runSteady<2, 2, 1>, runSteady<2, 2, 2> } },
     };
 
-    kernels[highStages][lowStages][numLanes - 1] (lanes, n);
+    kernels[highStages][lowStages][numLanes - 1](lanes, n);
 }
 
 DigitalFilterBlock::Lane DigitalFilterBlock::laneOf (float* data, Slot& high, int h, Slot& low, int l) noexcept
@@ -369,8 +369,8 @@ DigitalFilterBlock::Lane DigitalFilterBlock::laneOf (float* data, Slot& high, in
 
     for (auto [slot, stages] : { std::pair<Slot*, int> { &high, h }, { &low, l } })
     {
-        if (stages >= 1)  lane.stages[k++] = &slot->stage1;
-        if (stages >= 2)  lane.stages[k++] = &slot->stage2;
+        if (stages >= 1) lane.stages[k++] = &slot->stage1;
+        if (stages >= 2) lane.stages[k++] = &slot->stage2;
     }
 
     return lane;

@@ -22,14 +22,29 @@ class DigitalFilterBlock
 public:
     static constexpr int maxChannels = 2;
 
-    enum Mode { off = 0, oneStage = 1, twoStages = 2 };
+    enum Mode
+    {
+        off = 0,
+        oneStage = 1,
+        twoStages = 2
+    };
 
     /** The two filters; also the index of their settings. */
-    enum SectionId { highPass = 0, lowPass = 1 };
+    enum SectionId
+    {
+        highPass = 0,
+        lowPass = 1
+    };
 
     /** What a section runs for a channel: its fixed-coefficient forms, or the
         per-sample glide while a ramp is moving. */
-    enum class Form { bypass, oneStage, twoStages, ramp };
+    enum class Form
+    {
+        bypass,
+        oneStage,
+        twoStages,
+        ramp
+    };
 
     DigitalFilterBlock();
 
@@ -37,14 +52,14 @@ public:
     void prepare (double sampleRate, int channels, int blockSize);
 
     /** Prepared channels (0 before the first prepare). */
-    int getNumChannels() const noexcept     { return numChannels.load(); }
+    int getNumChannels() const noexcept { return numChannels.load(); }
 
     // Message thread. Each stores into every prepared channel; markChanged()
     // then tells the audio thread to look.
-    void setHpfCutoff (double hz) noexcept  { setCutoff (highPass, hz); }
-    void setLpfCutoff (double hz) noexcept  { setCutoff (lowPass, hz); }
-    void setHpfMode (int mode) noexcept     { setMode (highPass, mode); }
-    void setLpfMode (int mode) noexcept     { setMode (lowPass, mode); }
+    void setHpfCutoff (double hz) noexcept { setCutoff (highPass, hz); }
+    void setLpfCutoff (double hz) noexcept { setCutoff (lowPass, hz); }
+    void setHpfMode (int mode) noexcept { setMode (highPass, mode); }
+    void setLpfMode (int mode) noexcept { setMode (lowPass, mode); }
     void markChanged() noexcept;
 
     /** Audio thread. For each prepared channel of the buffer: take the settings
@@ -56,7 +71,7 @@ public:
     const SmoothedBuffer& getCutoffRamp (SectionId, int channel) const noexcept;
     double getTargetCutoff (SectionId, int channel) const noexcept;
     int getTargetMode (SectionId, int channel) const noexcept;
-    double getSampleRate() const noexcept   { return sampleRate; }
+    double getSampleRate() const noexcept { return sampleRate; }
 
     /** Stages become unstable at and above half the sample rate. */
     static double limitCutoff (double hz, double sampleRate) noexcept;
@@ -70,7 +85,7 @@ private:
         double g = 0.0, R2 = 0.0, h = 0.0, s1 = 0.0, s2 = 0.0;
 
         void setCutoff (double hz, double sampleRate) noexcept;
-        void reset() noexcept                   { s1 = s2 = 0.0; }
+        void reset() noexcept { s1 = s2 = 0.0; }
 
         /** Snaps tiny states to zero; a state that is not finite is reset. */
         void endBlock() noexcept;
@@ -105,7 +120,7 @@ private:
         Stage stage1, stage2;
 
         /** Off, and the fade-out is over: nothing the stages do is heard. */
-        bool isSilent() const noexcept  { return wet.isSettled() && wet.getCurrent() == 0.0; }
+        bool isSilent() const noexcept { return wet.isSettled() && wet.getCurrent() == 0.0; }
     };
 
     struct Section

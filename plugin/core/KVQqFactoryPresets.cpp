@@ -5,28 +5,28 @@
 
 namespace
 {
-    // The file's path below the preset folder, or nothing when the name is empty,
-    // names more than one file, or the folder is absolute or climbs out.
-    juce::String relativeFileFor (const juce::String& folder, const juce::String& name)
+// The file's path below the preset folder, or nothing when the name is empty,
+// names more than one file, or the folder is absolute or climbs out.
+juce::String relativeFileFor (const juce::String& folder, const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
+        return {};
+
+    if (folder.startsWithChar ('/') || folder.startsWithChar ('\\'))
+        return {};
+
+    juce::String path;
+
+    for (const auto& part : juce::StringArray::fromTokens (folder, "/\\", {}))
     {
-        if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
+        if (part == "." || part == "..")
             return {};
-
-        if (folder.startsWithChar ('/') || folder.startsWithChar ('\\'))
-            return {};
-
-        juce::String path;
-
-        for (const auto& part : juce::StringArray::fromTokens (folder, "/\\", {}))
-        {
-            if (part == "." || part == "..")
-                return {};
-            if (part.isNotEmpty())
-                path << part << '/';
-        }
-
-        return path + name + KVQqPresetFiles::fileExtension;
+        if (part.isNotEmpty())
+            path << part << '/';
     }
+
+    return path + name + KVQqPresetFiles::fileExtension;
+}
 }
 
 KVQqFactoryPresets::KVQqFactoryPresets (const void* d, size_t s)
@@ -40,7 +40,8 @@ KVQqFactoryPresets::KVQqFactoryPresets (const void* d, size_t s)
     {
         const auto child = tree.getChild (i);
         presets.push_back ({ relativeFileFor (child.getProperty (parentPath).toString(),
-                                              child.getProperty (presetName).toString()), i });
+                                              child.getProperty (presetName).toString()),
+                             i });
     }
 }
 
@@ -74,8 +75,7 @@ int KVQqFactoryPresets::installMissing (const juce::File& presetFolder) const
             tree.getChild (presets[(size_t) i].child).writeToStream (out);
         }
 
-        if (target.getParentDirectory().createDirectory().wasOk()
-            && KVQqPresetFiles::writeFile (target, block.getData(), block.getSize()).wasOk())
+        if (target.getParentDirectory().createDirectory().wasOk() && KVQqPresetFiles::writeFile (target, block.getData(), block.getSize()).wasOk())
             ++written;
     }
 

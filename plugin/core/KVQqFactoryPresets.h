@@ -17,7 +17,7 @@ public:
     /** The data is not copied and must outlive this object. */
     KVQqFactoryPresets (const void* data, size_t size);
 
-    int getNumPresets() const noexcept          { return (int) presets.size(); }
+    int getNumPresets() const noexcept { return (int) presets.size(); }
 
     /** Where preset i belongs below presetFolder; File() for a name that is empty
         or would place it outside presetFolder. */
@@ -33,7 +33,7 @@ public:
 private:
     struct Entry
     {
-        juce::String relativeFile;   // empty for a preset that is never written
+        juce::String relativeFile; // empty for a preset that is never written
         int child;
     };
 

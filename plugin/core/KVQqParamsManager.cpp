@@ -21,7 +21,8 @@ struct DetentTable
     size_t size = 0;
 
     template <size_t n>
-    constexpr DetentTable (const int (&t)[n]) : tenths (t), size (n) {}
+    constexpr DetentTable (const int (&t)[n]) : tenths (t), size (n)
+    {}
     constexpr DetentTable() = default;
 };
 
@@ -32,7 +33,7 @@ struct RangeFacts
     DetentTable detents {};
 };
 
-constexpr float midpointToNext = 0.0f;   // no position takes over at a physical value of 0
+constexpr float midpointToNext = 0.0f; // no position takes over at a physical value of 0
 
 /** One position of a choice: its text, the physical value it stands for, and
     the value from which the next position takes over. */
@@ -49,26 +50,29 @@ struct ChoiceList
     int size = 0;
 
     template <size_t n>
-    constexpr ChoiceList (const ChoiceEntry (&e)[n]) : entries (e), size ((int) n) {}
+    constexpr ChoiceList (const ChoiceEntry (&e)[n]) : entries (e), size ((int) n)
+    {}
     constexpr ChoiceList() = default;
 };
 
 /** How a choice's position turns into the physical value the signal path reads. */
 enum class SwitchMap
 {
-    none,        // no physical value: 0
-    onOff,       // the position itself
-    list,        // the entry's value
-    snapshot     // the snapshot number, position - 1
+    none,    // no physical value: 0
+    onOff,   // the position itself
+    list,    // the entry's value
+    snapshot // the snapshot number, position - 1
 };
 
 constexpr ChoiceEntry onOff[] { { "OFF", 0.0f }, { "ON", 1.0f } };
 constexpr ChoiceEntry loHz[] { { "20", 20.0f }, { "30", 30.0f }, { "60", 60.0f }, { "100", 100.0f } };
 constexpr ChoiceEntry hiBoostKhz[] {
+    // clang-format off
     { "3", 3000.0f }, { "4", 4000.0f }, { "5", 5000.0f },
     { "6", 6000.0f, 6500.0f },   // the unit's own threshold, not the midpoint
     { "8", 8000.0f, 9000.0f },   // the unit's own threshold
     { "10", 10000.0f }, { "12", 12000.0f }, { "16", 16000.0f }, { "20", 20000.0f }, { "28", 28000.0f }
+    // clang-format on
 };
 constexpr ChoiceEntry hiCutKhz[] { { "5", 5000.0f }, { "10", 10000.0f }, { "20", 20000.0f } };
 constexpr ChoiceEntry slopes[] { { "12db/oct" }, { "24db/oct" } };
@@ -115,6 +119,7 @@ constexpr RangeFacts knobFine { 0.0, 10.0, 0.1 };
 constexpr RangeFacts knobQuantized { 0.0, 10.0, 0.0, knobDetents };
 
 constexpr ParamFacts paramFacts[] {
+    // clang-format off
     { ENGAGE,         PM::boolKind,       1.0,     1, false, unitRange, unitRange, onOff, SwitchMap::onOff },
     { LO_BOOST,       PM::continuousKind, 0.0,     1, true,  knobFine, knobQuantized, placeholder, SwitchMap::none },
     { LO_CUT,         PM::continuousKind, 0.0,     1, true,  knobFine, knobQuantized, placeholder, SwitchMap::none },
@@ -123,20 +128,30 @@ constexpr ParamFacts paramFacts[] {
     { HI_BOOST,       PM::continuousKind, 0.0,     1, true,  knobFine, knobQuantized, placeholder, SwitchMap::none },
     { HI_BOOST_KHZ,   PM::choiceKind,     0.0,     1, false, unitRange, unitRange, hiBoostKhz, SwitchMap::list },
     { HI_CUT,         PM::continuousKind, 0.0,     1, true,  { 0.0, 10.0, 0.0, hiCutFine }, { 0.0, 10.0, 0.0, hiCutDetents },
-                                                                                         placeholder, SwitchMap::none },
+      // clang-format on
+      placeholder,
+      SwitchMap::none },
+    // clang-format off
     { HI_CUT_KHZ,     PM::choiceKind,     0.0,     1, false, unitRange, unitRange, hiCutKhz, SwitchMap::list },
     { GAIN,           PM::continuousKind, 0.0,     1, true,  { -8.0, 8.0, 0.1 }, { -8.0, 8.0, 1.0 }, placeholder, SwitchMap::none },
     { HPF_FREQUENCY,  PM::continuousKind, 20.0,    1, false, { 20.0, 250.0, (double) 0.1f }, { 20.0, 250.0, (double) 0.1f },
-                                                                                         placeholder, SwitchMap::none },
+      // clang-format on
+      placeholder,
+      SwitchMap::none },
+    // clang-format off
     { HPF_ENGAGE,     PM::boolKind,       0.0,     1, false, unitRange, unitRange, onOff, SwitchMap::onOff },
     { SNAPSHOT,       PM::choiceKind,     0.0,     1, false, unitRange, unitRange, {}, SwitchMap::snapshot },
     { HPF_SLOPE,      PM::choiceKind,     1.0,     2, false, unitRange, unitRange, slopes, SwitchMap::none },
     { LPF_FREQUENCY,  PM::continuousKind, 20000.0, 2, false, { 1000.0, 20000.0, (double) 0.01f }, { 1000.0, 20000.0, (double) 0.01f },
-                                                                                         placeholder, SwitchMap::none },
+      // clang-format on
+      placeholder,
+      SwitchMap::none },
+    // clang-format off
     { LPF_ENGAGE,     PM::boolKind,       0.0,     2, false, unitRange, unitRange, onOff, SwitchMap::onOff },
     { LPF_SLOPE,      PM::choiceKind,     1.0,     2, false, unitRange, unitRange, slopes, SwitchMap::none },
     { THD,            PM::continuousKind, 0.0,     2, false, { 0.0, 100.0, 0.1 }, { 0.0, 100.0, 0.1 }, placeholder, SwitchMap::none },
     { MAKEUP,         PM::continuousKind, 0.0,     2, false, { -10.0, 10.0, 0.1 }, { -10.0, 10.0, 0.1 }, placeholder, SwitchMap::none },
+    // clang-format on
 };
 
 static_assert (hasOneRowPerIndex (paramFacts, NUM_AUTOMATABLE_PARAMS), "one row per automatable parameter, in index order");
@@ -174,7 +189,7 @@ float nextFrom (const ChoiceList& list, int position)
     return e.nextFrom != midpointToNext ? e.nextFrom : (e.value + list.entries[position + 1].value) / 2.0f;
 }
 
-bool isKnob (int index)    { return factsOf (index).isUnitKnob; }
+bool isKnob (int index) { return factsOf (index).isUnitKnob; }
 
 // One element of a non-automatable default: a followed parameter's default as
 // the host parameter holds it (a float), or the row's number.
@@ -312,8 +327,8 @@ StringArray KVQqParamsManager::getChoiceTexts (int index)
 NormalisableRange<double> KVQqParamsManager::makeDetentRange (std::vector<int> tenths)
 {
     auto fromProportion = [tenths] (double, double, double p) { return nearestEntry (tenths, p * 100.0) / 10.0; };
-    auto toProportion   = [tenths] (double, double, double v) { return nearestEntry (tenths, v * 10.0) / 100.0; };
-    auto snap           = [tenths] (double, double, double v) { return nearestEntry (tenths, v * 10.0) / 10.0; };
+    auto toProportion = [tenths] (double, double, double v) { return nearestEntry (tenths, v * 10.0) / 100.0; };
+    auto snap = [tenths] (double, double, double v) { return nearestEntry (tenths, v * 10.0) / 10.0; };
     return { 0.0, 10.0, fromProportion, toProportion, snap };
 }
 
@@ -407,9 +422,9 @@ var KVQqParamsManager::getNonAutomatableDefault (int index)
 
     switch (d.type)
     {
-        case NonAutomatableDefault::isBool:   return d.number != 0.0;
-        case NonAutomatableDefault::isInt:    return (int) d.number;
-        case NonAutomatableDefault::isInt64:  return var ((int64) d.number);
+        case NonAutomatableDefault::isBool: return d.number != 0.0;
+        case NonAutomatableDefault::isInt: return (int) d.number;
+        case NonAutomatableDefault::isInt64: return var ((int64) d.number);
         case NonAutomatableDefault::isDouble: return defaultElement (d, 0);
         case NonAutomatableDefault::isString: return d.chars;
         case NonAutomatableDefault::isArray:
@@ -434,7 +449,7 @@ NormalisableRange<double> KVQqParamsManager::getNonAutomatableRange (int index)
 //==============================================================================
 namespace
 {
-bool differs (float a, float b)    { return ! (a == b); } // NaN on either side counts as different
+bool differs (float a, float b) { return ! (a == b); } // NaN on either side counts as different
 } // namespace
 
 void KVQqParamsManager::setCode (AccessibilityCommandCode code)
@@ -523,8 +538,7 @@ bool KVQqParamsManager::handleCommand (VtCommand* command)
 
     const auto& id = command->getCommandID();
 
-    if (id == CommandIds::copy || id == CommandIds::paste || id == CommandIds::pasteToAll
-        || id == CommandIds::undo || id == CommandIds::redo)
+    if (id == CommandIds::copy || id == CommandIds::paste || id == CommandIds::pasteToAll || id == CommandIds::undo || id == CommandIds::redo)
         catchUp();
 
     if (id == CommandIds::copy)

@@ -34,7 +34,12 @@ class KVQqParamsManager : public juce::VtParamsManager,
                           private juce::AsyncUpdater
 {
 public:
-    enum ParameterKind { continuousKind = 0, choiceKind = 1, boolKind = 2 };
+    enum ParameterKind
+    {
+        continuousKind = 0,
+        choiceKind = 1,
+        boolKind = 2
+    };
 
     static constexpr const char* stateRootType = "KVQq_VT_1_0_6_BUILD";
     static constexpr const char* olderStateRootType = "KVQq_VT_0_9_0_BUILD";
@@ -60,20 +65,20 @@ public:
     bool readState (const void* data, size_t size, bool isPresetLoad);
 
     /** Runs a restore announcement that is waiting for the message loop. */
-    void runPendingRestoreAnnouncement()                           { stateTree.announceNow(); }
-    static bool isWrittenToState (int nonAutomatableIndex)         { return KVQqStateTree::isWritten (nonAutomatableIndex); }
-    static bool isReadFromState (int nonAutomatableIndex)          { return KVQqStateTree::isRead (nonAutomatableIndex); }
+    void runPendingRestoreAnnouncement() { stateTree.announceNow(); }
+    static bool isWrittenToState (int nonAutomatableIndex) { return KVQqStateTree::isWritten (nonAutomatableIndex); }
+    static bool isReadFromState (int nonAutomatableIndex) { return KVQqStateTree::isRead (nonAutomatableIndex); }
 
     /** Runs a snapshot recall that is waiting for the message loop. */
-    void runPendingRecall()                                        { handleUpdateNowIfNeeded(); }
+    void runPendingRecall() { handleUpdateNowIfNeeded(); }
 
-    SnapshotStore& getSnapshots() noexcept                         { return snapshots; }
-    const SnapshotStore& getSnapshots() const noexcept             { return snapshots; }
-    KVQqUndoManager& getUndoHistory() noexcept                     { return undoHistory; }
-    juce::AudioProcessor* getProcessor() const noexcept            { return processor; }
+    SnapshotStore& getSnapshots() noexcept { return snapshots; }
+    const SnapshotStore& getSnapshots() const noexcept { return snapshots; }
+    KVQqUndoManager& getUndoHistory() noexcept { return undoHistory; }
+    juce::AudioProcessor* getProcessor() const noexcept { return processor; }
 
     /** The cross-thread setter of a non-automatable index, or nullptr. */
-    juce::ThreadBarierNonAutomatableParameter* getSetter (int index) const   { return setters[index]; }
+    juce::ThreadBarierNonAutomatableParameter* getSetter (int index) const { return setters[index]; }
 
     //==============================================================================
     // Automatable parameter set
@@ -102,7 +107,7 @@ protected:
 private:
     friend class KVQqStateTree;
 
-    void handleAsyncUpdate() override       { recallSnapshot (true); }
+    void handleAsyncUpdate() override { recallSnapshot (true); }
     void keepLiveValuesInRow();
     void resetMetersOnDisconnect (int index, const juce::var& value);
     void announceInGesture (int index);

@@ -10,21 +10,21 @@
 
 namespace
 {
-    constexpr int outputStageParameters[] = { THD, MAKEUP, ENGAGE };
+constexpr int outputStageParameters[] = { THD, MAKEUP, ENGAGE };
 
-    // Copies what fits of a block into an analyser buffer: a host block may have more
-    // channels or (against its contract) more samples than the buffer was sized for.
-    void copyForAnalyser (juce::AudioBuffer<float>& target, const juce::AudioBuffer<float>& block) noexcept
-    {
-        const auto n = juce::jmin (block.getNumSamples(), target.getNumSamples());
-        const auto channels = juce::jmin (block.getNumChannels(), target.getNumChannels());
+// Copies what fits of a block into an analyser buffer: a host block may have more
+// channels or (against its contract) more samples than the buffer was sized for.
+void copyForAnalyser (juce::AudioBuffer<float>& target, const juce::AudioBuffer<float>& block) noexcept
+{
+    const auto n = juce::jmin (block.getNumSamples(), target.getNumSamples());
+    const auto channels = juce::jmin (block.getNumChannels(), target.getNumChannels());
 
-        for (int c = 0; c < channels; ++c)
-            target.copyFrom (c, 0, block, c, 0, n);
-    }
+    for (int c = 0; c < channels; ++c)
+        target.copyFrom (c, 0, block, c, 0, n);
+}
 
-    const juce::Identifier savePresetCommand ("Save preset"), saveHiddenPresetCommand ("Save hidden preset"),
-                           loadPresetCommand ("Load preset"), loadHiddenPresetCommand ("Load hidden preset");
+const juce::Identifier savePresetCommand ("Save preset"), saveHiddenPresetCommand ("Save hidden preset"),
+    loadPresetCommand ("Load preset"), loadHiddenPresetCommand ("Load hidden preset");
 }
 
 KVQqPluginInstance::KVQqPluginInstance()
@@ -176,8 +176,7 @@ void KVQqPluginInstance::findPresetFiles (const juce::File& folder, juce::Array<
 
 bool KVQqPluginInstance::loadPresetFile (const juce::File& file)
 {
-    const auto refuse = [this]
-    {
+    const auto refuse = [this] {
         dialogs->showWarning ("The preset file could not be opened.",
                               "It could be corrupt, from another Vantorel plug-in, or it was written by "
                               "an incompatible version of this plug-in.");
@@ -188,9 +187,9 @@ bool KVQqPluginInstance::loadPresetFile (const juce::File& file)
 
     switch (KVQqPresetFiles::readFile (file, data))
     {
-        case KVQqPresetFiles::ReadResult::ok:           break;
-        case KVQqPresetFiles::ReadResult::unreadable:   return false;
-        case KVQqPresetFiles::ReadResult::tooLarge:     return refuse();
+        case KVQqPresetFiles::ReadResult::ok: break;
+        case KVQqPresetFiles::ReadResult::unreadable: return false;
+        case KVQqPresetFiles::ReadResult::tooLarge: return refuse();
     }
 
     const auto tree = ValueTreeBlobCheck::read (data.getData(), data.getSize());
@@ -221,8 +220,7 @@ void KVQqPluginInstance::installFactoryPresets()
 void KVQqPluginInstance::launchSavePresetChooser()
 {
     dialogs->choosePresetFile (KVQqUserDialogs::ChooserKind::savePreset, presetChooserFolder,
-                               [self = juce::WeakReference<KVQqPluginInstance> (this)] (const juce::File& f)
-                               {
+                               [self = juce::WeakReference<KVQqPluginInstance> (this)] (const juce::File& f) {
                                    if (auto* p = self.get())
                                        p->savePresetChosen (f);
                                });
@@ -231,8 +229,7 @@ void KVQqPluginInstance::launchSavePresetChooser()
 void KVQqPluginInstance::launchLoadPresetChooser()
 {
     dialogs->choosePresetFile (KVQqUserDialogs::ChooserKind::loadPreset, presetChooserFolder,
-                               [self = juce::WeakReference<KVQqPluginInstance> (this)] (const juce::File& f)
-                               {
+                               [self = juce::WeakReference<KVQqPluginInstance> (this)] (const juce::File& f) {
                                    if (auto* p = self.get())
                                        p->loadPresetChosen (f);
                                });
@@ -254,12 +251,9 @@ void KVQqPluginInstance::savePresetChosen (const juce::File& chosen)
     if (target != chosen && target.exists())
     {
         dialogs->askToConfirm ("Replace the existing preset?",
-                               "A preset named \"" + target.getFileName() + "\" already exists in "
-                                   + target.getParentDirectory().getFullPathName()
-                                   + ". Replacing it overwrites its settings.",
+                               "A preset named \"" + target.getFileName() + "\" already exists in " + target.getParentDirectory().getFullPathName() + ". Replacing it overwrites its settings.",
                                "Replace",
-                               [self = juce::WeakReference<KVQqPluginInstance> (this), target] (bool replace)
-                               {
+                               [self = juce::WeakReference<KVQqPluginInstance> (this), target] (bool replace) {
                                    if (auto* p = self.get(); p != nullptr && replace)
                                        p->writePreset (target);
                                });

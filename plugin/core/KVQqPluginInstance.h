@@ -30,7 +30,7 @@ public:
     KVQqPluginInstance();
     ~KVQqPluginInstance() override;
 
-    KVQqParamsManager& getProductParams() const noexcept   { return *params; }
+    KVQqParamsManager& getProductParams() const noexcept { return *params; }
 
     //==============================================================================
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
@@ -68,19 +68,19 @@ public:
     void loadPresetChosen (const juce::File& chosen);
 
     /** Where the next preset chooser opens. */
-    juce::File getPresetChooserFolder() const               { return presetChooserFolder; }
+    juce::File getPresetChooserFolder() const { return presetChooserFolder; }
 
     /** Replaces the file choosers and alert windows (tests answer them). */
     void setUserDialogs (std::unique_ptr<KVQqUserDialogs> newDialogs);
 
     //==============================================================================
     // For diagnostics and tests; not while the audio thread runs.
-    VKVQ_DspEqManager& getSignalPath() noexcept                 { return signalPath; }
-    const OutputStage& getOutputStage() const noexcept          { return outputStage; }
+    VKVQ_DspEqManager& getSignalPath() noexcept { return signalPath; }
+    const OutputStage& getOutputStage() const noexcept { return outputStage; }
 
     /** The analyser's engine: the editor's analyser view attaches its chart builder here. */
-    juce::VtFftProcessor& getAnalysisEngine() noexcept          { return analysisEngine; }
-    const std::vector<juce::AudioBuffer<float>>& getAnalyserBuffers() const noexcept   { return analyserBuffers; }
+    juce::VtFftProcessor& getAnalysisEngine() noexcept { return analysisEngine; }
+    const std::vector<juce::AudioBuffer<float>>& getAnalyserBuffers() const noexcept { return analyserBuffers; }
 
     //==============================================================================
     /** The preset dialogs, reset, hardware revert and the unit selector arrive
@@ -89,11 +89,11 @@ public:
 
     //==============================================================================
     // Unit connection (message thread): the unit claim's
-    UnitClaim& getUnitClaim() noexcept                      { return unitClaim; }
-    void releaseUnit()                                      { unitClaim.releaseUnit(); }
-    void connectUnit (juce::int64 serial)                   { unitClaim.connectUnit (serial); }
-    KVQqHidBridge* getHidBridge() const noexcept            { return unitClaim.getBridge(); }
-    KVQqHidManager* getUnitManager() const noexcept         { return unitClaim.getUnitManager(); }
+    UnitClaim& getUnitClaim() noexcept { return unitClaim; }
+    void releaseUnit() { unitClaim.releaseUnit(); }
+    void connectUnit (juce::int64 serial) { unitClaim.connectUnit (serial); }
+    KVQqHidBridge* getHidBridge() const noexcept { return unitClaim.getBridge(); }
+    KVQqHidManager* getUnitManager() const noexcept { return unitClaim.getUnitManager(); }
 
 private:
     void writePreset (const juce::File& target);
@@ -102,13 +102,13 @@ private:
     KVQqParamsManager* params;
     std::unique_ptr<juce::VtCommand> pendingCommand;
     VKVQ_DspEqManager signalPath;
-    std::unique_ptr<KVQqUserDialogs> dialogs;   // owns the open preset chooser
+    std::unique_ptr<KVQqUserDialogs> dialogs; // owns the open preset chooser
     juce::File presetChooserFolder;
     MidiEventsGenerator sysExGenerator;
     juce::VtFftProcessor analysisEngine;
-    std::vector<juce::AudioBuffer<float>> analyserBuffers;   // input side, output side; sized by the engine
+    std::vector<juce::AudioBuffer<float>> analyserBuffers; // input side, output side; sized by the engine
     OutputStage outputStage;
-    float outputStageValues[NUM_AUTOMATABLE_PARAMS] {};   // audio thread: what the stage took last
+    float outputStageValues[NUM_AUTOMATABLE_PARAMS] {}; // audio thread: what the stage took last
 
     // Last: its timer and its unit go first, before anything a selector offer
     // or a unit's values could reach.

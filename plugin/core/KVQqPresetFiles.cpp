@@ -10,59 +10,62 @@
 
 namespace
 {
-    bool isRegularWithinCap (const struct stat& st)
+bool isRegularWithinCap (const struct stat& st)
+{
+    return S_ISREG (st.st_mode) && (juce::uint64) st.st_size <= KVQqPresetFiles::getMaxFileSize();
+}
+
+bool isListable (const juce::File& file)
+{
+    // stat follows a link: a link to a preset is listed, one to a device is not.
+    struct stat st;
+    return ::stat (file.getFullPathName().toRawUTF8(), &st) == 0 && isRegularWithinCap (st);
+}
+
+struct ScopedDescriptor
+{
+    explicit ScopedDescriptor (int d) : fd (d) {}
+    ~ScopedDescriptor()
     {
-        return S_ISREG (st.st_mode) && (juce::uint64) st.st_size <= KVQqPresetFiles::getMaxFileSize();
+        if (fd >= 0) ::close (fd);
     }
+    const int fd;
+};
 
-    bool isListable (const juce::File& file)
+// Reads until end of file or until more than limit bytes arrived; -1 on error.
+juce::int64 readUpTo (int fd, juce::MemoryBlock& block, size_t limit, size_t expected)
+{
+    size_t got = 0;
+    block.setSize (juce::jmin (expected, limit) + 1);
+
+    for (;;)
     {
-        // stat follows a link: a link to a preset is listed, one to a device is not.
-        struct stat st;
-        return ::stat (file.getFullPathName().toRawUTF8(), &st) == 0 && isRegularWithinCap (st);
-    }
-
-    struct ScopedDescriptor
-    {
-        explicit ScopedDescriptor (int d) : fd (d) {}
-        ~ScopedDescriptor()     { if (fd >= 0) ::close (fd); }
-        const int fd;
-    };
-
-    // Reads until end of file or until more than limit bytes arrived; -1 on error.
-    juce::int64 readUpTo (int fd, juce::MemoryBlock& block, size_t limit, size_t expected)
-    {
-        size_t got = 0;
-        block.setSize (juce::jmin (expected, limit) + 1);
-
-        for (;;)
+        if (got == block.getSize())
         {
-            if (got == block.getSize())
-            {
-                if (got > limit)
-                    return (juce::int64) got;
-
-                block.setSize (juce::jmin (got * 2, limit + 1));
-            }
-
-            const auto n = ::read (fd, static_cast<char*> (block.getData()) + got, block.getSize() - got);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return -1;
-            if (n == 0)
+            if (got > limit)
                 return (juce::int64) got;
 
-            got += (size_t) n;
+            block.setSize (juce::jmin (got * 2, limit + 1));
         }
+
+        const auto n = ::read (fd, static_cast<char*> (block.getData()) + got, block.getSize() - got);
+
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            return (juce::int64) got;
+
+        got += (size_t) n;
     }
+}
 }
 
 juce::File KVQqPresetFiles::getPresetFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-               .getChildFile ("Audio/Presets/Vantorel/VT KVQ");
+        .getChildFile ("Audio/Presets/Vantorel/VT KVQ");
 }
 
 int KVQqPresetFiles::compare (const juce::File& a, const juce::File& b)
@@ -102,7 +105,7 @@ bool KVQqPresetFiles::isPresetFileName (const juce::File& file)
 
 size_t KVQqPresetFiles::getMaxFileSize()
 {
-    return ValueTreeBlobCheck::Limits{}.maxBytes;
+    return ValueTreeBlobCheck::Limits {}.maxBytes;
 }
 
 KVQqPresetFiles::ReadResult KVQqPresetFiles::readFile (const juce::File& file, juce::MemoryBlock& data)
@@ -135,28 +138,28 @@ KVQqPresetFiles::ReadResult KVQqPresetFiles::readFile (const juce::File& file, j
 
 namespace
 {
-    juce::Result errnoFailure (const juce::String& what)
+juce::Result errnoFailure (const juce::String& what)
+{
+    return juce::Result::fail (what + ": " + juce::String (std::strerror (errno)));
+}
+
+bool writeAll (int fd, const char* data, size_t size)
+{
+    while (size > 0)
     {
-        return juce::Result::fail (what + ": " + juce::String (std::strerror (errno)));
+        const auto n = ::write (fd, data, size);
+
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+
+        data += n;
+        size -= (size_t) n;
     }
 
-    bool writeAll (int fd, const char* data, size_t size)
-    {
-        while (size > 0)
-        {
-            const auto n = ::write (fd, data, size);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-
-            data += n;
-            size -= (size_t) n;
-        }
-
-        return true;
-    }
+    return true;
+}
 }
 
 juce::Result KVQqPresetFiles::writeFile (const juce::File& target, const void* data, size_t size)
@@ -172,8 +175,7 @@ juce::Result KVQqPresetFiles::writeFile (const juce::File& target, const void* d
 
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt)
     {
-        temp = folder.getChildFile ("." + target.getFileName() + ".tmp-"
-                                    + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
+        temp = folder.getChildFile ("." + target.getFileName() + ".tmp-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
         fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 
         if (fd < 0 && errno != EEXIST)

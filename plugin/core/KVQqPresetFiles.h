@@ -26,7 +26,7 @@ public:
 
     struct Order
     {
-        static int compareElements (const juce::File& a, const juce::File& b)   { return compare (a, b); }
+        static int compareElements (const juce::File& a, const juce::File& b) { return compare (a, b); }
     };
 
     /** Whether the name ends in ".vtrp", in any case. */
@@ -45,8 +45,8 @@ public:
     enum class ReadResult
     {
         ok,
-        unreadable,     ///< missing, no regular file, or a read failed
-        tooLarge        ///< a regular file larger than the cap
+        unreadable, ///< missing, no regular file, or a read failed
+        tooLarge    ///< a regular file larger than the cap
     };
 
     /** The whole file into data (left as it was unless ok). The file is opened

@@ -12,7 +12,7 @@ namespace
 // The node types and properties of the saved state: stored sessions and preset
 // files hold these names.
 const Identifier snapshotType ("SNAPSHOT"), paramType ("PARAM"), settingsType ("SETTINGS"), naParamType ("NA_PARAM"),
-                 nameId ("NAME"), paramId ("PARAM_ID"), valueId ("VALUE"), snapNo ("SNAP_NO");
+    nameId ("NAME"), paramId ("PARAM_ID"), valueId ("VALUE"), snapNo ("SNAP_NO");
 
 // A stored state may name any index: one outside the set is simply not saved.
 NonAutomatablePersistence persistenceOf (int index)
@@ -251,8 +251,7 @@ struct RestoreLock
 bool KVQqStateTree::read (const void* data, size_t size, bool isPresetLoad)
 {
     const auto tree = ValueTreeBlobCheck::read (data, size);
-    if (! tree.isValid() || ! (tree.hasType (KVQqParamsManager::stateRootType)
-                               || tree.hasType (KVQqParamsManager::olderStateRootType)))
+    if (! tree.isValid() || ! (tree.hasType (KVQqParamsManager::stateRootType) || tree.hasType (KVQqParamsManager::olderStateRootType)))
         return false;
 
     // From here on the rows and the values are written as one: a value told on
@@ -278,7 +277,8 @@ bool KVQqStateTree::read (const void* data, size_t size, bool isPresetLoad)
         // so a tree that disagrees with itself cannot leave them apart.
         const auto stored = snapshots.getSnapshotValue (SNAPSHOT, 0);
         const int row = std::isfinite (stored) && stored >= 0.0f && stored < (float) SnapshotStore::numRows
-                            ? (int) stored : snapshots.getCurrentRow();
+                            ? (int) stored
+                            : snapshots.getCurrentRow();
 
         snapshots.selectRow (row);
         snapshots.setInAllSnapshots (SNAPSHOT, (float) row);

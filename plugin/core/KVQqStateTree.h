@@ -33,7 +33,7 @@ public:
     bool read (const void* data, size_t size, bool isPresetLoad);
 
     /** Runs an announcement that is waiting for the message loop. */
-    void announceNow()                              { handleUpdateNowIfNeeded(); }
+    void announceNow() { handleUpdateNowIfNeeded(); }
 
     /** Whether a non-automatable value travels with the state (written; read unless excluded). */
     static bool isWritten (int nonAutomatableIndex);

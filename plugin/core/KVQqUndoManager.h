@@ -30,20 +30,24 @@ public:
     void automatableParamGesture (int index, bool starting) override;
 
     /** The store has recalled the selected snapshot. */
-    void snapshotRecalled() noexcept               { recallPending = false; stepAfterRecall = true; }
+    void snapshotRecalled() noexcept
+    {
+        recallPending = false;
+        stepAfterRecall = true;
+    }
     /** The values a restore announces next form a step of their own, however
         soon after the last edit they come. */
-    void restoreAnnounced() noexcept               { stepAfterRecall = true; }
+    void restoreAnnounced() noexcept { stepAfterRecall = true; }
 
     void stepBack();
     void stepForward();
     void finishApply();
-    bool canUndo() const noexcept                  { return position > 0; }
-    bool canRedo() const noexcept                  { return position + 1 < (int) entries.size(); }
+    bool canUndo() const noexcept { return position > 0; }
+    bool canRedo() const noexcept { return position + 1 < (int) entries.size(); }
     float getValue (int index) const;
-    const Entry& getCurrentEntry() const noexcept  { return entries[(size_t) position]; }
-    int getPosition() const noexcept               { return position; }
-    int getNumEntries() const noexcept             { return (int) entries.size(); }
+    const Entry& getCurrentEntry() const noexcept { return entries[(size_t) position]; }
+    int getPosition() const noexcept { return position; }
+    int getNumEntries() const noexcept { return (int) entries.size(); }
 
     /** The clock of the merge window. */
     void setClock (const juce::VtClock& newClock);
@@ -55,7 +59,7 @@ private:
     void gestureEvent (bool mayOpenStep, bool whateverTheWindow = false);
     void openStep();
     void publish();
-    juce::int64 nowMs() const noexcept            { return (juce::int64) clock->nowMs(); }
+    juce::int64 nowMs() const noexcept { return (juce::int64) clock->nowMs(); }
 
     juce::VtParamsManager& store;
     const juce::VtClock* clock = &juce::VtClock::monotonic();

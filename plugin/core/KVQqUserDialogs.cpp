@@ -17,8 +17,7 @@ public:
         const int flags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
                                : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
-        chooser->launchAsync (flags, [callback = std::move (onResult)] (const juce::FileChooser& fc)
-        {
+        chooser->launchAsync (flags, [callback = std::move (onResult)] (const juce::FileChooser& fc) {
             if (callback)
                 callback (fc.getResult());
         });
@@ -34,8 +33,7 @@ public:
     {
         juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, message,
                                             confirmText, "Cancel", nullptr,
-                                            juce::ModalCallbackFunction::create ([callback = std::move (onAnswer)] (int result)
-                                            {
+                                            juce::ModalCallbackFunction::create ([callback = std::move (onAnswer)] (int result) {
                                                 if (callback)
                                                     callback (result != 0);
                                             }));

@@ -13,7 +13,11 @@ class KVQqUserDialogs
 public:
     virtual ~KVQqUserDialogs() = default;
 
-    enum class ChooserKind { savePreset, loadPreset };
+    enum class ChooserKind
+    {
+        savePreset,
+        loadPreset
+    };
 
     /** Opens the save or load chooser for "*.vtrp" files in startFolder, closing
         one that is still open. onResult receives the chosen file, or File() when

@@ -27,8 +27,8 @@ public:
     void automatableParamChanged (int index, float value) override;
     void nonAutomatableParamChanged (int index, const juce::var& value) override;
 
-    void setMessageSink (Sink sink)                                 { messageSink = std::move (sink); }
-    void setMidiOutput (std::unique_ptr<juce::MidiOutput> output)   { midiOutput = std::move (output); }
+    void setMessageSink (Sink sink) { messageSink = std::move (sink); }
+    void setMidiOutput (std::unique_ptr<juce::MidiOutput> output) { midiOutput = std::move (output); }
 
     /** The value in five 7-bit bytes. */
     static std::array<juce::uint8, 5> packValue (float value) noexcept;

@@ -21,7 +21,7 @@ enum NonAutomatableParamIndex : int
     MOUSE_DRAG_FILTER,
     MOUSE_OVER_CHART,
     MOUSE_OVER_PARAM,
-    SNAPSHOT_ENGAGE,            // recall flags of automatable 0..11 follow in order
+    SNAPSHOT_ENGAGE, // recall flags of automatable 0..11 follow in order
     SNAPSHOT_LO_BOOST,
     SNAPSHOT_LO_CUT,
     SNAPSHOT_LO_HZ,
@@ -73,20 +73,28 @@ enum NonAutomatableParamIndex : int
     the host parameter holds it; the others hold `number`. */
 struct NonAutomatableDefault
 {
-    enum Type { isBool, isInt, isInt64, isDouble, isString, isArray };
+    enum Type
+    {
+        isBool,
+        isInt,
+        isInt64,
+        isDouble,
+        isString,
+        isArray
+    };
 
     Type type;
     double number = 0.0;
     const char* chars = nullptr;
-    int size = 1;                                      // elements of an array
-    std::array<int, 3> followed { -1, -1, -1 };       // an automatable index per element, or -1
+    int size = 1;                               // elements of an array
+    std::array<int, 3> followed { -1, -1, -1 }; // an automatable index per element, or -1
 
-    static constexpr NonAutomatableDefault flag (bool on)           { return { isBool, on ? 1.0 : 0.0 }; }
-    static constexpr NonAutomatableDefault integer (int n)          { return { isInt, (double) n }; }
-    static constexpr NonAutomatableDefault serial()                 { return { isInt64 }; }
-    static constexpr NonAutomatableDefault real (double v)          { return { isDouble, v }; }
-    static constexpr NonAutomatableDefault text (const char* t)     { return { isString, 0.0, t }; }
-    static constexpr NonAutomatableDefault zeros (int n)            { return { isArray, 0.0, nullptr, n }; }
+    static constexpr NonAutomatableDefault flag (bool on) { return { isBool, on ? 1.0 : 0.0 }; }
+    static constexpr NonAutomatableDefault integer (int n) { return { isInt, (double) n }; }
+    static constexpr NonAutomatableDefault serial() { return { isInt64 }; }
+    static constexpr NonAutomatableDefault real (double v) { return { isDouble, v }; }
+    static constexpr NonAutomatableDefault text (const char* t) { return { isString, 0.0, t }; }
+    static constexpr NonAutomatableDefault zeros (int n) { return { isArray, 0.0, nullptr, n }; }
 
     static constexpr NonAutomatableDefault following (AutomatableParamIndex a)
     {
@@ -108,14 +116,19 @@ struct NonAutomatableRange
 {
     double start = 0.0, end = 1.0, interval = 0.0;
 
-    constexpr bool isOwn() const    { return ! (start == 0.0 && end == 1.0 && interval == 0.0); }
+    constexpr bool isOwn() const { return ! (start == 0.0 && end == 1.0 && interval == 0.0); }
 };
 
 /** Whether a value travels with the saved state. The link state, the
     history's flags and the running command are written for whoever reads a
     tree but never taken back from one; meter readings, open windows, drags and
     the chart cursor are not written at all. */
-enum class NonAutomatablePersistence { notSaved, writtenOnly, savedAndRead };
+enum class NonAutomatablePersistence
+{
+    notSaved,
+    writtenOnly,
+    savedAndRead
+};
 
 /** Everything fixed about one non-automatable value; the name is the one the
     saved state holds beside the index. */
@@ -213,6 +226,6 @@ static_assert (elementsFit(), "a default has as many elements as it can follow p
 /** The names by index, read from the rows. */
 struct NonAutomatableNameList
 {
-    constexpr const char* operator[] (int index) const    { return NonAutomatableRows::table[index].name; }
+    constexpr const char* operator[] (int index) const { return NonAutomatableRows::table[index].name; }
 };
 inline constexpr NonAutomatableNameList NonAutomatableParamNames {};

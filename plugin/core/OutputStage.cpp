@@ -3,12 +3,12 @@
 
 namespace
 {
-    constexpr int constructionRampLength = 100;
-    constexpr double rampSeconds = 0.1;
+constexpr int constructionRampLength = 100;
+constexpr double rampSeconds = 0.1;
 }
 
 OutputStage::OutputStage()
-    : saturator (ThdSaturator::get()),  // tables exist before any audio runs
+    : saturator (ThdSaturator::get()), // tables exist before any audio runs
       drive (juce::Decibels::decibelsToGain (driveDb)),
       outputGain (juce::Decibels::decibelsToGain (outputDb))
 {
@@ -52,10 +52,10 @@ void OutputStage::parameterChanged (int index, float value) noexcept
 {
     switch (index)
     {
-        case ENGAGE:      setEngage (value > 0.5f); break;
-        case THD:         setThd (value); break;
-        case MAKEUP:      setMakeupDb (value); break;
-        default:          break;
+        case ENGAGE: setEngage (value > 0.5f); break;
+        case THD: setThd (value); break;
+        case MAKEUP: setMakeupDb (value); break;
+        default: break;
     }
 }
 

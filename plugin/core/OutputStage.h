@@ -34,8 +34,16 @@ public:
 
     /** The ramps in the order they advance: THD wet, THD dry, makeup (dB),
         engage-on, engage-off. For tests and diagnostics, not during process(). */
-    enum RampId { thdWet = 0, thdDry, makeupLevel, engageOn, engageOff, numRamps };
-    const SmoothedBuffer& getRamp (RampId id) const noexcept   { return ramps[id]; }
+    enum RampId
+    {
+        thdWet = 0,
+        thdDry,
+        makeupLevel,
+        engageOn,
+        engageOff,
+        numRamps
+    };
+    const SmoothedBuffer& getRamp (RampId id) const noexcept { return ramps[id]; }
 
     static constexpr float driveDb = 24.0f;
     static constexpr float outputDb = -20.27f;

@@ -25,7 +25,7 @@ public:
             current = target = x;
             countdown = 0;
         }
-        else if (! (x == target))   // a NaN differs from everything
+        else if (! (x == target)) // a NaN differs from everything
         {
             target = x;
             countdown = length;
@@ -85,11 +85,11 @@ public:
         return current;
     }
 
-    bool isSettled() const noexcept         { return countdown == 0; }
-    double getCurrent() const noexcept      { return current; }
-    double getTarget() const noexcept       { return target; }
-    int getLength() const noexcept          { return length; }
-    int getCountdown() const noexcept       { return countdown; }
+    bool isSettled() const noexcept { return countdown == 0; }
+    double getCurrent() const noexcept { return current; }
+    double getTarget() const noexcept { return target; }
+    int getLength() const noexcept { return length; }
+    int getCountdown() const noexcept { return countdown; }
 
     static constexpr double minimumMultiplicative = 1.0e-6;
 

@@ -8,7 +8,7 @@ SnapshotStore::SnapshotStore (KVQqParamsManager& s) : store (s)
             cell.store (0.0f);
 }
 
-static bool isParam (int index)    { return juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS); }
+static bool isParam (int index) { return juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS); }
 
 float SnapshotStore::getClipboardValue (int index) const
 {

@@ -21,8 +21,8 @@ public:
     explicit SnapshotStore (KVQqParamsManager& store);
 
     float getClipboardValue (int index) const;
-    bool hasClipboard() const noexcept              { return clipboardFilled; }
-    int getCurrentRow() const noexcept              { return currentRow.load(); }
+    bool hasClipboard() const noexcept { return clipboardFilled; }
+    int getCurrentRow() const noexcept { return currentRow.load(); }
     /** A row outside 0..31 reads the current row; an unknown index reads 0. */
     float getSnapshotValue (int index, int row = -1) const;
     void setSnapshotValue (int index, float value, int row);
@@ -31,7 +31,7 @@ public:
 
     /** Row for a SNAPSHOT value: truncated, limited to 0..31; NaN keeps the row. */
     static int rowForSnapshotValue (float value, int currentRow);
-    void selectRow (int row)                        { currentRow.store (juce::jlimit (0, numRows - 1, row)); }
+    void selectRow (int row) { currentRow.store (juce::jlimit (0, numRows - 1, row)); }
 
 private:
     KVQqParamsManager& store;

@@ -4,29 +4,29 @@
 
 namespace
 {
-    const int filterParameters[] { HPF_FREQUENCY, HPF_ENGAGE, HPF_SLOPE, LPF_FREQUENCY, LPF_ENGAGE,
-                                   LPF_SLOPE, LO_HZ, HI_BOOST_CURVE, HI_BOOST_KHZ, HI_CUT_KHZ };
+const int filterParameters[] { HPF_FREQUENCY, HPF_ENGAGE, HPF_SLOPE, LPF_FREQUENCY, LPF_ENGAGE,
+                               LPF_SLOPE, LO_HZ, HI_BOOST_CURVE, HI_BOOST_KHZ, HI_CUT_KHZ };
 
-    // A choice value as a position in its list, clamped first: stored state may
-    // hold anything, and a float far out of range has no int.
-    int choicePosition (float value, int numChoices) noexcept
-    {
-        if (! (value > 0.0f))
-            return 0;
+// A choice value as a position in its list, clamped first: stored state may
+// hold anything, and a float far out of range has no int.
+int choicePosition (float value, int numChoices) noexcept
+{
+    if (! (value > 0.0f))
+        return 0;
 
-        return value < (float) (numChoices - 1) ? (int) value : numChoices - 1;
-    }
+    return value < (float) (numChoices - 1) ? (int) value : numChoices - 1;
+}
 
-    int auditionCode (const juce::var& v) noexcept
-    {
-        const auto d = (double) v;
+int auditionCode (const juce::var& v) noexcept
+{
+    const auto d = (double) v;
 
-        // Every code outside 0..6 leaves the filters alone; keep it int-sized.
-        if (! (d > -1.0))
-            return -1;
+    // Every code outside 0..6 leaves the filters alone; keep it int-sized.
+    if (! (d > -1.0))
+        return -1;
 
-        return d < 7.0 ? (int) d : 7;
-    }
+    return d < 7.0 ? (int) d : 7;
+}
 }
 
 VKVQ_DspEqManager::VKVQ_DspEqManager (KVQqParamsManager& s) : store (s)
@@ -59,30 +59,30 @@ void VKVQ_DspEqManager::prepare (double sampleRate, int channels, int blockSize)
 
 namespace
 {
-    // HI BOOST's band width: a base width growing with the frequency, widened
-    // by up to 75 % as HI BOOST CURVE goes from 0 to 10.
-    constexpr float bandwidthPerHz = 0.5345455f;
-    constexpr float bandwidthAtZeroHz = 32.727264f;
-    constexpr float curveSpan = 10.0f;
-    constexpr float widestCurveWideningTimesTen = 7.5f;
+// HI BOOST's band width: a base width growing with the frequency, widened
+// by up to 75 % as HI BOOST CURVE goes from 0 to 10.
+constexpr float bandwidthPerHz = 0.5345455f;
+constexpr float bandwidthAtZeroHz = 32.727264f;
+constexpr float curveSpan = 10.0f;
+constexpr float widestCurveWideningTimesTen = 7.5f;
 
-    // The high boost is isolated between its frequency less the width / 1.35
-    // and its frequency plus 1.75 widths: the boost's skirt is wider above.
-    constexpr double hiBoostWidthsBelowDivisor = 1.35;
-    constexpr double hiBoostWidthsAbove = 1.75;
+// The high boost is isolated between its frequency less the width / 1.35
+// and its frequency plus 1.75 widths: the boost's skirt is wider above.
+constexpr double hiBoostWidthsBelowDivisor = 1.35;
+constexpr double hiBoostWidthsAbove = 1.75;
 
-    // LO BOOST and LO CUT are heard through a low-pass a little above LO Hz.
-    constexpr double lowBandsMarginHz = 50.0;
+// LO BOOST and LO CUT are heard through a low-pass a little above LO Hz.
+constexpr double lowBandsMarginHz = 50.0;
 
-    // Intended differences between an audition that starts and a change of the
-    // band's own values while it runs:
-    // - a starting HPF or LPF audition isolates with 24 dB/oct; after a change
-    //   the isolating filter takes the band's own slope;
-    constexpr int isolationModeAtStart = DigitalFilterBlock::twoStages;
-    // - HI CUT's isolating high-pass sits 200 Hz below HI CUT KHz when the
-    //   audition starts and 2000 Hz below after a change of HI CUT KHz.
-    constexpr double hiCutMarginAtStartHz = 200.0;
-    constexpr double hiCutMarginOnChangeHz = 2000.0;
+// Intended differences between an audition that starts and a change of the
+// band's own values while it runs:
+// - a starting HPF or LPF audition isolates with 24 dB/oct; after a change
+//   the isolating filter takes the band's own slope;
+constexpr int isolationModeAtStart = DigitalFilterBlock::twoStages;
+// - HI CUT's isolating high-pass sits 200 Hz below HI CUT KHz when the
+//   audition starts and 2000 Hz below after a change of HI CUT KHz.
+constexpr double hiCutMarginAtStartHz = 200.0;
+constexpr double hiCutMarginOnChangeHz = 2000.0;
 }
 
 float VKVQ_DspEqManager::highBoostBandwidth (float k, float u) noexcept
@@ -158,13 +158,13 @@ bool VKVQ_DspEqManager::applyAudition (int band, AuditionMoment moment) noexcept
 {
     switch (band)
     {
-        case auditionHpf:       auditionHighPass (moment); return true;
-        case auditionLpf:       auditionLowPass (moment); return true;
+        case auditionHpf: auditionHighPass (moment); return true;
+        case auditionLpf: auditionLowPass (moment); return true;
         case auditionLoBoost:
-        case auditionLoCut:     auditionLowBands(); return true;
-        case auditionHiBoost:   auditionHighBoost(); return true;
-        case auditionHiCut:     auditionHighCut (moment); return true;
-        default:                return false;
+        case auditionLoCut: auditionLowBands(); return true;
+        case auditionHiBoost: auditionHighBoost(); return true;
+        case auditionHiCut: auditionHighCut (moment); return true;
+        default: return false;
     }
 }
 
@@ -172,13 +172,13 @@ bool VKVQ_DspEqManager::isHeardInAudition (int index, int band) noexcept
 {
     switch (band)
     {
-        case auditionHpf:       return index == HPF_FREQUENCY || index == HPF_ENGAGE || index == HPF_SLOPE;
-        case auditionLpf:       return index == LPF_FREQUENCY || index == LPF_ENGAGE || index == LPF_SLOPE;
+        case auditionHpf: return index == HPF_FREQUENCY || index == HPF_ENGAGE || index == HPF_SLOPE;
+        case auditionLpf: return index == LPF_FREQUENCY || index == LPF_ENGAGE || index == LPF_SLOPE;
         case auditionLoBoost:
-        case auditionLoCut:     return index == LO_HZ;
-        case auditionHiBoost:   return index == HI_BOOST_CURVE || index == HI_BOOST_KHZ;
-        case auditionHiCut:     return index == HI_CUT_KHZ;
-        default:                return false;
+        case auditionLoCut: return index == LO_HZ;
+        case auditionHiBoost: return index == HI_BOOST_CURVE || index == HI_BOOST_KHZ;
+        case auditionHiCut: return index == HI_CUT_KHZ;
+        default: return false;
     }
 }
 
@@ -229,18 +229,20 @@ bool VKVQ_DspEqManager::applyChange (int index, int band) noexcept
 
     switch (index)
     {
-        case HPF_FREQUENCY:                 filters.setHpfCutoff (current[HPF_FREQUENCY]); return true;
-        case HPF_ENGAGE: case HPF_SLOPE:    filters.setHpfMode (hpfModeFromParameters()); return true;
-        case LPF_FREQUENCY:                 filters.setLpfCutoff (current[LPF_FREQUENCY]); return true;
-        case LPF_ENGAGE: case LPF_SLOPE:    filters.setLpfMode (lpfModeFromParameters()); return true;
-        default:                            return false;
+        case HPF_FREQUENCY: filters.setHpfCutoff (current[HPF_FREQUENCY]); return true;
+        case HPF_ENGAGE:
+        case HPF_SLOPE: filters.setHpfMode (hpfModeFromParameters()); return true;
+        case LPF_FREQUENCY: filters.setLpfCutoff (current[LPF_FREQUENCY]); return true;
+        case LPF_ENGAGE:
+        case LPF_SLOPE: filters.setLpfMode (lpfModeFromParameters()); return true;
+        default: return false;
     }
 }
 
 bool VKVQ_DspEqManager::applyBand (int band) noexcept
 {
     if (band != auditionNone)
-        return applyAudition (band, AuditionMoment::start);   // an unknown band: remembered, the filters stay
+        return applyAudition (band, AuditionMoment::start); // an unknown band: remembered, the filters stay
 
     filters.setHpfCutoff (current[HPF_FREQUENCY]);
     filters.setHpfMode (hpfModeFromParameters());

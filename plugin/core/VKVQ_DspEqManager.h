@@ -7,7 +7,10 @@
 #include "plugin/core/AutomatableParamIndex.h"
 #include "plugin/core/DigitalFilterBlock.h"
 
-namespace juce { class VtDawParameter; }
+namespace juce
+{
+class VtDawParameter;
+}
 
 class KVQqParamsManager;
 
@@ -33,21 +36,33 @@ public:
 
     /** Audio thread: takes changed values and band into the filter settings,
         then for each prepared channel runs high-pass and low-pass. */
-    void process (juce::AudioBuffer<float>& buffer) noexcept    { update(); filters.process (buffer); }
+    void process (juce::AudioBuffer<float>& buffer) noexcept
+    {
+        update();
+        filters.process (buffer);
+    }
 
     /** Audio thread (or while no audio runs): the settings part of process(). */
     void update() noexcept;
 
     void nonAutomatableParamChanged (int index, const juce::var& value) override;
 
-    DigitalFilterBlock& getFilterBlock() noexcept               { return filters; }
-    int getAuditionBand() const noexcept                        { return auditionBand.load(); }
+    DigitalFilterBlock& getFilterBlock() noexcept { return filters; }
+    int getAuditionBand() const noexcept { return auditionBand.load(); }
 
     /** Width of the high boost's band in Hz for its frequency and curve (0..10). */
     static float highBoostBandwidth (float frequencyHz, float curve) noexcept;
 
-    enum AuditionBand { auditionNone = 0, auditionHpf, auditionLpf, auditionLoBoost,
-                        auditionLoCut, auditionHiBoost, auditionHiCut };
+    enum AuditionBand
+    {
+        auditionNone = 0,
+        auditionHpf,
+        auditionLpf,
+        auditionLoBoost,
+        auditionLoCut,
+        auditionHiBoost,
+        auditionHiCut
+    };
 
 private:
     int hpfModeFromParameters() const noexcept;
@@ -57,7 +72,11 @@ private:
 
     // One function per auditioned band, for an audition that starts and for a
     // change of the band's own values while it runs.
-    enum class AuditionMoment { start, change };
+    enum class AuditionMoment
+    {
+        start,
+        change
+    };
     void auditionHighPass (AuditionMoment) noexcept;
     void auditionLowPass (AuditionMoment) noexcept;
     void auditionLowBands() noexcept;

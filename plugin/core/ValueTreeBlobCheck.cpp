@@ -106,14 +106,14 @@ private:
 
         switch (marker)
         {
-            case 1:  return take (4);               // int
+            case 1: return take (4); // int
             case 2:
-            case 3:  return true;                   // bool
-            case 4:  return take (8);               // double
-            case 6:  return take (8);               // int64
-            case 5:                                 // string
-            case 8:  return take (payload);         // binary
-            case 7:                                 // array: elements follow one by one
+            case 3: return true;           // bool
+            case 4: return take (8);       // double
+            case 6: return take (8);       // int64
+            case 5:                        // string
+            case 8: return take (payload); // binary
+            case 7:                        // array: elements follow one by one
             {
                 int numElements = 0;
                 if (! count (numElements))

@@ -21,9 +21,9 @@ public:
     };
 
     static bool isWellFormed (const void* data, size_t size, Limits limits);
-    static bool isWellFormed (const void* data, size_t size)      { return isWellFormed (data, size, Limits{}); }
+    static bool isWellFormed (const void* data, size_t size) { return isWellFormed (data, size, Limits {}); }
 
     /** The tree, or an invalid tree when the data fails the check. */
     static juce::ValueTree read (const void* data, size_t size, Limits limits);
-    static juce::ValueTree read (const void* data, size_t size)   { return read (data, size, Limits{}); }
+    static juce::ValueTree read (const void* data, size_t size) { return read (data, size, Limits {}); }
 };

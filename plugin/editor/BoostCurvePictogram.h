@@ -9,7 +9,11 @@ class KVQq_Encoder;
 class BoostCurvePictogram : public KVQqPictogram
 {
 public:
-    enum class End { minimum, maximum };
+    enum class End
+    {
+        minimum,
+        maximum
+    };
 
     BoostCurvePictogram (KVQq_Encoder& e, End whichEnd) : encoder (e), end (whichEnd) {}
     void renderImage() override;

@@ -7,10 +7,10 @@ using namespace juce;
 
 namespace
 {
-    bool isActivationKey (const KeyPress& key)
-    {
-        return key.isKeyCode (KeyPress::returnKey) || key.isKeyCode (KeyPress::spaceKey);
-    }
+bool isActivationKey (const KeyPress& key)
+{
+    return key.isKeyCode (KeyPress::returnKey) || key.isKeyCode (KeyPress::spaceKey);
+}
 }
 
 ButtonDarkDiode::ButtonDarkDiode (int index) : positionIndex (index)
@@ -67,9 +67,7 @@ void ButtonDarkDiode::resized()
     {
         Graphics::ScopedSaveState state (g);
         const auto ring = KnobImages::makeGradient ({ 0.0f, 0.0f }, { inner, 0.0f }, false,
-                                                    { { 0.0, 0xff8e7472 }, { 0.12, 0xff615e5e }, { 0.25, 0xfff5f5f5 },
-                                                      { 0.38, 0xff484242 }, { 0.5, 0xff716a6a }, { 0.75, 0xff746967 },
-                                                      { 1.0, 0xff8e7472 } });
+                                                    { { 0.0, 0xff8e7472 }, { 0.12, 0xff615e5e }, { 0.25, 0xfff5f5f5 }, { 0.38, 0xff484242 }, { 0.5, 0xff716a6a }, { 0.75, 0xff746967 }, { 1.0, 0xff8e7472 } });
         renderConicGradientImage (g, ring, inner, size, 0.0f, 0.0f, t);
     }
 

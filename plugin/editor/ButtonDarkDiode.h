@@ -8,7 +8,12 @@
 class ButtonDarkDiode : public ButtonDiode
 {
 public:
-    enum OnClickMode { select = 0, next = 1, previous = 2 };
+    enum OnClickMode
+    {
+        select = 0,
+        next = 1,
+        previous = 2
+    };
 
     /** -1 for the single socket of a two-state button, else the position from 0. */
     explicit ButtonDarkDiode (int positionIndex);

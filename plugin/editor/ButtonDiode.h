@@ -12,8 +12,8 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    juce::Colour getDiodeColour() const noexcept     { return colour; }
-    const juce::Image& getImage() const noexcept      { return image; }
+    juce::Colour getDiodeColour() const noexcept { return colour; }
+    const juce::Image& getImage() const noexcept { return image; }
 
 protected:
     juce::Colour colour { 0xffff3b5eu };

@@ -16,7 +16,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    const juce::Path& getTextPath() const noexcept   { return textPath; }
+    const juce::Path& getTextPath() const noexcept { return textPath; }
 
 private:
     juce::Path textPath;

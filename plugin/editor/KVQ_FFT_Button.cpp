@@ -30,7 +30,9 @@ void KVQ_FFT_Button::resized()
 
 float KVQ_FFT_Button::stateOpacity (bool on, bool highlighted, bool down) noexcept
 {
-    return on ? 1.0f : down ? 0.5f : highlighted ? 0.7f : 0.4f;
+    return on ? 1.0f : down      ? 0.5f
+                   : highlighted ? 0.7f
+                                 : 0.4f;
 }
 
 void KVQ_FFT_Button::drawCentredText (Graphics& g, Colour colour) const
@@ -53,7 +55,9 @@ void KVQ_FFT_Button::paintButton (Graphics& g, bool highlighted, bool down)
     }
 
     const float h = (float) getHeight();
-    g.setColour (down ? downColour : highlighted ? hoverColour : on ? onColour : normalColour);
+    g.setColour (down ? downColour : highlighted ? hoverColour
+                                 : on            ? onColour
+                                                 : normalColour);
     g.fillRoundedRectangle (0.0f, 0.0f, (float) getWidth(), h, 0.15f * h);
     drawCentredText (g, contentColour.withAlpha (a));
 }

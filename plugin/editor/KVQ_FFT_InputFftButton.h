@@ -8,7 +8,7 @@ class KVQ_FFT_InputFftButton : public KVQ_FFT_TextButton
 public:
     KVQ_FFT_InputFftButton() = default;
 
-    void paintButton (juce::Graphics& g, bool, bool) override   { paintEnabled (g); }
+    void paintButton (juce::Graphics& g, bool, bool) override { paintEnabled (g); }
 
 private:
     JUCE_DECLARE_NON_COPYABLE (KVQ_FFT_InputFftButton)

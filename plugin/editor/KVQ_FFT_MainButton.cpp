@@ -5,21 +5,18 @@ using namespace juce;
 
 namespace
 {
-    int roundAway (double x)                              { return (int) KnobImages::roundAway (x); }
-    int makeEven (int x)                                  { return (x % 2 != 0) ? x - 1 : x; }
-    int withParityOf (int x, int other)                   { return ((x - other) % 2 != 0) ? x - 1 : x; }
+int roundAway (double x) { return (int) KnobImages::roundAway (x); }
+int makeEven (int x) { return (x % 2 != 0) ? x - 1 : x; }
+int withParityOf (int x, int other) { return ((x - other) % 2 != 0) ? x - 1 : x; }
 
-    using Stops = std::initializer_list<std::pair<double, uint32_t>>;
+using Stops = std::initializer_list<std::pair<double, uint32_t>>;
 
-    // The three metallic discs, outermost first.
-    const Stops discStops[] = {
-        { { 0.0, 0xff6e6464 }, { 0.18, 0xffd8d2cd }, { 0.32, 0xffd7cecc }, { 0.5, 0xff64645f },
-          { 0.68, 0xff8f8c87 }, { 0.82, 0xff928b85 }, { 1.0, 0xff6e6464 } },
-        { { 0.0, 0xff6e6464 }, { 0.13, 0xffbbb4b0 }, { 0.37, 0xffb4b4b4 }, { 0.5, 0xff6a6464 },
-          { 0.63, 0xffbbb4b0 }, { 0.87, 0xffb4b4b4 }, { 1.0, 0xff6e6464 } },
-        { { 0.0, 0xff6d6364 }, { 0.15, 0xffbab4b0 }, { 0.35, 0xffb4b4b4 }, { 0.5, 0xff696364 },
-          { 0.65, 0xffbbb4af }, { 0.85, 0xffb3b4b4 }, { 1.0, 0xff6e6464 } },
-    };
+// The three metallic discs, outermost first.
+const Stops discStops[] = {
+    { { 0.0, 0xff6e6464 }, { 0.18, 0xffd8d2cd }, { 0.32, 0xffd7cecc }, { 0.5, 0xff64645f }, { 0.68, 0xff8f8c87 }, { 0.82, 0xff928b85 }, { 1.0, 0xff6e6464 } },
+    { { 0.0, 0xff6e6464 }, { 0.13, 0xffbbb4b0 }, { 0.37, 0xffb4b4b4 }, { 0.5, 0xff6a6464 }, { 0.63, 0xffbbb4b0 }, { 0.87, 0xffb4b4b4 }, { 1.0, 0xff6e6464 } },
+    { { 0.0, 0xff6d6364 }, { 0.15, 0xffbab4b0 }, { 0.35, 0xffb4b4b4 }, { 0.5, 0xff696364 }, { 0.65, 0xffbbb4af }, { 0.85, 0xffb3b4b4 }, { 1.0, 0xff6e6464 } },
+};
 }
 
 KVQ_FFT_MainButton::Geometry::Geometry (int h)

@@ -13,11 +13,11 @@ public:
         explicit Geometry (int height);
 
         int height;
-        int body;          // g, even
-        float unit;        // u = g / 70
-        int shadow;        // m, even
+        int body;   // g, even
+        float unit; // u = g / 70
+        int shadow; // m, even
         int disc1, disc2, disc3;
-        int face;          // U, of disc3's parity
+        int face; // U, of disc3's parity
     };
 
     KVQ_FFT_MainButton();

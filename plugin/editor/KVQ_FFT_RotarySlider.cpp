@@ -9,19 +9,19 @@ using namespace juce;
 
 namespace
 {
-    /** Snaps to the interval by dividing by its inverse, so that decimal steps
-        land on the nearest double to the decimal (-3.0, not -2.9999999999999996). */
-    double snapToDecimalStep (double start, double end, double v, double interval)
+/** Snaps to the interval by dividing by its inverse, so that decimal steps
+    land on the nearest double to the decimal (-3.0, not -2.9999999999999996). */
+double snapToDecimalStep (double start, double end, double v, double interval)
+{
+    if (interval > 0.0)
     {
-        if (interval > 0.0)
-        {
-            const double steps = 1.0 / interval;
-            v = std::abs (steps - std::round (steps)) < 1.0e-9
-                    ? std::round (v * std::round (steps)) / std::round (steps)
-                    : start + interval * std::floor ((v - start) / interval + 0.5);
-        }
-        return jlimit (start, end, v);
+        const double steps = 1.0 / interval;
+        v = std::abs (steps - std::round (steps)) < 1.0e-9
+                ? std::round (v * std::round (steps)) / std::round (steps)
+                : start + interval * std::floor ((v - start) / interval + 0.5);
     }
+    return jlimit (start, end, v);
+}
 }
 
 KVQ_FFT_RotarySlider::KVQ_FFT_RotarySlider()
@@ -42,13 +42,13 @@ void KVQ_FFT_RotarySlider::setup (const String& captionText, const StringArray& 
     showValueLabel = withValueLabel;
     fineFactor = fine;
 
-    NormalisableRange<double> snapped (range.start, range.end,
-                                       [] (double start, double end, double p) { return start + p * (end - start); },
-                                       [] (double start, double end, double v) { return end > start ? (v - start) / (end - start) : 0.0; },
-                                       [interval = range.interval] (double start, double end, double v)
-                                       {
-                                           return snapToDecimalStep (start, end, v, interval);
-                                       });
+    NormalisableRange<double> snapped (
+        range.start, range.end,
+        [] (double start, double end, double p) { return start + p * (end - start); },
+        [] (double start, double end, double v) { return end > start ? (v - start) / (end - start) : 0.0; },
+        [interval = range.interval] (double start, double end, double v) {
+            return snapToDecimalStep (start, end, v, interval);
+        });
     snapped.interval = range.interval;
     setNormalisableRange (snapped);
     resetValue = reset;
@@ -88,15 +88,17 @@ void KVQ_FFT_RotarySlider::setKnobBounds (const int& x, const int& y, const int&
     {
         auto* label = scaleLabels.getUnchecked (i);
         const bool outer = i == 0 || i == n - 1;
-        const float m = outer ? 1.3f : (n >= 4 && (i == 1 || i == n - 2)) ? 1.25f : 1.15f;
+        const float m = outer ? 1.3f : (n >= 4 && (i == 1 || i == n - 2)) ? 1.25f
+                                                                          : 1.15f;
         const float angle = start + (n > 1 ? (float) i / (float) (n - 1) : 0.0f) * sweep;
         const int px = (int) (cx + m * r * std::sin (angle));
         const int py = (int) (cy - m * r * std::cos (angle));
 
         label->setFont (withLayoutHeight (UiFonts::regular(), 11.0f * l));
         label->setColour (Label::textColourId, scaleLabelColour);
-        label->setJustificationType (i == 0 ? Justification::centredRight
-                                            : i == n - 1 ? Justification::centredLeft : Justification::centred);
+        label->setJustificationType (i == 0       ? Justification::centredRight
+                                     : i == n - 1 ? Justification::centredLeft
+                                                  : Justification::centred);
         label->setOwner (this);
         label->setBounds (px - bw / 2, py - bh / 2, bw, bh);
     }

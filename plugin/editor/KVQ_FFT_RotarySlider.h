@@ -28,8 +28,8 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     bool hitTest (int x, int y) override;
 
-    KVQ_FFT_Slider_LAF& getKnobLookAndFeel() noexcept   { return knobLookAndFeel; }
-    int getHoveredDot() const noexcept                  { return hoveredDot; }
+    KVQ_FFT_Slider_LAF& getKnobLookAndFeel() noexcept { return knobLookAndFeel; }
+    int getHoveredDot() const noexcept { return hoveredDot; }
 
 private:
     KVQ_FFT_Slider_LAF knobLookAndFeel;

@@ -12,11 +12,11 @@ using namespace juce;
 
 namespace
 {
-    constexpr int heightRadioGroup = 123;
+constexpr int heightRadioGroup = 123;
 
-    // A click on a channel button flips its channel.
-    constexpr int afterInputClick[4]  = { 3, 2, 1, 0 };
-    constexpr int afterOutputClick[4] = { 2, 3, 0, 1 };
+// A click on a channel button flips its channel.
+constexpr int afterInputClick[4] = { 3, 2, 1, 0 };
+constexpr int afterOutputClick[4] = { 2, 3, 0, 1 };
 }
 
 KVQ_FFT_SettingsComponent::KVQ_FFT_SettingsComponent (KVQqParamsManager* managerToUse)
@@ -46,27 +46,17 @@ KVQ_FFT_SettingsComponent::KVQ_FFT_SettingsComponent (KVQqParamsManager* manager
     };
 
     const KnobRow knobs[] = {
-        { resolutionKnob, ANALYSER_RESOLUTION, "RESOLUTION", { "min", "low", "med", "high", "max" },
-          { 6.0, 10.0, 1.0 }, 8.0f, false, true,
-          "RESOLUTION SWITCH - changes the resolution of analyzer frequencies. Higher resolution increases CPU usage but displays lower frequencies more precisely." },
-        { speedKnob, ANALYSER_SPEED, "SPEED", { "slow", "fast" },
-          KVQqParamsManager::getNonAutomatableRange (ANALYSER_SPEED), 0.75f, true, false,
-          "SPEED SLIDER - changes the fall speed of the analyzer in the gain domain." },
-        { slopeKnob, ANALYSER_SLOPE, "SLOPE", { "-6dB", "-3dB", "0dB", "3dB", "6dB" },
-          KVQqParamsManager::getNonAutomatableRange (ANALYSER_SLOPE), 0.0f, true, false,
-          "TILT SLIDER - adjusts the slope of the spectrum analyzer display around 1kHz. Higher frequencies tend to have weaker power compared to lower frequencies. This slider allows you to compensate for this difference. The parameter value is expressed in dB per octave." },
-        { zoomKnob, ANALYSER_ZOOM, "ZOOM", { "120dB", "90dB", "60dB", "30dB" },
-          KVQqParamsManager::getNonAutomatableRange (ANALYSER_ZOOM),
-          (float) (double) KVQqParamsManager::getNonAutomatableDefault (ANALYSER_ZOOM), true, false,
-          "ZOOM SLIDER - adjusts the analyzer's gain range in dB." },
+        { resolutionKnob, ANALYSER_RESOLUTION, "RESOLUTION", { "min", "low", "med", "high", "max" }, { 6.0, 10.0, 1.0 }, 8.0f, false, true, "RESOLUTION SWITCH - changes the resolution of analyzer frequencies. Higher resolution increases CPU usage but displays lower frequencies more precisely." },
+        { speedKnob, ANALYSER_SPEED, "SPEED", { "slow", "fast" }, KVQqParamsManager::getNonAutomatableRange (ANALYSER_SPEED), 0.75f, true, false, "SPEED SLIDER - changes the fall speed of the analyzer in the gain domain." },
+        { slopeKnob, ANALYSER_SLOPE, "SLOPE", { "-6dB", "-3dB", "0dB", "3dB", "6dB" }, KVQqParamsManager::getNonAutomatableRange (ANALYSER_SLOPE), 0.0f, true, false, "TILT SLIDER - adjusts the slope of the spectrum analyzer display around 1kHz. Higher frequencies tend to have weaker power compared to lower frequencies. This slider allows you to compensate for this difference. The parameter value is expressed in dB per octave." },
+        { zoomKnob, ANALYSER_ZOOM, "ZOOM", { "120dB", "90dB", "60dB", "30dB" }, KVQqParamsManager::getNonAutomatableRange (ANALYSER_ZOOM), (float) (double) KVQqParamsManager::getNonAutomatableDefault (ANALYSER_ZOOM), true, false, "ZOOM SLIDER - adjusts the analyzer's gain range in dB." },
     };
 
     for (auto& row : knobs)
     {
         row.knob.setup (row.caption, row.scale, row.range, row.reset, 0.1f, row.valueLabel);
         row.knob.addToParent (*this);
-        row.knob.onValueChange = [this, &knob = row.knob, index = row.index, asInt = row.asInt]
-        {
+        row.knob.onValueChange = [this, &knob = row.knob, index = row.index, asInt = row.asInt] {
             if (asInt)
                 manager->setNonAutomatableValue (this, index, roundToInt (knob.getValue()));
             else
@@ -98,8 +88,7 @@ KVQ_FFT_SettingsComponent::KVQ_FFT_SettingsComponent (KVQqParamsManager* manager
     for (int i = 0; i < 3; ++i)
     {
         auto& b = heightButtons[(size_t) i];
-        b.shapeFunction = [this, step = i + 1] (Image& image, const int& w, const int& h, const Colour& colour)
-        {
+        b.shapeFunction = [this, step = i + 1] (Image& image, const int& w, const int& h, const Colour& colour) {
             drawHeightIcon (step, image, w, h, colour);
         };
         b.onClick = [this] { selectHeight(); };
@@ -111,7 +100,8 @@ KVQ_FFT_SettingsComponent::KVQ_FFT_SettingsComponent (KVQqParamsManager* manager
 
     const var height = manager->getNonAutomatableValue (ANALYSER_HEIGHT);
     const int shownHeight = (height.isInt() || height.isInt64() || height.isDouble()) && ((double) height == 1.0 || (double) height == 2.0)
-                                ? (int) (double) height : 0;
+                                ? (int) (double) height
+                                : 0;
     for (int i = 0; i < 3; ++i)
         heightButtons[(size_t) i].setToggleState (i == shownHeight, dontSendNotification);
 
@@ -148,23 +138,20 @@ void KVQ_FFT_SettingsComponent::setGestureModifiers (int resetModifiers, int fin
 void KVQ_FFT_SettingsComponent::setupValueTexts()
 {
     speedKnob.textFromValueFunction = [] (double v) { return String (roundToInt ((float) v * 100.0f)) + "%"; };
-    speedKnob.valueFromTextFunction = [this] (const String& text)
-    {
+    speedKnob.valueFromTextFunction = [this] (const String& text) {
         auto typed = text;
         return parseTypedValue (typed, "%") ? typed.getDoubleValue() / 100.0 : VtTypedNumber::refused();
     };
 
     slopeKnob.textFromValueFunction = [] (double v) { return String ((float) v, 1) + " dB/oct."; };
-    slopeKnob.valueFromTextFunction = [this] (const String& text)
-    {
+    slopeKnob.valueFromTextFunction = [this] (const String& text) {
         auto typed = text;
         return parseTypedValue (typed, "dB") ? jlimit (slopeKnob.getMinimum(), slopeKnob.getMaximum(), typed.getDoubleValue())
                                              : VtTypedNumber::refused();
     };
 
     zoomKnob.textFromValueFunction = [] (double v) { return String (-(float) v, 1) + " dB"; };
-    zoomKnob.valueFromTextFunction = [this] (const String& text)
-    {
+    zoomKnob.valueFromTextFunction = [this] (const String& text) {
         auto typed = text;
         return parseTypedValue (typed, "dB") ? -std::abs (typed.getDoubleValue()) : VtTypedNumber::refused();
     };
@@ -179,10 +166,10 @@ KVQ_FFT_RotarySlider* KVQ_FFT_SettingsComponent::knobFor (int index) noexcept
     switch (index)
     {
         case ANALYSER_RESOLUTION: return &resolutionKnob;
-        case ANALYSER_SPEED:      return &speedKnob;
-        case ANALYSER_SLOPE:      return &slopeKnob;
-        case ANALYSER_ZOOM:       return &zoomKnob;
-        default:                  return nullptr;
+        case ANALYSER_SPEED: return &speedKnob;
+        case ANALYSER_SLOPE: return &slopeKnob;
+        case ANALYSER_ZOOM: return &zoomKnob;
+        default: return nullptr;
     }
 }
 
@@ -220,10 +207,10 @@ void KVQ_FFT_SettingsComponent::apply (int index, const var& value)
 
     switch (index)
     {
-        case ANALYSER_FREEZE:   freezeButton.setToggleState ((bool) value, dontSendNotification); break;
-        case ANALYSER_ON_OFF:   powerButton.setToggleState ((bool) value, dontSendNotification); break;
-        case ANALYSER_CHANNEL:  showChannel (value); break;
-        case HINTS_VISIBLE:     setTooltipsEnabled ((bool) value); break;
+        case ANALYSER_FREEZE: freezeButton.setToggleState ((bool) value, dontSendNotification); break;
+        case ANALYSER_ON_OFF: powerButton.setToggleState ((bool) value, dontSendNotification); break;
+        case ANALYSER_CHANNEL: showChannel (value); break;
+        case HINTS_VISIBLE: setTooltipsEnabled ((bool) value); break;
         default: break;
     }
 }
@@ -245,8 +232,8 @@ void KVQ_FFT_SettingsComponent::writeChannel (const int (&next)[4])
     showChannel (manager->getNonAutomatableValue (ANALYSER_CHANNEL));
 }
 
-void KVQ_FFT_SettingsComponent::toggleInputChannel()    { writeChannel (afterInputClick); }
-void KVQ_FFT_SettingsComponent::toggleOutputChannel()   { writeChannel (afterOutputClick); }
+void KVQ_FFT_SettingsComponent::toggleInputChannel() { writeChannel (afterInputClick); }
+void KVQ_FFT_SettingsComponent::toggleOutputChannel() { writeChannel (afterOutputClick); }
 
 void KVQ_FFT_SettingsComponent::selectHeight()
 {
@@ -375,7 +362,7 @@ TextLayout KVQ_FFT_SettingsComponent::ToolTipWindow_LAF::layoutTooltipText (cons
 }
 
 Rectangle<int> KVQ_FFT_SettingsComponent::ToolTipWindow_LAF::getTooltipBounds (const String& tipText, Point<int> pos,
-                                                                                Rectangle<int> parentArea)
+                                                                               Rectangle<int> parentArea)
 {
     const float s = *scale;
     const auto layout = layoutTooltipText (tipText, Colours::black);

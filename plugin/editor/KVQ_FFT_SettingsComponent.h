@@ -57,7 +57,7 @@ public:
         empty mask leaves the knob's own. */
     void setGestureModifiers (int resetModifiers, int fineModifiers);
 
-    float getScale() const noexcept                        { return scale; }
+    float getScale() const noexcept { return scale; }
     juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
 
     juce::Label powerCaption;

@@ -29,7 +29,7 @@ public:
     /** Places the knob and its labels and renders the knob's images. */
     virtual void setKnobBounds (const int& x, const int& y, const int& width, const int& height) = 0;
     virtual void setTransformForAll (const juce::AffineTransform&) = 0;
-    void setFineFactor (float factor) noexcept    { fineFactor = factor; }
+    void setFineFactor (float factor) noexcept { fineFactor = factor; }
     /** Takes a value from outside (the store) without notifying anyone and
         updates the value label. */
     void showValue (double newValue);
@@ -39,12 +39,12 @@ public:
     int resetModifiers = juce::ModifierKeys::ctrlModifier;
     int fineModifiers = juce::ModifierKeys::shiftModifier;
 
-    juce::Label& getValueLabel() noexcept                        { return valueLabel; }
-    juce::Label& getCaption() noexcept                           { return caption; }
-    int getNumScaleLabels() const noexcept                       { return scaleLabels.size(); }
-    KVQ_FFT_SliderValueLabel& getScaleLabel (int i)              { return *scaleLabels.getUnchecked (i); }
-    bool showsValueLabel() const noexcept                        { return showValueLabel; }
-    float getResetValue() const noexcept                         { return resetValue; }
+    juce::Label& getValueLabel() noexcept { return valueLabel; }
+    juce::Label& getCaption() noexcept { return caption; }
+    int getNumScaleLabels() const noexcept { return scaleLabels.size(); }
+    KVQ_FFT_SliderValueLabel& getScaleLabel (int i) { return *scaleLabels.getUnchecked (i); }
+    bool showsValueLabel() const noexcept { return showValueLabel; }
+    float getResetValue() const noexcept { return resetValue; }
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;

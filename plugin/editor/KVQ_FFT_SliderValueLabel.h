@@ -9,10 +9,14 @@ class KVQ_FFT_SliderValueLabel : public juce::Label
 public:
     KVQ_FFT_SliderValueLabel() : juce::Label ({}, {}) {}
 
-    void setValue (const double& newValue)       { value = newValue; enabled = true; }
-    double getValue() const noexcept             { return value; }
-    void setOwner (juce::Slider* knob) noexcept  { owner = knob; }
-    juce::Slider* getOwner() const noexcept      { return owner; }
+    void setValue (const double& newValue)
+    {
+        value = newValue;
+        enabled = true;
+    }
+    double getValue() const noexcept { return value; }
+    void setOwner (juce::Slider* knob) noexcept { owner = knob; }
+    juce::Slider* getOwner() const noexcept { return owner; }
 
     void mouseDown (const juce::MouseEvent&) override;
 

@@ -7,24 +7,29 @@ using namespace juce;
 
 namespace
 {
-    // The cap layers depend on the knob's side only, so the four knobs of a
-    // window (and every window of the process) share them in the image cache.
-    enum Layer { shadingLayer, capLayer, shadowLayer };
-    constexpr int64 layerCacheBase = 0x4b56510000000000;   // + side x 4 + layer
+// The cap layers depend on the knob's side only, so the four knobs of a
+// window (and every window of the process) share them in the image cache.
+enum Layer
+{
+    shadingLayer,
+    capLayer,
+    shadowLayer
+};
+constexpr int64 layerCacheBase = 0x4b56510000000000; // + side x 4 + layer
 
-    template <typename Render>
-    Image sharedLayer (int side, Layer layer, Render&& render)
+template <typename Render>
+Image sharedLayer (int side, Layer layer, Render&& render)
+{
+    const int64 id = layerCacheBase + (int64) side * 4 + (int64) layer;
+    auto image = ImageCache::getFromHashCode (id);
+    if (! image.isValid())
     {
-        const int64 id = layerCacheBase + (int64) side * 4 + (int64) layer;
-        auto image = ImageCache::getFromHashCode (id);
-        if (! image.isValid())
-        {
-            image = render();
-            if (image.isValid())
-                ImageCache::addImageToCache (image, id);
-        }
-        return image;
+        image = render();
+        if (image.isValid())
+            ImageCache::addImageToCache (image, id);
     }
+    return image;
+}
 }
 
 void KVQ_FFT_Slider_LAF::setKnobSize (const int& width, const int& height, KVQ_FFT_RotarySlider& knob)
@@ -46,18 +51,15 @@ void KVQ_FFT_Slider_LAF::setKnobSize (const int& width, const int& height, KVQ_F
 void KVQ_FFT_Slider_LAF::renderShadingImage()
 {
     const int c = capDiameter > 0.0f ? (int) capDiameter : 0;
-    shadingImage = sharedLayer (knobSize, shadingLayer, [this, c]
-    {
+    shadingImage = sharedLayer (knobSize, shadingLayer, [this, c] {
         auto image = KnobImages::makeImage (c, c);
         if (! image.isValid())
             return image;
 
         Graphics g (image);
-        const auto gradient = [this] (uint32_t edge, uint32_t middle)
-        {
+        const auto gradient = [this] (uint32_t edge, uint32_t middle) {
             return KnobImages::makeGradient ({ 0.0f, 0.0f }, { capDiameter, 0.0f }, false,
-                                             { { 0.0, edge }, { 0.13, 0x00000000 }, { 0.37, 0x00000000 }, { 0.5, middle },
-                                               { 0.63, 0x00000000 }, { 0.87, 0x00000000 }, { 1.0, edge } });
+                                             { { 0.0, edge }, { 0.13, 0x00000000 }, { 0.37, 0x00000000 }, { 0.5, middle }, { 0.63, 0x00000000 }, { 0.87, 0x00000000 }, { 1.0, edge } });
         };
         renderConicGradientImage (g, gradient (0x80000000, 0x8c000000), capDiameter, capDiameter, 0.0f, 0.0f, lineWidth);
         renderConicGradientImage (g, gradient (0x66000000, 0x66000000), capDiameter - 2.0f * lineWidth, capDiameter, 0.0f, 0.0f, 0.0f);
@@ -72,8 +74,7 @@ void KVQ_FFT_Slider_LAF::renderCapImage()
     pointerPath.addRectangle (-0.059f * c, 1.3f * l - c, 0.118f * c, c / 1.7f);
 
     const int side = capDiameter > 0.0f ? (int) capDiameter : 0;
-    capImage = sharedLayer (knobSize, capLayer, [this, side, l]
-    {
+    capImage = sharedLayer (knobSize, capLayer, [this, side, l] {
         auto image = KnobImages::makeImage (side, side);
         if (! image.isValid())
             return image;
@@ -139,8 +140,7 @@ void KVQ_FFT_Slider_LAF::renderShadowImage()
         return;
     }
 
-    shadowImage = sharedLayer (knobSize, shadowLayer, [this]
-    {
+    shadowImage = sharedLayer (knobSize, shadowLayer, [this] {
         auto image = KnobImages::makeImage (knobSize, knobSize);
         if (! image.isValid())
             return image;

@@ -12,21 +12,21 @@ using namespace juce;
 
 namespace
 {
-    struct Zone
-    {
-        int below;          // segments under this index use the zone
-        juce::int64 cacheId;
-        uint32 colour;
-    };
+struct Zone
+{
+    int below; // segments under this index use the zone
+    juce::int64 cacheId;
+    uint32 colour;
+};
 
-    // 8 yellow-green, 3 yellow, 1 red from the bottom.
-    const Zone zones[] {
-        { 8, KVQ_LevelMeter::litLowId, 0xff9acd32u },
-        { 11, KVQ_LevelMeter::litMidId, 0xffffff00u },
-        { KVQ_LevelMeter::segmentCount, KVQ_LevelMeter::litTopId, 0xffff0000u },
-    };
+// 8 yellow-green, 3 yellow, 1 red from the bottom.
+const Zone zones[] {
+    { 8, KVQ_LevelMeter::litLowId, 0xff9acd32u },
+    { 11, KVQ_LevelMeter::litMidId, 0xffffff00u },
+    { KVQ_LevelMeter::segmentCount, KVQ_LevelMeter::litTopId, 0xffff0000u },
+};
 
-    Image cached (juce::int64 id)   { return ImageCache::getFromHashCode (id); }
+Image cached (juce::int64 id) { return ImageCache::getFromHashCode (id); }
 }
 
 KVQ_LevelMeter::KVQ_LevelMeter (VtParamsManager* m, int ch) : manager (m), caption ({}, {}), channel (ch)
@@ -77,8 +77,7 @@ void KVQ_LevelMeter::refreshFromStore()
 
 void KVQ_LevelMeter::nonAutomatableParamChanged (int index, const var& value)
 {
-    refresh.applyNowOrRefreshLater ([&]
-    {
+    refresh.applyNowOrRefreshLater ([&] {
         const int lit = litSegments ((float) (double) value);
         if (index == HARDWARE_IN_LEVEL_L || index == HARDWARE_OUT_LEVEL_L)
             litLeft = lit;
@@ -115,7 +114,8 @@ void KVQ_LevelMeter::buildImages (float s)
 
     for (auto& zone : zones)
     {
-        auto& image = zone.cacheId == litLowId ? litLowImage : zone.cacheId == litMidId ? litMidImage : litTopImage;
+        auto& image = zone.cacheId == litLowId ? litLowImage : zone.cacheId == litMidId ? litMidImage
+                                                                                        : litTopImage;
         if (image.isValid() || side <= 0)
             continue;
 
@@ -164,7 +164,8 @@ void KVQ_LevelMeter::resized()
     buildImages (s);
 
     for (int i = 0; i < segmentCount; ++i)
-        segmentImages[(size_t) i] = i < zones[0].below ? litLowImage : i < zones[1].below ? litMidImage : litTopImage;
+        segmentImages[(size_t) i] = i < zones[0].below ? litLowImage : i < zones[1].below ? litMidImage
+                                                                                          : litTopImage;
 
     caption.setFont (withLayoutHeight (UiFonts::bold(), 13.0f * s));
     caption.setBounds (0, 2 * roundToInt (6.25f * s), getWidth(), 2 * roundToInt (6.5f * s));
@@ -187,8 +188,7 @@ void KVQ_LevelMeter::paint (Graphics& g)
     if (background.isValid() && ! g.getClipBounds().isEmpty())
         g.drawImageTransformed (background, AffineTransform::scale (0.5f));
 
-    const auto column = [&] (int lit, const std::array<AffineTransform, segmentCount>& transforms)
-    {
+    const auto column = [&] (int lit, const std::array<AffineTransform, segmentCount>& transforms) {
         lit = jlimit (0, segmentCount, lit);
         for (int i = 0; i < segmentCount; ++i)
         {

@@ -16,7 +16,14 @@ class KVQ_LevelMeter : public juce::Vt_ComponentWithHint<juce::Component>,
 {
 public:
     static constexpr int segmentCount = 12;
-    enum CacheId : juce::int64 { backgroundId = 22, litLowId = 23, litMidId = 24, litTopId = 25, offId = 26 };
+    enum CacheId : juce::int64
+    {
+        backgroundId = 22,
+        litLowId = 23,
+        litMidId = 24,
+        litTopId = 25,
+        offId = 26
+    };
 
     KVQ_LevelMeter (juce::VtParamsManager* manager, int channel);
     ~KVQ_LevelMeter() override;
@@ -28,9 +35,9 @@ public:
     void resized() override;
     void nonAutomatableParamChanged (int index, const juce::var& value) override;
 
-    int getLitLeft() const noexcept                          { return litLeft; }
-    int getLitRight() const noexcept                         { return litRight; }
-    juce::Label& getCaption() noexcept                       { return caption; }
+    int getLitLeft() const noexcept { return litLeft; }
+    int getLitRight() const noexcept { return litRight; }
+    juce::Label& getCaption() noexcept { return caption; }
     const juce::AffineTransform& getSegmentTransform (bool right, int i) const
     {
         return (right ? rightTransforms : leftTransforms)[(size_t) i];

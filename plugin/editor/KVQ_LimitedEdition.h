@@ -9,7 +9,11 @@ class KVQ_LimitedEdition : public juce::Component
 public:
     KVQ_LimitedEdition();
 
-    void setLogoColour (juce::Colour c)           { colour = c; repaint(); }
+    void setLogoColour (juce::Colour c)
+    {
+        colour = c;
+        repaint();
+    }
     bool isLimited = false;
 
     void paint (juce::Graphics&) override;

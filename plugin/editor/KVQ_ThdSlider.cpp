@@ -13,16 +13,15 @@ using namespace juce;
 
 namespace
 {
-    constexpr float pi = MathConstants<float>::pi;
+constexpr float pi = MathConstants<float>::pi;
 
-    using KnobImages::roundEven;
+using KnobImages::roundEven;
 
-    ColourGradient metalColours (float diameter)
-    {
-        return KnobImages::makeGradient ({ 0.0f, 0.0f }, { diameter, 0.0f }, false,
-                                        { { 0.0, 0xff2c2b2a }, { 0.13, 0xffcdcdcb }, { 0.37, 0xff292828 }, { 0.5, 0xff1d1d1d },
-                                          { 0.63, 0xff1c1c1c }, { 0.87, 0xff252423 }, { 1.0, 0xff2c2b2a } });
-    }
+ColourGradient metalColours (float diameter)
+{
+    return KnobImages::makeGradient ({ 0.0f, 0.0f }, { diameter, 0.0f }, false,
+                                     { { 0.0, 0xff2c2b2a }, { 0.13, 0xffcdcdcb }, { 0.37, 0xff292828 }, { 0.5, 0xff1d1d1d }, { 0.63, 0xff1c1c1c }, { 0.87, 0xff252423 }, { 1.0, 0xff2c2b2a } });
+}
 }
 
 KVQ_ThdSlider::KVQ_ThdSlider (VtParamsManager* m, int index)
@@ -47,8 +46,7 @@ KVQ_ThdSlider::KVQ_ThdSlider (VtParamsManager* m, int index)
     valueBox.setAlwaysOnTop (true);
     valueBox.setInterceptsMouseClicks (false, false);
 
-    onValueChange = [this]
-    {
+    onValueChange = [this] {
         manager->setAutomatableValue (this, parameterIndex, (float) getValue());
         valueBox.setText (getTextFromValue (getValue()), dontSendNotification);
     };
@@ -56,8 +54,7 @@ KVQ_ThdSlider::KVQ_ThdSlider (VtParamsManager* m, int index)
     onDragEnd = [this] { gestures.end (parameterIndex); };
 
     valueBox.onTextChange = [this] { commitTypedText(); };
-    valueBox.onEditorHide = [this]
-    {
+    valueBox.onEditorHide = [this] {
         if (! isMouseOver (true))
             valueBox.setVisible (false);
     };
@@ -139,8 +136,7 @@ void KVQ_ThdSlider::automatableParamChanged (int index, float value)
 {
     if (index != parameterIndex)
         return;
-    refresh.applyNowOrRefreshLater ([&]
-    {
+    refresh.applyNowOrRefreshLater ([&] {
         setValue (value, dontSendNotification);
         showValue();
         repaint();
@@ -149,8 +145,7 @@ void KVQ_ThdSlider::automatableParamChanged (int index, float value)
 
 void KVQ_ThdSlider::nonAutomatableParamChanged (int index, const var& value)
 {
-    refresh.applyNowOrRefreshLater ([&]
-    {
+    refresh.applyNowOrRefreshLater ([&] {
         if (index == MOUSE_OVER_PARAM)
             applyHighlight ((int) value);
         else if (index == QUANTIZE_KNOBS)
@@ -247,8 +242,7 @@ void KVQ_ThdSlider::paint (Graphics& g)
 
     const float cx = w / 2.0f, cy = h / 2.0f;
     const auto& rotary = getRotaryParameters();
-    const float a = rotary.startAngleRadians
-                  + (float) valueToProportionOfLength (getValue()) * (rotary.endAngleRadians - rotary.startAngleRadians);
+    const float a = rotary.startAngleRadians + (float) valueToProportionOfLength (getValue()) * (rotary.endAngleRadians - rotary.startAngleRadians);
     const auto turn = AffineTransform::rotation (a, cx, cy);
 
     Path body;
@@ -274,12 +268,11 @@ void KVQ_ThdSlider::paint (Graphics& g)
     g.setColour (Colour (0xff292a2du));
     g.fillPath (body);
     auto stripe = KnobImages::makeGradient ({ cx - R, 0.0f }, { cx + R, 0.0f }, false,
-                                           { { 0.0, 0x00ffffff }, { 0.455, 0x00ffffff }, { 0.5, 0xff141312 },
-                                             { 0.545, 0x00000000 }, { 1.0, 0x00000000 } });
+                                            { { 0.0, 0x00ffffff }, { 0.455, 0x00ffffff }, { 0.5, 0xff141312 }, { 0.545, 0x00000000 }, { 1.0, 0x00000000 } });
     g.setFillType (FillType (stripe).transformed (turn));
     g.fillPath (body);
     g.setGradientFill (KnobImages::makeGradient ({ cx, cy }, { cx + 0.4f * R, cy }, true,
-                                                { { 0.0, 0xff1a1a1a }, { 0.9, 0xff1a1a1a }, { 1.0, 0x001a1a1a } }));
+                                                 { { 0.0, 0xff1a1a1a }, { 0.9, 0xff1a1a1a }, { 1.0, 0x001a1a1a } }));
     g.fillPath (body);
 
     drawDropShadow (ringShadow, g, ring, true);
@@ -296,7 +289,7 @@ void KVQ_ThdSlider::paint (Graphics& g)
             g.drawImageAt (metalDisc, roundToInt (cx - (float) metalDisc.getWidth() / 2.0f),
                            roundToInt (cy - (float) metalDisc.getHeight() / 2.0f));
         g.setGradientFill (KnobImages::makeGradient ({ cx, cy }, { cx + 0.3f * R, cy }, true,
-                                                    { { 0.0, 0xff000000 }, { 1.0, 0x23000000 } }));
+                                                     { { 0.0, 0xff000000 }, { 1.0, 0x23000000 } }));
         g.fillPath (ring);
     }
 

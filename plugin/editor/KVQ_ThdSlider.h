@@ -26,9 +26,9 @@ public:
     /** Gives the value box the product look when laf is a KVQq_LAF. */
     void setKnobLookAndFeel (juce::LookAndFeel* laf);
 
-    SliderValueTextBox& getValueBox() noexcept          { return valueBox; }
-    juce::Label& getCaption() noexcept                  { return caption; }
-    int getParameterIndex() const noexcept              { return parameterIndex; }
+    SliderValueTextBox& getValueBox() noexcept { return valueBox; }
+    juce::Label& getCaption() noexcept { return caption; }
+    int getParameterIndex() const noexcept { return parameterIndex; }
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -56,7 +56,7 @@ private:
     int parameterIndex;
     int highlightBit;
     juce::VtOpenGestures gestures { manager, this };
-    juce::Image metalDisc;     // does not turn with the knob: rendered at layout
+    juce::Image metalDisc; // does not turn with the knob: rendered at layout
     juce::VtViewRefresh refresh { [this] { refreshFromStore(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQ_ThdSlider)

@@ -6,16 +6,16 @@
 
 namespace
 {
-    // Design heights of the parts that may be open, at scale 1.
-    constexpr float fixedHeight = 222.0f;        // menu bar 25 + main view 197
-    constexpr float snapshotsHeight = 90.0f;
-    constexpr float hintBarHeight = 40.0f;
-    constexpr float chartHeights[] { 197.0f, 295.5f, 394.0f };
+// Design heights of the parts that may be open, at scale 1.
+constexpr float fixedHeight = 222.0f; // menu bar 25 + main view 197
+constexpr float snapshotsHeight = 90.0f;
+constexpr float hintBarHeight = 40.0f;
+constexpr float chartHeights[] { 197.0f, 295.5f, 394.0f };
 
-    // The transformed children, in the space of twice the design size.
-    constexpr int menuBarHeight2x = 50, snapshotsHeight2x = 180, mainViewHeight2x = 394;
+// The transformed children, in the space of twice the design size.
+constexpr int menuBarHeight2x = 50, snapshotsHeight2x = 180, mainViewHeight2x = 394;
 
-    int chartHeightIndex (int analyserHeight)   { return analyserHeight >= 0 && analyserHeight <= 2 ? analyserHeight : 0; }
+int chartHeightIndex (int analyserHeight) { return analyserHeight >= 0 && analyserHeight <= 2 ? analyserHeight : 0; }
 }
 
 KVQqAudioProcessorEditor::Layout KVQqAudioProcessorEditor::Layout::compute (const juce::var& scaleFactor, bool snapshots,
@@ -26,8 +26,7 @@ KVQqAudioProcessorEditor::Layout KVQqAudioProcessorEditor::Layout::compute (cons
 
     Layout l;
     l.sizeKey = 1 + (hints ? 8 : 0) + (analyser ? 2 + (snapshots ? 3 : 0) + h : (snapshots ? 1 : 0));
-    l.designHeight = fixedHeight + (snapshots ? snapshotsHeight : 0.0f) + (analyser ? chartHeights[h] : 0.0f)
-                      + (hints ? hintBarHeight : 0.0f);
+    l.designHeight = fixedHeight + (snapshots ? snapshotsHeight : 0.0f) + (analyser ? chartHeights[h] : 0.0f) + (hints ? hintBarHeight : 0.0f);
     l.width = juce::roundToInt (s * (float) designWidth);
     l.height = juce::roundToInt (l.designHeight * s);
 
@@ -226,8 +225,7 @@ void KVQqAudioProcessorEditor::lightSnapshot (float value)
 
 void KVQqAudioProcessorEditor::nonAutomatableParamChanged (int index, const juce::var& value)
 {
-    refresh.applyNowOrRefreshLater ([&]
-    {
+    refresh.applyNowOrRefreshLater ([&] {
         const juce::ScopedValueSetter<bool> fromStore (applyingStoreChange, true);
         applyNonAutomatable (index, value);
     });

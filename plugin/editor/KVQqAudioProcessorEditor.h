@@ -43,8 +43,8 @@ public:
     /** What the open areas and the scale make of the editor and its real-pixel children. */
     struct Layout
     {
-        int sizeKey;            // 1..16
-        float designHeight;     // at scale 1
+        int sizeKey;        // 1..16
+        float designHeight; // at scale 1
         int width, height;
         juce::Rectangle<int> chart, hintBar, corner;
 
@@ -59,7 +59,7 @@ public:
     /** Sizes the editor for the stored values: now, or on a later turn when
         called while a store change is being applied. */
     void updateSize();
-    bool isResizePending() const                                       { return pendingResize.isRefreshPending(); }
+    bool isResizePending() const { return pendingResize.isRefreshPending(); }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -75,14 +75,14 @@ public:
     void toggleSnapshotsPanel();
 
     // The children, for tests and benchmarks.
-    juce::VtSnapshotsAnimated& getSnapshotsPanel() noexcept            { return snapshotsPanel; }
-    MainView& getMainView() noexcept                                   { return mainView; }
-    KvqqChartView& getChartView() noexcept                           { return chartView; }
-    MenuBar& getMenuBar() noexcept                                     { return menuBar; }
-    HintBar& getHintBar() noexcept                                     { return hintBar; }
-    juce::VT_MyResizableCornerComponent& getResizeCorner() noexcept    { return resizeCorner; }
-    int getResetModifiers() const noexcept                             { return resetModifiers; }
-    int getFineModifiers() const noexcept                              { return fineModifiers; }
+    juce::VtSnapshotsAnimated& getSnapshotsPanel() noexcept { return snapshotsPanel; }
+    MainView& getMainView() noexcept { return mainView; }
+    KvqqChartView& getChartView() noexcept { return chartView; }
+    MenuBar& getMenuBar() noexcept { return menuBar; }
+    HintBar& getHintBar() noexcept { return hintBar; }
+    juce::VT_MyResizableCornerComponent& getResizeCorner() noexcept { return resizeCorner; }
+    int getResetModifiers() const noexcept { return resetModifiers; }
+    int getFineModifiers() const noexcept { return fineModifiers; }
 
 private:
     void applyNonAutomatable (int index, const juce::var& value);

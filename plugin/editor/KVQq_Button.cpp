@@ -13,9 +13,9 @@ using namespace juce;
 
 namespace
 {
-    int ceilInt (double x)            { return (int) std::ceil (x); }
-    using KnobImages::roundEven;
-    float fontHeight (double h)       { return (float) jlimit (0.1, 10000.0, h); }
+int ceilInt (double x) { return (int) std::ceil (x); }
+using KnobImages::roundEven;
+float fontHeight (double h) { return (float) jlimit (0.1, 10000.0, h); }
 }
 
 //==============================================================================
@@ -279,7 +279,8 @@ void KVQq_Button::resized()
     else
     {
         const int m = ceilInt (3.75 * s), p = ceilInt (20.4 * s);
-        const double k = diodes.size() == 3 ? 6.6 : diodes.size() == 4 ? 8.5 : 14.0;
+        const double k = diodes.size() == 3 ? 6.6 : diodes.size() == 4 ? 8.5
+                                                                       : 14.0;
         const int o = ceilInt (k * s);
         const int labelWidth = (int) (30.0 * s), labelHeight = roundEven (12.75 * s);
 

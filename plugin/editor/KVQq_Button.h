@@ -26,9 +26,12 @@ class KVQq_Button : public juce::Vt_ComponentWithHint<juce::Component>,
                     public juce::VtParamsManager::AutomatableParamListener
 {
 public:
-
     static constexpr int repeatMs = 350;
-    enum ClickMode { toggleMode = 0, stepMode = 1 };
+    enum ClickMode
+    {
+        toggleMode = 0,
+        stepMode = 1
+    };
 
     ~KVQq_Button() override;
 
@@ -42,20 +45,20 @@ public:
     /** A push area was clicked (or flipped by a drag or the repeat). */
     virtual void innerButtonClicked (juce::Button* pushArea);
 
-    void setClock (const juce::VtClock& newClock)   { clock = &newClock; }
+    void setClock (const juce::VtClock& newClock) { clock = &newClock; }
 
     //==============================================================================
-    bool getValue() const noexcept                        { return value; }
-    int getParameterIndex() const noexcept                { return parameterIndex; }
-    int getClickMode() const noexcept                     { return clickMode; }
-    int getNumPositions() const noexcept                  { return (int) positionCount; }
-    int getNumPushAreas() const noexcept                  { return innerButtons.size(); }
-    KVQq_ToggleButton& getPushArea (int i) const          { return *innerButtons[i]; }
-    ButtonDarkDiode& getSocket (int i) const              { return *diodes[i]; }
-    DiodeLabel& getPositionLabel (int i) const            { return *positionLabels[i]; }
-    ButtonLightDiode& getLamp() const noexcept            { return *lamp; }
-    juce::Label& getCaption() noexcept                    { return caption; }
-    int getLastPressedButton() const noexcept             { return lastPressedButton.load(); }
+    bool getValue() const noexcept { return value; }
+    int getParameterIndex() const noexcept { return parameterIndex; }
+    int getClickMode() const noexcept { return clickMode; }
+    int getNumPositions() const noexcept { return (int) positionCount; }
+    int getNumPushAreas() const noexcept { return innerButtons.size(); }
+    KVQq_ToggleButton& getPushArea (int i) const { return *innerButtons[i]; }
+    ButtonDarkDiode& getSocket (int i) const { return *diodes[i]; }
+    DiodeLabel& getPositionLabel (int i) const { return *positionLabels[i]; }
+    ButtonLightDiode& getLamp() const noexcept { return *lamp; }
+    juce::Label& getCaption() noexcept { return caption; }
+    int getLastPressedButton() const noexcept { return lastPressedButton.load(); }
     /** Whether a component is one of the button's siblings in the parent (its
         caption or a position label). */
     bool ownsSibling (const juce::Component* c) const;
@@ -68,7 +71,7 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
     /** The caption and the labels live in the parent: they follow a move. */
-    void moved() override                                 { resized(); }
+    void moved() override { resized(); }
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void timerCallback() override {}
     void automatableParamChanged (int index, float value) override;
@@ -76,7 +79,7 @@ public:
     /** Step mode: a held push area repeats its step every repeatMs on the clock. */
     void startRepeat();
     void stopRepeat();
-    bool isRepeating() const                              { return isTimerRunning(); }
+    bool isRepeating() const { return isTimerRunning(); }
 
 protected:
     KVQq_Button (const juce::int64& innerButtonCount, const juce::int64& positionCount);
@@ -88,7 +91,7 @@ protected:
     };
 
     /** The socket the lamp sits on. */
-    virtual int selectedSocket() const                    { return 0; }
+    virtual int selectedSocket() const { return 0; }
     /** Follows a change of a parameter the button listens to (message thread). */
     virtual void followStore (int index, float newValue);
     /** Re-reads the store on the message thread after an off-thread change. */

@@ -10,8 +10,8 @@ using namespace juce;
 
 namespace
 {
-    using KnobImages::roundEven;
-    const StringArray slopeUnits { "dB/oct", "dB/oct", "dB/oct" };
+using KnobImages::roundEven;
+const StringArray slopeUnits { "dB/oct", "dB/oct", "dB/oct" };
 }
 
 KVQq_DigitalHpfPanel::KVQq_DigitalHpfPanel()
@@ -115,8 +115,7 @@ void KVQq_DigitalHpfPanel::setLimitedEdition (bool limitedEdition)
 
 int KVQq_DigitalHpfPanel::getControlParameterIndex (const Component* c) const
 {
-    const auto within = [c] (const DSP_SlopeSwitch& sw)
-    {
+    const auto within = [c] (const DSP_SlopeSwitch& sw) {
         return c == &sw || sw.isParentOf (c) || sw.ownsSibling (c);
     };
     if (c == &hpfKnob)

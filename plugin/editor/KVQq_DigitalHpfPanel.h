@@ -26,10 +26,10 @@ public:
         switches stand for their filters' engage parameters. */
     int getControlParameterIndex (const juce::Component* c) const;
 
-    KVQq_FilterSlider& getHpfKnob() noexcept          { return hpfKnob; }
-    KVQq_FilterSlider& getLpfKnob() noexcept          { return lpfKnob; }
-    DSP_SlopeSwitch& getHpfSlopeSwitch() noexcept     { return hpfSlopeSwitch; }
-    DSP_SlopeSwitch& getLpfSlopeSwitch() noexcept     { return lpfSlopeSwitch; }
+    KVQq_FilterSlider& getHpfKnob() noexcept { return hpfKnob; }
+    KVQq_FilterSlider& getLpfKnob() noexcept { return lpfKnob; }
+    DSP_SlopeSwitch& getHpfSlopeSwitch() noexcept { return hpfSlopeSwitch; }
+    DSP_SlopeSwitch& getLpfSlopeSwitch() noexcept { return lpfSlopeSwitch; }
     KVQq_FilterSlider_LAF& getFilterLookAndFeel() noexcept { return filterLookAndFeel; }
     const juce::Image& getBackground() const noexcept { return background; }
 

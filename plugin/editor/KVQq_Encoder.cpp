@@ -11,26 +11,26 @@ using namespace juce;
 
 namespace
 {
-    using KnobImages::roundEven;
+using KnobImages::roundEven;
 
-    // How far the caption stands left of the knob, in design pixels.
-    double captionOffset (int index)
+// How far the caption stands left of the knob, in design pixels.
+double captionOffset (int index)
+{
+    switch (index)
     {
-        switch (index)
-        {
-            case LO_BOOST:        return 39.3;
-            case HI_BOOST_CURVE:  return 39.6;
-            case HI_BOOST:        return 39.9;
-            case HI_CUT: case GAIN: return 31.8;
-            default:              return 33.0;
-        }
+        case LO_BOOST: return 39.3;
+        case HI_BOOST_CURVE: return 39.6;
+        case HI_BOOST: return 39.9;
+        case HI_CUT:
+        case GAIN: return 31.8;
+        default: return 33.0;
     }
+}
 }
 
 //==============================================================================
 KVQq_Encoder::KVQq_Encoder()
-    : quantiseRefresh ([this]
-      {
+    : quantiseRefresh ([this] {
           if (auto* s = getStore())
               applyQuantise ((bool) s->getNonAutomatableValue (QUANTIZE_KNOBS), true);
       })

@@ -26,7 +26,7 @@ public:
     void addToParent (juce::Component& parent, const bool& visible) override;
     float wheelValueDelta (float currentValue, float wheelDelta) override;
     void createCompanions() override;
-    int getGripSlot() const override                     { return gripSlot; }
+    int getGripSlot() const override { return gripSlot; }
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -36,11 +36,11 @@ public:
     void moved() override;
     void nonAutomatableParamChanged (int index, const juce::var& value) override;
 
-    KVQq_EncoderLabel& getCaption() noexcept             { return caption; }
+    KVQq_EncoderLabel& getCaption() noexcept { return caption; }
     BoostCurveNarrow* getNarrowPictogram() const noexcept { return narrow.get(); }
-    BoostCurveWide* getWidePictogram() const noexcept    { return wide.get(); }
-    bool isQuantised() const noexcept                    { return quantised; }
-    float getWheelFactor() const noexcept                { return wheelFactor; }
+    BoostCurveWide* getWidePictogram() const noexcept { return wide.get(); }
+    bool isQuantised() const noexcept { return quantised; }
+    float getWheelFactor() const noexcept { return wheelFactor; }
 
 protected:
     void dragAnchored() override;

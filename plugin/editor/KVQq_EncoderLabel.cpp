@@ -18,10 +18,10 @@ void KVQq_EncoderLabel::paint (Graphics& g)
         g.drawFittedText (lines[i], 0, i * lineHeight, getWidth(), lineHeight, Justification::centred, 1);
 }
 
-void KVQq_EncoderLabel::mouseEnter (const MouseEvent& e)    { owner.mouseEnter (e); }
-void KVQq_EncoderLabel::mouseDown (const MouseEvent& e)     { owner.mouseDown (e); }
-void KVQq_EncoderLabel::mouseDrag (const MouseEvent& e)     { owner.mouseDrag (e); }
-void KVQq_EncoderLabel::mouseUp (const MouseEvent& e)       { owner.mouseUp (e); }
+void KVQq_EncoderLabel::mouseEnter (const MouseEvent& e) { owner.mouseEnter (e); }
+void KVQq_EncoderLabel::mouseDown (const MouseEvent& e) { owner.mouseDown (e); }
+void KVQq_EncoderLabel::mouseDrag (const MouseEvent& e) { owner.mouseDrag (e); }
+void KVQq_EncoderLabel::mouseUp (const MouseEvent& e) { owner.mouseUp (e); }
 
 void KVQq_EncoderLabel::mouseWheelMove (const MouseEvent& e, const MouseWheelDetails& w)
 {

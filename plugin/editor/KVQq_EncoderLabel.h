@@ -12,11 +12,19 @@ class KVQq_EncoderLabel : public juce::Component
 public:
     explicit KVQq_EncoderLabel (KVQq_Encoder& owner);
 
-    int getNumLines() const noexcept                     { return lines.size(); }
-    const juce::StringArray& getLines() const noexcept   { return lines; }
-    void setFont (const juce::Font& f)                   { font = f; repaint(); }
-    const juce::Font& getFont() const noexcept           { return font; }
-    void setLines (const juce::StringArray& newLines)    { lines = newLines; repaint(); }
+    int getNumLines() const noexcept { return lines.size(); }
+    const juce::StringArray& getLines() const noexcept { return lines; }
+    void setFont (const juce::Font& f)
+    {
+        font = f;
+        repaint();
+    }
+    const juce::Font& getFont() const noexcept { return font; }
+    void setLines (const juce::StringArray& newLines)
+    {
+        lines = newLines;
+        repaint();
+    }
 
     void paint (juce::Graphics&) override;
     void mouseEnter (const juce::MouseEvent&) override;

@@ -11,7 +11,7 @@ using namespace juce;
 
 namespace
 {
-    using KnobImages::roundEven;
+using KnobImages::roundEven;
 }
 
 //==============================================================================

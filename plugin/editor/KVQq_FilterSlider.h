@@ -15,10 +15,10 @@ public:
     ~KVQq_FilterSlider() override;
 
     void attach (KVQqParamsManager* store, const int& index) override;
-    int getGripSlot() const override                  { return sharedGripSlot; }
+    int getGripSlot() const override { return sharedGripSlot; }
 
     void setBypassed (bool);
-    bool isBypassed() const noexcept                  { return bypassed; }
+    bool isBypassed() const noexcept { return bypassed; }
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -31,7 +31,7 @@ public:
 
 protected:
     void dragAnchored() override;
-    float dragValue (float value) override            { return (float) snapValue (value, absoluteDrag); }
+    float dragValue (float value) override { return (float) snapValue (value, absoluteDrag); }
 
 private:
     void placeBox();

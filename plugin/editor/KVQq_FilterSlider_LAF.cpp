@@ -8,8 +8,8 @@ using namespace juce;
 
 namespace
 {
-    constexpr float pi = MathConstants<float>::pi;
-    using KnobImages::roundEven;
+constexpr float pi = MathConstants<float>::pi;
+using KnobImages::roundEven;
 }
 
 //==============================================================================
@@ -100,8 +100,7 @@ void KVQq_FilterSlider_LAF::drawRotarySlider (Graphics& g, int, int, int, int, f
                                               float startAngle, float endAngle, Slider& slider)
 {
     const float r = (float) width / 2.0f, ir = geometry.capRadius;
-    const auto draw = [&g] (const Image& image, const AffineTransform& t)
-    {
+    const auto draw = [&g] (const Image& image, const AffineTransform& t) {
         if (image.isValid())
             g.drawImageTransformed (image, t);
     };
@@ -110,7 +109,8 @@ void KVQq_FilterSlider_LAF::drawRotarySlider (Graphics& g, int, int, int, int, f
     draw (layers[shadowLayer], {});
     draw (layers[ringLayer], AffineTransform::translation (r - ir, r - ir));
     draw (layers[faceLayer], AffineTransform::translation (-ir, -ir)
-                                 .rotated (getGripAngle (KVQq_FilterSlider::sharedGripSlot)).translated (r, r));
+                                 .rotated (getGripAngle (KVQq_FilterSlider::sharedGripSlot))
+                                 .translated (r, r));
     draw (layers[sheenLayer], AffineTransform::translation ((float) (int) (r - ir), (float) (int) (r - ir)));
 
     const PathStrokeType stroke (arcThickness, PathStrokeType::curved, PathStrokeType::rounded);

@@ -11,7 +11,13 @@
 class KVQq_FilterSlider_LAF : public KVQq_LAF
 {
 public:
-    enum CacheId : juce::int64 { capShadowId = 9, capRingId = 10, capFaceId = 11, capSheenId = 12 };
+    enum CacheId : juce::int64
+    {
+        capShadowId = 9,
+        capRingId = 10,
+        capFaceId = 11,
+        capSheenId = 12
+    };
     static constexpr juce::int64 limitedEditionOffset = 253; // 262..265
 
     KVQq_FilterSlider_LAF();
@@ -25,12 +31,19 @@ public:
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
-    bool isLimitedEdition() const noexcept            { return limited; }
-    float getArcRadius() const noexcept               { return arcRadius; }
-    const juce::Image& getCapLayer (int i) const      { return layers[(size_t) i]; }
+    bool isLimitedEdition() const noexcept { return limited; }
+    float getArcRadius() const noexcept { return arcRadius; }
+    const juce::Image& getCapLayer (int i) const { return layers[(size_t) i]; }
 
 private:
-    enum Layer { shadowLayer, ringLayer, faceLayer, sheenLayer, numLayers };
+    enum Layer
+    {
+        shadowLayer,
+        ringLayer,
+        faceLayer,
+        sheenLayer,
+        numLayers
+    };
     juce::int64 idFor (Layer) const noexcept;
     void takeOrRender (Layer, int size, const std::function<juce::Image()>& render);
 

@@ -11,8 +11,8 @@ using namespace juce;
 
 namespace
 {
-    constexpr float twoPi = 6.2831855f;
-    const Colour menuText { 0xffb2b5beu };
+constexpr float twoPi = 6.2831855f;
+const Colour menuText { 0xffb2b5beu };
 }
 
 KVQq_LAF::KVQq_LAF()
@@ -89,8 +89,7 @@ void KVQq_LAF::renderBaseImages()
 {
     auto& base = knobLayers[baseLayer];
     auto& led = knobLayers[ledLayer];
-    takeOrRender ({ { baseImageId, base, knob.width }, { ledImageId, led, knob.ledSize } }, [&]
-    {
+    takeOrRender ({ { baseImageId, base, knob.width }, { ledImageId, led, knob.ledSize } }, [&] {
         base = KnobImages::renderBase (knob, grain);
         led = KnobImages::renderLed (knob);
     });
@@ -113,8 +112,7 @@ void KVQq_LAF::renderCapImages()
 {
     auto& ring = knobLayers[capRingLayer];
     auto& face = knobLayers[capFaceLayer];
-    takeOrRender ({ { capId (1), ring, knob.capSize }, { capId (2), face, knob.capSize } }, [&]
-    {
+    takeOrRender ({ { capId (1), ring, knob.capSize }, { capId (2), face, knob.capSize } }, [&] {
         ring = KnobImages::renderCapRing (knob, limitedEdition);
         face = KnobImages::renderCapFace (knob, limitedEdition, grain);
     });
@@ -132,9 +130,7 @@ void KVQq_LAF::setButtonSize (const int& size)
     auto& shadow = buttonImages[buttonShadow];
     auto& pressed = buttonImages[buttonPressed];
     auto& glow = buttonImages[buttonGlow];
-    takeOrRender ({ { buttonBodyId, body, button.bodySize }, { buttonShadowId, shadow, button.shadowSize },
-                    { buttonPressedId, pressed, button.bodySize }, { buttonGlowId, glow, button.bodySize } }, [&]
-    {
+    takeOrRender ({ { buttonBodyId, body, button.bodySize }, { buttonShadowId, shadow, button.shadowSize }, { buttonPressedId, pressed, button.bodySize }, { buttonGlowId, glow, button.bodySize } }, [&] {
         body = KnobImages::renderButtonBody (button);
         shadow = KnobImages::renderButtonShadow (button);
         pressed = KnobImages::renderButtonPressed (button);
@@ -171,14 +167,17 @@ float KVQq_LAF::updateGripPhase (float gripDelta, int slot)
 float KVQq_LAF::getGripAngle (int slot) const
 {
     return isPositiveAndBelow (slot, (int) gripPhases.size()) ? gripPhases[(size_t) slot].angle
-                                                               : GripPhase{}.angle;
+                                                              : GripPhase {}.angle;
 }
 
 int KVQq_LAF::ledDotFor (int parameterIndex, float proportion, double value)
 {
     switch (parameterIndex)
     {
-        case LO_BOOST: case LO_CUT: case HI_BOOST_CURVE: case HI_BOOST:
+        case LO_BOOST:
+        case LO_CUT:
+        case HI_BOOST_CURVE:
+        case HI_BOOST:
             // The top dot covers the last 4 % of travel.
             return proportion >= 0.96f ? 16 : jlimit (0, 16, (int) std::floor (16.0f * proportion / 0.96f));
 
@@ -213,13 +212,11 @@ void KVQq_LAF::drawRotarySlider (Graphics& g, int, int, int, int, float proporti
     const int parameter = productKnob != nullptr ? productKnob->getParameterIndex() : -1;
     const int gripSlot = productKnob != nullptr ? productKnob->getGripSlot() : -1;
 
-    const auto drawAt = [&g] (const Image& image, float x, float y)
-    {
+    const auto drawAt = [&g] (const Image& image, float x, float y) {
         if (image.isValid())
             g.drawImageAt (image, (int) x, (int) y);
     };
-    const auto drawTransformed = [&g] (const Image& image, const AffineTransform& t)
-    {
+    const auto drawTransformed = [&g] (const Image& image, const AffineTransform& t) {
         if (image.isValid())
             g.drawImageTransformed (image, t);
     };
@@ -259,8 +256,7 @@ void KVQq_LAF::drawLabel (Graphics& g, Label& label)
         g.setColour (labelText.withMultipliedAlpha (alpha));
         g.setFont (knobFont);
 
-        const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds())
-                              .translated (0, (int) KnobImages::roundAway (scale));
+        const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()).translated (0, (int) KnobImages::roundAway (scale));
         const int lines = jmax (1, (int) ((float) area.getHeight() / knobFont.getHeight()));
         g.drawFittedText (label.getText(), area, label.getJustificationType(), lines, label.getMinimumHorizontalScale());
         outline = labelOutline.withMultipliedAlpha (alpha);
@@ -374,8 +370,7 @@ void KVQq_LAF::drawPopupMenuItem (Graphics& g, const Rectangle<int>& area,
 //==============================================================================
 void KVQq_LAF::drawButtonBackground (Graphics& g, Button&, const Colour&, bool, bool isDown)
 {
-    const auto draw = [&g] (const Image& image, int x, int y)
-    {
+    const auto draw = [&g] (const Image& image, int x, int y) {
         if (image.isValid())
             g.drawImageAt (image, x, y);
     };

@@ -82,26 +82,46 @@ public:
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
     //==============================================================================
-    int getKnobWidth() const noexcept                     { return knobWidth; }
-    float getScale() const noexcept                       { return scale; }
-    bool isLimitedEdition() const noexcept                { return limitedEdition; }
-    const juce::Font& getKnobFont() const noexcept        { return knobFont; }
-    const juce::Font& getBoldFont() const noexcept        { return boldFont; }
+    int getKnobWidth() const noexcept { return knobWidth; }
+    float getScale() const noexcept { return scale; }
+    bool isLimitedEdition() const noexcept { return limitedEdition; }
+    const juce::Font& getKnobFont() const noexcept { return knobFont; }
+    const juce::Font& getBoldFont() const noexcept { return boldFont; }
 
     /** The layers in drawing order (base, cap shadow, cap ring, cap face, cap
         sheen, LED) and the button images (body, shadow, pressed, glow). */
-    const juce::Image& getKnobLayer (int layer) const     { return knobLayers[(size_t) layer]; }
-    const juce::Image& getButtonImage (int image) const   { return buttonImages[(size_t) image]; }
+    const juce::Image& getKnobLayer (int layer) const { return knobLayers[(size_t) layer]; }
+    const juce::Image& getButtonImage (int image) const { return buttonImages[(size_t) image]; }
     /** How many images this object rendered itself rather than took from the cache. */
-    int getRenderedImageCount() const noexcept            { return renderedImages; }
+    int getRenderedImageCount() const noexcept { return renderedImages; }
 
-    enum KnobLayer { baseLayer, capShadowLayer, capRingLayer, capFaceLayer, capSheenLayer, ledLayer, numKnobLayers };
-    enum ButtonImage { buttonBody, buttonShadow, buttonPressed, buttonGlow, numButtonImages };
+    enum KnobLayer
+    {
+        baseLayer,
+        capShadowLayer,
+        capRingLayer,
+        capFaceLayer,
+        capSheenLayer,
+        ledLayer,
+        numKnobLayers
+    };
+    enum ButtonImage
+    {
+        buttonBody,
+        buttonShadow,
+        buttonPressed,
+        buttonGlow,
+        numButtonImages
+    };
 
 protected:
     /** For look-and-feels of other knob sizes: the value box font and the
         scale its corners follow. */
-    void setLabelLook (const juce::Font& font, float labelScale)   { knobFont = font; scale = labelScale; }
+    void setLabelLook (const juce::Font& font, float labelScale)
+    {
+        knobFont = font;
+        scale = labelScale;
+    }
 
 private:
     struct Slot
@@ -125,7 +145,7 @@ private:
         render();
         keepRendered (slots);
     }
-    juce::int64 capId (int layer) const noexcept          { return capLayerIds[limitedEdition ? 1 : 0][layer]; }
+    juce::int64 capId (int layer) const noexcept { return capLayerIds[limitedEdition ? 1 : 0][layer]; }
 
     float scale = 1.0f;
     int knobWidth = 0;

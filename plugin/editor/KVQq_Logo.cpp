@@ -7,7 +7,7 @@ using namespace juce;
 
 namespace
 {
-    const char* const titleLines[] { "VT KVQ", "PASSIVE EQ" };
+const char* const titleLines[] { "VT KVQ", "PASSIVE EQ" };
 }
 
 KVQq_Logo::KVQq_Logo() : font (UiFonts::bold()) {}

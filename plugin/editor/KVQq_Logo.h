@@ -8,7 +8,11 @@ class KVQq_Logo : public juce::Component
 public:
     KVQq_Logo();
 
-    void setLogoColour (juce::Colour c)           { colour = c; repaint(); }
+    void setLogoColour (juce::Colour c)
+    {
+        colour = c;
+        repaint();
+    }
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -13,8 +13,7 @@ KVQq_PositionSwitch::KVQq_PositionSwitch (const int64& pushAreas, const int64& p
             addAndMakeVisible (innerButtons.add (new KVQq_ToggleButton (*this)));
 
         innerButtons[i]->setToggleState (false, dontSendNotification);
-        innerButtons[i]->onClick = [this, i]
-        {
+        innerButtons[i]->onClick = [this, i] {
             lastPressedButton = i;
             innerButtonClicked (innerButtons[i]);
         };
@@ -31,8 +30,7 @@ KVQq_PositionSwitch::KVQq_PositionSwitch (const int64& pushAreas, const int64& p
         label->setJustificationType (Justification::centred);
         label->setEditable (false, false);
         label->setWantsKeyboardFocus (false);
-        label->onMouseDown = [this, i]
-        {
+        label->onMouseDown = [this, i] {
             selectPosition (i);
             writePosition();
         };

@@ -20,7 +20,7 @@ public:
     /** p >= 0 selects p (limited to the last position); p < 0 steps. */
     void selectPosition (const int& p);
 
-    int getPosition() const noexcept                 { return position.load(); }
+    int getPosition() const noexcept { return position.load(); }
 
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void innerButtonClicked (juce::Button*) override;
@@ -32,7 +32,7 @@ protected:
     /** The position the store's values stand for, -1 to keep the current one. */
     virtual int positionFromStore() const = 0;
 
-    int selectedSocket() const override              { return position.load(); }
+    int selectedSocket() const override { return position.load(); }
     void followStore (int index, float newValue) override;
     void refreshFromStore() override;
 

@@ -5,8 +5,8 @@ using namespace juce;
 
 namespace
 {
-    const Colour captionText { UiPalette::lightGrey() };
-    const uint32 lampColour = 0xffe01515u;
+const Colour captionText { UiPalette::lightGrey() };
+const uint32 lampColour = 0xffe01515u;
 }
 
 KVQq_RealButton::KVQq_RealButton (const int64& pushAreas, const int64& positions)
@@ -19,14 +19,12 @@ KVQq_RealButton::KVQq_RealButton (const int64& pushAreas, const int64& positions
 
     auto* pushArea = innerButtons.add (new KVQq_ToggleButton (*this));
     addAndMakeVisible (pushArea);
-    pushArea->onClick = [this]
-    {
+    pushArea->onClick = [this] {
         lastPressedButton = 0;
         innerButtonClicked (innerButtons[0]);
     };
 
-    socket->onClick = [this] (ButtonDarkDiode::OnClickMode)
-    {
+    socket->onClick = [this] (ButtonDarkDiode::OnClickMode) {
         innerButtons[0]->setToggleState (! innerButtons[0]->getToggleState(), sendNotificationSync);
     };
 

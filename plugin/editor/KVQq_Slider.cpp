@@ -12,33 +12,32 @@ using namespace juce;
 
 namespace
 {
-    struct AuditionedBand
-    {
-        int parameter;
-        int auditionBand;
-        Colour (*colour)();
-    };
+struct AuditionedBand
+{
+    int parameter;
+    int auditionBand;
+    Colour (*colour)();
+};
 
-    // The knobs that audition their EQ band while held.
-    const AuditionedBand auditionedBands[] {
-        { LO_BOOST, 3, BandColours::loBoost },
-        { LO_CUT, 4, BandColours::loCut },
-        { HI_BOOST_CURVE, 5, BandColours::hiBoost },
-        { HI_BOOST, 5, BandColours::hiBoost },
-        { HI_CUT, 6, BandColours::hiCut },
-        { HPF_FREQUENCY, 1, BandColours::hpf },
-    };
+// The knobs that audition their EQ band while held.
+const AuditionedBand auditionedBands[] {
+    { LO_BOOST, 3, BandColours::loBoost },
+    { LO_CUT, 4, BandColours::loCut },
+    { HI_BOOST_CURVE, 5, BandColours::hiBoost },
+    { HI_BOOST, 5, BandColours::hiBoost },
+    { HI_CUT, 6, BandColours::hiCut },
+    { HPF_FREQUENCY, 1, BandColours::hpf },
+};
 
-    const AuditionedBand* findAuditionedBand (int parameter)
-    {
-        for (auto& band : auditionedBands)
-            if (band.parameter == parameter)
-                return &band;
-        return nullptr;
-    }
+const AuditionedBand* findAuditionedBand (int parameter)
+{
+    for (auto& band : auditionedBands)
+        if (band.parameter == parameter)
+            return &band;
+    return nullptr;
+}
 
-    constexpr int keyboardModifierMask = ModifierKeys::shiftModifier | ModifierKeys::ctrlModifier
-                                       | ModifierKeys::altModifier | ModifierKeys::commandModifier;
+constexpr int keyboardModifierMask = ModifierKeys::shiftModifier | ModifierKeys::ctrlModifier | ModifierKeys::altModifier | ModifierKeys::commandModifier;
 }
 
 KVQq_Slider::KVQq_Slider()
@@ -126,8 +125,7 @@ void KVQq_Slider::attach (KVQqParamsManager* newStore, const int& index)
 
     if (auditionBand >= 0)
     {
-        onAudition = [this] (bool starting)
-        {
+        onAudition = [this] (bool starting) {
             if (! starting)
             {
                 auditionStarted = false;

@@ -39,7 +39,6 @@ class KVQq_Slider : public juce::VtSlider,
                     public juce::Timer
 {
 public:
-
     static constexpr int auditionHoldMs = 200;
 
     KVQq_Slider();
@@ -56,13 +55,13 @@ public:
     virtual void createCompanions() {}
 
     /** The grip slot of the product look-and-feel, -1 for none. */
-    virtual int getGripSlot() const     { return -1; }
+    virtual int getGripSlot() const { return -1; }
 
-    int getParameterIndex() const noexcept          { return parameterIndex; }
-    int getAuditionBand() const noexcept            { return auditionBand; }
-    int getHighlightBit() const noexcept            { return highlightBit; }
-    float getDefaultValue() const noexcept          { return defaultValue; }
-    SliderValueTextBox& getValueBox() noexcept      { return valueBox; }
+    int getParameterIndex() const noexcept { return parameterIndex; }
+    int getAuditionBand() const noexcept { return auditionBand; }
+    int getHighlightBit() const noexcept { return highlightBit; }
+    float getDefaultValue() const noexcept { return defaultValue; }
+    SliderValueTextBox& getValueBox() noexcept { return valueBox; }
 
     /** The product editor sets these from the host's plug-in format. */
     void setModifiers (int resetModifiers, int fineModifiers) noexcept;
@@ -70,7 +69,7 @@ public:
         no range back, so that every range the knob gets (the encoders'
         quantising, the filter knob's skew) is the one its keys and wheel step. */
     void setNormalisableRange (juce::NormalisableRange<double> newRange);
-    void setClock (const juce::VtClock& newClock)   { clock = &newClock; }
+    void setClock (const juce::VtClock& newClock) { clock = &newClock; }
 
     /** Writes FILTER AUDITION: true starts the audition of the knob's band
         when AUDITING OPTION is on, false ends it. Set by attach. */
@@ -90,7 +89,7 @@ public:
     void resized() override;
     void moved() override;
     void valueChanged() override;
-    double getResetValue() override                 { return defaultValue; }
+    double getResetValue() override { return defaultValue; }
 
     void labelTextChanged (juce::Label*) override;
     void editorHidden (juce::Label*, juce::TextEditor&) override;
@@ -104,11 +103,11 @@ protected:
     /** A drag step of delta (half-pixels up, fine factor applied). */
     virtual void dragStepped (float /*delta*/) {}
     /** The value a drag step sets; the filter knobs pass it through the snap. */
-    virtual float dragValue (float value)           { return value; }
+    virtual float dragValue (float value) { return value; }
 
-    KVQqParamsManager* getStore() const noexcept    { return store; }
+    KVQqParamsManager* getStore() const noexcept { return store; }
     /** The gestures this knob has open, for writes of its own outside a drag. */
-    juce::VtOpenGestures& getGestures() noexcept   { return gestures; }
+    juce::VtOpenGestures& getGestures() noexcept { return gestures; }
     /** The wheel travel of an event, 0 for one to ignore: a repeat of the last
         event (it reaches the knob again through a child), one with a button
         held, or no travel. */
@@ -117,7 +116,7 @@ protected:
     bool isFineDrag (const juce::ModifierKeys& mods) const noexcept { return keyboardModifiers (mods) == fineModifier; }
 
 private:
-    bool isBound() const noexcept                   { return store != nullptr; }
+    bool isBound() const noexcept { return store != nullptr; }
     void writeNonAutomatable (int index, int value);
     void applyStoreValue (float value);
     void applyHighlight (const juce::var& value);
@@ -133,7 +132,7 @@ private:
     int auditionBand = -1;
     int highlightBit;
     SliderValueTextBox valueBox;
-    juce::NormalisableRange<double> currentRange { 0.0, 10.0 };   // what the slider was last given
+    juce::NormalisableRange<double> currentRange { 0.0, 10.0 }; // what the slider was last given
     juce::int64 lastWheelTime = 0;
     float anchorValue = 0.0f;
     float anchorY = 0.0f;

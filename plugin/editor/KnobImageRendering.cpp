@@ -8,24 +8,24 @@ using namespace juce;
 
 namespace
 {
-    constexpr float pi = MathConstants<float>::pi;
+constexpr float pi = MathConstants<float>::pi;
 
-    int wrapIndex (int i, int n) noexcept
-    {
-        i %= n;
-        return i < 0 ? i + n : i;
-    }
+int wrapIndex (int i, int n) noexcept
+{
+    i %= n;
+    return i < 0 ? i + n : i;
+}
 
-    Rectangle<float> square (float x, float y, float side)   { return { x, y, side, side }; }
+Rectangle<float> square (float x, float y, float side) { return { x, y, side, side }; }
 
-    Path ellipse (Rectangle<float> bounds)
-    {
-        Path p;
-        p.addEllipse (bounds);
-        return p;
-    }
+Path ellipse (Rectangle<float> bounds)
+{
+    Path p;
+    p.addEllipse (bounds);
+    return p;
+}
 
-    const Colour transparentBlack { (uint32) 0x00000000u };
+const Colour transparentBlack { (uint32) 0x00000000u };
 }
 
 //==============================================================================
@@ -79,8 +79,7 @@ void renderConicGradientImage (Graphics& g, const ColourGradient& gradient,
             {
                 const int tx = targetColumn[(size_t) x];
                 uint8 alpha = 255;
-                if (coverage != nullptr
-                     && (alpha = reinterpret_cast<const PixelARGB*> (coverage->getPixelPointer (tx, ty))->getAlpha()) == 0)
+                if (coverage != nullptr && (alpha = reinterpret_cast<const PixelARGB*> (coverage->getPixelPointer (tx, ty))->getAlpha()) == 0)
                     continue;
 
                 const float t = (std::atan2 ((float) y - half, (float) x - half) + pi) / (2.0f * pi);
@@ -141,8 +140,7 @@ void Grain::skip (uint64_t draws) noexcept
     // (column i: where bit i goes); draws steps are that matrix to the power
     // draws, built by squaring.
     using Matrix = std::array<uint32_t, 32>;
-    const auto apply = [] (const Matrix& m, uint32_t v)
-    {
+    const auto apply = [] (const Matrix& m, uint32_t v) {
         uint32_t result = 0;
         for (int i = 0; i < 32; ++i)
             if (((v >> i) & 1u) != 0)
@@ -252,10 +250,7 @@ Image renderBase (const KnobGeometry& k, Grain& grain)
     g.drawEllipse (8.64f * s, 8.64f * s, W - 17.28f * s, W - 17.28f * s, 0.36f * s);
 
     // Brushed-metal ring.
-    renderConicGradientImage (g, makeGradient ({ W, 0.0f }, { 0.0f, 0.0f }, false,
-                                               { { 0.0, 0xffaaaaaau }, { 0.08, 0xff3c3c3cu }, { 0.15, 0xff2d2d2du },
-                                                 { 0.4, 0xffc3c3c3u }, { 0.5, 0xffc8c8c8u }, { 0.75, 0xff323232u },
-                                                 { 0.87, 0xff323232u }, { 1.0, 0xffaaaaaau } }),
+    renderConicGradientImage (g, makeGradient ({ W, 0.0f }, { 0.0f, 0.0f }, false, { { 0.0, 0xffaaaaaau }, { 0.08, 0xff3c3c3cu }, { 0.15, 0xff2d2d2du }, { 0.4, 0xffc3c3c3u }, { 0.5, 0xffc8c8c8u }, { 0.75, 0xff323232u }, { 0.87, 0xff323232u }, { 1.0, 0xffaaaaaau } }),
                               W - 17.28f * s, W, 0.0f, 0.0f, 1.25f * s);
 
     // Dark grained face inside the ring, slightly lighter at the top. The
@@ -325,11 +320,9 @@ Image renderCapSheen (const KnobGeometry& k)
 
     Graphics g (image);
     // Darkest at the left and right edges of the cap.
-    const auto sheen = [&] (uint32_t edge, uint32_t middle)
-    {
+    const auto sheen = [&] (uint32_t edge, uint32_t middle) {
         return makeGradient ({ Di, 0.0f }, { 0.0f, 0.0f }, false,
-                             { { 0.0, edge }, { 0.13, 0u }, { 0.37, 0u }, { 0.5, middle },
-                               { 0.63, 0u }, { 0.87, 0u }, { 1.0, edge } });
+                             { { 0.0, edge }, { 0.13, 0u }, { 0.37, 0u }, { 0.5, middle }, { 0.63, 0u }, { 0.87, 0u }, { 1.0, edge } });
     };
     renderConicGradientImage (g, sheen (0x40000000u, 0x41000000u), Di, Di, 0.0f, 0.0f, k.ringWidth);
     renderConicGradientImage (g, sheen (0x17000000u, 0x17000000u), Di - 2.0f * k.ringWidth, Di, 0.0f, 0.0f, 0.0f);
@@ -362,11 +355,13 @@ Image renderCapRing (const KnobGeometry& k, bool limitedEdition)
     if (! image.isValid())
         return image;
 
-    struct Stop { double position; uint32_t standard, limited; };
+    struct Stop
+    {
+        double position;
+        uint32_t standard, limited;
+    };
     static constexpr Stop stops[] {
-        { 0.0, 0xffaaaaaau, 0xff464646u }, { 0.08, 0xfff0f0f0u, 0xff8c8c8cu }, { 0.15, 0xffa0a0a0u, 0xff3c3c3cu },
-        { 0.4, 0xffffffffu, 0xff9b9b9bu }, { 0.5, 0xfffafafau, 0xff323232u }, { 0.75, 0xffb9b9b9u, 0xff555555u },
-        { 0.87, 0xff646464u, 0xff000000u }, { 1.0, 0xffaaaaaau, 0xff464646u }
+        { 0.0, 0xffaaaaaau, 0xff464646u }, { 0.08, 0xfff0f0f0u, 0xff8c8c8cu }, { 0.15, 0xffa0a0a0u, 0xff3c3c3cu }, { 0.4, 0xffffffffu, 0xff9b9b9bu }, { 0.5, 0xfffafafau, 0xff323232u }, { 0.75, 0xffb9b9b9u, 0xff555555u }, { 0.87, 0xff646464u, 0xff000000u }, { 1.0, 0xffaaaaaau, 0xff464646u }
     };
 
     auto gradient = makeGradient ({ k.capDiameter, 0.0f }, { 0.0f, 0.0f }, false, {});
@@ -440,9 +435,7 @@ Image renderButtonBody (const ButtonGeometry& geometry)
     auto ring = makeImage (n, n);
     {
         Graphics rg (ring);
-        renderConicGradientImage (rg, makeGradient ({ b, 0.0f }, { 0.0f, 0.0f }, false,
-                                                    { { 0.0, 0x00ffffffu }, { 0.25, 0xffffffffu }, { 0.3, 0xffffffffu },
-                                                      { 0.35, 0xffffffffu }, { 1.0, 0x00ffffffu } }),
+        renderConicGradientImage (rg, makeGradient ({ b, 0.0f }, { 0.0f, 0.0f }, false, { { 0.0, 0x00ffffffu }, { 0.25, 0xffffffffu }, { 0.3, 0xffffffffu }, { 0.35, 0xffffffffu }, { 1.0, 0x00ffffffu } }),
                                   b, b, 0.0f, 0.0f, 0.1f * b);
     }
     auto glint = makeImage (n, n);
@@ -465,8 +458,7 @@ Image renderButtonBody (const ButtonGeometry& geometry)
 Image renderButtonGlow (const ButtonGeometry& geometry)
 {
     // A pink-red ring of light peaking at 70 % of the radius.
-    return makeRadialDisc (geometry.bodySize, { { 0.0, 0x00ff3b5eu }, { 0.45, 0x00ff3b5eu }, { 0.7, 0xffff3b5eu },
-                                                { 0.95, 0x00ff3b5eu }, { 1.0, 0x00ff3b5eu } });
+    return makeRadialDisc (geometry.bodySize, { { 0.0, 0x00ff3b5eu }, { 0.45, 0x00ff3b5eu }, { 0.7, 0xffff3b5eu }, { 0.95, 0x00ff3b5eu }, { 1.0, 0x00ff3b5eu } });
 }
 
 } // namespace KnobImages

@@ -27,99 +27,99 @@ void renderLampImage (juce::Image& image, float radius, juce::Colour colour);
     pixel by pixel once per size and then only composited. */
 namespace KnobImages
 {
-    /** Nearest integer, an exact half away from zero. */
-    inline float roundAway (double x)  { return (float) std::round (x); }
-    /** Nearest integer, an exact half to the even neighbour. */
-    inline int roundEven (double x)    { return (int) std::nearbyint (x); }
+/** Nearest integer, an exact half away from zero. */
+inline float roundAway (double x) { return (float) std::round (x); }
+/** Nearest integer, an exact half to the even neighbour. */
+inline int roundEven (double x) { return (int) std::nearbyint (x); }
 
-    /** An ARGB image cleared to transparent, or a null image when a side is
-        below one pixel. */
-    juce::Image makeImage (int width, int height);
+/** An ARGB image cleared to transparent, or a null image when a side is
+    below one pixel. */
+juce::Image makeImage (int width, int height);
 
-    /** A gradient from a list of (position, ARGB) stops between two points. */
-    juce::ColourGradient makeGradient (juce::Point<float> p1, juce::Point<float> p2, bool radial,
-                                       std::initializer_list<std::pair<double, uint32_t>> stops);
+/** A gradient from a list of (position, ARGB) stops between two points. */
+juce::ColourGradient makeGradient (juce::Point<float> p1, juce::Point<float> p2, bool radial,
+                                   std::initializer_list<std::pair<double, uint32_t>> stops);
 
-    /** A disc filling a square image, shaded by a radial gradient from its
-        centre (stop 0) to its rim (stop 1). */
-    juce::Image makeRadialDisc (int size, std::initializer_list<std::pair<double, uint32_t>> stops);
+/** A disc filling a square image, shaded by a radial gradient from its
+    centre (stop 0) to its rim (stop 1). */
+juce::Image makeRadialDisc (int size, std::initializer_list<std::pair<double, uint32_t>> stops);
 
-    /** A small uniform generator for grain textures. It leaves the C library's
-        rand() sequence alone, which the host or other plug-ins may rely on. */
-    class Grain
+/** A small uniform generator for grain textures. It leaves the C library's
+    rand() sequence alone, which the host or other plug-ins may rely on. */
+class Grain
+{
+public:
+    explicit Grain (uint32_t seed = 0x9e3779b9u) : state (seed != 0 ? seed : 1u) {}
+    /** 0 .. modulo - 1. */
+    int next (int modulo) noexcept
     {
-    public:
-        explicit Grain (uint32_t seed = 0x9e3779b9u) : state (seed != 0 ? seed : 1u) {}
-        /** 0 .. modulo - 1. */
-        int next (int modulo) noexcept
-        {
-            state = step (state);
-            return (int) (state % (uint32_t) modulo);
-        }
+        state = step (state);
+        return (int) (state % (uint32_t) modulo);
+    }
 
-        /** Moves on as if next() had been called this many times, in a few
-            thousand operations whatever the count, so that a long texture can be
-            drawn by several generators, each from its place in the sequence. */
-        void skip (uint64_t draws) noexcept;
+    /** Moves on as if next() had been called this many times, in a few
+        thousand operations whatever the count, so that a long texture can be
+        drawn by several generators, each from its place in the sequence. */
+    void skip (uint64_t draws) noexcept;
 
-    private:
-        static uint32_t step (uint32_t s) noexcept
-        {
-            s ^= s << 13;
-            s ^= s >> 17;
-            s ^= s << 5;
-            return s;
-        }
-
-        uint32_t state;
-    };
-
-    /** Opaque grey noise: pixel (x, y) has level
-        roundEven (lift x (1 - y / size)) + base + grain.next (spread). */
-    juce::Image makeGrainImage (int size, float lift, int base, int spread, Grain& grain);
-
-    /** Knob geometry for a knob width in pixels (117 is the design width). */
-    struct KnobGeometry
+private:
+    static uint32_t step (uint32_t s) noexcept
     {
-        explicit KnobGeometry (int knobWidth);
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
 
-        int width;
-        float scale;        // width / 117
-        float radius;       // width / 2
-        float border;       // edge to cap
-        float capDiameter;  // Di
-        float capRadius;    // Di / 2
-        float ringWidth;    // e, the cap's edge ring
-        float dotDiameter;  // B, the scale dots
-        float dotDistance;  // D, scale dots and LED from the centre
-        int ledSize;        // L, side of the LED image
-        int capSize;        // n, side of the cap ring and face images
-    };
+    uint32_t state;
+};
 
-    juce::Image renderBase (const KnobGeometry&, Grain&);
-    juce::Image renderLed (const KnobGeometry&);
-    juce::Image renderCapSheen (const KnobGeometry&);
-    juce::Image renderCapShadow (const KnobGeometry&);
-    juce::Image renderCapRing (const KnobGeometry&, bool limitedEdition);
-    juce::Image renderCapFace (const KnobGeometry&, bool limitedEdition, Grain&);
+/** Opaque grey noise: pixel (x, y) has level
+    roundEven (lift x (1 - y / size)) + base + grain.next (spread). */
+juce::Image makeGrainImage (int size, float lift, int base, int spread, Grain& grain);
 
-    /** The colour of the pointer LED. */
-    constexpr uint32_t pointerRed = 0xffe01515u;
+/** Knob geometry for a knob width in pixels (117 is the design width). */
+struct KnobGeometry
+{
+    explicit KnobGeometry (int knobWidth);
 
-    /** Push-button geometry for a push-area size in pixels. */
-    struct ButtonGeometry
-    {
-        explicit ButtonGeometry (float size);
+    int width;
+    float scale;       // width / 117
+    float radius;      // width / 2
+    float border;      // edge to cap
+    float capDiameter; // Di
+    float capRadius;   // Di / 2
+    float ringWidth;   // e, the cap's edge ring
+    float dotDiameter; // B, the scale dots
+    float dotDistance; // D, scale dots and LED from the centre
+    int ledSize;       // L, side of the LED image
+    int capSize;       // n, side of the cap ring and face images
+};
 
-        float size;
-        int bodySize;      // b
-        int shadowSize;    // S14
-        float inset;       // body offset in the push area
-        float shadowInset; // inset x 1.2
-    };
+juce::Image renderBase (const KnobGeometry&, Grain&);
+juce::Image renderLed (const KnobGeometry&);
+juce::Image renderCapSheen (const KnobGeometry&);
+juce::Image renderCapShadow (const KnobGeometry&);
+juce::Image renderCapRing (const KnobGeometry&, bool limitedEdition);
+juce::Image renderCapFace (const KnobGeometry&, bool limitedEdition, Grain&);
 
-    juce::Image renderButtonBody (const ButtonGeometry&);
-    juce::Image renderButtonShadow (const ButtonGeometry&);
-    juce::Image renderButtonPressed (const ButtonGeometry&);
-    juce::Image renderButtonGlow (const ButtonGeometry&);
+/** The colour of the pointer LED. */
+constexpr uint32_t pointerRed = 0xffe01515u;
+
+/** Push-button geometry for a push-area size in pixels. */
+struct ButtonGeometry
+{
+    explicit ButtonGeometry (float size);
+
+    float size;
+    int bodySize;      // b
+    int shadowSize;    // S14
+    float inset;       // body offset in the push area
+    float shadowInset; // inset x 1.2
+};
+
+juce::Image renderButtonBody (const ButtonGeometry&);
+juce::Image renderButtonShadow (const ButtonGeometry&);
+juce::Image renderButtonPressed (const ButtonGeometry&);
+juce::Image renderButtonGlow (const ButtonGeometry&);
 }

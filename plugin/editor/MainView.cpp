@@ -14,73 +14,73 @@ using namespace juce;
 
 namespace
 {
-    const Colour logoColour { 0xfff5f6f7u };
+const Colour logoColour { 0xfff5f6f7u };
 
-    String oneDecimal (double v)   { return String ((float) v, 1); }
+String oneDecimal (double v) { return String ((float) v, 1); }
 
-    struct SwitchTexts
+struct SwitchTexts
+{
+    const char* title;
+    const char* caption;
+    StringArray values;
+    const char* unit;
+    int parameter;
+};
+
+struct EncoderSetup
+{
+    KVQq_Encoder MainView::*knob;
+    const char* title;
+    int parameter;
+    const char* name;
+};
+
+const EncoderSetup encoderSetups[] {
+    { &MainView::loBoostKnob, "LO BOOST", LO_BOOST, "Lo Boost" },
+    { &MainView::loCutKnob, "LO CUT", LO_CUT, "Lo Cut" },
+    { &MainView::hiBoostCurveKnob, "HI BOOST CURVE", HI_BOOST_CURVE, "Hi Boost Curve" },
+    { &MainView::hiBoostKnob, "HI BOOST", HI_BOOST, "Hi Boost" },
+    { &MainView::hiCutKnob, "HI CUT", HI_CUT, "Hi Cut" },
+    { &MainView::gainKnob, "GAIN SLIDER", GAIN, "Gain" },
+};
+
+struct Place
+{
+    Component* child;
+    float x, y, w, h;
+};
+
+constexpr int backgroundWidth = 2 * 2664, backgroundHeight = 2 * 394;
+
+/** What the sheen makes of each grey level (0..255) in each row of the
+    background. The sheen is a vertical gradient and JUCE blends each colour
+    channel on its own, so a pixel's result depends only on its row and its
+    level: JUCE blends the sheen once over a strip of every level, and the
+    noise picks from it, the same bytes as blending over the whole image. */
+std::vector<uint8> sheenOverLevels()
+{
+    Image strip (Image::ARGB, 256, backgroundHeight, false);
     {
-        const char* title;
-        const char* caption;
-        StringArray values;
-        const char* unit;
-        int parameter;
-    };
-
-    struct EncoderSetup
-    {
-        KVQq_Encoder MainView::* knob;
-        const char* title;
-        int parameter;
-        const char* name;
-    };
-
-    const EncoderSetup encoderSetups[] {
-        { &MainView::loBoostKnob, "LO BOOST", LO_BOOST, "Lo Boost" },
-        { &MainView::loCutKnob, "LO CUT", LO_CUT, "Lo Cut" },
-        { &MainView::hiBoostCurveKnob, "HI BOOST CURVE", HI_BOOST_CURVE, "Hi Boost Curve" },
-        { &MainView::hiBoostKnob, "HI BOOST", HI_BOOST, "Hi Boost" },
-        { &MainView::hiCutKnob, "HI CUT", HI_CUT, "Hi Cut" },
-        { &MainView::gainKnob, "GAIN SLIDER", GAIN, "Gain" },
-    };
-
-    struct Place
-    {
-        Component* child;
-        float x, y, w, h;
-    };
-
-    constexpr int backgroundWidth = 2 * 2664, backgroundHeight = 2 * 394;
-
-    /** What the sheen makes of each grey level (0..255) in each row of the
-        background. The sheen is a vertical gradient and JUCE blends each colour
-        channel on its own, so a pixel's result depends only on its row and its
-        level: JUCE blends the sheen once over a strip of every level, and the
-        noise picks from it, the same bytes as blending over the whole image. */
-    std::vector<uint8> sheenOverLevels()
-    {
-        Image strip (Image::ARGB, 256, backgroundHeight, false);
-        {
-            const Image::BitmapData pixels (strip, Image::BitmapData::writeOnly);
-            for (int y = 0; y < backgroundHeight; ++y)
-                for (int v = 0; v < 256; ++v)
-                    reinterpret_cast<PixelARGB*> (pixels.getPixelPointer (v, y))->setARGB (255, (uint8) v, (uint8) v, (uint8) v);
-        }
-        {
-            Graphics g (strip);
-            ColourGradient sheen (Colour (0x06ffffffu), 0.0f, 0.0f, Colour (0x06ffffffu), 0.0f, (float) backgroundHeight, false);
-            sheen.addColour (0.5, Colour (0x00ffffffu));
-            g.setGradientFill (sheen);
-            g.fillAll();
-        }
-
-        std::vector<uint8> levels ((size_t) backgroundHeight * 256);
-        const Image::BitmapData pixels (strip, Image::BitmapData::readOnly);
+        const Image::BitmapData pixels (strip, Image::BitmapData::writeOnly);
         for (int y = 0; y < backgroundHeight; ++y)
             for (int v = 0; v < 256; ++v)
-                levels[(size_t) y * 256 + (size_t) v] = reinterpret_cast<const PixelARGB*> (pixels.getPixelPointer (v, y))->getRed();
-        return levels;
+                reinterpret_cast<PixelARGB*> (pixels.getPixelPointer (v, y))->setARGB (255, (uint8) v, (uint8) v, (uint8) v);
     }
+    {
+        Graphics g (strip);
+        ColourGradient sheen (Colour (0x06ffffffu), 0.0f, 0.0f, Colour (0x06ffffffu), 0.0f, (float) backgroundHeight, false);
+        sheen.addColour (0.5, Colour (0x00ffffffu));
+        g.setGradientFill (sheen);
+        g.fillAll();
+    }
+
+    std::vector<uint8> levels ((size_t) backgroundHeight * 256);
+    const Image::BitmapData pixels (strip, Image::BitmapData::readOnly);
+    for (int y = 0; y < backgroundHeight; ++y)
+        for (int v = 0; v < 256; ++v)
+            levels[(size_t) y * 256 + (size_t) v] = reinterpret_cast<const PixelARGB*> (pixels.getPixelPointer (v, y))->getRed();
+    return levels;
+}
 }
 
 MainView::MainView (KVQqParamsManager* m, KVQq_LAF* laf)
@@ -189,8 +189,7 @@ void MainView::installTextConversions()
 
     // HI CUT follows uneven detents: its box shows the knob's position, 0 to 10.
     hiCutKnob.textFromValueFunction = [this] (double v) { return oneDecimal (hiCutKnob.valueToProportionOfLength (v) * 10.0); };
-    hiCutKnob.valueFromTextFunction = [this] (const String& text)
-    {
+    hiCutKnob.valueFromTextFunction = [this] (const String& text) {
         const auto position = typedValueOrNothing (text, {});
         if (! std::isfinite (position))
             return position;
@@ -355,15 +354,24 @@ int MainView::getControlParameterIndex (const Component* c) const
 
     // A switch's caption and position labels are its siblings, yet part of it.
     const std::pair<const KVQq_Button*, int> buttons[] {
-        { &engageButton, ENGAGE }, { &loFrequencySwitch, LO_HZ }, { &hiBoostFrequencySwitch, HI_BOOST_KHZ }, { &hiCutFrequencySwitch, HI_CUT_KHZ },
+        { &engageButton, ENGAGE },
+        { &loFrequencySwitch, LO_HZ },
+        { &hiBoostFrequencySwitch, HI_BOOST_KHZ },
+        { &hiCutFrequencySwitch, HI_CUT_KHZ },
     };
     for (auto& [button, index] : buttons)
         if (c == button || button->isParentOf (c) || button->ownsSibling (c))
             return index;
 
     const std::pair<const Component*, int> knobs[] {
-        { &loBoostKnob, LO_BOOST }, { &loCutKnob, LO_CUT }, { &hiBoostCurveKnob, HI_BOOST_CURVE }, { &hiBoostKnob, HI_BOOST },
-        { &hiCutKnob, HI_CUT }, { &gainKnob, GAIN }, { &thdKnob, THD }, { &makeupKnob, MAKEUP },
+        { &loBoostKnob, LO_BOOST },
+        { &loCutKnob, LO_CUT },
+        { &hiBoostCurveKnob, HI_BOOST_CURVE },
+        { &hiBoostKnob, HI_BOOST },
+        { &hiCutKnob, HI_CUT },
+        { &gainKnob, GAIN },
+        { &thdKnob, THD },
+        { &makeupKnob, MAKEUP },
     };
     for (auto& [knob, index] : knobs)
         if (c == knob)

@@ -28,7 +28,11 @@ class MainView : public juce::Component,
                  public juce::VtParamsManager::NonAutomatableParamListener
 {
 public:
-    enum CacheId : juce::int64 { normalBackgroundId = 256, limitedBackgroundId = 257 };
+    enum CacheId : juce::int64
+    {
+        normalBackgroundId = 256,
+        limitedBackgroundId = 257
+    };
     static constexpr int designWidth = 1332;
 
     MainView (KVQqParamsManager* manager, KVQq_LAF* lookAndFeel);
@@ -56,10 +60,10 @@ public:
     KVQ_ThdSlider thdKnob, makeupKnob;
     KVQq_DigitalHpfPanel filterPanel;
 
-    bool isLimitedEdition() const noexcept               { return limitedEditionBadge.isLimited; }
-    const juce::Image& getBackground() const noexcept    { return background; }
-    KVQ_LimitedEdition& getBadge() noexcept              { return limitedEditionBadge; }
-    VtLogoComponent& getMakerLogo() noexcept             { return makerLogo; }
+    bool isLimitedEdition() const noexcept { return limitedEditionBadge.isLimited; }
+    const juce::Image& getBackground() const noexcept { return background; }
+    KVQ_LimitedEdition& getBadge() noexcept { return limitedEditionBadge; }
+    VtLogoComponent& getMakerLogo() noexcept { return makerLogo; }
 
 private:
     void installTextConversions();

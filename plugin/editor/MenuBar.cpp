@@ -7,27 +7,23 @@
 
 namespace
 {
-    // The values the bar mirrors; ANALYSER SETTINGS WINDOW OPEN opens a window, so it is heard silently.
-    constexpr int mirroredValues[] = { IS_CONNECTED, CAN_UNDO, CAN_REDO, CAN_PASTE, AUDITING_OPTION, ANALYSER_ON_OFF };
+// The values the bar mirrors; ANALYSER SETTINGS WINDOW OPEN opens a window, so it is heard silently.
+constexpr int mirroredValues[] = { IS_CONNECTED, CAN_UNDO, CAN_REDO, CAN_PASTE, AUDITING_OPTION, ANALYSER_ON_OFF };
 
-    // The bar's own toggles light yellow; the base's buttons keep the base scheme.
-    juce::MenuColourScheme barScheme()
-    {
-        auto scheme = juce::MenuColourScheme::defaults();
-        scheme.colours[juce::MenuColourScheme::toggledContent] = juce::Colour (0xfffee205u);
-        return scheme;
-    }
+// The bar's own toggles light yellow; the base's buttons keep the base scheme.
+juce::MenuColourScheme barScheme()
+{
+    auto scheme = juce::MenuColourScheme::defaults();
+    scheme.colours[juce::MenuColourScheme::toggledContent] = juce::Colour (0xfffee205u);
+    return scheme;
+}
 }
 
 //==============================================================================
 MenuBar::MenuBar (juce::Component* editorToUse, MenuBarProcessor& processorToUse,
                   KVQqParamsManager* managerToUse, KVQq_LAF* lookAndFeelToUse,
                   std::unique_ptr<SettingsWindowOwner> windowsToUse)
-    : editor (editorToUse), processor (processorToUse), manager (managerToUse), lookAndFeel (lookAndFeelToUse),
-      windows (windowsToUse != nullptr ? std::move (windowsToUse) : std::make_unique<SettingsWindowOwner> (*manager, editor)),
-      presets (*manager, processor, this, [this] (const juce::String& name) { presetNameButton.setText (name); }),
-      settings (*manager, processor, *windows, this),
-      unitSelector (*manager, processor, getUsbButton())
+    : editor (editorToUse), processor (processorToUse), manager (managerToUse), lookAndFeel (lookAndFeelToUse), windows (windowsToUse != nullptr ? std::move (windowsToUse) : std::make_unique<SettingsWindowOwner> (*manager, editor)), presets (*manager, processor, this, [this] (const juce::String& name) { presetNameButton.setText (name); }), settings (*manager, processor, *windows, this), unitSelector (*manager, processor, getUsbButton())
 {
     presetNameButton.setText ("Default");
     setToggleIcon (previousArrowIcon, previousPresetButton);
@@ -47,7 +43,12 @@ MenuBar::MenuBar (juce::Component* editorToUse, MenuBarProcessor& processorToUse
     getButton (pasteButton)->onClick = [this] { onPasteClicked(); };
     getButton (resetButton)->onClick = [this] { processor.post (CommandIds::resetPreset); };
 
-    struct Toggle { juce::Vt_ComponentWithHint<juce::MenuBarShapeButton>& button; int icon; int index; };
+    struct Toggle
+    {
+        juce::Vt_ComponentWithHint<juce::MenuBarShapeButton>& button;
+        int icon;
+        int index;
+    };
     for (auto t : { Toggle { analyserButton, barsIcon, ANALYSER_ON_OFF },
                     Toggle { analyserSettingsButton, gearIcon, ANALYSER_SETTINGS_WINDOW_OPEN },
                     Toggle { auditionButton, auditionIcon, AUDITING_OPTION } })
@@ -59,26 +60,22 @@ MenuBar::MenuBar (juce::Component* editorToUse, MenuBarProcessor& processorToUse
         addAndMakeVisible (t.button);
     }
 
-    analyserButton.onClick = [this]
-    {
+    analyserButton.onClick = [this] {
         manager->setNonAutomatableValue (this, ANALYSER_ON_OFF, analyserButton.getToggleState());
     };
-    analyserSettingsButton.onClick = [this]
-    {
+    analyserSettingsButton.onClick = [this] {
         const bool open = analyserSettingsButton.getToggleState();
         manager->setNonAutomatableValue (this, ANALYSER_SETTINGS_WINDOW_OPEN, open);
         openAnalyserSettingsWindow (open);
     };
-    auditionButton.onClick = [this]
-    {
+    auditionButton.onClick = [this] {
         manager->setNonAutomatableValue (this, AUDITING_OPTION, auditionButton.getToggleState());
     };
 
     settings.showAuditionOn = [this] (bool on) { auditionButton.setToggleState (on, juce::dontSendNotification); };
     settings.showAnalyserSettingsOpen = [this] (bool on) { analyserSettingsButton.setToggleState (on, juce::dontSendNotification); };
 
-    windows->onAnalyserClosed = [this]
-    {
+    windows->onAnalyserClosed = [this] {
         manager->setNonAutomatableValue (this, ANALYSER_SETTINGS_WINDOW_OPEN, false);
         analyserSettingsButton.setToggleState (false, juce::dontSendNotification);
     };
@@ -87,8 +84,7 @@ MenuBar::MenuBar (juce::Component* editorToUse, MenuBarProcessor& processorToUse
     // "Snapshot:" stands for the panel it shows and hides.
     snapshotLabel.setNonAutomatableHint (manager, SNAPSHOT_VISIBLE);
 
-    onSnapshotChanged = [this] (int index)
-    {
+    onSnapshotChanged = [this] (int index) {
         manager->beginGesture (this, SNAPSHOT);
         manager->setAutomatableValue (this, SNAPSHOT, (float) index);
         manager->endGesture (this, SNAPSHOT);
@@ -152,9 +148,9 @@ bool MenuBar::handleCommand (juce::VtCommand* command)
     return true;
 }
 
-void MenuBar::showSettingsMenu()                { settings.show (*getButton (settingsButton), lookAndFeel); }
-void MenuBar::settingsMenuResult (int itemId)   { settings.choose (itemId); }
-void MenuBar::openDeviceSelector()              { unitSelector.open(); }
+void MenuBar::showSettingsMenu() { settings.show (*getButton (settingsButton), lookAndFeel); }
+void MenuBar::settingsMenuResult (int itemId) { settings.choose (itemId); }
+void MenuBar::openDeviceSelector() { unitSelector.open(); }
 
 void MenuBar::openAnalyserSettingsWindow (bool shouldBeOpen)
 {
@@ -171,8 +167,7 @@ void MenuBar::onPasteClicked()
     }
 
     juce::PopupMenu menu;
-    menu.addItem ("Paste to all snapshots", [safe = SafePointer<MenuBar> (this)]
-    {
+    menu.addItem ("Paste to all snapshots", [safe = SafePointer<MenuBar> (this)] {
         if (safe != nullptr)
             safe->processor.post (CommandIds::pasteToAll);
     });
@@ -225,10 +220,10 @@ void MenuBar::applyNonAutomatable (int index)
 
     switch (index)
     {
-        case IS_CONNECTED:    getUsbButton().setConnected (on); break;
-        case CAN_UNDO:        getButton (undoButton)->setEnabled (on); break;
-        case CAN_REDO:        getButton (redoButton)->setEnabled (on); break;
-        case CAN_PASTE:       getButton (pasteButton)->setEnabled (on); break;
+        case IS_CONNECTED: getUsbButton().setConnected (on); break;
+        case CAN_UNDO: getButton (undoButton)->setEnabled (on); break;
+        case CAN_REDO: getButton (redoButton)->setEnabled (on); break;
+        case CAN_PASTE: getButton (pasteButton)->setEnabled (on); break;
         case ANALYSER_ON_OFF: analyserButton.setToggleState (on, juce::dontSendNotification); break;
         case AUDITING_OPTION: auditionButton.setToggleState (on, juce::dontSendNotification); break;
         case SELECTED_PRESET: presets.followSelectedPreset(); break;
@@ -242,7 +237,6 @@ void MenuBar::applyNonAutomatable (int index)
 
 //==============================================================================
 // Look and layout
-
 
 void MenuBar::lookAndFeelChanged()
 {

@@ -35,7 +35,14 @@ class MenuBar : public juce::VtMainMenu,
 {
 public:
     /** Icon kinds of setToggleIcon. */
-    enum IconKind { gearIcon, barsIcon, auditionIcon, previousArrowIcon, nextArrowIcon };
+    enum IconKind
+    {
+        gearIcon,
+        barsIcon,
+        auditionIcon,
+        previousArrowIcon,
+        nextArrowIcon
+    };
 
     /** windows: the settings windows' owner (null: the product's windows, centred on editor). */
     MenuBar (juce::Component* editor, MenuBarProcessor& processor, KVQqParamsManager* manager, KVQq_LAF* lookAndFeel,
@@ -52,11 +59,11 @@ public:
 
     void setToggleIcon (int kind, juce::MenuBarShapeButton&);
 
-    PresetMenu& getPresetMenu() noexcept                     { return presets; }
-    SettingsMenu& getSettingsMenu() noexcept                 { return settings; }
-    UnitSelector& getUnitSelector() noexcept                 { return unitSelector; }
-    SettingsWindowOwner& getSettingsWindows() noexcept       { return *windows; }
-    juce::PopupMenu* getOpenPasteMenu() const noexcept       { return pasteMenu.getMenu(); }
+    PresetMenu& getPresetMenu() noexcept { return presets; }
+    SettingsMenu& getSettingsMenu() noexcept { return settings; }
+    UnitSelector& getUnitSelector() noexcept { return unitSelector; }
+    SettingsWindowOwner& getSettingsWindows() noexcept { return *windows; }
+    juce::PopupMenu* getOpenPasteMenu() const noexcept { return pasteMenu.getMenu(); }
 
     //==============================================================================
     bool handleCommand (juce::VtCommand*) override;
@@ -87,7 +94,7 @@ private:
     PresetMenu presets;
     SettingsMenu settings;
     UnitSelector unitSelector;
-    juce::VtOwnedPopupMenu pasteMenu;   // closes only the popup it opened, never another instance's
+    juce::VtOwnedPopupMenu pasteMenu; // closes only the popup it opened, never another instance's
 
     // Changes heard off the message thread, applied on it: bit n for NA n.
     std::atomic<juce::uint64> pendingNonAutomatable { 0 };

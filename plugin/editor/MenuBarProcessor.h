@@ -17,7 +17,7 @@ public:
     /** The queue the bar's buttons and menus post their commands to. */
     virtual juce::CommandManager& getCommands() = 0;
     /** Posts a command with that identifier, to run later on the message thread. */
-    void post (const juce::Identifier& command)     { getCommands().postCommand (std::make_unique<juce::VtCommand> (command)); }
+    void post (const juce::Identifier& command) { getCommands().postCommand (std::make_unique<juce::VtCommand> (command)); }
     /** The unit link this instance holds now (nullptr for none): its unit is
         the one the unit selector offers to disconnect. */
     virtual const juce::HidDevice::Listener* getUnitLink() const = 0;

@@ -9,8 +9,8 @@
 class OnOffAccessibleValue : public juce::AccessibilityValueInterface
 {
 public:
-    bool isReadOnly() const override                      { return false; }
-    double getCurrentValue() const override               { return isOn() ? 1.0 : 0.0; }
+    bool isReadOnly() const override { return false; }
+    double getCurrentValue() const override { return isOn() ? 1.0 : 0.0; }
     juce::String getCurrentValueAsString() const override { return isOn() ? "On" : "Off"; }
 
     void setValue (double v) override
@@ -28,7 +28,7 @@ public:
             request (false);
     }
 
-    AccessibleValueRange getRange() const override        { return { { 0.0, 1.0 }, 1.0 }; }
+    AccessibleValueRange getRange() const override { return { { 0.0, 1.0 }, 1.0 }; }
 
     /** A handler's state, checkable and checked while on. */
     static juce::AccessibleState withChecked (juce::AccessibleState state, bool checked)

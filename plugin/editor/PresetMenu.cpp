@@ -8,25 +8,25 @@ const juce::Identifier PresetMenu::savePresetCommand ("Save preset"), PresetMenu
 
 namespace
 {
-    // The preset folder as a tree, built from the one flat listing so that the
-    // menu and the arrows show the same files in the same order.
-    struct PresetFolderNode
+// The preset folder as a tree, built from the one flat listing so that the
+// menu and the arrows show the same files in the same order.
+struct PresetFolderNode
+{
+    juce::String name;
+    std::vector<std::unique_ptr<PresetFolderNode>> folders;
+    juce::Array<juce::File> files;
+
+    PresetFolderNode& folder (const juce::String& folderName)
     {
-        juce::String name;
-        std::vector<std::unique_ptr<PresetFolderNode>> folders;
-        juce::Array<juce::File> files;
+        for (auto& f : folders)
+            if (f->name == folderName)
+                return *f;
 
-        PresetFolderNode& folder (const juce::String& folderName)
-        {
-            for (auto& f : folders)
-                if (f->name == folderName)
-                    return *f;
-
-            folders.push_back (std::make_unique<PresetFolderNode>());
-            folders.back()->name = folderName;
-            return *folders.back();
-        }
-    };
+        folders.push_back (std::make_unique<PresetFolderNode>());
+        folders.back()->name = folderName;
+        return *folders.back();
+    }
+};
 }
 
 PresetMenu::PresetMenu (KVQqParamsManager& storeToUse, MenuBarProcessor& processorToUse, Source* sourceToUse,
@@ -37,8 +37,7 @@ PresetMenu::PresetMenu (KVQqParamsManager& storeToUse, MenuBarProcessor& process
 
 std::function<void()> PresetMenu::whileAlive (std::function<void (PresetMenu&)> f)
 {
-    return [safe = juce::WeakReference<PresetMenu> (this), f = std::move (f)]
-    {
+    return [safe = juce::WeakReference<PresetMenu> (this), f = std::move (f)] {
         if (auto* self = safe.get())
             f (*self);
     };
@@ -114,8 +113,7 @@ juce::PopupMenu PresetMenu::build()
         node->files.add (file);
     }
 
-    std::function<juce::PopupMenu (const PresetFolderNode&)> toMenu = [&] (const PresetFolderNode& node)
-    {
+    std::function<juce::PopupMenu (const PresetFolderNode&)> toMenu = [&] (const PresetFolderNode& node) {
         juce::PopupMenu m;
 
         for (auto& sub : node.folders)
@@ -131,11 +129,10 @@ juce::PopupMenu PresetMenu::build()
     m.addSeparator();
     m.addItem ("Save as...", whileAlive ([] (PresetMenu& p) { p.processor.post (savePresetCommand); }));
     m.addItem ("Open preset from file...", whileAlive ([] (PresetMenu& p) { p.processor.post (loadPresetCommand); }));
-    m.addItem ("Show preset folder...", whileAlive ([root] (PresetMenu& p)
-    {
-        root.createDirectory();
-        p.revealFolder (root);
-    }));
+    m.addItem ("Show preset folder...", whileAlive ([root] (PresetMenu& p) {
+                   root.createDirectory();
+                   p.revealFolder (root);
+               }));
     return m;
 }
 

@@ -42,8 +42,8 @@ public:
     void show (juce::Component& target, juce::LookAndFeel* lookAndFeel);
     void close();
 
-    const juce::Array<juce::File>& getFiles() const noexcept      { return files; }
-    int getCurrentIndex() const noexcept                            { return currentIndex; }
+    const juce::Array<juce::File>& getFiles() const noexcept { return files; }
+    int getCurrentIndex() const noexcept { return currentIndex; }
 
     /** How "Show preset folder..." shows the folder (tests replace it). */
     std::function<void (const juce::File&)> revealFolder = [] (const juce::File& f) { f.revealToUser(); };

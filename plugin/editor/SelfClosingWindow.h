@@ -25,7 +25,7 @@ public:
 
     /** Runs onClose once and hides the window. */
     void close();
-    bool isClosing() const noexcept    { return closing; }
+    bool isClosing() const noexcept { return closing; }
 
     /** Closes the window holding component, if it is one of these. */
     static void closeWindowOf (juce::Component& component);
@@ -53,9 +53,9 @@ public:
         setContentNonOwned (&content, true);
     }
 
-    ~SelfClosingWindowWith() override   { clearContentComponent(); }
+    ~SelfClosingWindowWith() override { clearContentComponent(); }
 
-    Content& getSettings() noexcept     { return content; }
+    Content& getSettings() noexcept { return content; }
 
 private:
     Content content;

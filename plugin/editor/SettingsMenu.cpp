@@ -10,12 +10,16 @@
 
 namespace
 {
-    // The GUI sizes, with their item ids.
-    struct GuiSize { int id; double scale; const char* text; };
-    constexpr GuiSize guiSizes[] = { { SettingsMenu::guiSize75, 0.75, "75%" }, { SettingsMenu::guiSize100, 1.0, "100%" },
-                                     { SettingsMenu::guiSize125, 1.25, "125%" }, { SettingsMenu::guiSize150, 1.5, "150%" } };
+// The GUI sizes, with their item ids.
+struct GuiSize
+{
+    int id;
+    double scale;
+    const char* text;
+};
+constexpr GuiSize guiSizes[] = { { SettingsMenu::guiSize75, 0.75, "75%" }, { SettingsMenu::guiSize100, 1.0, "100%" }, { SettingsMenu::guiSize125, 1.25, "125%" }, { SettingsMenu::guiSize150, 1.5, "150%" } };
 
-    bool readsTrue (const juce::var& v)    { return (bool) v; }
+bool readsTrue (const juce::var& v) { return (bool) v; }
 }
 
 SettingsMenu::SettingsMenu (KVQqParamsManager& storeToUse, MenuBarProcessor& processorToUse,
@@ -65,8 +69,7 @@ void SettingsMenu::show (juce::Component& target, juce::LookAndFeel* lookAndFeel
     auto menu = build (juce::ModifierKeys::currentModifiers.isShiftDown());
     menu.setLookAndFeel (lookAndFeel);
     popup.show (std::move (menu), juce::PopupMenu::Options().withTargetComponent (&target),
-                [safe = juce::WeakReference<SettingsMenu> (this)] (int result)
-                {
+                [safe = juce::WeakReference<SettingsMenu> (this)] (int result) {
                     if (auto* self = safe.get())
                         self->choose (result);
                 });
@@ -74,8 +77,7 @@ void SettingsMenu::show (juce::Component& target, juce::LookAndFeel* lookAndFeel
 
 void SettingsMenu::choose (int itemId)
 {
-    auto flip = [this] (int index, Source* writer)
-    {
+    auto flip = [this] (int index, Source* writer) {
         const bool b = ! readsTrue (store.getNonAutomatableValue (index));
         store.setNonAutomatableValue (writer, index, b);
         return b;
@@ -94,13 +96,13 @@ void SettingsMenu::choose (int itemId)
 
     switch (itemId)
     {
-        case recallHardware:  processor.post (CommandIds::revertHardwareSettings); break;
-        case quantizeKnobs:   flip (QUANTIZE_KNOBS, source); break;
-        case autoAudition:    showAuditionOn (flip (AUDITING_OPTION, source)); break;
-        case analyserOnOff:   flip (ANALYSER_ON_OFF, nullptr); break;
-        case hints:           flip (HINTS_VISIBLE, nullptr); break;
-        case savePresetFile:  processor.post (PresetMenu::savePresetCommand); break;
-        case loadPresetFile:  processor.post (PresetMenu::loadPresetCommand); break;
+        case recallHardware: processor.post (CommandIds::revertHardwareSettings); break;
+        case quantizeKnobs: flip (QUANTIZE_KNOBS, source); break;
+        case autoAudition: showAuditionOn (flip (AUDITING_OPTION, source)); break;
+        case analyserOnOff: flip (ANALYSER_ON_OFF, nullptr); break;
+        case hints: flip (HINTS_VISIBLE, nullptr); break;
+        case savePresetFile: processor.post (PresetMenu::savePresetCommand); break;
+        case loadPresetFile: processor.post (PresetMenu::loadPresetCommand); break;
 
         // The windows count as open while they exist: the stored flags can be
         // true with no window (a fresh instance, a state saved while open).

@@ -21,10 +21,20 @@ public:
     /** The item ids of the menu (the popup's result ids). */
     enum Item
     {
-        guiSize75 = 9, guiSize100 = 10, guiSize125 = 11, guiSize150 = 12,
-        recallHardware = 15, quantizeKnobs = 16, autoAudition = 17,
-        versionLine = 100, snapshotSettings = 101, analyserSettings = 102, analyserOnOff = 103, hints = 105,
-        savePresetFile = 300, loadPresetFile = 301
+        guiSize75 = 9,
+        guiSize100 = 10,
+        guiSize125 = 11,
+        guiSize150 = 12,
+        recallHardware = 15,
+        quantizeKnobs = 16,
+        autoAudition = 17,
+        versionLine = 100,
+        snapshotSettings = 101,
+        analyserSettings = 102,
+        analyserOnOff = 103,
+        hints = 105,
+        savePresetFile = 300,
+        loadPresetFile = 301
     };
 
     using Source = juce::VtParamsManager::NonAutomatableParamListener;
@@ -41,7 +51,7 @@ public:
     void show (juce::Component& target, juce::LookAndFeel* lookAndFeel);
     /** Acts on a chosen item id; 0 (dismissed) and unknown ids do nothing. */
     void choose (int itemId);
-    void close()                                        { popup.close(); }
+    void close() { popup.close(); }
 
 private:
     KVQqParamsManager& store;

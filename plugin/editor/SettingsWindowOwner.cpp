@@ -16,11 +16,10 @@ SettingsWindowOwner::~SettingsWindowOwner()
     snapshotWindow.reset();
 }
 
-std::function<void()> SettingsWindowOwner::closer (Window SettingsWindowOwner::* window,
-                                                   std::function<void()> SettingsWindowOwner::* report)
+std::function<void()> SettingsWindowOwner::closer (Window SettingsWindowOwner::*window,
+                                                   std::function<void()> SettingsWindowOwner::*report)
 {
-    return [safe = juce::WeakReference<SettingsWindowOwner> (this), window, report]
-    {
+    return [safe = juce::WeakReference<SettingsWindowOwner> (this), window, report] {
         if (auto* owner = safe.get())
         {
             // Handed away before the report: what the report sets off may open a new window.

@@ -26,9 +26,13 @@ public:
     std::function<void()> onSnapshotClosed, onAnalyserClosed;
 
     /** Gesture modifier masks handed on to the analyser settings window. */
-    void setGestureModifiers (int reset, int fine) noexcept     { resetModifiers = reset; fineModifiers = fine; }
-    int getResetModifiers() const noexcept                      { return resetModifiers; }
-    int getFineModifiers() const noexcept                       { return fineModifiers; }
+    void setGestureModifiers (int reset, int fine) noexcept
+    {
+        resetModifiers = reset;
+        fineModifiers = fine;
+    }
+    int getResetModifiers() const noexcept { return resetModifiers; }
+    int getFineModifiers() const noexcept { return fineModifiers; }
 
     /** Opens the snapshot settings window unless it exists. */
     void openSnapshot();
@@ -40,8 +44,8 @@ public:
     /** Deletes both windows, if open, and reports their closes. */
     void closeAll();
 
-    juce::Component* getSnapshotWindow() const noexcept         { return snapshotWindow.get(); }
-    juce::Component* getAnalyserWindow() const noexcept         { return analyserWindow.get(); }
+    juce::Component* getSnapshotWindow() const noexcept { return snapshotWindow.get(); }
+    juce::Component* getAnalyserWindow() const noexcept { return analyserWindow.get(); }
 
 protected:
     /** Make the windows: a desktop window that runs onClose, inside its own
@@ -54,7 +58,7 @@ protected:
 private:
     using Window = std::unique_ptr<juce::Component>;
 
-    std::function<void()> closer (Window SettingsWindowOwner::* window, std::function<void()> SettingsWindowOwner::* report);
+    std::function<void()> closer (Window SettingsWindowOwner::*window, std::function<void()> SettingsWindowOwner::*report);
     static void deleteLater (Window);
 
     juce::Component* editor;

@@ -13,7 +13,7 @@ bool hasDigit (const juce::String& s)
     return s.containsAnyOf ("0123456789");
 }
 
-bool isDigit (juce::juce_wchar c)   { return c >= '0' && c <= '9'; }
+bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
 
 // Two of one operator, two signs in a row, a second point in one operand or any
 // character outside digits, points and the five operators fail.
@@ -48,7 +48,10 @@ bool charactersAllowed (const juce::String& text)
         }
         else
         {
-            int* counter = c == '*' ? &times : c == '+' ? &plus : c == '/' ? &divide : c == ':' ? &ratio : nullptr;
+            int* counter = c == '*' ? &times : c == '+' ? &plus
+                                           : c == '/'   ? &divide
+                                           : c == ':'   ? &ratio
+                                                        : nullptr;
             if (counter == nullptr || ++*counter > 1)
                 return false;
             pointInOperand = false;
@@ -145,7 +148,11 @@ bool parseTypedValue (juce::String& text, const juce::String& unitGiven)
     if (text.isEmpty() || ! charactersAllowed (text) || ! hasDigit (text))
         return false;
 
-    struct Operator { const char* symbol; int from; };
+    struct Operator
+    {
+        const char* symbol;
+        int from;
+    };
     static constexpr Operator operators[] { { "/", 0 }, { ":", 0 }, { "*", 0 }, { "+", 0 }, { "-", 1 } };
 
     float result = 0.0f;
@@ -179,9 +186,9 @@ bool parseTypedValue (juce::String& text, const juce::String& unitGiven)
             }
             result = left * multiplier / right;
         }
-        else if (op.symbol[0] == '*')  result = left * multiplier * right;
-        else if (op.symbol[0] == '+')  result = (right + left) * multiplier;
-        else                           result = (left - right) * multiplier;
+        else if (op.symbol[0] == '*') result = left * multiplier * right;
+        else if (op.symbol[0] == '+') result = (right + left) * multiplier;
+        else result = (left - right) * multiplier;
         break;
     }
 

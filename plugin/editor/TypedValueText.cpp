@@ -3,7 +3,6 @@
 #include "library/widgets/VtTypedNumber.h"
 #include "plugin/editor/TypedValueParser.h"
 
-
 double typedValueOrNothing (const juce::String& text, const juce::String& unit)
 {
     auto rewritten = text;

@@ -47,8 +47,7 @@ juce::PopupMenu UnitSelector::build()
     {
         const auto kind = UnitSelectorRow::Kind::of (info, ownLink);
         const auto serial = info.serialNumber;
-        auto action = [safe = juce::WeakReference<UnitSelector> (this), serial, disconnect = kind.disconnect]
-        {
+        auto action = [safe = juce::WeakReference<UnitSelector> (this), serial, disconnect = kind.disconnect] {
             if (auto* self = safe.get())
             {
                 if (disconnect)

@@ -25,9 +25,9 @@ public:
     void open();
     void connect (juce::int64 serial);
     void disconnect();
-    void close()                                        { popup.close(); }
+    void close() { popup.close(); }
 
-    juce::PopupMenu* getOpenMenu() const noexcept       { return popup.getMenu(); }
+    juce::PopupMenu* getOpenMenu() const noexcept { return popup.getMenu(); }
 
     void connectionListChanged() override;
 
@@ -35,7 +35,7 @@ private:
     KVQqParamsManager& store;
     MenuBarProcessor& processor;
     juce::MenuBarUsbButton& usbButton;
-    KVQqHidManager* unitManager = nullptr;   // counted reference
+    KVQqHidManager* unitManager = nullptr; // counted reference
     juce::LookAndFeel_V4 lookAndFeel;
     juce::VtOwnedPopupMenu popup;
 

@@ -16,8 +16,8 @@ UnitSelectorRow::Kind UnitSelectorRow::Kind::of (const Info& info, const juce::H
             const bool ours = ownBridge != nullptr && info.owner == ownBridge;
             return { true, ours, ours };
         }
-        case Info::idle:   return { false, known, false };
-        default:           return { false, false, false };
+        case Info::idle: return { false, known, false };
+        default: return { false, false, false };
     }
 }
 

@@ -13,9 +13,9 @@ public:
     /** What a row offers for a unit, by its status and owner. */
     struct Kind
     {
-        bool disconnect;   // button reads DISCONNECT, else CONNECT
-        bool enabled;      // button shown and clickable
-        bool accentText;   // this instance's own unit
+        bool disconnect; // button reads DISCONNECT, else CONNECT
+        bool enabled;    // button shown and clickable
+        bool accentText; // this instance's own unit
 
         /** ownBridge is the unit listener this processor holds now (nullptr for none). */
         static Kind of (const KVQqHidManager::ConnectionInfo&, const juce::HidDevice::Listener* ownBridge);
@@ -25,9 +25,9 @@ public:
 
     UnitSelectorRow (juce::int64 serial, Kind kind, std::function<void()> onButtonClicked);
 
-    juce::int64 getSerial() const noexcept          { return serial; }
-    bool hasAccentText() const noexcept             { return accentText; }
-    juce::TextButton& getButton() noexcept          { return button; }
+    juce::int64 getSerial() const noexcept { return serial; }
+    bool hasAccentText() const noexcept { return accentText; }
+    juce::TextButton& getButton() noexcept { return button; }
     juce::String getText() const;
 
     void getIdealSize (int& width, int& height) override;

@@ -11,8 +11,8 @@ public:
     explicit ValueInterface (KVQq_Button& b) : button (b) {}
 
 private:
-    bool isOn() const override            { return button.getValue(); }
-    void request (bool on) override       { button.setButtonState (on); }
+    bool isOn() const override { return button.getValue(); }
+    void request (bool on) override { button.setButtonState (on); }
 
     KVQq_Button& button;
 };

@@ -11,7 +11,7 @@ public:
     explicit ValueInterface (ButtonDarkDiode& d) : diode (d) {}
 
 private:
-    bool isOn() const override            { return diode.isOn; }
+    bool isOn() const override { return diode.isOn; }
 
     void request (bool on) override
     {
@@ -29,11 +29,10 @@ VKVQ_DiodeAccessibilityHandler::VKVQ_DiodeAccessibilityHandler (ButtonDarkDiode&
     : AccessibilityHandler (d, AccessibilityRole::radioButton,
                             AccessibilityActions()
                                 .addAction (AccessibilityActionType::press, [&d] { d.onClick (ButtonDarkDiode::select); })
-                                .addAction (AccessibilityActionType::toggle, [&d]
-                                            {
-                                                d.isOn = ! d.isOn;
-                                                d.onClick (ButtonDarkDiode::select);
-                                            }),
+                                .addAction (AccessibilityActionType::toggle, [&d] {
+                                    d.isOn = ! d.isOn;
+                                    d.onClick (ButtonDarkDiode::select);
+                                }),
                             Interfaces { std::make_unique<ValueInterface> (d) }),
       diode (d)
 {

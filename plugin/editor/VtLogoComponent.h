@@ -8,7 +8,11 @@ class VtLogoComponent : public juce::Component
 public:
     explicit VtLogoComponent (juce::Path outline);
 
-    void setLogoColour (juce::Colour c)           { colour = c; repaint(); }
+    void setLogoColour (juce::Colour c)
+    {
+        colour = c;
+        repaint();
+    }
     /** The height the outline needs at a width. */
     int heightForWidth (int width) const;
 

@@ -5,63 +5,75 @@ namespace juce
 
 namespace
 {
-    // Bounding boxes of one digit cell's seventeen outlines (x from, x to,
-    // y from, y to), in design units: bars, uprights, diagonals, point.
-    struct Box { float x0, x1, y0, y1; };
-    constexpr Box segmentBoxes[17] = {
-        { 11.90f, 15.80f, 7.67f, 8.88f },  { 15.83f, 19.11f, 7.68f, 8.87f },  { 17.56f, 19.58f, 8.25f, 13.65f },
-        { 16.51f, 18.57f, 14.41f, 19.81f }, { 13.98f, 17.01f, 19.18f, 20.36f }, { 9.84f, 13.88f, 19.18f, 20.36f },
-        { 9.30f, 11.40f, 14.30f, 19.83f },  { 10.33f, 12.39f, 8.24f, 13.76f },  { 10.82f, 14.62f, 13.44f, 14.62f },
-        { 14.66f, 18.30f, 13.43f, 14.62f }, { 14.60f, 16.30f, 9.15f, 13.25f },  { 13.35f, 15.06f, 14.81f, 18.97f },
-        { 15.66f, 18.06f, 9.12f, 13.26f },  { 10.94f, 13.86f, 14.82f, 18.96f }, { 12.45f, 14.16f, 9.17f, 13.24f },
-        { 15.18f, 16.56f, 14.80f, 18.99f }, { 18.22f, 19.70f, 18.89f, 20.36f }
-    };
+// Bounding boxes of one digit cell's seventeen outlines (x from, x to,
+// y from, y to), in design units: bars, uprights, diagonals, point.
+struct Box
+{
+    float x0, x1, y0, y1;
+};
+constexpr Box segmentBoxes[17] = {
+    // clang-format off
+    { 11.90f, 15.80f, 7.67f, 8.88f },  { 15.83f, 19.11f, 7.68f, 8.87f },  { 17.56f, 19.58f, 8.25f, 13.65f },
+    { 16.51f, 18.57f, 14.41f, 19.81f }, { 13.98f, 17.01f, 19.18f, 20.36f }, { 9.84f, 13.88f, 19.18f, 20.36f },
+    { 9.30f, 11.40f, 14.30f, 19.83f },  { 10.33f, 12.39f, 8.24f, 13.76f },  { 10.82f, 14.62f, 13.44f, 14.62f },
+    { 14.66f, 18.30f, 13.43f, 14.62f }, { 14.60f, 16.30f, 9.15f, 13.25f },  { 13.35f, 15.06f, 14.81f, 18.97f },
+    { 15.66f, 18.06f, 9.12f, 13.26f },  { 10.94f, 13.86f, 14.82f, 18.96f }, { 12.45f, 14.16f, 9.17f, 13.24f },
+    { 15.18f, 16.56f, 14.80f, 18.99f }, { 18.22f, 19.70f, 18.89f, 20.36f }
+    // clang-format on
+};
 
-    enum Kind { bar, upright, risingDiagonal, fallingDiagonal, point };
-    constexpr Kind segmentKinds[17] = { bar, bar, upright, upright, bar, bar, upright, upright, bar, bar,
-                                        upright, upright, risingDiagonal, risingDiagonal, fallingDiagonal, fallingDiagonal, point };
+enum Kind
+{
+    bar,
+    upright,
+    risingDiagonal,
+    fallingDiagonal,
+    point
+};
+constexpr Kind segmentKinds[17] = { bar, bar, upright, upright, bar, bar, upright, upright, bar, bar,
+                                    upright, upright, risingDiagonal, risingDiagonal, fallingDiagonal, fallingDiagonal, point };
 
-    // Lit segments per digit, as bit sets.
-    constexpr uint32 digitSegments[10] = {
-        0xff,                                                  // 0: 0-7
-        (1u << 0) | (1u << 4) | (1u << 5) | (1u << 10) | (1u << 11),
-        0x01 | 0x02 | 0x04 | 0x10 | 0x20 | 0x40 | 0x100 | 0x200,
-        0x01 | 0x02 | 0x04 | 0x08 | 0x10 | 0x20 | 0x200,
-        0x04 | 0x08 | 0x80 | 0x100 | 0x200,
-        0x01 | 0x02 | 0x08 | 0x10 | 0x20 | 0x80 | 0x100 | 0x200,
-        0x01 | 0x02 | 0x08 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200,
-        0x01 | 0x02 | 0x04 | 0x08,
-        0x3ff,
-        0x01 | 0x02 | 0x04 | 0x08 | 0x10 | 0x20 | 0x80 | 0x100 | 0x200
-    };
+// Lit segments per digit, as bit sets.
+constexpr uint32 digitSegments[10] = {
+    0xff, // 0: 0-7
+    (1u << 0) | (1u << 4) | (1u << 5) | (1u << 10) | (1u << 11),
+    0x01 | 0x02 | 0x04 | 0x10 | 0x20 | 0x40 | 0x100 | 0x200,
+    0x01 | 0x02 | 0x04 | 0x08 | 0x10 | 0x20 | 0x200,
+    0x04 | 0x08 | 0x80 | 0x100 | 0x200,
+    0x01 | 0x02 | 0x08 | 0x10 | 0x20 | 0x80 | 0x100 | 0x200,
+    0x01 | 0x02 | 0x08 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200,
+    0x01 | 0x02 | 0x04 | 0x08,
+    0x3ff,
+    0x01 | 0x02 | 0x04 | 0x08 | 0x10 | 0x20 | 0x80 | 0x100 | 0x200
+};
 
-    // A slanted outline filling its box: the display leans right by this share of a box's width.
-    void addSegment (Path& path, int index, float dx)
+// A slanted outline filling its box: the display leans right by this share of a box's width.
+void addSegment (Path& path, int index, float dx)
+{
+    const auto& b = segmentBoxes[index];
+    const float x0 = b.x0 + dx, x1 = b.x1 + dx, w = x1 - x0, h = b.y1 - b.y0;
+
+    switch (segmentKinds[index])
     {
-        const auto& b = segmentBoxes[index];
-        const float x0 = b.x0 + dx, x1 = b.x1 + dx, w = x1 - x0, h = b.y1 - b.y0;
-
-        switch (segmentKinds[index])
-        {
-            case bar:
-                path.addQuadrilateral (x0 + h * 0.2f, b.y0, x1, b.y0, x1 - h * 0.2f, b.y1, x0, b.y1);
-                break;
-            case upright:
-                path.addQuadrilateral (x1 - 0.55f * w, b.y0, x1, b.y0, x0 + 0.55f * w, b.y1, x0, b.y1);
-                break;
-            case risingDiagonal:
-                path.addQuadrilateral (x1 - 0.35f * w, b.y0, x1, b.y0, x0 + 0.35f * w, b.y1, x0, b.y1);
-                break;
-            case fallingDiagonal:
-                path.addQuadrilateral (x0, b.y0, x0 + 0.35f * w, b.y0, x1, b.y1, x1 - 0.35f * w, b.y1);
-                break;
-            case point:
-                path.addRoundedRectangle (x0, b.y0, w, h, w * 0.25f);
-                break;
-        }
+        case bar:
+            path.addQuadrilateral (x0 + h * 0.2f, b.y0, x1, b.y0, x1 - h * 0.2f, b.y1, x0, b.y1);
+            break;
+        case upright:
+            path.addQuadrilateral (x1 - 0.55f * w, b.y0, x1, b.y0, x0 + 0.55f * w, b.y1, x0, b.y1);
+            break;
+        case risingDiagonal:
+            path.addQuadrilateral (x1 - 0.35f * w, b.y0, x1, b.y0, x0 + 0.35f * w, b.y1, x0, b.y1);
+            break;
+        case fallingDiagonal:
+            path.addQuadrilateral (x0, b.y0, x0 + 0.35f * w, b.y0, x1, b.y1, x1 - 0.35f * w, b.y1);
+            break;
+        case point:
+            path.addRoundedRectangle (x0, b.y0, w, h, w * 0.25f);
+            break;
     }
+}
 
-    constexpr float cellWidth = 19.70f - 9.30f;
+constexpr float cellWidth = 19.70f - 9.30f;
 }
 
 //==============================================================================
@@ -152,8 +164,7 @@ VtSnapshots::VtSnapshots()
         auto& b = *buttons[(size_t) i];
         b.setRadioGroupId (radioGroupId, dontSendNotification);
         addAndMakeVisible (b);
-        b.onClick = [this, i, safe = Component::SafePointer<Button> (&b)]
-        {
+        b.onClick = [this, i, safe = Component::SafePointer<Button> (&b)] {
             // Buttons the radio group turns off pass silently.
             if (onSnapshotClicked && safe != nullptr && safe->getToggleState())
                 onSnapshotClicked (i);

@@ -24,12 +24,12 @@ public:
 
         /** Where the plate and digits go, in this button's coordinates. */
         void setNumberArea (Rectangle<float>);
-        Rectangle<float> getNumberArea() const noexcept      { return numberArea; }
-        int getNumber() const noexcept                       { return number; }
+        Rectangle<float> getNumberArea() const noexcept { return numberArea; }
+        int getNumber() const noexcept { return number; }
 
-        Colour getSegmentColour() const noexcept             { return segmentColour; }
-        const Path& getLitSegments() const noexcept          { return litSegments; }
-        const AffineTransform& getNumberTransform() const noexcept   { return numberTransform; }
+        Colour getSegmentColour() const noexcept { return segmentColour; }
+        const Path& getLitSegments() const noexcept { return litSegments; }
+        const AffineTransform& getNumberTransform() const noexcept { return numberTransform; }
 
         void resized() override;
         void paintButton (Graphics&, bool highlighted, bool down) override;
@@ -43,7 +43,7 @@ public:
         Rectangle<float> numberArea;
         ShadowParams shadow { Colour (0xff000000u), { 0, 2 }, 5, 0 };
         Colour plateColour { 0xff111111u }, segmentColour { 0xfff32426u };
-        std::array<Image, 2> faces;   // off and on, rendered at layout
+        std::array<Image, 2> faces; // off and on, rendered at layout
         Path plate;
     };
 
@@ -54,8 +54,8 @@ public:
 
     /** Lights a snapshot (clamped to 0..31) without calling back. */
     void setSelectedSnapshot (int index);
-    SnapshotNumber& getButton (int index)                  { return *buttons[(size_t) index]; }
-    Colour getBackgroundColour() const noexcept            { return backgroundColour; }
+    SnapshotNumber& getButton (int index) { return *buttons[(size_t) index]; }
+    Colour getBackgroundColour() const noexcept { return backgroundColour; }
 
     void mouseEnter (const MouseEvent&) override;
     void mouseExit (const MouseEvent&) override;

@@ -89,7 +89,7 @@ void VtSnapshotsAnimated::setShown (bool show, bool animate)
     }
 
     if (show == isShown() && state != slidingOut)
-        return;   // already where asked
+        return; // already where asked
 
     if (! show)
     {

@@ -17,7 +17,13 @@ class VtSnapshotsAnimated : public Component,
                             private Timer
 {
 public:
-    enum State { shown, hidden, slidingIn, slidingOut };
+    enum State
+    {
+        shown,
+        hidden,
+        slidingIn,
+        slidingOut
+    };
 
     static constexpr int slideDurationMs = 350, delayMs = 200;
 
@@ -27,13 +33,16 @@ public:
     std::function<void()> onShownChanged;
 
     void setShown (bool show, bool animate);
-    bool isShown() const noexcept                  { return state != hidden; }
-    State getState() const noexcept                { return state; }
-    VtSnapshots& getSnapshots() noexcept           { return snapshots; }
+    bool isShown() const noexcept { return state != hidden; }
+    State getState() const noexcept { return state; }
+    VtSnapshots& getSnapshots() noexcept { return snapshots; }
     /** Whether the delay before a slide-in or the pause after a slide-out runs. */
-    bool isWaiting() const noexcept                { return isTimerRunning(); }
+    bool isWaiting() const noexcept { return isTimerRunning(); }
     /** Ends the running delay or pause now, as its timer would. */
-    void endWait()                                 { if (isTimerRunning()) timerCallback(); }
+    void endWait()
+    {
+        if (isTimerRunning()) timerCallback();
+    }
 
     void paint (Graphics&) override;
     void resized() override;
@@ -43,8 +52,8 @@ private:
     void timerCallback() override;
     void hideNow();
     void slide (bool in, int durationMs, double startSpeed, double endSpeed);
-    Rectangle<int> shownBounds() const             { return { 0, 0, getWidth(), getHeight() }; }
-    Rectangle<int> hiddenBounds() const            { return { 0, -getHeight(), getWidth(), getHeight() }; }
+    Rectangle<int> shownBounds() const { return { 0, 0, getWidth(), getHeight() }; }
+    Rectangle<int> hiddenBounds() const { return { 0, -getHeight(), getWidth(), getHeight() }; }
 
     VtSnapshots snapshots;
     State state = shown;

@@ -80,7 +80,7 @@ void HidAutomatableParameter::setFromHardware (int raw)
 {
     switch (codes.arrive (raw))
     {
-        case HidCodeExchange::Arrival::received:  triggerAsyncUpdate(); break;
+        case HidCodeExchange::Arrival::received: triggerAsyncUpdate(); break;
         case HidCodeExchange::Arrival::confirmed: // the running echo check settles and stops
         case HidCodeExchange::Arrival::unchanged:
         case HidCodeExchange::Arrival::ignored:
@@ -149,7 +149,7 @@ void HidAutomatableParameter::timerCallback (int timerID)
 
         switch (codes.checkEcho (now, remaining))
         {
-            case HidCodeExchange::Echo::settled:  stopTimer (echoTimer); break;
+            case HidCodeExchange::Echo::settled: stopTimer (echoTimer); break;
             case HidCodeExchange::Echo::waiting:
             case HidCodeExchange::Echo::requeued: startTimer (echoTimer, remaining); break;
             default: break;

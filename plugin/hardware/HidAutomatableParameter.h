@@ -29,10 +29,14 @@ class HidAutomatableParameter : public HwParameter,
 {
 public:
     using RawToValue = std::function<float (int)>;
-    using ValueToRaw = std::function<int (float)>;           // UnitReport::noCode: nothing to send
+    using ValueToRaw = std::function<int (float)>; // UnitReport::noCode: nothing to send
     using Writer = std::function<void (uint8*, int)>;
 
-    enum TimerId { gestureCloseTimer = 0, echoTimer = 1 };
+    enum TimerId
+    {
+        gestureCloseTimer = 0,
+        echoTimer = 1
+    };
 
     static constexpr int singleStepCloseMs = 300;
     static constexpr int minCloseMs = 100, maxCloseMs = 1000;
@@ -56,19 +60,19 @@ public:
     virtual void setFromValue (float value);
 
     /** The last value seen from the store or handed to it. */
-    virtual float getValue() const                  { return lastValue; }
+    virtual float getValue() const { return lastValue; }
 
     void automatableParamChanged (int index, float value) override;
     void timerCallback (int timerID) override;
 
-    int getIndex() const noexcept                   { return index; }
-    bool isGestureOpen() const noexcept             { return gestureOpen; }
+    int getIndex() const noexcept { return index; }
+    bool isGestureOpen() const noexcept { return gestureOpen; }
     /** When the open gesture closes, on UnitClock. */
-    int64 getGestureDeadline() const noexcept       { return gestureDeadline; }
+    int64 getGestureDeadline() const noexcept { return gestureDeadline; }
     const HidCodeExchange& getCodes() const noexcept { return codes; }
 
     /** Applies a received code now instead of waiting for the message loop. */
-    void deliverPendingChange()                     { handleUpdateNowIfNeeded(); }
+    void deliverPendingChange() { handleUpdateNowIfNeeded(); }
 
 private:
     void handleAsyncUpdate() override;
@@ -82,7 +86,7 @@ private:
     bool gestureOpen = false;
     int64 lastEventTime = 0;
     int64 gestureDeadline = 0;
-    int64 gestureTimerDue = 0;      // when the close timer wakes next
+    int64 gestureTimerDue = 0; // when the close timer wakes next
     RawToValue rawToValue;
     ValueToRaw valueToRaw;
     Writer writer;

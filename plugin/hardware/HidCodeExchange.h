@@ -12,8 +12,19 @@ struct HidCodeExchangeResults
 {
     static constexpr int resendIntervalMs = 1000;
 
-    enum class Arrival { unchanged, received, confirmed, ignored };
-    enum class Echo { settled, waiting, requeued };
+    enum class Arrival
+    {
+        unchanged,
+        received,
+        confirmed,
+        ignored
+    };
+    enum class Echo
+    {
+        settled,
+        waiting,
+        requeued
+    };
 };
 
 /** The code bookkeeping of one hardware-bound value, shared by the I/O thread
@@ -29,15 +40,15 @@ class HidCodeExchangeOf : public HidCodeExchangeResults
 {
 public:
     using Code = typename Codes::Code;
-    static inline const Code none = Codes::none();   // no code known / none awaited
+    static inline const Code none = Codes::none(); // no code known / none awaited
 
     /** A code the unit reports (I/O thread). received: hand getReceived() to
         the store; confirmed: the awaited write arrived, stop the echo check. */
     Arrival arrive (const Code& raw) noexcept;
 
     /** Marks a code to go out with the next report. */
-    void queue (const Code& code) noexcept           { outgoing.store (code); }
-    bool isPending() const noexcept                  { return outgoing.load() != Codes::empty(); }
+    void queue (const Code& code) noexcept { outgoing.store (code); }
+    bool isPending() const noexcept { return outgoing.load() != Codes::empty(); }
 
     /** Takes the pending code, if any, and starts awaiting it (sent at 'now'). */
     bool take (Code& code, int64 now) noexcept;
@@ -51,16 +62,20 @@ public:
         look again while waiting. */
     Echo checkEcho (int64 now, int& remainingMs) noexcept;
 
-    Code getUnitCode() const noexcept                { return unitCode.load(); }
-    Code getReceived() const noexcept                { return received.load(); }
-    Code getAwaited() const noexcept                 { return awaited.load(); }
-    Code peekOutgoing() const noexcept               { const auto c = outgoing.load(); return c == Codes::empty() ? none : c; }
+    Code getUnitCode() const noexcept { return unitCode.load(); }
+    Code getReceived() const noexcept { return received.load(); }
+    Code getAwaited() const noexcept { return awaited.load(); }
+    Code peekOutgoing() const noexcept
+    {
+        const auto c = outgoing.load();
+        return c == Codes::empty() ? none : c;
+    }
 
 private:
     using Slot = typename Codes::Atomic;
 
-    Slot unitCode { none };   // last reported or confirmed
-    Slot received { none };   // handed to the message thread
+    Slot unitCode { none }; // last reported or confirmed
+    Slot received { none }; // handed to the message thread
     Slot outgoing { Codes::empty() };
     Slot awaited { none };
     Slot lastSent { none };
@@ -73,9 +88,9 @@ struct HidIntegerCodes
     using Code = int64;
     using Atomic = std::atomic<int64>;
 
-    static constexpr Code none() noexcept                       { return -1; }
-    static constexpr Code empty() noexcept                      { return std::numeric_limits<Code>::min(); }
-    static bool same (Code a, Code b) noexcept                  { return a == b; }
+    static constexpr Code none() noexcept { return -1; }
+    static constexpr Code empty() noexcept { return std::numeric_limits<Code>::min(); }
+    static bool same (Code a, Code b) noexcept { return a == b; }
 };
 
 /** A shared pointer read and replaced atomically, spelt like std::atomic.
@@ -89,9 +104,9 @@ public:
 
     HidAtomicSharedPtr (Ptr initial) noexcept : ptr (std::move (initial)) {}
 
-    Ptr load() const noexcept                                   { return std::atomic_load (&ptr); }
-    void store (Ptr p) noexcept                                 { std::atomic_store (&ptr, std::move (p)); }
-    Ptr exchange (Ptr p) noexcept                               { return std::atomic_exchange (&ptr, std::move (p)); }
+    Ptr load() const noexcept { return std::atomic_load (&ptr); }
+    void store (Ptr p) noexcept { std::atomic_store (&ptr, std::move (p)); }
+    Ptr exchange (Ptr p) noexcept { return std::atomic_exchange (&ptr, std::move (p)); }
     /** Compares pointers, as std::atomic compares values. */
     bool compare_exchange_strong (Ptr& expected, Ptr desired) noexcept
     {
@@ -112,8 +127,8 @@ struct HidVarCodes
     using Code = std::shared_ptr<const var>;
     using Atomic = HidAtomicSharedPtr<const var>;
 
-    static Code none() noexcept                                 { return {}; }
-    static Code empty() noexcept                                { return {}; }
+    static Code none() noexcept { return {}; }
+    static Code empty() noexcept { return {}; }
     static bool same (const Code& a, const Code& b) noexcept
     {
         return a == b || (a != nullptr && b != nullptr && *a == *b);

@@ -17,10 +17,10 @@ struct HidRawCodes
 {
     using Exchange = HidCodeExchange;
 
-    static Exchange::Code toCode (CodeType raw)              { return (Exchange::Code) raw; }
-    static CodeType fromCode (Exchange::Code code)           { return (CodeType) code; }
+    static Exchange::Code toCode (CodeType raw) { return (Exchange::Code) raw; }
+    static CodeType fromCode (Exchange::Code code) { return (CodeType) code; }
     /** A re-queued "none" must never reach the unit. */
-    static bool isWritable (Exchange::Code code)             { return code >= 0; }
+    static bool isWritable (Exchange::Code code) { return code >= 0; }
 };
 
 template <>
@@ -28,9 +28,9 @@ struct HidRawCodes<var>
 {
     using Exchange = HidVarCodeExchange;
 
-    static Exchange::Code toCode (const var& raw)            { return std::make_shared<const var> (raw); }
-    static var fromCode (const Exchange::Code& code)         { return code != nullptr ? *code : var(); }
-    static bool isWritable (const Exchange::Code& code)      { return code != nullptr; }
+    static Exchange::Code toCode (const var& raw) { return std::make_shared<const var> (raw); }
+    static var fromCode (const Exchange::Code& code) { return code != nullptr ? *code : var(); }
+    static bool isWritable (const Exchange::Code& code) { return code != nullptr; }
 };
 
 /** The unit's side of one non-automatable value: a store change goes out as a
@@ -52,7 +52,7 @@ public:
     using Raw = HidRawCodes<CodeType>;
     using Exchange = typename Raw::Exchange;
     using RawToValue = std::function<var (const CodeType&)>;
-    using ValueToRaw = std::function<std::optional<CodeType> (const var&)>;   // empty: nothing to send
+    using ValueToRaw = std::function<std::optional<CodeType> (const var&)>; // empty: nothing to send
     using Writer = std::function<void (uint8*, const CodeType&)>;
 
     HidNonAutomatableParameterOf (VtParamsManager& s, int i, RawToValue r2v, ValueToRaw v2r, Writer w)
@@ -75,7 +75,7 @@ public:
             codes.queue (Raw::toCode (*code));
     }
 
-    bool isPending() const noexcept          { return codes.isPending(); }
+    bool isPending() const noexcept { return codes.isPending(); }
 
     bool sendIfNeeded (uint8* report)
     {
@@ -96,7 +96,7 @@ public:
     {
         switch (codes.arrive (Raw::toCode (raw)))
         {
-            case Exchange::Arrival::received:  triggerAsyncUpdate(); break;
+            case Exchange::Arrival::received: triggerAsyncUpdate(); break;
             case Exchange::Arrival::confirmed: // the running echo check settles and stops
             case Exchange::Arrival::unchanged:
             case Exchange::Arrival::ignored:
@@ -124,10 +124,10 @@ public:
     }
 
     /** Applies a received code now instead of waiting for the message loop. */
-    void deliverPendingChange()              { handleUpdateNowIfNeeded(); }
+    void deliverPendingChange() { handleUpdateNowIfNeeded(); }
 
     const Exchange& getCodes() const noexcept { return codes; }
-    int getIndex() const noexcept            { return index; }
+    int getIndex() const noexcept { return index; }
 
 private:
     void handleAsyncUpdate() override

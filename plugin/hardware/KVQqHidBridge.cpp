@@ -13,10 +13,9 @@ KVQqHidBridge::KVQqHidBridge (KVQqParamsManager& s, std::function<void()> lost)
 
         auto* handle = handles.add (new HidAutomatableParameter (
             store, i,
-            [i] (int raw)     { return UnitReport::codeToValue (i, raw); },
+            [i] (int raw) { return UnitReport::codeToValue (i, raw); },
             [i] (float value) { return UnitReport::valueToCode (i, value); },
-            [control] (uint8* report, int code)
-            {
+            [control] (uint8* report, int code) {
                 if (control != nullptr)
                     UnitReport::writeCode (*control, report, code);
             }));
@@ -27,8 +26,8 @@ KVQqHidBridge::KVQqHidBridge (KVQqParamsManager& s, std::function<void()> lost)
 
     quantize = std::make_unique<HidNonAutomatableParameter> (
         store, QUANTIZE_KNOBS,
-        [] (int32 raw)          { return var (UnitReport::codeToQuantize (raw)); },
-        [] (const var& value)   { return std::optional<int32> (UnitReport::quantizeToCode ((bool) value)); },
+        [] (int32 raw) { return var (UnitReport::codeToQuantize (raw)); },
+        [] (const var& value) { return std::optional<int32> (UnitReport::quantizeToCode ((bool) value)); },
         [] (uint8* report, int32 code) { UnitReport::writeQuantizeCode (report, code); });
 
     isConnected = std::make_unique<ThreadBarierNonAutomatableParameter> (&store, IS_CONNECTED);
@@ -172,8 +171,7 @@ void KVQqHidBridge::applyReport (const uint8* report)
 
     // Readings that did not move are not handed on again: each hand-over is a
     // message to the message thread.
-    const auto moved = [this, report] (int offset, int bytes)
-    {
+    const auto moved = [this, report] (int offset, int bytes) {
         return ! hasApplied || std::memcmp (report + offset, lastReport.data() + offset, (size_t) bytes) != 0;
     };
 

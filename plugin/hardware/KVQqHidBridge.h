@@ -14,13 +14,13 @@ class KVQqParamsManager;
 /** What the bridge does with the next report from its unit. */
 enum BridgePhase : int
 {
-    awaitingFirstReport = 0,   // keep it, read the firmware
-    initialPush = 1,           // answer with every pending value
-    running = 2,               // apply the report, answer with what is pending
-    holding = 3,               // a bulk change is under way: nothing
-    pushAfterBulk = 4,         // as the initial push
-    revertToUnit = 5,          // apply the first report and send it back
-    revertSettling = 6         // skip one report
+    awaitingFirstReport = 0, // keep it, read the firmware
+    initialPush = 1,         // answer with every pending value
+    running = 2,             // apply the report, answer with what is pending
+    holding = 3,             // a bulk change is under way: nothing
+    pushAfterBulk = 4,       // as the initial push
+    revertToUnit = 5,        // apply the first report and send it back
+    revertSettling = 6       // skip one report
 };
 
 /** Keeps one processor's values and one unit in step: a handle per automatable
@@ -59,11 +59,11 @@ public:
     /** Give the unit back the settings it had when it was connected. */
     void requestRevertToUnit();
 
-    BridgePhase getPhase() const noexcept              { return (BridgePhase) phase.load(); }
-    float getFirmwareVersion() const noexcept          { return firmware.load(); }
+    BridgePhase getPhase() const noexcept { return (BridgePhase) phase.load(); }
+    float getFirmwareVersion() const noexcept { return firmware.load(); }
 
-    juce::HidAutomatableParameter* getHandle (int index) const   { return handles[index]; }
-    juce::HidNonAutomatableParameter& getQuantizeHandle() const  { return *quantize; }
+    juce::HidAutomatableParameter* getHandle (int index) const { return handles[index]; }
+    juce::HidNonAutomatableParameter& getQuantizeHandle() const { return *quantize; }
 
     /** Hands everything waiting for the message loop to the store now (tests). */
     void deliverPendingChanges();
@@ -71,13 +71,13 @@ public:
 private:
     /** Moves to a requested phase unless the first report is still awaited. */
     bool requestPhase (BridgePhase);
-    bool advance (int from, BridgePhase to)            { return phase.compare_exchange_strong (from, (int) to); }
+    bool advance (int from, BridgePhase to) { return phase.compare_exchange_strong (from, (int) to); }
     void reply (const UnitReport::Bytes&, juce::uint8** reply, int* replySize);
 
     KVQqParamsManager& store;
     const std::function<void()> unitLost;
     UnitReport::Bytes lastReport {};
-    bool hasApplied = false;           // I/O thread
+    bool hasApplied = false; // I/O thread
     juce::OwnedArray<juce::HidAutomatableParameter> handles;
     std::unique_ptr<juce::HidNonAutomatableParameter> quantize;
 
@@ -87,7 +87,7 @@ private:
     std::atomic<int> phase { awaitingFirstReport };
     UnitReport::Bytes firstReport {};
     std::atomic<float> firmware { 0.0f };
-    bool keepAliveSent = false;        // "never" until the first reply or keep-alive
+    bool keepAliveSent = false; // "never" until the first reply or keep-alive
     juce::int64 keepAliveStamp = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQqHidBridge)

@@ -6,20 +6,20 @@ using namespace juce;
 
 namespace
 {
-    constexpr int queryWatchIntervalMs = 100;
+constexpr int queryWatchIntervalMs = 100;
 
-    struct SingletonHolder
-    {
-        CriticalSection lock;
-        std::atomic<KVQqHidManager*> instance { nullptr };
-        bool creating = false;
-    };
+struct SingletonHolder
+{
+    CriticalSection lock;
+    std::atomic<KVQqHidManager*> instance { nullptr };
+    bool creating = false;
+};
 
-    SingletonHolder& holder()
-    {
-        static SingletonHolder h;
-        return h;
-    }
+SingletonHolder& holder()
+{
+    static SingletonHolder h;
+    return h;
+}
 }
 
 //==============================================================================
@@ -196,8 +196,7 @@ void KVQqHidManager::queryNextSerial()
     UnitEntry* next = nullptr;
 
     for (auto* e : units)
-        if (isPresent (*e) && e->owner == nullptr && e->device->getSerialNumber() < 0
-            && (next == nullptr || e->queryRound < next->queryRound))
+        if (isPresent (*e) && e->owner == nullptr && e->device->getSerialNumber() < 0 && (next == nullptr || e->queryRound < next->queryRound))
             next = e;
 
     if (next == nullptr)
@@ -318,8 +317,7 @@ bool KVQqHidManager::claimSingleFreeUnit (HidDevice::Listener* listener, int64& 
 
     // An unknown serial could not be stored, so the instance could never find
     // its unit again.
-    if (free != 1 || single->device->getSerialNumber() < 0
-        || ! single->device->compareExchangeState (HidDeviceState::closed, HidDeviceState::openRequested))
+    if (free != 1 || single->device->getSerialNumber() < 0 || ! single->device->compareExchangeState (HidDeviceState::closed, HidDeviceState::openRequested))
         return false;
 
     single->device->addListener (listener);
@@ -384,11 +382,11 @@ std::vector<KVQqHidManager::ConnectionInfo> KVQqHidManager::getConnectionList() 
 
         switch (e->device->getState())
         {
-            case HidDeviceState::closed:         info.status = ConnectionInfo::idle; break;
-            case HidDeviceState::open:           info.status = ConnectionInfo::connected; break;
+            case HidDeviceState::closed: info.status = ConnectionInfo::idle; break;
+            case HidDeviceState::open: info.status = ConnectionInfo::connected; break;
             case HidDeviceState::openRequested:
             case HidDeviceState::closeRequested:
-            default:                             info.status = ConnectionInfo::busy; break;
+            default: info.status = ConnectionInfo::busy; break;
         }
 
         list.push_back (info);

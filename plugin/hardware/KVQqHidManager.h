@@ -22,9 +22,14 @@ public:
     /** One line of the unit list. */
     struct ConnectionInfo
     {
-        enum Status { busy = 0, connected = 1, idle = 2 };
+        enum Status
+        {
+            busy = 0,
+            connected = 1,
+            idle = 2
+        };
 
-        juce::int64 serialNumber = -1;     // -1 while unknown
+        juce::int64 serialNumber = -1; // -1 while unknown
         int status = idle;
         juce::HidDevice::Listener* owner = nullptr;
     };
@@ -74,7 +79,7 @@ public:
     std::vector<ConnectionInfo> getConnectionList() const;
 
     /** Changes whenever a unit comes, goes or makes its serial known. */
-    int getListVersion() const noexcept              { return listVersion.load(); }
+    int getListVersion() const noexcept { return listVersion.load(); }
 
     void addConnectionListListener (ConnectionListListener*);
     void removeConnectionListListener (ConnectionListListener*);
@@ -84,7 +89,7 @@ public:
     void connectionStateChanged (bool connected) override;
 
     /** Runs the unit-list notification now (tests). */
-    void deliverListChange()                         { handleUpdateNowIfNeeded(); }
+    void deliverListChange() { handleUpdateNowIfNeeded(); }
 
     /** The periodic check of a running serial query (message thread). */
     void checkSerialQuery();
@@ -97,13 +102,13 @@ private:
         juce::HidDevice::Ptr device;
         juce::HidDevice::Listener* owner = nullptr;
         bool stale = false;
-        int queryRound = 0;      // lower is queried first; a failed query moves a unit back
+        int queryRound = 0; // lower is queried first; a failed query moves a unit back
     };
 
     struct QueryWatch : juce::Timer
     {
         explicit QueryWatch (KVQqHidManager& m) : manager (m) {}
-        void timerCallback() override   { manager.checkSerialQuery(); }
+        void timerCallback() override { manager.checkSerialQuery(); }
         KVQqHidManager& manager;
     };
 
@@ -115,7 +120,7 @@ private:
     void listChanged();
     void handleAsyncUpdate() override;
 
-    static bool isPresent (const UnitEntry& e)        { return ! e.device->isRemoved(); }
+    static bool isPresent (const UnitEntry& e) { return ! e.device->isRemoved(); }
 
     juce::OwnedArray<UnitEntry> units;
     juce::Array<ConnectionListListener*> listListeners;

@@ -51,8 +51,8 @@ public:
     /** The unit was lost (any thread): IS CONNECTED false, the timer runs again. */
     void handleUnitLost();
 
-    KVQqHidBridge* getBridge() const noexcept              { return bridge.get(); }
-    KVQqHidManager* getUnitManager() const noexcept        { return unitManager; }
+    KVQqHidBridge* getBridge() const noexcept { return bridge.get(); }
+    KVQqHidManager* getUnitManager() const noexcept { return unitManager; }
 
 private:
     std::unique_ptr<KVQqHidBridge> makeBridge();
@@ -62,9 +62,9 @@ private:
     KVQqParamsManager& store;
     const std::function<void()> offerSelector;
     std::unique_ptr<KVQqHidBridge> bridge;
-    KVQqHidManager* unitManager = nullptr;        // counted reference
+    KVQqHidManager* unitManager = nullptr; // counted reference
     juce::ThreadBarierNonAutomatableParameter connectionFlag;
-    int selectorOfferedForList = -1;              // unit list version of the last offer
+    int selectorOfferedForList = -1; // unit list version of the last offer
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UnitClaim)
 };

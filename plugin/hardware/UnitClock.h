@@ -19,7 +19,7 @@ public:
     }
 
     /** nullptr restores the monotonic clock. */
-    static void setSource (const juce::VtClock* newSource) noexcept   { source.store (newSource); }
+    static void setSource (const juce::VtClock* newSource) noexcept { source.store (newSource); }
 
 private:
     static inline std::atomic<const juce::VtClock*> source { nullptr };

@@ -4,32 +4,34 @@ using namespace juce;
 
 namespace
 {
-    using E = UnitReport::Encoding;
+using E = UnitReport::Encoding;
 
-    // Byte order here is the order a report is applied in.
-    const std::array<UnitReport::Control, 10> controls {{
-        { ENGAGE,         UnitReport::flagsByte, UnitReport::engageFlag, E::flag,        UnitReport::engageFlag },
-        { LO_BOOST,       12, 0, E::tenths,      100 },
-        { LO_CUT,         13, 0, E::tenths,      100 },
-        { HI_BOOST,       14, 0, E::tenths,      100 },
-        { HI_CUT,         15, 0, E::hiCutDetent, 33 },
-        { HI_BOOST_CURVE, 16, 0, E::tenths,      100 },
-        { GAIN,           17, 0, E::gain,        160 },
-        { LO_HZ,          18, 0, E::position,    3 },
-        { HI_BOOST_KHZ,   19, 0, E::position,    9 },
-        { HI_CUT_KHZ,     20, 0, E::position,    2 },
-    }};
+// Byte order here is the order a report is applied in.
+const std::array<UnitReport::Control, 10> controls { {
+    // clang-format off
+    { ENGAGE,         UnitReport::flagsByte, UnitReport::engageFlag, E::flag,        UnitReport::engageFlag },
+    { LO_BOOST,       12, 0, E::tenths,      100 },
+    { LO_CUT,         13, 0, E::tenths,      100 },
+    { HI_BOOST,       14, 0, E::tenths,      100 },
+    { HI_CUT,         15, 0, E::hiCutDetent, 33 },
+    { HI_BOOST_CURVE, 16, 0, E::tenths,      100 },
+    { GAIN,           17, 0, E::gain,        160 },
+    { LO_HZ,          18, 0, E::position,    3 },
+    { HI_BOOST_KHZ,   19, 0, E::position,    9 },
+    { HI_CUT_KHZ,     20, 0, E::position,    2 },
+    // clang-format on
+} };
 
-    // The HI CUT knob's detents in tenths; the code is the index.
-    constexpr int hiCutTenths[] { 0, 3, 7, 11, 14, 18, 22, 25, 29, 33, 37, 40, 44, 48, 51, 55, 59,
-                                  62, 66, 70, 74, 77, 79, 81, 83, 85, 87, 88, 90, 92, 94, 96, 98, 100 };
-    constexpr int numHiCutDetents = (int) std::size (hiCutTenths);
+// The HI CUT knob's detents in tenths; the code is the index.
+constexpr int hiCutTenths[] { 0, 3, 7, 11, 14, 18, 22, 25, 29, 33, 37, 40, 44, 48, 51, 55, 59,
+                              62, 66, 70, 74, 77, 79, 81, 83, 85, 87, 88, 90, 92, 94, 96, 98, 100 };
+constexpr int numHiCutDetents = (int) std::size (hiCutTenths);
 
-    // Clamped in floating point first, so no out-of-range value reaches an integer conversion.
-    int truncatedCode (float scaled, int maxCode)
-    {
-        return (int) jlimit (0.0f, (float) maxCode, scaled);
-    }
+// Clamped in floating point first, so no out-of-range value reaches an integer conversion.
+int truncatedCode (float scaled, int maxCode)
+{
+    return (int) jlimit (0.0f, (float) maxCode, scaled);
+}
 }
 
 const std::array<UnitReport::Control, 10>& UnitReport::getControls()
@@ -85,11 +87,11 @@ int UnitReport::valueToCode (int parameter, float value)
 
     switch (c->encoding)
     {
-        case E::flag:        return value > 0.5f ? c->bit : 0;
-        case E::tenths:      return truncatedCode (value * 10.0f, c->maxCode);
-        case E::position:    return truncatedCode (value, c->maxCode);
+        case E::flag: return value > 0.5f ? c->bit : 0;
+        case E::tenths: return truncatedCode (value * 10.0f, c->maxCode);
+        case E::position: return truncatedCode (value, c->maxCode);
         case E::hiCutDetent: return hiCutIndex (value);
-        case E::gain:        return (int) jlimit (0.0f, (float) c->maxCode, std::floor ((value + 8.0f) * 10.0f + 0.5f));
+        case E::gain: return (int) jlimit (0.0f, (float) c->maxCode, std::floor ((value + 8.0f) * 10.0f + 0.5f));
     }
 
     return noCode;
@@ -108,11 +110,11 @@ float UnitReport::codeToValue (int parameter, int code)
 
     switch (c->encoding)
     {
-        case E::flag:        return code != 0 ? 1.0f : 0.0f;
-        case E::tenths:      return (float) code * 0.1f;
-        case E::position:    return (float) code;
+        case E::flag: return code != 0 ? 1.0f : 0.0f;
+        case E::tenths: return (float) code * 0.1f;
+        case E::position: return (float) code;
         case E::hiCutDetent: return hiCutDetent (code);
-        case E::gain:        return (float) ((code - 80) * 0.1);
+        case E::gain: return (float) ((code - 80) * 0.1);
     }
 
     return -1.0f;
@@ -143,8 +145,7 @@ void UnitReport::writeQuantizeCode (uint8* payload, int code)
 //==============================================================================
 int64 UnitReport::readSerial (const uint8* payload)
 {
-    return ((int64) payload[serialByte] << 24) | ((int64) payload[serialByte + 1] << 16)
-         | ((int64) payload[serialByte + 2] << 8) | (int64) payload[serialByte + 3];
+    return ((int64) payload[serialByte] << 24) | ((int64) payload[serialByte + 1] << 16) | ((int64) payload[serialByte + 2] << 8) | (int64) payload[serialByte + 3];
 }
 
 float UnitReport::readFirmware (const uint8* payload)

@@ -14,12 +14,12 @@ struct UnitReport
 
     enum Offset : int
     {
-        markerByte = 0,       // 6 in a reply built from a report, 0 in a keep-alive
-        serialByte = 1,       // bytes 1 to 4, big-endian
-        replyFlagByte = 4,    // 0xFF in a control reply
-        firmwareByte = 9,     // high nibble whole part, low nibble tenths
+        markerByte = 0,    // 6 in a reply built from a report, 0 in a keep-alive
+        serialByte = 1,    // bytes 1 to 4, big-endian
+        replyFlagByte = 4, // 0xFF in a control reply
+        firmwareByte = 9,  // high nibble whole part, low nibble tenths
         flagsByte = 11,
-        meterByte = 21        // four signed big-endian pairs, tenths of a dB
+        meterByte = 21 // four signed big-endian pairs, tenths of a dB
     };
 
     enum Flag : juce::uint8
@@ -36,15 +36,22 @@ struct UnitReport
     static constexpr int noCode = std::numeric_limits<int>::min();
 
     /** How a control's code maps to its value. */
-    enum class Encoding { flag, tenths, position, hiCutDetent, gain };
+    enum class Encoding
+    {
+        flag,
+        tenths,
+        position,
+        hiCutDetent,
+        gain
+    };
 
     struct Control
     {
-        int parameter;         // automatable index
-        int byte;              // payload offset
-        juce::uint8 bit;       // flag controls: the bit; 0 for a whole byte
+        int parameter;   // automatable index
+        int byte;        // payload offset
+        juce::uint8 bit; // flag controls: the bit; 0 for a whole byte
         Encoding encoding;
-        int maxCode;           // codes run from 0 to this
+        int maxCode; // codes run from 0 to this
     };
 
     /** The ten unit controls, in the order a report is applied. */
@@ -80,8 +87,8 @@ struct UnitReport
     static bool hasQuantizeAndKeepAlive (float firmware);
     static float readMeter (const juce::uint8* payload, int meter);
 
-    static int quantizeToCode (bool quantized)     { return quantized ? quantizeFlag : 0; }
-    static bool codeToQuantize (int code)          { return code != 0; }
-    static int readQuantizeCode (const juce::uint8* payload)  { return payload[flagsByte] & quantizeFlag; }
+    static int quantizeToCode (bool quantized) { return quantized ? quantizeFlag : 0; }
+    static bool codeToQuantize (int code) { return code != 0; }
+    static int readQuantizeCode (const juce::uint8* payload) { return payload[flagsByte] & quantizeFlag; }
     static void writeQuantizeCode (juce::uint8* payload, int code);
 };

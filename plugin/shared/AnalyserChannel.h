@@ -15,6 +15,6 @@ struct AnalyserChannel
         return { juce::VtStoredNumber::wholeIn (stored, 0, 3).value_or (-1) };
     }
 
-    bool showsInput() const noexcept    { return choice == 0 || choice == 2; }
-    bool showsOutput() const noexcept   { return choice == 1 || choice == 2; }
+    bool showsInput() const noexcept { return choice == 0 || choice == 2; }
+    bool showsOutput() const noexcept { return choice == 1 || choice == 2; }
 };

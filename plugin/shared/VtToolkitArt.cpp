@@ -7,10 +7,10 @@
 namespace juce::VtToolkitArt
 {
 
-const Font& regularFont()       { return UiFonts::regular(); }
-const Font& boldFont()          { return UiFonts::bold(); }
-const Font& menuTextFont()      { return UiFonts::menuText(); }
-Colour analyserBackground()     { return UiPalette::analyserBackground(); }
+const Font& regularFont() { return UiFonts::regular(); }
+const Font& boldFont() { return UiFonts::bold(); }
+const Font& menuTextFont() { return UiFonts::menuText(); }
+Colour analyserBackground() { return UiPalette::analyserBackground(); }
 
 Path outline (Outline o)
 {

@@ -31,8 +31,7 @@ public:
     {
         instance.setPlayConfigDetails (2, 2, 48000.0, 512);
         instance.prepareToPlay (48000.0, 512);
-        thread = std::thread ([this]
-        {
+        thread = std::thread ([this] {
             juce::AudioBuffer<float> buffer (2, 512);
             juce::MidiBuffer midi;
             juce::Random random (7);
@@ -131,7 +130,10 @@ struct HostedEditor : ::testing::Test
         editor->setVisible (true);
     }
 
-    bool sizeBecomes (int w, int h)   { return pumpUntil ([&] { return editor->getWidth() == w && editor->getHeight() == h; }); }
+    bool sizeBecomes (int w, int h)
+    {
+        return pumpUntil ([&] { return editor->getWidth() == w && editor->getHeight() == h; });
+    }
 
     // Restores that each change the open editor's size, each followed by
     // closing the editor as soon as the new size shows: nothing the resize
@@ -146,8 +148,7 @@ struct HostedEditor : ::testing::Test
         };
         const Restore restores[] {
             { { { "SCALE FACTOR", 1.5 }, { "SNAPSHOT VISIBLE", false }, { "ANALYSER ON/OFF", false }, { "HINTS VISIBLE", false } }, 1998, 333 },
-            { { { "SCALE FACTOR", 1.0 }, { "SNAPSHOT VISIBLE", true }, { "ANALYSER ON/OFF", true }, { "ANALYSER HEIGHT", 1 },
-                { "HINTS VISIBLE", true } }, 1332, 648 },
+            { { { "SCALE FACTOR", 1.0 }, { "SNAPSHOT VISIBLE", true }, { "ANALYSER ON/OFF", true }, { "ANALYSER HEIGHT", 1 }, { "HINTS VISIBLE", true } }, 1332, 648 },
         };
 
         for (int round = 0; round < rounds; ++round)
@@ -198,7 +199,11 @@ struct HostedEditor : ::testing::Test
 
 TEST_F (HostedEditor, OpensAtTheStoredScale)
 {
-    struct Case { double scale; int width, height; };
+    struct Case
+    {
+        double scale;
+        int width, height;
+    };
     for (auto c : { Case { 0.5, 666, 131 }, Case { 1.0, 1332, 262 }, Case { 2.0, 2664, 524 } })
     {
         setStoredValues ({ { "SCALE FACTOR", c.scale } });
@@ -273,7 +278,6 @@ TEST_F (HostedEditor, ClosingWhileTheAnalyserRunsAndAFadeIsUnderwayIsSafe)
 
     SUCCEED() << "closed three times mid-fade with the analyser fed";
 }
-
 
 TEST_F (HostedEditor, ARestoreThatResizesTheOpenEditorAndAnImmediateCloseAreSafe)
 {

@@ -76,7 +76,13 @@ TEST_F (HostedPlugin, ProcessesABlockOfAudio)
 
 namespace
 {
-struct HostRow { const char* name; int steps; float defaultNormalised; const char* defaultText; };
+struct HostRow
+{
+    const char* name;
+    int steps;
+    float defaultNormalised;
+    const char* defaultText;
+};
 
 // Steps: 0 = continuous (the host's default step count). JUCE's VST3 wrapper
 // reports discrete parameters with their number of choices.
@@ -133,8 +139,14 @@ TEST_F (HostedPlugin, ParameterTextsAndParsing)
     const auto& params = instance->getParameters();
     ASSERT_GE (params.size(), 19);
 
-    struct Case { int index; float normalised; const char* text; };
+    struct Case
+    {
+        int index;
+        float normalised;
+        const char* text;
+    };
     const Case texts[] {
+        // clang-format off
         { 1, 0.55f, "5.50" },            // LO BOOST
         { 9, 0.75f, "4.00" },            // GAIN -8..8
         { 3, 2.0f / 3.0f, "60" },        // LO Hz
@@ -142,15 +154,28 @@ TEST_F (HostedPlugin, ParameterTextsAndParsing)
         { 12, 1.0f, "32" },              // SNAPSHOT
         { 0, 0.0f, "OFF" },
         { 7, 0.79f, "7.90" },            // HI CUT lands on its fine table
+        // clang-format on
     };
     for (auto& c : texts)
         EXPECT_EQ (params[c.index]->getText (c.normalised, 100), c.text) << c.index;
 
-    struct Parse { int index; const char* text; float normalised; };
+    struct Parse
+    {
+        int index;
+        const char* text;
+        float normalised;
+    };
     const Parse parses[] {
-        { 1, "+5.5", 0.55f }, { 1, "5,5", 0.55f }, { 1, "abc", 0.0f }, { 1, "25", 1.0f },
-        { 9, "-8", 0.0f }, { 10, "135", 0.5f },
-        { 3, "100", 1.0f }, { 3, "45", 0.0f }, { 13, "12db/oct", 0.0f }, { 0, "ON", 1.0f },
+        { 1, "+5.5", 0.55f },
+        { 1, "5,5", 0.55f },
+        { 1, "abc", 0.0f },
+        { 1, "25", 1.0f },
+        { 9, "-8", 0.0f },
+        { 10, "135", 0.5f },
+        { 3, "100", 1.0f },
+        { 3, "45", 0.0f },
+        { 13, "12db/oct", 0.0f },
+        { 0, "ON", 1.0f },
     };
     for (auto& c : parses)
         EXPECT_NEAR (params[c.index]->getValueForText (c.text), c.normalised, 1.0e-5f) << c.index << " " << c.text;
@@ -209,8 +234,8 @@ TEST_F (HostedPlugin, StateRoundTripsIntoASecondInstance)
 {
     auto* gain = instance->getParameters()[9];
     gain->setValueNotifyingHost (0.8f);
-    instance->getParameters()[13]->setValueNotifyingHost (0.0f);   // HPF SLOPE 12 dB/oct
-    instance->getParameters()[17]->setValueNotifyingHost (0.25f);  // THD 25
+    instance->getParameters()[13]->setValueNotifyingHost (0.0f);  // HPF SLOPE 12 dB/oct
+    instance->getParameters()[17]->setValueNotifyingHost (0.25f); // THD 25
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     juce::MemoryBlock state;
@@ -282,8 +307,8 @@ TEST_F (HostedPlugin, TheHighPassFilterTakesAwayLowFrequencies)
 
     EXPECT_NEAR (runSine (*instance, 2, 50.0, 0.1f) / sineRms, 1.0, 0.01);
 
-    setParameter (*instance, 10, 1.0f);   // HPF FREQUENCY 250 Hz
-    setParameter (*instance, 11, 1.0f);   // HPF ENGAGE
+    setParameter (*instance, 10, 1.0f); // HPF FREQUENCY 250 Hz
+    setParameter (*instance, 11, 1.0f); // HPF ENGAGE
     EXPECT_LT (runSine (*instance, 2, 50.0, 0.1f) / sineRms, 0.01);
     EXPECT_NEAR (runSine (*instance, 2, 5000.0, 0.1f) / sineRms, 1.0, 0.02);
     instance->releaseResources();
@@ -300,14 +325,14 @@ TEST_F (HostedPlugin, ThdAndMakeupAreHeardOnAMonoTrack)
     instance->prepareToPlay (48000.0, 480);
     const double sineRms = 0.05 / std::sqrt (2.0);
 
-    setParameter (*instance, 18, 1.0f);   // MAKEUP +10 dB
+    setParameter (*instance, 18, 1.0f); // MAKEUP +10 dB
     EXPECT_NEAR (runSine (*instance, 1, 1000.0, 0.05f) / sineRms, std::sqrt (10.0), 0.02);
 
-    setParameter (*instance, 18, 0.5f);   // MAKEUP 0 dB
-    setParameter (*instance, 17, 1.0f);   // THD 100
+    setParameter (*instance, 18, 0.5f); // MAKEUP 0 dB
+    setParameter (*instance, 17, 1.0f); // THD 100
     EXPECT_GT (runSine (*instance, 1, 1000.0, 0.05f) / sineRms, 1.3);
 
-    setParameter (*instance, 0, 0.0f);    // ENGAGE off
+    setParameter (*instance, 0, 0.0f); // ENGAGE off
     EXPECT_NEAR (runSine (*instance, 1, 1000.0, 0.05f) / sineRms, 1.0, 0.01);
     instance->releaseResources();
 }
@@ -328,7 +353,7 @@ TEST_F (HostedPlugin, AHostsChangeCountsAtOnce)
     instance->prepareToPlay (48000.0, 480);
     auto& params = instance->getParameters();
 
-    params[18]->setValueNotifyingHost (1.0f);                      // MAKEUP +10 dB
+    params[18]->setValueNotifyingHost (1.0f); // MAKEUP +10 dB
     const double sineRms = 0.1 / std::sqrt (2.0);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (runSine (*instance, 2, 1000.0, 0.1f) / sineRms), 10.0, 0.05);
 
@@ -340,8 +365,8 @@ TEST_F (HostedPlugin, AHostsChangeCountsAtOnce)
     instance->releaseResources();
 
     // Set and saved at once: the state holds the new values.
-    params[9]->setValueNotifyingHost (0.8f);                       // GAIN +4.8 dB
-    params[1]->setValueNotifyingHost (0.3f);                       // LO BOOST 3.0
+    params[9]->setValueNotifyingHost (0.8f); // GAIN +4.8 dB
+    params[1]->setValueNotifyingHost (0.3f); // LO BOOST 3.0
     juce::MemoryBlock state;
     instance->getStateInformation (state);
 
@@ -363,8 +388,7 @@ TEST_F (HostedPlugin, ARestoreWinsOverHostWritesMadeJustBeforeIt)
     // told the host back would sit in the host's write queue and come back
     // into the plug-in after the restore.
     auto& params = instance->getParameters();
-    const auto saved = [&]
-    {
+    const auto saved = [&] {
         juce::MemoryBlock mb;
         instance->getStateInformation (mb);
         return mb;
@@ -377,8 +401,7 @@ TEST_F (HostedPlugin, ARestoreWinsOverHostWritesMadeJustBeforeIt)
     std::atomic<bool> done { false };
     juce::StringArray lost;
 
-    std::thread worker ([&]
-    {
+    std::thread worker ([&] {
         juce::Random random (1234);
 
         for (int round = 0; round < 40; ++round)
@@ -392,8 +415,7 @@ TEST_F (HostedPlugin, ARestoreWinsOverHostWritesMadeJustBeforeIt)
                     juce::Thread::sleep (random.nextInt (12));
 
                 juce::WaitableEvent restored;
-                juce::MessageManager::callAsync ([&]
-                {
+                juce::MessageManager::callAsync ([&] {
                     instance->setStateInformation (saved.getData(), (int) saved.getSize());
                     restored.signal();
                 });

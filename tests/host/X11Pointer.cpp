@@ -83,8 +83,7 @@ juce::Image X11Pointer::grab (juce::Rectangle<int> area) const
         for (int x = 0; x < area.getWidth(); ++x)
         {
             const auto pixel = XGetPixel (xi, x, y);
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff),
-                                                  (juce::uint8) (pixel & 0xff)));
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff)));
         }
 
     XDestroyImage (xi);

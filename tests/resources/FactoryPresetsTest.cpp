@@ -6,54 +6,54 @@
 
 namespace
 {
-    const char* const parameterNames[] = {
-        "ENGAGE", "LO BOOST", "LO CUT", "LO Hz", "HI BOOST CURVE", "HI BOOST",
-        "HI BOOST KHz", "HI CUT", "HI CUT KHz", "GAIN", "HPF FREQUENCY", "HPF ENGAGE",
-        "SNAPSHOT", "HPF SLOPE", "LPF FREQUENCY", "LPF ENGAGE", "LPF SLOPE", "THD", "MAKEUP"
-    };
+const char* const parameterNames[] = {
+    "ENGAGE", "LO BOOST", "LO CUT", "LO Hz", "HI BOOST CURVE", "HI BOOST",
+    "HI BOOST KHz", "HI CUT", "HI CUT KHz", "GAIN", "HPF FREQUENCY", "HPF ENGAGE",
+    "SNAPSHOT", "HPF SLOPE", "LPF FREQUENCY", "LPF ENGAGE", "LPF SLOPE", "THD", "MAKEUP"
+};
 
-    const double tinyGain = std::ldexp (1.0, -51);
+const double tinyGain = std::ldexp (1.0, -51);
 
-    struct Reader
-    {
-        juce::ValueTree root;
-        juce::int64 consumed = 0;
-    };
+struct Reader
+{
+    juce::ValueTree root;
+    juce::int64 consumed = 0;
+};
 
-    Reader readStoredTree()
-    {
-        auto data = EmbeddedResources::factoryPresets();
-        juce::MemoryInputStream stream (data.data, data.size, false);
-        Reader r;
-        r.root = juce::ValueTree::readFromStream (stream);
-        r.consumed = stream.getPosition();
-        return r;
-    }
+Reader readStoredTree()
+{
+    auto data = EmbeddedResources::factoryPresets();
+    juce::MemoryInputStream stream (data.data, data.size, false);
+    Reader r;
+    r.root = juce::ValueTree::readFromStream (stream);
+    r.consumed = stream.getPosition();
+    return r;
+}
 
-    const juce::ValueTree& presets()
-    {
-        static const auto root = readStoredTree().root;
-        return root;
-    }
+const juce::ValueTree& presets()
+{
+    static const auto root = readStoredTree().root;
+    return root;
+}
 
-    juce::ValueTree findPreset (const juce::String& name)
-    {
-        return presets().getChildWithProperty ("PRESET_NAME", name);
-    }
+juce::ValueTree findPreset (const juce::String& name)
+{
+    return presets().getChildWithProperty ("PRESET_NAME", name);
+}
 
-    double valueOf (const juce::ValueTree& preset, int index)
-    {
-        return preset.getChildWithName ("SNAPSHOT").getChild (index)["VALUE"];
-    }
+double valueOf (const juce::ValueTree& preset, int index)
+{
+    return preset.getChildWithName ("SNAPSHOT").getChild (index)["VALUE"];
+}
 
-    juce::StringArray presetNamesIn (const juce::String& folder)
-    {
-        juce::StringArray names;
-        for (auto preset : presets())
-            if (preset["PARENT_PATH"].toString() == folder)
-                names.add (preset["PRESET_NAME"].toString());
-        return names;
-    }
+juce::StringArray presetNamesIn (const juce::String& folder)
+{
+    juce::StringArray names;
+    for (auto preset : presets())
+        if (preset["PARENT_PATH"].toString() == folder)
+            names.add (preset["PRESET_NAME"].toString());
+    return names;
+}
 }
 
 TEST (FactoryPresets, ReadingTheStoredLengthStopsAtTheEndOfTheRoot)
@@ -177,6 +177,7 @@ TEST (FactoryPresets, TheFourDocumentedPresetsHoldTheirValues)
 {
     // Columns: Vocal, Synth Presence, HOT DRUMS BUS, Ac Gtr Warmth.
     const double table[19][4] = {
+        // clang-format off
         { 1, 1, 1, 1 },
         { 1.0, 2.1, 3.0, 3.1 },
         { 0.4, 1.3, 3.3, 4.0 },
@@ -196,6 +197,7 @@ TEST (FactoryPresets, TheFourDocumentedPresetsHoldTheirValues)
         { 0, 0, 1, 1 },
         { 100, 100, 100, 100 },
         { 0, 0, 0, 0 },
+        // clang-format on
     };
     const char* const names[] = { "Vocal", "Synth Presence", "HOT DRUMS BUS", "Ac Gtr Warmth" };
 
@@ -213,12 +215,31 @@ TEST (FactoryPresets, TheFourDocumentedPresetsHoldTheirValues)
 TEST (FactoryPresets, AuthoredValuesAreWithinTheParameterRanges)
 {
     // Lowest and highest value; integral for switches and choices.
-    struct Range { double low, high; bool integral; };
+    struct Range
+    {
+        double low, high;
+        bool integral;
+    };
     const Range ranges[19] = {
-        { 1, 1, true }, { 0, 10, false }, { 0, 10, false }, { 0, 3, true }, { 0, 10, false },
-        { 0, 10, false }, { 0, 9, true }, { 0, 10, false }, { 0, 2, true }, { -8, 8, false },
-        { 20, 250, false }, { 0, 1, true }, { 0, 0, true }, { 0, 1, true }, { 1000, 20000, false },
-        { 0, 1, true }, { 0, 1, true }, { 0, 100, false }, { 0, 0, false },
+        { 1, 1, true },
+        { 0, 10, false },
+        { 0, 10, false },
+        { 0, 3, true },
+        { 0, 10, false },
+        { 0, 10, false },
+        { 0, 9, true },
+        { 0, 10, false },
+        { 0, 2, true },
+        { -8, 8, false },
+        { 20, 250, false },
+        { 0, 1, true },
+        { 0, 0, true },
+        { 0, 1, true },
+        { 1000, 20000, false },
+        { 0, 1, true },
+        { 0, 1, true },
+        { 0, 100, false },
+        { 0, 0, false },
     };
 
     int tinyGains = 0;

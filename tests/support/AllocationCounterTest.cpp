@@ -8,18 +8,26 @@
 // code under test can allocate, and only on the counting thread.
 namespace
 {
-    // Keeps the compiler from dropping an allocation whose result is unused.
-    template <typename T>
-    T* escape (T* p)
-    {
-        asm volatile ("" : : "g" (p) : "memory");
-        return p;
-    }
+// Keeps the compiler from dropping an allocation whose result is unused.
+template <typename T>
+T* escape (T* p)
+{
+    asm volatile(""
+                 :
+                 : "g"(p)
+                 : "memory");
+    return p;
+}
 }
 
 TEST (AllocationCounter, SeesOperatorNewAndTheMallocFamily)
 {
-    struct Case { const char* what; std::function<void()> allocateAndFree; bool viaMalloc; };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> allocateAndFree;
+        bool viaMalloc;
+    };
     const Case cases[] {
         { "operator new", [] { delete escape (new int (1)); }, false },
         { "operator new[]", [] { delete[] escape (new char[64]); }, false },
@@ -57,5 +65,5 @@ TEST (AllocationCounter, CountsOnlyInsideTheScopeOnThisThread)
     std::thread other ([] { auto p = std::make_unique<int> (1); });
     const auto afterThreadStart = counter.getCount();
     other.join();
-    EXPECT_EQ (counter.getCount(), afterThreadStart);   // the other thread's new is not ours
+    EXPECT_EQ (counter.getCount(), afterThreadStart); // the other thread's new is not ours
 }

@@ -35,5 +35,5 @@ struct ChartFixture : StoreFixture
             ticks.advanceAndFrame (msEach);
     }
 
-    static int alphaAt (const juce::Image& image, int x, int y)   { return image.getPixelAt (x, y).getAlpha(); }
+    static int alphaAt (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getAlpha(); }
 };

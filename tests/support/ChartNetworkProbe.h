@@ -17,8 +17,7 @@ constexpr double twoPi = 6.283185307179586;
 /** An element's own rational function N(jw)/D(jw), evaluated in double. */
 inline Cx evaluate (const ImpedanceElement& e, double omega)
 {
-    auto poly = [omega] (const float* c, int n)
-    {
+    auto poly = [omega] (const float* c, int n) {
         Cx sum = 0.0, power = 1.0;
         for (int k = 0; k < n; ++k, power *= Cx (0.0, omega))
             sum += (double) c[k] * power;
@@ -82,7 +81,11 @@ inline float passiveDbAt (const PassiveNetwork& net, float hz)
     return value;
 }
 
-enum class Section { highPass, lowPass };
+enum class Section
+{
+    highPass,
+    lowPass
+};
 
 /** The digital display response at one frequency, in dB. */
 inline float digitalDbAt (Section section, float cutoff, bool twice, float hz)

@@ -10,10 +10,10 @@ struct FakeClock : juce::VtClock
 {
     explicit FakeClock (double startMs = 1000000.0) : ms (startMs) {}
 
-    double nowMs() const noexcept override   { return ms.load(); }
-    void set (double newMs)                 { ms.store (newMs); }
-    void advance (double deltaMs)           { ms.store (ms.load() + deltaMs); }
-    juce::int64 get() const                 { return (juce::int64) ms.load(); }
+    double nowMs() const noexcept override { return ms.load(); }
+    void set (double newMs) { ms.store (newMs); }
+    void advance (double deltaMs) { ms.store (ms.load() + deltaMs); }
+    juce::int64 get() const { return (juce::int64) ms.load(); }
 
 private:
     std::atomic<double> ms;
@@ -22,6 +22,6 @@ private:
 // A FakeClock that is the unit link's clock for its lifetime.
 struct FakeUnitClock : FakeClock
 {
-    FakeUnitClock()    { UnitClock::setSource (this); }
-    ~FakeUnitClock()   { UnitClock::setSource (nullptr); }
+    FakeUnitClock() { UnitClock::setSource (this); }
+    ~FakeUnitClock() { UnitClock::setSource (nullptr); }
 };

@@ -19,7 +19,7 @@ public:
     explicit FftChartBuilderDouble (juce::VtFftProcessor* engineToFollow = nullptr, bool keepRows = true)
         : engine (engineToFollow), recordRows (keepRows)
     {
-        setGeometry (-400.0f, 0.0f, 0.0f, 400.0f, 1000.0f);   // pixel row = -dB
+        setGeometry (-400.0f, 0.0f, 0.0f, 400.0f, 1000.0f); // pixel row = -dB
     }
 
     void setGeometry (float minLevel, float maxLevel, float top, float height, float bottom)
@@ -59,7 +59,7 @@ public:
         for (size_t g = 0; g < frame.size(); ++g)
         {
             const auto& b = frame[g];
-            const auto n = b.getNumChannels() > 0 ? b.getNumSamples() / 4 : 0;   // N/2 bins
+            const auto n = b.getNumChannels() > 0 ? b.getNumSamples() / 4 : 0; // N/2 bins
             rows[g].assign ((size_t) n, 0.0f);
 
             if (n > 0)
@@ -69,7 +69,7 @@ public:
 
     Geometry getGeometry() const noexcept override
     {
-        juce::SpinLock::ScopedLockType lock (geometryLock);   // test double only
+        juce::SpinLock::ScopedLockType lock (geometryLock); // test double only
         return geometry;
     }
 
@@ -92,11 +92,11 @@ private:
 class FftManualEngine : public juce::VtFftProcessor
 {
 public:
-    ~FftManualEngine() override   { stopAnalysisThread(); }
+    ~FftManualEngine() override { stopAnalysisThread(); }
 
-    using VtFftProcessor::StepResult;
     using VtFftProcessor::analysisStep;
     using VtFftProcessor::getAssembledFrames;
+    using VtFftProcessor::StepResult;
 
     /** Runs the loop until it has nothing to do; returns the hops processed. */
     int drain()
@@ -121,15 +121,15 @@ protected:
 class FftCountingPlot : public juce::VtFilterSpectralPlot
 {
 public:
-    explicit FftCountingPlot (float curveDb = 0.0f) : VtFilterSpectralPlot (0), db (curveDb)  { ++alive; }
-    ~FftCountingPlot() override  { --alive; }
+    explicit FftCountingPlot (float curveDb = 0.0f) : VtFilterSpectralPlot (0), db (curveDb) { ++alive; }
+    ~FftCountingPlot() override { --alive; }
 
     int computeResponse (double, int fftSize, std::vector<juce::MemoryBlock>& c, std::vector<juce::MemoryBlock>& e) override
     {
         ++computeCalls;
 
-        for (auto& b : c)  b.setSize ((size_t) fftSize / 2 * sizeof (float), true);
-        for (auto& b : e)  b.setSize ((size_t) fftSize / 2 * sizeof (float), true);
+        for (auto& b : c) b.setSize ((size_t) fftSize / 2 * sizeof (float), true);
+        for (auto& b : e) b.setSize ((size_t) fftSize / 2 * sizeof (float), true);
 
         return fftSize / 2;
     }

@@ -98,8 +98,7 @@ struct HidManagerFixture : ::testing::Test
     void startManager()
     {
         manager = std::make_unique<juce::HidManager> ("KVQHidThread", bus.createPlatform());
-        manager->onDeviceListChanged = [this]
-        {
+        manager->onDeviceListChanged = [this] {
             ++notifications;
             notificationTimes.push_back (juce::Time::getMillisecondCounterHiRes());
         };
@@ -124,14 +123,14 @@ struct HidManagerFixture : ::testing::Test
     /** True once this thread could take the manager's device lock (bounded wait). */
     static bool lockIsFree (juce::HidManager& m, int timeoutMs = 2000)
     {
-        return pumpUntil ([&]
-        {
+        return pumpUntil ([&] {
             if (! m.getDeviceLock().tryEnter())
                 return false;
 
             m.getDeviceLock().exit();
             return true;
-        }, timeoutMs);
+        },
+                          timeoutMs);
     }
 
     /** Opens the device with a listener attached; fails the test if it does not open. */
@@ -142,4 +141,3 @@ struct HidManagerFixture : ::testing::Test
         ASSERT_TRUE (waitForState (device, juce::HidDeviceState::open));
     }
 };
-

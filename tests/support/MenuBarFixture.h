@@ -12,80 +12,84 @@
 // components, and the helpers that read its popup menus.
 namespace menubar_test
 {
-    // Takes every command the bar posts, in order, before anyone else sees it.
-    struct CommandRecorder : juce::CommandListener
+// Takes every command the bar posts, in order, before anyone else sees it.
+struct CommandRecorder : juce::CommandListener
+{
+    std::vector<juce::String> ids;
+    bool handleCommand (juce::VtCommand* c) override
     {
-        std::vector<juce::String> ids;
-        bool handleCommand (juce::VtCommand* c) override   { ids.push_back (c->getCommandID().toString()); return true; }
-    };
+        ids.push_back (c->getCommandID().toString());
+        return true;
+    }
+};
 
-    // Settings windows that are plain components; what their own close would
-    // run is kept, so that a test can close them as their user would.
-    struct CountingWindows : SettingsWindowOwner
+// Settings windows that are plain components; what their own close would
+// run is kept, so that a test can close them as their user would.
+struct CountingWindows : SettingsWindowOwner
+{
+    using SettingsWindowOwner::SettingsWindowOwner;
+    int snapshotWindowsMade = 0, analyserWindowsMade = 0;
+    std::function<void()> snapshotOwnClose, analyserOwnClose;
+
+    std::unique_ptr<juce::Component> createSnapshotWindow (std::function<void()> onClose) override
     {
-        using SettingsWindowOwner::SettingsWindowOwner;
-        int snapshotWindowsMade = 0, analyserWindowsMade = 0;
-        std::function<void()> snapshotOwnClose, analyserOwnClose;
-
-        std::unique_ptr<juce::Component> createSnapshotWindow (std::function<void()> onClose) override
-        {
-            ++snapshotWindowsMade;
-            snapshotOwnClose = std::move (onClose);
-            return std::make_unique<juce::Component> ("snapshot settings");
-        }
-
-        std::unique_ptr<juce::Component> createAnalyserWindow (std::function<void()> onClose) override
-        {
-            ++analyserWindowsMade;
-            analyserOwnClose = std::move (onClose);
-            return std::make_unique<juce::Component> ("analyser settings");
-        }
-    };
-
-    inline bool hasDisplay()   { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
-
-    struct MenuItem
-    {
-        juce::String text;
-        int id;
-        bool enabled, ticked;
-    };
-
-    inline std::vector<MenuItem> itemsOf (const juce::PopupMenu& menu)
-    {
-        std::vector<MenuItem> items;
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        {
-            auto& item = it.getItem();
-            if (! item.isSeparator && ! item.isSectionHeader)
-                items.push_back ({ item.text, item.itemID, item.isEnabled, item.isTicked });
-        }
-        return items;
+        ++snapshotWindowsMade;
+        snapshotOwnClose = std::move (onClose);
+        return std::make_unique<juce::Component> ("snapshot settings");
     }
 
-    // A menu as text: "A(a), C(D(d)), r" with separators left out.
-    inline juce::String outline (const juce::PopupMenu& menu)
+    std::unique_ptr<juce::Component> createAnalyserWindow (std::function<void()> onClose) override
     {
-        juce::StringArray parts;
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        {
-            auto& item = it.getItem();
-            if (item.subMenu != nullptr)
-                parts.add (item.text + "(" + outline (*item.subMenu) + ")");
-            else if (! item.isSeparator && ! item.isSectionHeader)
-                parts.add (item.text);
-        }
-        return parts.joinIntoString (", ");
+        ++analyserWindowsMade;
+        analyserOwnClose = std::move (onClose);
+        return std::make_unique<juce::Component> ("analyser settings");
     }
+};
 
-    inline std::function<void()> actionOf (const juce::PopupMenu& menu, const juce::String& text)
+inline bool hasDisplay() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
+
+struct MenuItem
+{
+    juce::String text;
+    int id;
+    bool enabled, ticked;
+};
+
+inline std::vector<MenuItem> itemsOf (const juce::PopupMenu& menu)
+{
+    std::vector<MenuItem> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
-        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-            if (it.getItem().text == text)
-                return it.getItem().action;
-        ADD_FAILURE() << "no item " << text;
-        return [] {};
+        auto& item = it.getItem();
+        if (! item.isSeparator && ! item.isSectionHeader)
+            items.push_back ({ item.text, item.itemID, item.isEnabled, item.isTicked });
     }
+    return items;
+}
+
+// A menu as text: "A(a), C(D(d)), r" with separators left out.
+inline juce::String outline (const juce::PopupMenu& menu)
+{
+    juce::StringArray parts;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        auto& item = it.getItem();
+        if (item.subMenu != nullptr)
+            parts.add (item.text + "(" + outline (*item.subMenu) + ")");
+        else if (! item.isSeparator && ! item.isSectionHeader)
+            parts.add (item.text);
+    }
+    return parts.joinIntoString (", ");
+}
+
+inline std::function<void()> actionOf (const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().text == text)
+            return it.getItem().action;
+    ADD_FAILURE() << "no item " << text;
+    return [] {};
+}
 }
 
 struct MenuBarFixture : ProcessorFixture
@@ -99,7 +103,7 @@ struct MenuBarFixture : ProcessorFixture
     void SetUp() override
     {
         ProcessorFixture::SetUp();
-        home.getPresetFolder().deleteRecursively();   // the factory presets are not this test's
+        home.getPresetFolder().deleteRecursively(); // the factory presets are not this test's
     }
 
     void TearDown() override
@@ -127,5 +131,5 @@ struct MenuBarFixture : ProcessorFixture
         return std::exchange (commands.ids, {});
     }
 
-    juce::var na (int index)   { return store().getNonAutomatableValue (index); }
+    juce::var na (int index) { return store().getNonAutomatableValue (index); }
 };

@@ -8,7 +8,13 @@
 // Records what a store tells one listener, in order.
 struct ParamsEvent
 {
-    enum Kind { change, begin, end, nonAutomatable };
+    enum Kind
+    {
+        change,
+        begin,
+        end,
+        nonAutomatable
+    };
     Kind kind;
     int index;
     float value = 0.0f;
@@ -29,9 +35,9 @@ inline std::ostream& operator<< (std::ostream& os, const ParamsEvent& e)
 // The events of one write, for comparing with what a recorder saw.
 namespace ParamsEvents
 {
-    inline ParamsEvent begin (int i)             { return { ParamsEvent::begin, i }; }
-    inline ParamsEvent change (int i, float v)   { return { ParamsEvent::change, i, v }; }
-    inline ParamsEvent end (int i)               { return { ParamsEvent::end, i }; }
+inline ParamsEvent begin (int i) { return { ParamsEvent::begin, i }; }
+inline ParamsEvent change (int i, float v) { return { ParamsEvent::change, i, v }; }
+inline ParamsEvent end (int i) { return { ParamsEvent::end, i }; }
 }
 
 struct ParamsRecorder : juce::VtParamsManager::AutomatableParamListener,

@@ -44,8 +44,8 @@ public:
     }
 
     // The user picks a file (or cancels with File()) in the latest chooser.
-    void choose (const juce::File& file)        { choosers.back().onResult (file); }
-    void answer (bool confirm)                  { questions.back().onAnswer (confirm); }
+    void choose (const juce::File& file) { choosers.back().onResult (file); }
+    void answer (bool confirm) { questions.back().onAnswer (confirm); }
 
     std::vector<Chooser> choosers;
     std::vector<Message> warnings;

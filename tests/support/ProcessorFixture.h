@@ -14,8 +14,8 @@ struct ProcessorFixture : ::testing::Test
     std::unique_ptr<KVQqPluginInstance> processor;
     PresetDialogsFake* dialogs = nullptr;
 
-    void SetUp() override       { processor = makeProcessor (&dialogs); }
-    void TearDown() override    { processor.reset(); }
+    void SetUp() override { processor = makeProcessor (&dialogs); }
+    void TearDown() override { processor.reset(); }
 
     static std::unique_ptr<KVQqPluginInstance> makeProcessor (PresetDialogsFake** fake = nullptr)
     {
@@ -29,13 +29,13 @@ struct ProcessorFixture : ::testing::Test
         return p;
     }
 
-    KVQqParamsManager& store()                      { return processor->getProductParams(); }
+    KVQqParamsManager& store() { return processor->getProductParams(); }
 
     // A user's edit: one value inside a gesture.
-    static void edit (KVQqPluginInstance& p, int index, float value)   { StoreFixture::dragIn (p.getProductParams(), index, value); }
+    static void edit (KVQqPluginInstance& p, int index, float value) { StoreFixture::dragIn (p.getProductParams(), index, value); }
 
     // What the message loop owes: cross-thread setters and a snapshot recall.
-    static void settle (KVQqPluginInstance& p)                          { StoreFixture::settleIn (p.getProductParams()); }
+    static void settle (KVQqPluginInstance& p) { StoreFixture::settleIn (p.getProductParams()); }
 
     static juce::String fingerprint (KVQqPluginInstance& p)
     {

@@ -36,8 +36,8 @@ namespace
 // of them may reach the real home of whoever runs the tests.
 struct ProcessorHomeEnvironment : ::testing::Environment
 {
-    void SetUp() override       { home = std::make_unique<ProcessorTestHome>(); }
-    void TearDown() override    { home.reset(); }
+    void SetUp() override { home = std::make_unique<ProcessorTestHome>(); }
+    void TearDown() override { home.reset(); }
 
     std::unique_ptr<ProcessorTestHome> home;
 };

@@ -11,7 +11,7 @@ public:
     ProcessorTestHome();
     ~ProcessorTestHome();
 
-    const juce::File& getFolder() const noexcept    { return folder; }
+    const juce::File& getFolder() const noexcept { return folder; }
 
     // Where the processor keeps its presets under this home.
     juce::File getPresetFolder() const;

@@ -32,8 +32,8 @@ struct SettingsWindowsFixture : ProcessorFixture
         ProcessorFixture::TearDown();
     }
 
-    juce::var na (int index)             { return store().getNonAutomatableValue (index); }
-    void set (int index, juce::var v)    { store().setNonAutomatableValue (nullptr, index, v); }
+    juce::var na (int index) { return store().getNonAutomatableValue (index); }
+    void set (int index, juce::var v) { store().setNonAutomatableValue (nullptr, index, v); }
 
     /** Whether the window went once the message loop ran. */
     static bool deleted (const juce::Component::SafePointer<juce::Component>& w)

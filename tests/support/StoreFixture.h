@@ -23,8 +23,17 @@ struct StoreFixture : ::testing::Test
         void nonAutomatableParamChanged (int, const juce::var& v) override { codes.push_back ((int) v); }
     } codeLog { codes };
 
-    void SetUp() override      { store = makeStore(); attach (*store); }
-    void TearDown() override   { detach (*store); store.reset(); hostParams.clear(); }
+    void SetUp() override
+    {
+        store = makeStore();
+        attach (*store);
+    }
+    void TearDown() override
+    {
+        detach (*store);
+        store.reset();
+        hostParams.clear();
+    }
 
     std::unique_ptr<KVQqParamsManager> makeStore()
     {
@@ -49,7 +58,7 @@ struct StoreFixture : ::testing::Test
         s.removeNonAutomatableListener (&codeLog, ACCESSIBILITY_COMMAND);
     }
 
-    void advance (int ms)      { undoClock.advance (ms); }
+    void advance (int ms) { undoClock.advance (ms); }
 
     // One user drag: a gesture with a value change inside.
     static void dragIn (KVQqParamsManager& st, int index, float value)
@@ -59,7 +68,7 @@ struct StoreFixture : ::testing::Test
         st.endGesture (nullptr, index);
     }
 
-    void drag (int index, float value, KVQqParamsManager* s = nullptr)   { dragIn (s != nullptr ? *s : *store, index, value); }
+    void drag (int index, float value, KVQqParamsManager* s = nullptr) { dragIn (s != nullptr ? *s : *store, index, value); }
 
     bool command (const char* id)
     {
@@ -75,7 +84,7 @@ struct StoreFixture : ::testing::Test
         st.runPendingRecall();
     }
 
-    void settle (KVQqParamsManager* s = nullptr)   { settleIn (s != nullptr ? *s : *store); }
+    void settle (KVQqParamsManager* s = nullptr) { settleIn (s != nullptr ? *s : *store); }
 
     static juce::MemoryBlock blobOf (const juce::ValueTree& tree)
     {

@@ -9,21 +9,27 @@
 // a printer seen by some files only would give two printers for one type.
 namespace juce
 {
-    inline void PrintTo (const String& s, std::ostream* os)        { *os << '"' << s << '"'; }
-    inline void PrintTo (const StringArray& a, std::ostream* os)   { *os << "[" << a.joinIntoString (", ") << "]"; }
-    inline void PrintTo (const Identifier& id, std::ostream* os)   { *os << id.toString(); }
-    inline void PrintTo (const var& v, std::ostream* os)           { *os << v.toString() << (v.isString() ? " (string)" : ""); }
-    inline void PrintTo (const MemoryBlock& b, std::ostream* os)
-    {
-        *os << b.getSize() << " bytes <" << String::toHexString (b.getData(), (int) jmin ((size_t) 48, b.getSize()))
-            << (b.getSize() > 48 ? " ...>" : ">");
-    }
+inline void PrintTo (const String& s, std::ostream* os) { *os << '"' << s << '"'; }
+inline void PrintTo (const StringArray& a, std::ostream* os) { *os << "[" << a.joinIntoString (", ") << "]"; }
+inline void PrintTo (const Identifier& id, std::ostream* os) { *os << id.toString(); }
+inline void PrintTo (const var& v, std::ostream* os) { *os << v.toString() << (v.isString() ? " (string)" : ""); }
+inline void PrintTo (const MemoryBlock& b, std::ostream* os)
+{
+    *os << b.getSize() << " bytes <" << String::toHexString (b.getData(), (int) jmin ((size_t) 48, b.getSize()))
+        << (b.getSize() > 48 ? " ...>" : ">");
+}
 
-    inline void PrintTo (const Colour& c, std::ostream* os)        { *os << "0x" << c.toDisplayString (true); }
+inline void PrintTo (const Colour& c, std::ostream* os) { *os << "0x" << c.toDisplayString (true); }
 
-    template <typename T>
-    void PrintTo (const Point<T>& p, std::ostream* os)             { *os << "(" << p.x << ", " << p.y << ")"; }
+template <typename T>
+void PrintTo (const Point<T>& p, std::ostream* os)
+{
+    *os << "(" << p.x << ", " << p.y << ")";
+}
 
-    template <typename T>
-    void PrintTo (const Rectangle<T>& r, std::ostream* os)         { *os << "[" << r.toString() << "]"; }
+template <typename T>
+void PrintTo (const Rectangle<T>& r, std::ostream* os)
+{
+    *os << "[" << r.toString() << "]";
+}
 }

@@ -23,7 +23,7 @@ namespace
 {
 int logXError (void*, void* event)
 {
-    struct ErrorEvent   // the leading fields of Xlib's XErrorEvent
+    struct ErrorEvent // the leading fields of Xlib's XErrorEvent
     {
         int type;
         void* display;

@@ -21,10 +21,10 @@ struct UnitLinkFixture : ::testing::Test
 
     static constexpr int patienceMs = 10000;
 
-    void TearDown() override    { processors.clear(); }
+    void TearDown() override { processors.clear(); }
 
     // Payload byte of a control byte, as the simulated unit numbers them.
-    static int unitControl (int payloadByte)   { return payloadByte - 12; }
+    static int unitControl (int payloadByte) { return payloadByte - 12; }
 
     juce::HidVirtualUnit::Ptr attach (juce::uint32 serial, juce::uint8 firmware = 0x12)
     {
@@ -86,14 +86,13 @@ struct UnitLinkFixture : ::testing::Test
     static bool connect (KVQqPluginInstance& p, int timeoutMs = patienceMs)
     {
         int polls = 0;
-        return waitFor ([&]
-        {
-            if (! isConnected (p) && p.getHidBridge() != nullptr && p.getHidBridge()->getPhase() == awaitingFirstReport
-                && ++polls % 20 == 0)
+        return waitFor ([&] {
+            if (! isConnected (p) && p.getHidBridge() != nullptr && p.getHidBridge()->getPhase() == awaitingFirstReport && ++polls % 20 == 0)
                 p.getUnitClaim().timerCallback();
 
             return isRunning (p) && isSettled (p);
-        }, timeoutMs);
+        },
+                        timeoutMs);
     }
 
     // Waits until the unit reports this code in a payload byte.
@@ -137,7 +136,12 @@ struct UnitLinkFixture : ::testing::Test
 // What the host sees of a processor: parameter changes and gestures, in order.
 struct HostRecorder : juce::AudioProcessorListener
 {
-    struct Event { char kind; int index; float value; };   // 'v' value, 'b' begin, 'e' end
+    struct Event
+    {
+        char kind;
+        int index;
+        float value;
+    }; // 'v' value, 'b' begin, 'e' end
     std::vector<Event> events;
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float v) override { events.push_back ({ 'v', index, v }); }

@@ -5,71 +5,71 @@
 
 namespace
 {
-    // The automatable parameters in index order: every preset lists exactly these.
-    const char* const parameterNames[] = {
-        "ENGAGE", "LO BOOST", "LO CUT", "LO Hz", "HI BOOST CURVE", "HI BOOST",
-        "HI BOOST KHz", "HI CUT", "HI CUT KHz", "GAIN", "HPF FREQUENCY", "HPF ENGAGE",
-        "SNAPSHOT", "HPF SLOPE", "LPF FREQUENCY", "LPF ENGAGE", "LPF SLOPE", "THD", "MAKEUP"
-    };
-    constexpr int numParameters = (int) (sizeof (parameterNames) / sizeof (parameterNames[0]));
+// The automatable parameters in index order: every preset lists exactly these.
+const char* const parameterNames[] = {
+    "ENGAGE", "LO BOOST", "LO CUT", "LO Hz", "HI BOOST CURVE", "HI BOOST",
+    "HI BOOST KHz", "HI CUT", "HI CUT KHz", "GAIN", "HPF FREQUENCY", "HPF ENGAGE",
+    "SNAPSHOT", "HPF SLOPE", "LPF FREQUENCY", "LPF ENGAGE", "LPF SLOPE", "THD", "MAKEUP"
+};
+constexpr int numParameters = (int) (sizeof (parameterNames) / sizeof (parameterNames[0]));
 
-    struct Row
+struct Row
+{
+    juce::String folder, preset, parameter;
+    float value = 0.0f;
+};
+
+bool parseValue (const juce::String& text, float& value)
+{
+    auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return false;
+
+    // strtof rounds the decimal straight to the nearest float, which is what a preset stores.
+    char* end = nullptr;
+    auto utf8 = trimmed.toStdString();
+    value = std::strtof (utf8.c_str(), &end);
+    return end == utf8.c_str() + utf8.size() && std::isfinite (value);
+}
+
+juce::ValueTree makePreset (const juce::String& folder, const juce::String& name,
+                            const juce::Array<float>& values)
+{
+    juce::ValueTree preset ("KVQq_VT_1_0_6_BUILD");
+    preset.setProperty ("PARENT_PATH", folder, nullptr);
+    preset.setProperty ("PRESET_NAME", name, nullptr);
+
+    juce::ValueTree snapshot ("SNAPSHOT");
+    snapshot.setProperty ("SNAP_NO", 0, nullptr);
+
+    for (int i = 0; i < numParameters; ++i)
     {
-        juce::String folder, preset, parameter;
-        float value = 0.0f;
-    };
-
-    bool parseValue (const juce::String& text, float& value)
-    {
-        auto trimmed = text.trim();
-        if (trimmed.isEmpty())
-            return false;
-
-        // strtof rounds the decimal straight to the nearest float, which is what a preset stores.
-        char* end = nullptr;
-        auto utf8 = trimmed.toStdString();
-        value = std::strtof (utf8.c_str(), &end);
-        return end == utf8.c_str() + utf8.size() && std::isfinite (value);
+        juce::ValueTree param ("PARAM");
+        param.setProperty ("NAME", juce::String (parameterNames[i]), nullptr);
+        param.setProperty ("PARAM_ID", i, nullptr);
+        param.setProperty ("VALUE", (double) values[i], nullptr);
+        snapshot.appendChild (param, nullptr);
     }
 
-    juce::ValueTree makePreset (const juce::String& folder, const juce::String& name,
-                                const juce::Array<float>& values)
-    {
-        juce::ValueTree preset ("KVQq_VT_1_0_6_BUILD");
-        preset.setProperty ("PARENT_PATH", folder, nullptr);
-        preset.setProperty ("PRESET_NAME", name, nullptr);
+    juce::ValueTree settings ("SETTINGS");
+    juce::ValueTree quantize ("NA_PARAM");
+    quantize.setProperty ("NAME", "QUANTIZE KNOBS", nullptr);
+    quantize.setProperty ("PARAM_ID", 39, nullptr);
+    quantize.setProperty ("VALUE", false, nullptr);
+    settings.appendChild (quantize, nullptr);
 
-        juce::ValueTree snapshot ("SNAPSHOT");
-        snapshot.setProperty ("SNAP_NO", 0, nullptr);
+    preset.appendChild (snapshot, nullptr);
+    preset.appendChild (settings, nullptr);
+    return preset;
+}
 
-        for (int i = 0; i < numParameters; ++i)
-        {
-            juce::ValueTree param ("PARAM");
-            param.setProperty ("NAME", juce::String (parameterNames[i]), nullptr);
-            param.setProperty ("PARAM_ID", i, nullptr);
-            param.setProperty ("VALUE", (double) values[i], nullptr);
-            snapshot.appendChild (param, nullptr);
-        }
-
-        juce::ValueTree settings ("SETTINGS");
-        juce::ValueTree quantize ("NA_PARAM");
-        quantize.setProperty ("NAME", "QUANTIZE KNOBS", nullptr);
-        quantize.setProperty ("PARAM_ID", 39, nullptr);
-        quantize.setProperty ("VALUE", false, nullptr);
-        settings.appendChild (quantize, nullptr);
-
-        preset.appendChild (snapshot, nullptr);
-        preset.appendChild (settings, nullptr);
-        return preset;
-    }
-
-    // The installer writes each preset as "<name>.vtrp"; the tree keeps a folder's
-    // presets in the order a file listing would show them.
-    bool inFileOrder (const juce::String& previous, const juce::String& next)
-    {
-        auto a = previous + ".vtrp", b = next + ".vtrp";
-        return a.compare (b) < 0 && a.compareIgnoreCase (b) < 0;
-    }
+// The installer writes each preset as "<name>.vtrp"; the tree keeps a folder's
+// presets in the order a file listing would show them.
+bool inFileOrder (const juce::String& previous, const juce::String& next)
+{
+    auto a = previous + ".vtrp", b = next + ".vtrp";
+    return a.compare (b) < 0 && a.compareIgnoreCase (b) < 0;
+}
 }
 
 juce::ValueTree FactoryPresetTree::build (const juce::String& sourceText, juce::String& error)
@@ -80,15 +80,13 @@ juce::ValueTree FactoryPresetTree::build (const juce::String& sourceText, juce::
     juce::String folder, preset;
     juce::Array<float> values;
 
-    auto finishPreset = [&]() -> bool
-    {
+    auto finishPreset = [&]() -> bool {
         if (preset.isEmpty())
             return true;
 
         if (values.size() != numParameters)
         {
-            error = "preset \"" + preset + "\" lists " + juce::String (values.size())
-                  + " parameters, expected " + juce::String (numParameters);
+            error = "preset \"" + preset + "\" lists " + juce::String (values.size()) + " parameters, expected " + juce::String (numParameters);
             return false;
         }
 
@@ -152,9 +150,7 @@ juce::ValueTree FactoryPresetTree::build (const juce::String& sourceText, juce::
 
         if (values.size() >= numParameters || parameter != parameterNames[values.size()])
         {
-            error = where + "expected parameter \""
-                  + juce::String (values.size() < numParameters ? parameterNames[values.size()] : "(none)")
-                  + "\", found \"" + parameter + "\"";
+            error = where + "expected parameter \"" + juce::String (values.size() < numParameters ? parameterNames[values.size()] : "(none)") + "\", found \"" + parameter + "\"";
             return {};
         }
 
@@ -191,8 +187,7 @@ bool FactoryPresetTree::write (const juce::ValueTree& tree, size_t paddedSize,
 
     if (out.getSize() > paddedSize)
     {
-        error = "the preset tree takes " + juce::String ((juce::int64) out.getSize())
-              + " bytes, more than the " + juce::String ((juce::int64) paddedSize) + " reserved";
+        error = "the preset tree takes " + juce::String ((juce::int64) out.getSize()) + " bytes, more than the " + juce::String ((juce::int64) paddedSize) + " reserved";
         return false;
     }
 

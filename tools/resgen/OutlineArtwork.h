@@ -7,13 +7,13 @@
 // overlapping solid parts then never cancel each other out.
 namespace OutlineArtwork
 {
-    struct Outline
-    {
-        const char* fileName;
-        juce::Path path;
-    };
+struct Outline
+{
+    const char* fileName;
+    juce::Path path;
+};
 
-    // `wordmarkFace` is the typeface the logo's lettering and the audition
-    // icon's letter are taken from.
-    std::vector<Outline> build (juce::Typeface::Ptr wordmarkFace);
+// `wordmarkFace` is the typeface the logo's lettering and the audition
+// icon's letter are taken from.
+std::vector<Outline> build (juce::Typeface::Ptr wordmarkFace);
 }

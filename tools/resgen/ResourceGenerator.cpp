@@ -10,16 +10,16 @@
 
 namespace
 {
-    int fail (const juce::String& message)
-    {
-        std::cerr << "kvq_resgen: " << message << std::endl;
-        return 1;
-    }
+int fail (const juce::String& message)
+{
+    std::cerr << "kvq_resgen: " << message << std::endl;
+    return 1;
+}
 
-    bool write (const juce::File& file, const juce::MemoryBlock& data)
-    {
-        return file.replaceWithData (data.getData(), data.getSize());
-    }
+bool write (const juce::File& file, const juce::MemoryBlock& data)
+{
+    return file.replaceWithData (data.getData(), data.getSize());
+}
 }
 
 int main (int argc, char** argv)

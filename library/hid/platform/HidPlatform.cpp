@@ -8,13 +8,13 @@ namespace juce
 
 namespace
 {
-    std::mutex factoryMutex;
+std::mutex factoryMutex;
 
-    HidPlatform::Factory& installedFactory()
-    {
-        static HidPlatform::Factory factory;
-        return factory;
-    }
+HidPlatform::Factory& installedFactory()
+{
+    static HidPlatform::Factory factory;
+    return factory;
+}
 }
 
 std::unique_ptr<HidPlatform> HidPlatform::createDefault()

@@ -10,10 +10,10 @@ namespace juce
 /** How an asynchronous read or write ended. */
 enum class HidIoStatus
 {
-    ok,       // transferred; bytes holds the report's length
-    aborted,  // cancelled by cancel() or close()
-    gone,     // the device was unplugged or hung up
-    error     // any other failure
+    ok,      // transferred; bytes holds the report's length
+    aborted, // cancelled by cancel() or close()
+    gone,    // the device was unplugged or hung up
+    error    // any other failure
 };
 
 /** The caller-owned record of one operation in flight. It must stay alive until

@@ -31,7 +31,7 @@ struct HidRawPlatform::Writer
     std::vector<uint8> job;
     bool hasJob = false;
     bool quit = false;
-    bool done = false;       // a result is waiting for the I/O thread
+    bool done = false; // a result is waiting for the I/O thread
     ssize_t result = 0;
     int error = 0;
     std::atomic<bool> finished { false };
@@ -99,79 +99,78 @@ struct HidRawPlatform::Writer
 
 namespace
 {
-    bool isHex (const String& s)
-    {
-        return s.isNotEmpty() && s.containsOnly ("0123456789abcdefABCDEF");
-    }
+bool isHex (const String& s)
+{
+    return s.isNotEmpty() && s.containsOnly ("0123456789abcdefABCDEF");
+}
 
-    /** Vendor and product from a HID uevent's "HID_ID=bus:vendor:product" line. */
-    bool readHidId (const File& ueventFile, uint32& vendor, uint32& product)
-    {
-        if (! ueventFile.existsAsFile())
-            return false;
-
-        StringArray lines;
-        lines.addLines (ueventFile.loadFileAsString());
-
-        for (auto& line : lines)
-        {
-            if (! line.startsWith ("HID_ID="))
-                continue;
-
-            auto fields = StringArray::fromTokens (line.fromFirstOccurrenceOf ("=", false, false), ":", {});
-
-            if (fields.size() != 3 || ! isHex (fields[1]) || ! isHex (fields[2])
-                || fields[1].length() > 8 || fields[2].length() > 8)
-                return false;
-
-            vendor = (uint32) fields[1].getHexValue64();
-            product = (uint32) fields[2].getHexValue64();
-            return true;
-        }
-
+/** Vendor and product from a HID uevent's "HID_ID=bus:vendor:product" line. */
+bool readHidId (const File& ueventFile, uint32& vendor, uint32& product)
+{
+    if (! ueventFile.existsAsFile())
         return false;
-    }
 
-    int nodeNumber (const String& name)
+    StringArray lines;
+    lines.addLines (ueventFile.loadFileAsString());
+
+    for (auto& line : lines)
     {
-        auto digits = name.fromFirstOccurrenceOf ("hidraw", false, false);
-        return digits.containsOnly ("0123456789") && digits.isNotEmpty() ? digits.getIntValue() : -1;
-    }
+        if (! line.startsWith ("HID_ID="))
+            continue;
 
-    bool readNodeIdsByIoctl (int fd, uint16& vendor, uint16& product)
-    {
-        hidraw_devinfo info {};
+        auto fields = StringArray::fromTokens (line.fromFirstOccurrenceOf ("=", false, false), ":", {});
 
-        if (::ioctl (fd, HIDIOCGRAWINFO, &info) != 0)
+        if (fields.size() != 3 || ! isHex (fields[1]) || ! isHex (fields[2]) || fields[1].length() > 8 || fields[2].length() > 8)
             return false;
 
-        vendor = (uint16) info.vendor;
-        product = (uint16) info.product;
+        vendor = (uint32) fields[1].getHexValue64();
+        product = (uint32) fields[2].getHexValue64();
         return true;
     }
 
-    // The kernel's own limit for a report descriptor.
-    constexpr size_t maxDescriptorSize = 4096;
+    return false;
+}
 
-    int openNetlinkUevents()
+int nodeNumber (const String& name)
+{
+    auto digits = name.fromFirstOccurrenceOf ("hidraw", false, false);
+    return digits.containsOnly ("0123456789") && digits.isNotEmpty() ? digits.getIntValue() : -1;
+}
+
+bool readNodeIdsByIoctl (int fd, uint16& vendor, uint16& product)
+{
+    hidraw_devinfo info {};
+
+    if (::ioctl (fd, HIDIOCGRAWINFO, &info) != 0)
+        return false;
+
+    vendor = (uint16) info.vendor;
+    product = (uint16) info.product;
+    return true;
+}
+
+// The kernel's own limit for a report descriptor.
+constexpr size_t maxDescriptorSize = 4096;
+
+int openNetlinkUevents()
+{
+    const int fd = ::socket (AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_KOBJECT_UEVENT);
+
+    if (fd < 0)
+        return -1;
+
+    sockaddr_nl address {};
+    address.nl_family = AF_NETLINK;
+    address.nl_groups = 1; // kernel events
+
+    if (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
     {
-        const int fd = ::socket (AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_KOBJECT_UEVENT);
-
-        if (fd < 0)
-            return -1;
-
-        sockaddr_nl address {};
-        address.nl_family = AF_NETLINK;
-        address.nl_groups = 1; // kernel events
-
-        if (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
-        {
-            ::close (fd);
-            return -1;
-        }
-
-        return fd;
+        ::close (fd);
+        return -1;
     }
+
+    return fd;
+}
 }
 
 HidRawPlatform::HidRawPlatform() : HidRawPlatform (Options {}) {}
@@ -228,8 +227,7 @@ StringArray HidRawPlatform::enumerate (uint16 vendorId, uint16 productId)
     }
 
     // Numeric order, so hidraw2 comes before hidraw10 whatever readdir says.
-    std::sort (names.begin(), names.end(), [] (const String& a, const String& b)
-    {
+    std::sort (names.begin(), names.end(), [] (const String& a, const String& b) {
         return nodeNumber (a) < nodeNumber (b);
     });
 
@@ -239,8 +237,7 @@ StringArray HidRawPlatform::enumerate (uint16 vendorId, uint16 productId)
     {
         uint32 vendor = 0, product = 0;
 
-        if (readHidId (classDir.getChildFile (name).getChildFile ("device/uevent"), vendor, product)
-            && vendor == vendorId && product == productId)
+        if (readHidId (classDir.getChildFile (name).getChildFile ("device/uevent"), vendor, product) && vendor == vendorId && product == productId)
             paths.add (options.deviceDirectory + "/" + name);
     }
 
@@ -264,8 +261,7 @@ void HidRawPlatform::setDeviceChangeCallback (std::function<void()> callback)
     // an install still on its way is dropped by any later call.
     if (callback != nullptr && ! VtMessageThread::isCurrent())
     {
-        MessageManager::callAsync ([guard = installGuard, generation, callback = std::move (callback)]
-        {
+        MessageManager::callAsync ([guard = installGuard, generation, callback = std::move (callback)] {
             const std::lock_guard<std::mutex> lock (guard->mutex);
 
             if (guard->owner != nullptr && guard->owner->callbackGeneration == generation)
@@ -410,13 +406,11 @@ HidPlatform::Handle HidRawPlatform::open (const String& path, ReportLengths& len
     }
 
     MemoryBlock descriptorData;
-    const auto descriptorFile = options.sysfsRoot.getChildFile ("class/hidraw").getChildFile (name)
-                                                 .getChildFile ("device/report_descriptor");
+    const auto descriptorFile = options.sysfsRoot.getChildFile ("class/hidraw").getChildFile (name).getChildFile ("device/report_descriptor");
 
     HidReportDescriptor descriptor;
 
-    if (! readWholeFile (descriptorFile, descriptorData, maxDescriptorSize)
-        || ! descriptor.parse (static_cast<const uint8*> (descriptorData.getData()), descriptorData.getSize()))
+    if (! readWholeFile (descriptorFile, descriptorData, maxDescriptorSize) || ! descriptor.parse (static_cast<const uint8*> (descriptorData.getData()), descriptorData.getSize()))
         return invalidHandle;
 
     const int fd = options.openFile ? options.openFile (path)
@@ -443,7 +437,8 @@ HidPlatform::Handle HidRawPlatform::open (const String& path, ReportLengths& len
     device.fd = fd;
     device.numbered = descriptor.numberedReports;
 
-    struct stat info {};
+    struct stat info
+    {};
     device.socket = ::fstat (fd, &info) == 0 && S_ISSOCK (info.st_mode);
 
     // One byte more than the longest report, so that a longer one shows as such.
@@ -573,8 +568,7 @@ void HidRawPlatform::startNextWrite (Device& device)
         }
 
         auto writer = std::make_shared<Writer>();
-        writer->thread = std::thread ([w = writer.get(), fd, socket = device.socket, f = options.writeFile, wfd = wakeFd]
-                                      { w->run (fd, socket, f, wfd); });
+        writer->thread = std::thread ([w = writer.get(), fd, socket = device.socket, f = options.writeFile, wfd = wakeFd] { w->run (fd, socket, f, wfd); });
         device.writer = std::move (writer);
     }
 
@@ -624,7 +618,12 @@ HidIoStatus HidRawPlatform::statusForErrno (int error) noexcept
 {
     switch (error)
     {
-        case ENODEV: case EIO: case ENXIO: case EPIPE: case ECONNRESET: case ESHUTDOWN:
+        case ENODEV:
+        case EIO:
+        case ENXIO:
+        case EPIPE:
+        case ECONNRESET:
+        case ESHUTDOWN:
             return HidIoStatus::gone;
         default:
             return HidIoStatus::error;

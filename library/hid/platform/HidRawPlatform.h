@@ -99,9 +99,9 @@ private:
         bool gone = false;
         bool readPending = false;
         Operation read;
-        std::deque<Operation> writes;       // the front one is with the writer while writeBusy
+        std::deque<Operation> writes; // the front one is with the writer while writeBusy
         bool writeBusy = false;
-        std::shared_ptr<Writer> writer;     // made on the first write
+        std::shared_ptr<Writer> writer; // made on the first write
         HeapBlock<uint8> scratch;
         int scratchSize = 0;
     };
@@ -146,8 +146,8 @@ private:
     std::mutex enumeratedMutex;
     std::map<String, std::pair<uint16, uint16>> enumeratedIds;
 
-    std::map<Handle, Device> devices;  // I/O thread only
-    std::vector<std::shared_ptr<Writer>> retiredWriters;  // still inside a write
+    std::map<Handle, Device> devices;                    // I/O thread only
+    std::vector<std::shared_ptr<Writer>> retiredWriters; // still inside a write
     std::vector<Completion> completions;
     Handle nextHandle = 1;
 

@@ -56,8 +56,7 @@ bool HidReportDescriptor::parse (const uint8* data, size_t size)
         if (type == 0) // main
         {
             // Each factor is bounded first, so the product cannot overflow.
-            const auto bits = jmin (maxReportBits, jmin (maxReportBits, globals.reportSize)
-                                                   * jmin (maxReportBits, globals.reportCount));
+            const auto bits = jmin (maxReportBits, jmin (maxReportBits, globals.reportSize) * jmin (maxReportBits, globals.reportCount));
 
             if (tag == 0x8)
                 inputBits[globals.reportId] = jmin (maxReportBits, inputBits[globals.reportId] + bits);
@@ -69,10 +68,21 @@ bool HidReportDescriptor::parse (const uint8* data, size_t size)
             switch (tag)
             {
                 case 0x7: globals.reportSize = value; break;
-                case 0x8: globals.reportId = (int) (value & 0xff); numberedReports = true; break;
+                case 0x8:
+                    globals.reportId = (int) (value & 0xff);
+                    numberedReports = true;
+                    break;
                 case 0x9: globals.reportCount = value; break;
-                case 0xa: if (stack.size() < 64) stack.push_back (globals); break;
-                case 0xb: if (! stack.empty()) { globals = stack.back(); stack.pop_back(); } break;
+                case 0xa:
+                    if (stack.size() < 64) stack.push_back (globals);
+                    break;
+                case 0xb:
+                    if (! stack.empty())
+                    {
+                        globals = stack.back();
+                        stack.pop_back();
+                    }
+                    break;
                 default: break;
             }
         }
@@ -80,8 +90,7 @@ bool HidReportDescriptor::parse (const uint8* data, size_t size)
         i += 1 + dataSize;
     }
 
-    auto longest = [] (const std::map<int, int64>& bits)
-    {
+    auto longest = [] (const std::map<int, int64>& bits) {
         int64 most = 0;
         for (const auto& entry : bits)
             most = jmax (most, entry.second);

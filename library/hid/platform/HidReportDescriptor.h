@@ -10,8 +10,8 @@ namespace juce
     other systems reports them), and whether reports carry an id at all. */
 struct HidReportDescriptor
 {
-    int inputReportLength = 0;   // 0 when the device has no input report
-    int outputReportLength = 0;  // 0 when the device has no output report
+    int inputReportLength = 0;  // 0 when the device has no input report
+    int outputReportLength = 0; // 0 when the device has no output report
     bool numberedReports = false;
 
     /** Reads a descriptor from untrusted bytes; a truncated item ends the walk.

@@ -9,28 +9,28 @@ using juce::KWeightingFilter;
 
 namespace
 {
-    double settledGainDb (double frequency, double rate)
+double settledGainDb (double frequency, double rate)
+{
+    KWeightingFilter f;
+    f.setSampleRate (rate);
+    const auto n = (int) (2 * rate);
+    std::vector<float> x ((size_t) n);
+
+    for (int i = 0; i < n; ++i)
+        x[(size_t) i] = (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / rate));
+
+    const auto in = x;
+    f.processBlock (x.data(), n);
+
+    double inSum = 0, outSum = 0;
+    for (int i = n / 2; i < n; ++i)
     {
-        KWeightingFilter f;
-        f.setSampleRate (rate);
-        const auto n = (int) (2 * rate);
-        std::vector<float> x ((size_t) n);
-
-        for (int i = 0; i < n; ++i)
-            x[(size_t) i] = (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / rate));
-
-        const auto in = x;
-        f.processBlock (x.data(), n);
-
-        double inSum = 0, outSum = 0;
-        for (int i = n / 2; i < n; ++i)
-        {
-            inSum += (double) in[(size_t) i] * in[(size_t) i];
-            outSum += (double) x[(size_t) i] * x[(size_t) i];
-        }
-
-        return 10.0 * std::log10 (outSum / inSum);
+        inSum += (double) in[(size_t) i] * in[(size_t) i];
+        outSum += (double) x[(size_t) i] * x[(size_t) i];
     }
+
+    return 10.0 * std::log10 (outSum / inSum);
+}
 }
 
 TEST (KWeightingFilter, At48kHzHoldsThePublishedCoefficientsInSinglePrecision)
@@ -63,7 +63,10 @@ TEST (KWeightingFilter, OtherRatesAreDesignedToTheSameResponse)
 
 TEST (KWeightingFilter, ASettledSineIsWeightedAsTheStandardCurve)
 {
-    struct Case { double rate, frequency, gainDb; };
+    struct Case
+    {
+        double rate, frequency, gainDb;
+    };
 
     for (auto c : { Case { 48000, 1000, 0.698 }, Case { 48000, 100, -1.133 },
                     Case { 48000, 10000, 4.042 }, Case { 48000, 20, -13.275 },

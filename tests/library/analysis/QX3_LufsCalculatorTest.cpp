@@ -9,94 +9,96 @@
 #include <ostream>
 #include <vector>
 
-using juce::QX3_LufsCalculator;
 using juce::AudioBuffer;
+using juce::QX3_LufsCalculator;
 
 namespace
 {
-    /** A stretch of 1 kHz sine, with its peak level in dBFS per channel. */
-    struct Segment
-    {
-        std::vector<double> levelsDb;
-        double seconds;
-    };
+/** A stretch of 1 kHz sine, with its peak level in dBFS per channel. */
+struct Segment
+{
+    std::vector<double> levelsDb;
+    double seconds;
+};
 
-    /** Feeds a programme through the calculator in hop-sized pushes, polling
-        after each, as the thread would; afterStep sees every step. */
-    struct Programme
-    {
-        double rate = 48000;
-        std::vector<Segment> segments;
+/** Feeds a programme through the calculator in hop-sized pushes, polling
+    after each, as the thread would; afterStep sees every step. */
+struct Programme
+{
+    double rate = 48000;
+    std::vector<Segment> segments;
 
-        void run (QX3_LufsCalculator& calc, const std::function<void (double seconds)>& afterStep = {}) const
+    void run (QX3_LufsCalculator& calc, const std::function<void (double seconds)>& afterStep = {}) const
+    {
+        const auto channels = (int) segments.front().levelsDb.size();
+        ASSERT_TRUE (calc.prepare (rate, 4800, channels));
+        const auto hop = calc.getHopSize();
+        juce::int64 t = 0;
+
+        for (const auto& seg : segments)
         {
-            const auto channels = (int) segments.front().levelsDb.size();
-            ASSERT_TRUE (calc.prepare (rate, 4800, channels));
-            const auto hop = calc.getHopSize();
-            juce::int64 t = 0;
+            std::vector<float> gains;
+            for (auto db : seg.levelsDb)
+                gains.push_back ((float) std::pow (10.0, db / 20.0));
 
-            for (const auto& seg : segments)
+            const auto end = t + (juce::int64) std::llround (seg.seconds * rate);
+            AudioBuffer<float> block (channels, hop);
+
+            while (t < end)
             {
-                std::vector<float> gains;
-                for (auto db : seg.levelsDb)
-                    gains.push_back ((float) std::pow (10.0, db / 20.0));
+                const auto n = (int) std::min<juce::int64> (hop, end - t);
+                block.setSize (channels, n, false, false, true);
 
-                const auto end = t + (juce::int64) std::llround (seg.seconds * rate);
-                AudioBuffer<float> block (channels, hop);
-
-                while (t < end)
+                for (int i = 0; i < n; ++i)
                 {
-                    const auto n = (int) std::min<juce::int64> (hop, end - t);
-                    block.setSize (channels, n, false, false, true);
-
-                    for (int i = 0; i < n; ++i)
-                    {
-                        const auto s = std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) (t + i) / rate);
-                        for (int ch = 0; ch < channels; ++ch)
-                            block.setSample (ch, i, (float) s * gains[(size_t) ch]);
-                    }
-
-                    calc.push (block);
-                    t += n;
-
-                    if (calc.pollFifo() > 0 && afterStep)
-                        afterStep ((double) t / rate);
+                    const auto s = std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) (t + i) / rate);
+                    for (int ch = 0; ch < channels; ++ch)
+                        block.setSample (ch, i, (float) s * gains[(size_t) ch]);
                 }
+
+                calc.push (block);
+                t += n;
+
+                if (calc.pollFifo() > 0 && afterStep)
+                    afterStep ((double) t / rate);
             }
         }
-    };
-
-    Programme stereo (std::vector<std::pair<double, double>> levelsAndSeconds, double rate = 48000)
-    {
-        Programme p;
-        p.rate = rate;
-        for (auto [db, s] : levelsAndSeconds)
-            p.segments.push_back ({ { db, db }, s });
-        return p;
     }
+};
 
-    struct LoudnessCase
-    {
-        const char* name;
-        Programme programme;
-        float integrated;
-        float tolerance;
+Programme stereo (std::vector<std::pair<double, double>> levelsAndSeconds, double rate = 48000)
+{
+    Programme p;
+    p.rate = rate;
+    for (auto [db, s] : levelsAndSeconds)
+        p.segments.push_back ({ { db, db }, s });
+    return p;
+}
 
-        friend std::ostream& operator<< (std::ostream& os, const LoudnessCase& c) { return os << c.name; }
-    };
+struct LoudnessCase
+{
+    const char* name;
+    Programme programme;
+    float integrated;
+    float tolerance;
 
-    class IntegratedLoudness : public ::testing::TestWithParam<LoudnessCase> {};
+    friend std::ostream& operator<< (std::ostream& os, const LoudnessCase& c) { return os << c.name; }
+};
 
-    struct RangeCase
-    {
-        const char* name;
-        Programme programme;
-        float range;
+class IntegratedLoudness : public ::testing::TestWithParam<LoudnessCase>
+{};
 
-        friend std::ostream& operator<< (std::ostream& os, const RangeCase& c) { return os << c.name; }
-    };
+struct RangeCase
+{
+    const char* name;
+    Programme programme;
+    float range;
 
-    class LoudnessRange : public ::testing::TestWithParam<RangeCase> {};
+    friend std::ostream& operator<< (std::ostream& os, const RangeCase& c) { return os << c.name; }
+};
+
+class LoudnessRange : public ::testing::TestWithParam<RangeCase>
+{};
 }
 
 TEST_P (IntegratedLoudness, MatchesTheReferenceFigure)
@@ -106,17 +108,9 @@ TEST_P (IntegratedLoudness, MatchesTheReferenceFigure)
     EXPECT_NEAR (calc.getIntegratedLufs(), GetParam().integrated, GetParam().tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P (Programmes, IntegratedLoudness, ::testing::Values (
-    LoudnessCase { "steady -23 dBFS", stereo ({ { -23, 20 } }), -23.0f, 0.1f },
-    LoudnessCase { "steady -33 dBFS", stereo ({ { -33, 20 } }), -33.0f, 0.1f },
-    LoudnessCase { "steady -23 dBFS at 44.1 kHz", stereo ({ { -23, 20 } }, 44100), -23.0f, 0.1f },
-    LoudnessCase { "relative gate drops the quiet ends", stereo ({ { -36, 10 }, { -23, 60 }, { -36, 10 } }), -23.0f, 0.1f },
-    LoudnessCase { "absolute and relative gates", stereo ({ { -72, 10 }, { -36, 10 }, { -23, 60 }, { -36, 10 }, { -72, 10 } }), -23.0f, 0.1f },
-    LoudnessCase { "loud middle", stereo ({ { -26, 20 }, { -20, 20.1 }, { -26, 20 } }), -23.0f, 0.1f },
-    LoudnessCase { "five channels with surround weights",
-                   Programme { 48000, { Segment { { -28, -28, -24, -30, -30 }, 20 } } }, -23.0f, 0.1f },
-    // Blocks under -70 LUFS never count, although the relative gate lies below them.
-    LoudnessCase { "-71 dBFS is under the absolute gate", stereo ({ { -62, 10 }, { -71, 10 } }), -62.05f, 0.05f }));
+INSTANTIATE_TEST_SUITE_P (Programmes, IntegratedLoudness, ::testing::Values (LoudnessCase { "steady -23 dBFS", stereo ({ { -23, 20 } }), -23.0f, 0.1f }, LoudnessCase { "steady -33 dBFS", stereo ({ { -33, 20 } }), -33.0f, 0.1f }, LoudnessCase { "steady -23 dBFS at 44.1 kHz", stereo ({ { -23, 20 } }, 44100), -23.0f, 0.1f }, LoudnessCase { "relative gate drops the quiet ends", stereo ({ { -36, 10 }, { -23, 60 }, { -36, 10 } }), -23.0f, 0.1f }, LoudnessCase { "absolute and relative gates", stereo ({ { -72, 10 }, { -36, 10 }, { -23, 60 }, { -36, 10 }, { -72, 10 } }), -23.0f, 0.1f }, LoudnessCase { "loud middle", stereo ({ { -26, 20 }, { -20, 20.1 }, { -26, 20 } }), -23.0f, 0.1f }, LoudnessCase { "five channels with surround weights", Programme { 48000, { Segment { { -28, -28, -24, -30, -30 }, 20 } } }, -23.0f, 0.1f },
+                                                                             // Blocks under -70 LUFS never count, although the relative gate lies below them.
+                                                                             LoudnessCase { "-71 dBFS is under the absolute gate", stereo ({ { -62, 10 }, { -71, 10 } }), -62.05f, 0.05f }));
 
 TEST_P (LoudnessRange, MatchesTheReferenceFigure)
 {
@@ -125,12 +119,7 @@ TEST_P (LoudnessRange, MatchesTheReferenceFigure)
     EXPECT_NEAR (calc.getLoudnessRange(), GetParam().range, 1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Programmes, LoudnessRange, ::testing::Values (
-    RangeCase { "-20 / -30", stereo ({ { -20, 20 }, { -30, 20 } }), 10.0f },
-    RangeCase { "-20 / -15", stereo ({ { -20, 20 }, { -15, 20 } }), 5.0f },
-    RangeCase { "-40 / -20", stereo ({ { -40, 20 }, { -20, 20 } }), 20.0f },
-    RangeCase { "-50 / -35 / -20 / -35 / -50",
-                stereo ({ { -50, 20 }, { -35, 20 }, { -20, 20 }, { -35, 20 }, { -50, 20 } }), 15.0f }));
+INSTANTIATE_TEST_SUITE_P (Programmes, LoudnessRange, ::testing::Values (RangeCase { "-20 / -30", stereo ({ { -20, 20 }, { -30, 20 } }), 10.0f }, RangeCase { "-20 / -15", stereo ({ { -20, 20 }, { -15, 20 } }), 5.0f }, RangeCase { "-40 / -20", stereo ({ { -40, 20 }, { -20, 20 } }), 20.0f }, RangeCase { "-50 / -35 / -20 / -35 / -50", stereo ({ { -50, 20 }, { -35, 20 }, { -20, 20 }, { -35, 20 }, { -50, 20 } }), 15.0f }));
 
 TEST (LufsCalculator, ASteadyToneReadsTheSameOnEveryScaleAndHasNoRange)
 {
@@ -156,8 +145,7 @@ TEST (LufsCalculator, ShortTermFollowsAThreeSecondWindowAtEveryStep)
 
     QX3_LufsCalculator calc;
     int checked = 0;
-    stereo (levels).run (calc, [&] (double seconds)
-    {
+    stereo (levels).run (calc, [&] (double seconds) {
         if (seconds < 3.0)
             return;
 
@@ -210,8 +198,10 @@ TEST (LufsCalculator, TimeWithoutDataGrowsWithTheClockUntilTheNextStep)
     calc.setClock (now);
     ASSERT_TRUE (calc.prepare (48000, 4800, 1));
 
-    now.advance (100); calc.pollFifo();
-    now.advance (250); calc.pollFifo();
+    now.advance (100);
+    calc.pollFifo();
+    now.advance (250);
+    calc.pollFifo();
     EXPECT_DOUBLE_EQ (calc.getMsWithoutData(), 350.0);
 
     AudioBuffer<float> block (1, 4800);
@@ -239,7 +229,13 @@ TEST (LufsCalculator, LimitCountersCountShortTermValuesOutsideTheLimits)
 
 TEST (LufsCalculator, PrepareRefusesWhatItCannotMeasure)
 {
-    const struct { double rate; int channels; bool accepted; } cases[] = {
+    const struct
+    {
+        double rate;
+        int channels;
+        bool accepted;
+    } cases[] = {
+        // clang-format off
         { 48000, 0, false },
         { 48000, 6, false },
         { std::nan (""), 2, false },
@@ -249,6 +245,7 @@ TEST (LufsCalculator, PrepareRefusesWhatItCannotMeasure)
         { 768001, 2, false },
         { 8000, 2, true },
         { 768000, 2, true },
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -283,7 +280,11 @@ TEST (LufsCalculator, TheLowestRateMeasuresATone)
 // One sample a signal can hold but a loudness cannot: the readings go on.
 TEST (LufsCalculator, ANonFiniteSampleCountsAsSilenceForItsHop)
 {
-    const struct { const char* name; float value; } cases[] = {
+    const struct
+    {
+        const char* name;
+        float value;
+    } cases[] = {
         { "NaN", std::numeric_limits<float>::quiet_NaN() },
         { "+Inf", std::numeric_limits<float>::infinity() },
         { "-Inf", -std::numeric_limits<float>::infinity() },
@@ -296,8 +297,7 @@ TEST (LufsCalculator, ANonFiniteSampleCountsAsSilenceForItsHop)
         int steps = 0;
 
         // The bad sample goes into the FIFO after 4 s of tone.
-        programme.run (calc, [&] (double seconds)
-        {
+        programme.run (calc, [&] (double seconds) {
             if (++steps != 40)
                 return;
 
@@ -319,7 +319,11 @@ TEST (LufsCalculator, ANonFiniteSampleCountsAsSilenceForItsHop)
 
 TEST (LufsCalculator, LoudnessOfAnyPowerHasATenthsFigure)
 {
-    const struct { double lufs; int tenths; } cases[] = {
+    const struct
+    {
+        double lufs;
+        int tenths;
+    } cases[] = {
         { -23.05, -230 },
         { std::nan (""), -1000000 },
         { -std::numeric_limits<double>::infinity(), -1000000 },

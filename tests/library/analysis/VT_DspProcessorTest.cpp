@@ -19,64 +19,72 @@ using namespace juce;
 
 namespace
 {
-    enum class Meter { rms, scope, k, gainReduction, peak };
+enum class Meter
+{
+    rms,
+    scope,
+    k,
+    gainReduction,
+    peak
+};
 
-    const char* meterName (Meter m)
+const char* meterName (Meter m)
+{
+    switch (m)
     {
-        switch (m)
-        {
-            case Meter::rms:           return "RMS";
-            case Meter::scope:         return "scope";
-            case Meter::k:             return "K";
-            case Meter::gainReduction: return "gain reduction";
-            case Meter::peak:          return "peak";
-        }
-        return "?";
+        case Meter::rms: return "RMS";
+        case Meter::scope: return "scope";
+        case Meter::k: return "K";
+        case Meter::gainReduction: return "gain reduction";
+        case Meter::peak: return "peak";
     }
+    return "?";
+}
 
-    std::unique_ptr<VT_DspProcessor> makeMeter (Meter m)
+std::unique_ptr<VT_DspProcessor> makeMeter (Meter m)
+{
+    switch (m)
     {
-        switch (m)
-        {
-            case Meter::rms:           return std::make_unique<VT_RmsProcessor>();
-            case Meter::scope:         return std::make_unique<VT_VScopeProcessor>();
-            case Meter::k:             return std::make_unique<VT_KMeterProcessor>();
-            case Meter::gainReduction: return std::make_unique<VT_GainReductionProcessor>();
-            case Meter::peak:          return std::make_unique<VT_PeakProcessorStereo>();
-        }
-        return {};
+        case Meter::rms: return std::make_unique<VT_RmsProcessor>();
+        case Meter::scope: return std::make_unique<VT_VScopeProcessor>();
+        case Meter::k: return std::make_unique<VT_KMeterProcessor>();
+        case Meter::gainReduction: return std::make_unique<VT_GainReductionProcessor>();
+        case Meter::peak: return std::make_unique<VT_PeakProcessorStereo>();
     }
+    return {};
+}
 
-    int windowsOf (VT_DspProcessor& p)
+int windowsOf (VT_DspProcessor& p)
+{
+    if (auto* s = dynamic_cast<VtSlidingMeterProcessor*> (&p)) return s->getNumWindows();
+    if (auto* k = dynamic_cast<VT_KMeterProcessor*> (&p)) return k->getNumWindows();
+    return 0;
+}
+
+struct ConstantsCase
+{
+    Meter meter;
+    double rate;
+    int hop, resultLength, windows;
+
+    friend std::ostream& operator<< (std::ostream& os, const ConstantsCase& c)
     {
-        if (auto* s = dynamic_cast<VtSlidingMeterProcessor*> (&p)) return s->getNumWindows();
-        if (auto* k = dynamic_cast<VT_KMeterProcessor*> (&p))      return k->getNumWindows();
-        return 0;
+        return os << meterName (c.meter) << " at " << c.rate << " Hz";
     }
+};
 
-    struct ConstantsCase
-    {
-        Meter meter;
-        double rate;
-        int hop, resultLength, windows;
+class MeterConstants : public ::testing::TestWithParam<ConstantsCase>
+{};
 
-        friend std::ostream& operator<< (std::ostream& os, const ConstantsCase& c)
-        {
-            return os << meterName (c.meter) << " at " << c.rate << " Hz";
-        }
-    };
+// A ramp that tells every sample and channel apart, exact in single precision.
+float rampValue (int t, int channel) { return (float) ((t + 1) * (channel == 0 ? 1 : -1)); }
 
-    class MeterConstants : public ::testing::TestWithParam<ConstantsCase> {};
-
-    // A ramp that tells every sample and channel apart, exact in single precision.
-    float rampValue (int t, int channel) { return (float) ((t + 1) * (channel == 0 ? 1 : -1)); }
-
-    void fillRamp (AudioBuffer<float>& b, int firstSample)
-    {
-        for (int ch = 0; ch < b.getNumChannels(); ++ch)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-                b.setSample (ch, i, rampValue (firstSample + i, ch));
-    }
+void fillRamp (AudioBuffer<float>& b, int firstSample)
+{
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample (ch, i, rampValue (firstSample + i, ch));
+}
 }
 
 TEST_P (MeterConstants, PrepareDerivesHopWindowAndWindowCountFromTheRate)
@@ -91,23 +99,9 @@ TEST_P (MeterConstants, PrepareDerivesHopWindowAndWindowCountFromTheRate)
     EXPECT_EQ (meter->getOutputBuffer().getNumChannels(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P (PerRate, MeterConstants, ::testing::Values (
-    ConstantsCase { Meter::rms,           48000, 800, 14400, 18 },
-    ConstantsCase { Meter::scope,         48000, 800,  2400,  3 },
-    ConstantsCase { Meter::k,             48000, 800, 28800, 36 },
-    ConstantsCase { Meter::gainReduction, 48000, 800,   800,  0 },
-    ConstantsCase { Meter::peak,          48000, 800,   800,  0 },
-    ConstantsCase { Meter::rms,           44100, 735, 13230, 18 },
-    ConstantsCase { Meter::scope,         44100, 735,  2205,  3 },
-    ConstantsCase { Meter::k,             44100, 735, 26460, 36 },
-    ConstantsCase { Meter::gainReduction, 44100, 735,   735,  0 },
-    // Rates that are no multiple of 60 Hz: windows are rounded down to whole hops.
-    ConstantsCase { Meter::rms,           22050, 368,  6256, 17 },
-    ConstantsCase { Meter::scope,         22050, 368,   736,  2 },
-    ConstantsCase { Meter::k,             22050, 368, 12880, 35 },
-    ConstantsCase { Meter::gainReduction, 22050, 367,   367,  0 },
-    ConstantsCase { Meter::peak,          22050, 367,   367,  0 },
-    ConstantsCase { Meter::rms,           32000, 533,  9594, 18 }));
+INSTANTIATE_TEST_SUITE_P (PerRate, MeterConstants, ::testing::Values (ConstantsCase { Meter::rms, 48000, 800, 14400, 18 }, ConstantsCase { Meter::scope, 48000, 800, 2400, 3 }, ConstantsCase { Meter::k, 48000, 800, 28800, 36 }, ConstantsCase { Meter::gainReduction, 48000, 800, 800, 0 }, ConstantsCase { Meter::peak, 48000, 800, 800, 0 }, ConstantsCase { Meter::rms, 44100, 735, 13230, 18 }, ConstantsCase { Meter::scope, 44100, 735, 2205, 3 }, ConstantsCase { Meter::k, 44100, 735, 26460, 36 }, ConstantsCase { Meter::gainReduction, 44100, 735, 735, 0 },
+                                                                      // Rates that are no multiple of 60 Hz: windows are rounded down to whole hops.
+                                                                      ConstantsCase { Meter::rms, 22050, 368, 6256, 17 }, ConstantsCase { Meter::scope, 22050, 368, 736, 2 }, ConstantsCase { Meter::k, 22050, 368, 12880, 35 }, ConstantsCase { Meter::gainReduction, 22050, 367, 367, 0 }, ConstantsCase { Meter::peak, 22050, 367, 367, 0 }, ConstantsCase { Meter::rms, 32000, 533, 9594, 18 }));
 
 //==============================================================================
 struct RampCase
@@ -121,7 +115,8 @@ struct RampCase
     }
 };
 
-class MeterRamp : public ::testing::TestWithParam<RampCase> {};
+class MeterRamp : public ::testing::TestWithParam<RampCase>
+{};
 
 TEST_P (MeterRamp, EveryTrueProcessLeavesTheNewestSamplesInTimeOrder)
 {
@@ -161,12 +156,7 @@ TEST_P (MeterRamp, EveryTrueProcessLeavesTheNewestSamplesInTimeOrder)
     EXPECT_GT (results, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P (OddBlocks, MeterRamp, ::testing::Values (
-    RampCase { Meter::rms, 48000 }, RampCase { Meter::rms, 22050 }, RampCase { Meter::rms, 32000 },
-    RampCase { Meter::scope, 48000 }, RampCase { Meter::scope, 22050 },
-    RampCase { Meter::k, 48000 }, RampCase { Meter::k, 22050 }, RampCase { Meter::k, 32000 },
-    RampCase { Meter::gainReduction, 48000 }, RampCase { Meter::gainReduction, 22050 },
-    RampCase { Meter::peak, 48000 }, RampCase { Meter::peak, 32000 }));
+INSTANTIATE_TEST_SUITE_P (OddBlocks, MeterRamp, ::testing::Values (RampCase { Meter::rms, 48000 }, RampCase { Meter::rms, 22050 }, RampCase { Meter::rms, 32000 }, RampCase { Meter::scope, 48000 }, RampCase { Meter::scope, 22050 }, RampCase { Meter::k, 48000 }, RampCase { Meter::k, 22050 }, RampCase { Meter::k, 32000 }, RampCase { Meter::gainReduction, 48000 }, RampCase { Meter::gainReduction, 22050 }, RampCase { Meter::peak, 48000 }, RampCase { Meter::peak, 32000 }));
 
 //==============================================================================
 TEST (MeterProcessors, ProcessConsumesOneHopPerCall)
@@ -208,7 +198,7 @@ TEST (MeterProcessors, ABlockLackingChannelsFeedsSilenceThere)
 TEST (MeterProcessors, APushLargerThanTheFreeSpaceKeepsItsFirstPart)
 {
     VT_GainReductionProcessor meter;
-    meter.prepare (48000, 100, 1);  // capacity 4 x 800 = 3200 samples, 3199 usable
+    meter.prepare (48000, 100, 1); // capacity 4 x 800 = 3200 samples, 3199 usable
     AudioBuffer<float> block (1, 4000);
     fillRamp (block, 0);
     meter.push (block);
@@ -308,13 +298,13 @@ TEST (PeakProcessorStereo, AMonoBlockFeedsBothChannels)
 TEST (PeakProcessorStereo, ABlockThatDoesNotFitIsDroppedWholeForThatChannel)
 {
     VT_PeakProcessorStereo meter;
-    meter.prepare (48000, 100, 2);  // 3200 samples per channel FIFO
+    meter.prepare (48000, 100, 2); // 3200 samples per channel FIFO
     AudioBuffer<float> block (2, 2000);
     fillRamp (block, 0);
     int left = 0;
 
     meter.push (block);
-    meter.pushChannel (block, left);  // 2000 ready: the second 2000 cannot fit
+    meter.pushChannel (block, left); // 2000 ready: the second 2000 cannot fit
 
     int hops = 0;
     while (meter.processChannel (left))
@@ -330,26 +320,26 @@ TEST (PeakProcessorStereo, ABlockThatDoesNotFitIsDroppedWholeForThatChannel)
 //==============================================================================
 namespace
 {
-    struct RecordingView : VT_MeterView
+struct RecordingView : VT_MeterView
+{
+    std::atomic<int> prepares { 0 };
+    std::atomic<bool> preparedOffMessageThread { false };
+    int results = 0;
+    std::vector<double> advances;
+
+    using VT_MeterView::advance;
+    using VT_MeterView::newData;
+
+    void prepare (double, int, int) override
     {
-        std::atomic<int> prepares { 0 };
-        std::atomic<bool> preparedOffMessageThread { false };
-        int results = 0;
-        std::vector<double> advances;
+        if (! MessageManager::existsAndIsCurrentThread())
+            preparedOffMessageThread = true;
+        ++prepares;
+    }
 
-        using VT_MeterView::newData;
-        using VT_MeterView::advance;
-
-        void prepare (double, int, int) override
-        {
-            if (! MessageManager::existsAndIsCurrentThread())
-                preparedOffMessageThread = true;
-            ++prepares;
-        }
-
-        void newData (const AudioBuffer<float>&) override { ++results; }
-        void advance (double ms) override                 { advances.push_back (ms); }
-    };
+    void newData (const AudioBuffer<float>&) override { ++results; }
+    void advance (double ms) override { advances.push_back (ms); }
+};
 }
 
 TEST (MeterView, AFrameStepReportsNewResultsAndTheSteppedTime)
@@ -404,7 +394,7 @@ TEST (MeterView, AGainReductionMeterDetachesItselfFromItsView)
         EXPECT_EQ (view.prepares.load(), 1);
     }
 
-    view.frameStep();  // would touch the destroyed meter if still attached
+    view.frameStep(); // would touch the destroyed meter if still attached
     EXPECT_EQ (view.results, 0);
 }
 
@@ -415,10 +405,10 @@ TEST (MeterView, SeveralSourcesAreEachPolledAndAllAdvancedByOneReading)
         std::vector<int> results;
         std::vector<std::pair<int, double>> advances;
 
-        using VT_MeterView::newData;
         using VT_MeterView::advance;
+        using VT_MeterView::newData;
         void newData (const AudioBuffer<float>&, int i) override { results.push_back (i); }
-        void advance (double ms, int i) override                 { advances.push_back ({ i, ms }); }
+        void advance (double ms, int i) override { advances.push_back ({ i, ms }); }
     };
 
     FakeClock now { 0 };

@@ -15,8 +15,12 @@ struct RecordingCurve : juce::VT_FFT_Analyser::FilterCurve
     int fftSize = 0;
     RecordingCurve (std::vector<int>* b, double level) : bins (b), db (level) {}
     void setSampleRate (double) override {}
-    void setFftSize (int n) override        { fftSize = n; }
-    double dbAtBin (int bin) override       { if (bins) bins->push_back (bin); return db; }
+    void setFftSize (int n) override { fftSize = n; }
+    double dbAtBin (int bin) override
+    {
+        if (bins) bins->push_back (bin);
+        return db;
+    }
 };
 
 Buffers sine (int numSamples, int bin, int size, float amplitude = 1.0f)
@@ -46,7 +50,11 @@ struct AnalyserFixture : ::testing::Test
     juce::VT_FFT_Processor processor { 1, 0 };
     juce::VT_FFT_Analyser analyser { processor };
 
-    void SetUp() override   { analyser.setSize (800, 400); analyser.setRange (-60.0f, 0.0f); }
+    void SetUp() override
+    {
+        analyser.setSize (800, 400);
+        analyser.setRange (-60.0f, 0.0f);
+    }
 };
 
 TEST_F (AnalyserFixture, LevelsMapToTheRangeAndStopAtTheFloor)
@@ -54,8 +62,7 @@ TEST_F (AnalyserFixture, LevelsMapToTheRangeAndStopAtTheFloor)
     EXPECT_NEAR (yOfDb (analyser, 0.0f), 0.0f, 1.0e-3f);
     EXPECT_NEAR (yOfDb (analyser, -60.0f), 400.0f, 1.0e-3f);
 
-    auto level = [&] (float magnitude)
-    {
+    auto level = [&] (float magnitude) {
         return juce::Point<float> (0.0f, analyser.levelOf (magnitude, 5, 0)).transformedBy (analyser.getTransform()).y;
     };
     const auto n = (float) processor.getFftSize();
@@ -87,15 +94,22 @@ TEST_F (AnalyserFixture, PositiveTiltRaisesTheRightSide)
 
 TEST_F (AnalyserFixture, RangeDepthAndSpeedRejectWhatCannotBeDrawn)
 {
-    struct Case { const char* what; std::function<void()> set; float min, max; };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> set;
+        float min, max;
+    };
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] {
+        // clang-format off
         { "empty range",      [&] { analyser.setRange (-10.0f, -10.0f); }, -60.0f, 0.0f },
         { "non-finite range", [&] { analyser.setRange (nan, 0.0f); },      -60.0f, 0.0f },
         { "depth 0",          [&] { analyser.setDepth (0.0f); },           -60.0f, 0.0f },
         { "depth NaN",        [&] { analyser.setDepth (nan); },            -60.0f, 0.0f },
         { "depth -30",        [&] { analyser.setDepth (-30.0f); },         -30.0f, 0.0f },
         { "depth 90",         [&] { analyser.setDepth (90.0f); },          -90.0f, 0.0f },
+        // clang-format on
     };
     for (auto& c : cases)
     {
@@ -105,7 +119,12 @@ TEST_F (AnalyserFixture, RangeDepthAndSpeedRejectWhatCannotBeDrawn)
         EXPECT_TRUE (analyser.getTransform().mat11 != 0 && std::isfinite (analyser.getTransform().mat11)) << c.what;
     }
 
-    struct Speed { float set; float speed; float fall; };
+    struct Speed
+    {
+        float set;
+        float speed;
+        float fall;
+    };
     for (auto s : { Speed { 2.0f, 1.0f, 13.0f }, Speed { -1.0f, 0.0f, 153.0f }, Speed { 0.5f, 0.5f, 13.0f + 140.0f * (1.0f - 0.5f * std::log10 (50.5f)) } })
     {
         analyser.setSpeed (s.set);
@@ -156,7 +175,12 @@ TEST_F (AnalyserFixture, SizeIndexSizesTheSpectraAndKeepsBinsInside)
 
 TEST (OlderAnalyserShapes, TensionFollowsShortSteps)
 {
-    struct Case { float step; float current; float expected; };
+    struct Case
+    {
+        float step;
+        float current;
+        float expected;
+    };
     for (auto c : { Case { 1.0f, 0.3f, 0.01f }, Case { 2.0f, 0.3f, 0.13727273f }, Case { 2.1f, 0.3f, 0.3f }, Case { 5.0f, 0.2f, 0.2f } })
         EXPECT_NEAR (juce::VT_FFT_Analyser::tensionForStep (c.step, c.current), c.expected, 1.0e-6f) << "step " << c.step;
 }
@@ -173,8 +197,7 @@ TEST (OlderAnalyserShapes, BarsFollowACentripetalSpline)
 
 TEST_F (AnalyserFixture, PaintSkipsEmptyShapesAndTransparentColours)
 {
-    auto render = [&]
-    {
+    auto render = [&] {
         juce::Image image (juce::Image::ARGB, 800, 400, true);
         juce::Graphics g (image);
         analyser.paint (g);
@@ -201,7 +224,7 @@ TEST_F (AnalyserFixture, PaintSkipsEmptyShapesAndTransparentColours)
     analyser.setColours (0, juce::Colours::red, juce::Colours::blue, 2.0f);
     analyser.setGroupVisible (0, false);
     EXPECT_EQ (render().getPixelAt (400, 300).getAlpha(), 0) << "a hidden group";
-    analyser.setGroupVisible (5, true);   // no such group: ignored
+    analyser.setGroupVisible (5, true); // no such group: ignored
 }
 
 TEST_F (AnalyserFixture, BarsSitOnTheFloorForSilenceAndFillTheWidth)

@@ -10,17 +10,25 @@ struct RecordingAnalyser : juce::VT_FFT_Analyser
 {
     Log& log;
     RecordingAnalyser (juce::VT_FFT_Processor& p, Log& l) : VT_FFT_Analyser (p), log (l) {}
-    void paint (juce::Graphics&) override                   { log.push_back ("analyser"); }
-    void spectraUpdated (int, const BufferList&) override   { log.push_back ("step"); }
-    void layoutChanged() override                           { log.push_back ("analyser size"); }
-    void reset() override                                   { log.push_back ("reset"); VT_FFT_Analyser::reset(); }
+    void paint (juce::Graphics&) override { log.push_back ("analyser"); }
+    void spectraUpdated (int, const BufferList&) override { log.push_back ("step"); }
+    void layoutChanged() override { log.push_back ("analyser size"); }
+    void reset() override
+    {
+        log.push_back ("reset");
+        VT_FFT_Analyser::reset();
+    }
 };
 
 struct RecordingGrid : juce::VT_FFT_AnalyserGrid
 {
     Log& log;
     explicit RecordingGrid (Log& l) : log (l) {}
-    void setSize (int w, int h) override          { log.push_back ("grid size"); VT_FFT_AnalyserGrid::setSize (w, h); }
+    void setSize (int w, int h) override
+    {
+        log.push_back ("grid size");
+        VT_FFT_AnalyserGrid::setSize (w, h);
+    }
     void paint (juce::Graphics&, int layer) override { log.push_back ("grid " + std::to_string (layer)); }
 };
 
@@ -34,10 +42,17 @@ struct HandTickView : juce::VT_FFT_AnalyserView
         : VT_FFT_AnalyserView (p, 2, std::make_unique<RecordingAnalyser> (p, l), std::make_unique<RecordingGrid> (l)), log (l) {}
     ~HandTickView() override { detachTicks(); }
 
-    void attachTicks (std::function<void()> step) override  { tickStep = std::move (step); log.push_back ("attach"); }
-    void detachTicks() override                             { tickStep = nullptr; }
-    void paintEdgeFade (juce::Graphics&) override           { log.push_back ("fade"); }
-    void tick()                                             { if (tickStep) tickStep(); }
+    void attachTicks (std::function<void()> step) override
+    {
+        tickStep = std::move (step);
+        log.push_back ("attach");
+    }
+    void detachTicks() override { tickStep = nullptr; }
+    void paintEdgeFade (juce::Graphics&) override { log.push_back ("fade"); }
+    void tick()
+    {
+        if (tickStep) tickStep();
+    }
 };
 
 struct ViewFixture : ::testing::Test
@@ -46,13 +61,24 @@ struct ViewFixture : ::testing::Test
     Log log;
     HandTickView view { processor, log };
 
-    Log take()  { auto l = log; log.clear(); return l; }
+    Log take()
+    {
+        auto l = log;
+        log.clear();
+        return l;
+    }
 };
 
 TEST_F (ViewFixture, LayoutsSizeAndPaintTheirLayersInOrder)
 {
-    struct Case { int layout; Log sized; Log painted; };
+    struct Case
+    {
+        int layout;
+        Log sized;
+        Log painted;
+    };
     const Case cases[] {
+        // clang-format off
         { 0,  { "analyser size" },                            { "analyser" } },
         { 1,  { "grid size", "analyser size" },               { "grid 2", "analyser" } },
         { 2,  { "grid size", "analyser size" },               { "grid 1", "analyser", "fade", "grid 0" } },
@@ -62,6 +88,7 @@ TEST_F (ViewFixture, LayoutsSizeAndPaintTheirLayersInOrder)
         { 6,  { "grid size", "analyser size" },               { "analyser", "grid 0" } },
         { 7,  { "analyser size" },                            {} },
         { -1, { "analyser size" },                            {} },
+        // clang-format on
     };
 
     for (auto& c : cases)
@@ -128,7 +155,11 @@ TEST_F (ViewFixture, OnVBlankIsChosenAtAttachTime)
 
 TEST_F (ViewFixture, ChannelsModeSetsGroupVisibility)
 {
-    struct Case { int mode; bool g0, g1; };
+    struct Case
+    {
+        int mode;
+        bool g0, g1;
+    };
     for (auto c : { Case { 0, true, false }, Case { 1, false, true }, Case { 2, true, true },
                     Case { 3, false, false }, Case { -1, false, false } })
     {
@@ -157,7 +188,11 @@ TEST_F (ViewFixture, DepthMovesGridAndAnalyserTogether)
     EXPECT_EQ (view.getAnalyser().getMinDb(), maximum - 30.0f);
     EXPECT_EQ (view.getAnalyser().getMaxDb(), maximum);
 
-    struct Case { float depth; int step; };
+    struct Case
+    {
+        float depth;
+        int step;
+    };
     for (auto c : { Case { 39.9f, 5 }, Case { 40.0f, 10 }, Case { 99.9f, 10 }, Case { 100.0f, 20 } })
     {
         view.setDepth (c.depth);
@@ -185,13 +220,20 @@ TEST_F (ViewFixture, DepthMovesGridAndAnalyserTogether)
 // drawn the lines of the range's low end at most up to the cap.
 TEST (OlderAnalyserGrid, HugeRangesPaintABoundedNumberOfLines)
 {
-    struct Case { float minimum, maximum; };
+    struct Case
+    {
+        float minimum, maximum;
+    };
     for (auto c : { Case { -1.0e9f, 6.0f }, Case { 6.0e8f, 1.0e9f }, Case { -3.0e38f, 3.0e38f } })
     {
         struct CountingGraphics : juce::LowLevelGraphicsSoftwareRenderer
         {
             using LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
-            void fillRect (const juce::Rectangle<float>& r) override  { ++rects; LowLevelGraphicsSoftwareRenderer::fillRect (r); }
+            void fillRect (const juce::Rectangle<float>& r) override
+            {
+                ++rects;
+                LowLevelGraphicsSoftwareRenderer::fillRect (r);
+            }
             int rects = 0;
         };
 
@@ -226,8 +268,7 @@ TEST_F (ViewFixture, OtherSettersReachTheAnalyserAndTheEngine)
 TEST (OlderAnalyserEdgeFade, MarginsGradientsAndDisabledSides)
 {
     const auto red = juce::Colours::red;
-    auto render = [&] (const juce::VT_FFT_EdgeFade& fade)
-    {
+    auto render = [&] (const juce::VT_FFT_EdgeFade& fade) {
         juce::Image image (juce::Image::ARGB, 100, 60, true);
         juce::Graphics g (image);
         fade.paint (g, red);
@@ -236,8 +277,12 @@ TEST (OlderAnalyserEdgeFade, MarginsGradientsAndDisabledSides)
 
     juce::VT_FFT_EdgeFade fade;
     fade.setSize (100, 60);
-    fade.left = true; fade.right = false; fade.top = false; fade.bottom = false;
-    fade.marginLeft = 10; fade.fadeLeft = 20;
+    fade.left = true;
+    fade.right = false;
+    fade.top = false;
+    fade.bottom = false;
+    fade.marginLeft = 10;
+    fade.fadeLeft = 20;
 
     auto image = render (fade);
     EXPECT_EQ (image.getPixelAt (5, 30), red) << "solid margin";
@@ -250,14 +295,20 @@ TEST (OlderAnalyserEdgeFade, MarginsGradientsAndDisabledSides)
     EXPECT_LT (image.getPixelAt (10, 30).getAlpha(), 200) << "no solid margin";
 
     // Right and bottom fade towards the far edge.
-    fade.left = false; fade.right = true; fade.bottom = true;
-    fade.marginRight = 4; fade.fadeRight = 10; fade.marginBottom = 0; fade.fadeBottom = 10;
+    fade.left = false;
+    fade.right = true;
+    fade.bottom = true;
+    fade.marginRight = 4;
+    fade.fadeRight = 10;
+    fade.marginBottom = 0;
+    fade.fadeBottom = 10;
     image = render (fade);
     EXPECT_EQ (image.getPixelAt (98, 20), red);
     EXPECT_EQ (image.getPixelAt (2, 20).getAlpha(), 0) << "left is off";
     EXPECT_GT (image.getPixelAt (30, 59).getAlpha(), image.getPixelAt (30, 52).getAlpha());
 
-    fade.right = false; fade.bottom = false;
+    fade.right = false;
+    fade.bottom = false;
     image = render (fade);
     for (int x : { 0, 50, 99 })
         EXPECT_EQ (image.getPixelAt (x, 59).getAlpha(), 0) << "every side off: x " << x;

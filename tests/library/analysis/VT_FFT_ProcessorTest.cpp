@@ -12,8 +12,8 @@ using Buffers = std::vector<juce::AudioBuffer<float>>;
 // The engine with its analysis loop turned by hand instead of by its thread.
 struct HandEngine : juce::VT_FFT_Processor
 {
-    using VT_FFT_Processor::VT_FFT_Processor;
     using VT_FFT_Processor::analysisStep;
+    using VT_FFT_Processor::VT_FFT_Processor;
 
     int drain()
     {
@@ -60,7 +60,11 @@ Buffers outputs (int numGroups, int numSamples, float fill = 7.0f)
 
 TEST (OlderFftEngine, FftSizeOfAnIndex)
 {
-    struct Case { int index; int size; };
+    struct Case
+    {
+        int index;
+        int size;
+    };
     for (auto c : { Case { 0, 8 }, Case { 7, 1024 }, Case { 8, 2048 }, Case { 13, 65536 },
                     Case { 14, 2048 }, Case { -1, 2048 }, Case { 1000, 2048 }, Case { -100, 2048 } })
     {
@@ -98,8 +102,11 @@ TEST (OlderFftEngine, StagesAndSlotsAreBuiltWhenFirstSelected)
 
     engine.setOverlapCode (16);
     engine.setFftSizeIndex (0);
-    struct Case { int index, slots; };
-    for (auto c : { Case { 8, 16 }, Case { 13, 16 }, Case { 0, 8 } })   // 8 points hold at most 8 slots
+    struct Case
+    {
+        int index, slots;
+    };
+    for (auto c : { Case { 8, 16 }, Case { 13, 16 }, Case { 0, 8 } }) // 8 points hold at most 8 slots
         EXPECT_EQ (engine.getStage (c.index)->getNumSlotsBuilt(), c.slots) << "stage " << c.index;
 
     engine.setOverlapCode (1);
@@ -115,7 +122,10 @@ TEST (OlderFftEngine, AnalysisStepsAndReadsNeverAllocate)
     auto out = outputs (2, 32768);
     const auto block = sineBlock (2, 4096, 1.0f, 0.5f);
 
-    struct Case { int index, overlap; };
+    struct Case
+    {
+        int index, overlap;
+    };
     for (auto c : { Case { 8, 2 }, Case { 12, 16 }, Case { 3, 4 }, Case { 8, 16 }, Case { 12, 1 } })
     {
         engine.setFftSizeIndex (c.index);
@@ -160,11 +170,29 @@ TEST (OlderFftEngine, BinCentredFullScaleSineReadsHalfTheSizeWithEveryWindow)
 // L at amplitude 1, R at 0.5 in phase, two groups.
 TEST (OlderFftEngine, DisplayModesByChannelConfig)
 {
-    struct Case { int config; int mode; float group0; float group1; };
+    struct Case
+    {
+        int config;
+        int mode;
+        float group0;
+        float group1;
+    };
     const Case cases[] {
-        { 2, 0, 512, 512 }, { 2, 1, 512, 512 }, { 2, 2, 256, 256 }, { 2, 3, 384, 384 }, { 2, 4, 128, 128 },
-        { 1, 0, 512, 512 }, { 1, 1, 512, 512 }, { 1, 2, 512, 256 }, { 1, 3, 512, 384 }, { 1, 4, 0, 128 },
-        { 0, 0, 512, 512 }, { 0, 1, 512, 512 }, { 0, 2, 512, 512 }, { 0, 3, 512, 512 }, { 0, 4, 0, 0 },
+        { 2, 0, 512, 512 },
+        { 2, 1, 512, 512 },
+        { 2, 2, 256, 256 },
+        { 2, 3, 384, 384 },
+        { 2, 4, 128, 128 },
+        { 1, 0, 512, 512 },
+        { 1, 1, 512, 512 },
+        { 1, 2, 512, 256 },
+        { 1, 3, 512, 384 },
+        { 1, 4, 0, 128 },
+        { 0, 0, 512, 512 },
+        { 0, 1, 512, 512 },
+        { 0, 2, 512, 512 },
+        { 0, 3, 512, 512 },
+        { 0, 4, 0, 0 },
     };
 
     for (int config = 0; config <= 2; ++config)
@@ -211,7 +239,11 @@ TEST (OlderFftEngine, UnknownDisplayModeWritesNothingAndKeepsTheSpectrum)
 // k x hop, step s completes the slot holding s hops of the sine.
 TEST (OlderFftEngine, OneSpectrumPerHopOfTheFrameJustCompleted)
 {
-    struct Case { int code; int steps; };
+    struct Case
+    {
+        int code;
+        int steps;
+    };
     for (auto c : { Case { 1, 4 }, Case { 2, 8 }, Case { 16, 64 } })
     {
         HandEngine engine (1, 0);
@@ -237,14 +269,18 @@ TEST (OlderFftEngine, OneSpectrumPerHopOfTheFrameJustCompleted)
 TEST (OlderFftEngine, OverlapNeverLeavesAHopOfZero)
 {
     HandEngine engine (1, 0);
-    engine.setFftSizeIndex (0);        // N = 8
+    engine.setFftSizeIndex (0); // N = 8
     engine.setOverlapCode (16);
     EXPECT_EQ (engine.getCurrentStage().getHop(), 1);
 
     engine.pushAudio (sineBlock (1, 8, 1.0f, 1.0f, 1, 8), 8);
     EXPECT_EQ (engine.drain(), 8);
 
-    struct Case { int set; int stored; };
+    struct Case
+    {
+        int set;
+        int stored;
+    };
     for (auto c : { Case { 0, 1 }, Case { -3, 1 }, Case { 3, 2 }, Case { 12, 8 }, Case { 99, 16 } })
     {
         engine.setOverlapCode (c.set);
@@ -282,7 +318,7 @@ TEST (OlderFftEngine, ShortOutputsAndMissingGroupsAreRespected)
     engine.pushAudio (sineBlock (2, 1024, 1.0f, 1.0f), 1024);
     engine.drain();
 
-    auto out = outputs (1, 65);   // one group, 65 bins: ASan catches a write past it
+    auto out = outputs (1, 65); // one group, 65 bins: ASan catches a write past it
     ASSERT_TRUE (engine.getCurrentStage().getSpectrum (out, 0));
     EXPECT_GT (out[0].getSample (0, 64), 100.0f);
 }
@@ -347,8 +383,7 @@ TEST (OlderFftEngine, StressWithRandomBlocksSizesAndResets)
     ASSERT_TRUE (engine.isThreadRunning());
 
     std::atomic<bool> stop { false };
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         std::mt19937 rng (3);
         auto block = sineBlock (2, 4096, 1.0f, 0.5f, 37, 1024);
         while (! stop.load())
@@ -366,10 +401,10 @@ TEST (OlderFftEngine, StressWithRandomBlocksSizesAndResets)
     {
         switch (rng() % 6)
         {
-            case 0:  engine.setFftSizeIndex ((int) (rng() % 16) - 1); break;
-            case 1:  engine.setOverlapCode (1 << (rng() % 5)); break;
-            case 2:  engine.resetAll(); break;
-            case 3:  engine.setWindowIndex ((int) (rng() % 8)); break;
+            case 0: engine.setFftSizeIndex ((int) (rng() % 16) - 1); break;
+            case 1: engine.setOverlapCode (1 << (rng() % 5)); break;
+            case 2: engine.resetAll(); break;
+            case 3: engine.setWindowIndex ((int) (rng() % 8)); break;
             default: break;
         }
 

@@ -6,7 +6,19 @@
 
 namespace
 {
-enum { unused, power, fftSize, speed, bars, depth, tilt, channels, scale, numValues };
+enum
+{
+    unused,
+    power,
+    fftSize,
+    speed,
+    bars,
+    depth,
+    tilt,
+    channels,
+    scale,
+    numValues
+};
 
 using Panel = juce::VT_FFT_SettingsComponent;
 
@@ -30,15 +42,22 @@ struct SettingsFixture : ::testing::Test
             store.removeNonAutomatableListener (&recorder, j);
     }
 
-    static Panel::Indices allBound()  { return { power, fftSize, speed, bars, depth, tilt, channels }; }
+    static Panel::Indices allBound() { return { power, fftSize, speed, bars, depth, tilt, channels }; }
 };
 
 TEST_F (SettingsFixture, WritersStoreTheirTypeAndSkipEqualValues)
 {
     Panel panel (store, allBound(), scale);
 
-    struct Case { const char* what; std::function<void()> write; int index; juce::var expected; };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> write;
+        int index;
+        juce::var expected;
+    };
     const Case cases[] {
+        // clang-format off
         { "power",    [&] { panel.writePower (true); },         power,    true },
         { "fft size", [&] { panel.writeFftSizeIndex (9); },     fftSize,  9 },
         { "speed",    [&] { panel.writeSpeed (0.25f); },        speed,    0.25 },
@@ -46,6 +65,7 @@ TEST_F (SettingsFixture, WritersStoreTheirTypeAndSkipEqualValues)
         { "depth",    [&] { panel.writeDepth (60.0f); },        depth,    60.0 },
         { "tilt",     [&] { panel.writeTilt (-1.5f); },         tilt,     -1.5 },
         { "channels", [&] { panel.writeChannels (2); },         channels, 2 },
+        // clang-format on
     };
 
     for (auto& c : cases)
@@ -101,7 +121,7 @@ TEST_F (SettingsFixture, PowerFollowsTheStoreOnTheMessageThreadOnly)
     host.join();
     EXPECT_FALSE (panel.getPowerButton().getToggleState()) << "not touched off the message thread";
 
-    store.setNonAutomatableValue (&panel, power, true);   // what the host wrote, not told to the panel
+    store.setNonAutomatableValue (&panel, power, true); // what the host wrote, not told to the panel
     for (int i = 0; i < 2000 && ! panel.getPowerButton().getToggleState(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     EXPECT_TRUE (panel.getPowerButton().getToggleState());
@@ -111,11 +131,17 @@ TEST_F (SettingsFixture, LayoutFollowsTheScaleAndKeepsTheLastGoodOne)
 {
     Panel panel (store, allBound(), scale);
 
-    struct Case { double stored; int powerX, powerY, belowX, bottomY; };
+    struct Case
+    {
+        double stored;
+        int powerX, powerY, belowX, bottomY;
+    };
     const Case cases[] {
+        // clang-format off
         { 1.5,  40, 53,  422, 330 - 50 },
         { 3.0,  80, 106, 845, 660 - 100 },
         { 0.75, 20, 26,  211, 165 - 25 },
+        // clang-format on
     };
 
     for (auto& c : cases)

@@ -84,22 +84,23 @@ TEST (KMeterProcessor, ANonFiniteSampleLeavesTheKResultOnceItsWindowHasPassed)
 
         AudioBuffer<float> block (2, 800);
         int t = 0;
-        auto pushSine = [&] (int blocks)
-        {
+        auto pushSine = [&] (int blocks) {
             for (int b = 0; b < blocks; ++b)
             {
                 for (int i = 0; i < 800; ++i, ++t)
                     for (int ch = 0; ch < 2; ++ch)
                         block.setSample (ch, i, 0.5f * (float) std::sin (0.05 * t));
                 meter.push (block);
-                while (meter.process()) {}
+                while (meter.process())
+                {}
             }
         };
 
         pushSine (4);
         block.setSample (0, 799, bad);
         meter.push (block);
-        while (meter.process()) {}
+        while (meter.process())
+        {}
 
         meter.prepare (48000, 800, 2);
         pushSine (2 * meter.getNumWindows());

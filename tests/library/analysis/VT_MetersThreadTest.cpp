@@ -9,36 +9,40 @@ using namespace juce;
 
 namespace
 {
-    struct FirstSamples : VT_MetersThread
+struct FirstSamples : VT_MetersThread
+{
+    FirstSamples() : VT_MetersThread (2, 100, 1000) {}
+    ~FirstSamples() override { stopMetersThread(); }
+
+    void processBlock (AudioBuffer<float>& block) override
     {
-        FirstSamples() : VT_MetersThread (2, 100, 1000) {}
-        ~FirstSamples() override { stopMetersThread(); }
-
-        void processBlock (AudioBuffer<float>& block) override
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            firsts.push_back (block.getSample (0, 0));
-            rights.push_back (block.getSample (1, 99));
-            received.signal();
-        }
-
-        std::vector<float> getFirsts() { const std::lock_guard<std::mutex> lock (mutex); return firsts; }
-
-        std::mutex mutex;
-        std::vector<float> firsts, rights;
-        WaitableEvent received { true };
-    };
-
-    AudioBuffer<float> rampBlock (int first, int n)
-    {
-        AudioBuffer<float> b (2, n);
-        for (int i = 0; i < n; ++i)
-        {
-            b.setSample (0, i, (float) (first + i));
-            b.setSample (1, i, (float) -(first + i));
-        }
-        return b;
+        const std::lock_guard<std::mutex> lock (mutex);
+        firsts.push_back (block.getSample (0, 0));
+        rights.push_back (block.getSample (1, 99));
+        received.signal();
     }
+
+    std::vector<float> getFirsts()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return firsts;
+    }
+
+    std::mutex mutex;
+    std::vector<float> firsts, rights;
+    WaitableEvent received { true };
+};
+
+AudioBuffer<float> rampBlock (int first, int n)
+{
+    AudioBuffer<float> b (2, n);
+    for (int i = 0; i < n; ++i)
+    {
+        b.setSample (0, i, (float) (first + i));
+        b.setSample (1, i, (float) -(first + i));
+    }
+    return b;
+}
 }
 
 TEST (MetersThread, HandsTheSubclassWholeBlocksInOrder)
@@ -65,5 +69,5 @@ TEST (MetersThread, TheRunningThreadDeliversAndStopsWhenItsSubclassGoes)
 
     for (int i = 0; i < 20; ++i)
         t->push (rampBlock (0, 50));
-    t.reset();  // at once, while blocks are still being handed over
+    t.reset(); // at once, while blocks are still being handed over
 }

@@ -11,45 +11,51 @@ using namespace juce;
 
 namespace
 {
-    const Colour background { 0xff202020 }, traceColour { 0xff00ff00 };
+const Colour background { 0xff202020 }, traceColour { 0xff00ff00 };
 
-    /** A running oscilloscope of 200 x 100 fed by hand. */
-    struct Scope
+/** A running oscilloscope of 200 x 100 fed by hand. */
+struct Scope
+{
+    OscilloscopeSource source;
+    VT_OscVisualisation view;
+
+    explicit Scope (int blockSize = 512, bool sparks = false)
+        : source (blockSize, 4 * blockSize), view (source, sparks, false)
     {
-        OscilloscopeSource source;
-        VT_OscVisualisation view;
-
-        explicit Scope (int blockSize = 512, bool sparks = false)
-            : source (blockSize, 4 * blockSize), view (source, sparks, false)
-        {
-            view.setColours (background, traceColour);
-            view.setBounds (0, 0, 200, 100);
-            view.setVisible (true);
-            view.setActive (true);
-        }
-
-        void feed (const std::function<float (int)>& sample)
-        {
-            AudioBuffer<float> block (1, source.blockSize);
-            for (int i = 0; i < source.blockSize; ++i)
-                block.setSample (0, i, sample (i));
-            source.push (block);
-            view.frameStep();
-        }
-    };
-
-    Image paintOf (Component& c)
-    {
-        Image image (Image::ARGB, c.getWidth(), c.getHeight(), true);
-        Graphics g (image);
-        c.paintEntireComponent (g, true);
-        return image;
+        view.setColours (background, traceColour);
+        view.setBounds (0, 0, 200, 100);
+        view.setVisible (true);
+        view.setActive (true);
     }
+
+    void feed (const std::function<float (int)>& sample)
+    {
+        AudioBuffer<float> block (1, source.blockSize);
+        for (int i = 0; i < source.blockSize; ++i)
+            block.setSample (0, i, sample (i));
+        source.push (block);
+        view.frameStep();
+    }
+};
+
+Image paintOf (Component& c)
+{
+    Image image (Image::ARGB, c.getWidth(), c.getHeight(), true);
+    Graphics g (image);
+    c.paintEntireComponent (g, true);
+    return image;
+}
 }
 
 TEST (OscVisualisation, EachPointIsTheLargerExtremeOfItsStretch)
 {
-    struct Case { int blockSize; int point; int firstSample; int samples; };
+    struct Case
+    {
+        int blockSize;
+        int point;
+        int firstSample;
+        int samples;
+    };
 
     for (auto c : { Case { 512, 1, 5, 5 }, Case { 512, 37, 189, 5 }, Case { 512, 99, 507, 5 },
                     Case { 150, 3, 4, 2 }, Case { 150, 99, 148, 2 } })
@@ -57,16 +63,15 @@ TEST (OscVisualisation, EachPointIsTheLargerExtremeOfItsStretch)
         Scope s (c.blockSize);
         // Small values everywhere, then the stretch's own pair: -(point + 1)
         // at its first sample and point + 0.5 at its last.
-        s.feed ([&] (int i)
-        {
-            if (i == c.firstSample)                 return -(float) (c.point + 1);
+        s.feed ([&] (int i) {
+            if (i == c.firstSample) return -(float) (c.point + 1);
             if (i == c.firstSample + c.samples - 1) return (float) c.point + 0.5f;
             return 0.001f;
         });
 
         EXPECT_EQ (s.view.getValues()[(size_t) c.point], -(float) (c.point + 1))
             << "block " << c.blockSize << ", point " << c.point;
-        if (c.blockSize == 512)  // stretches of 5.12 samples do not overlap
+        if (c.blockSize == 512) // stretches of 5.12 samples do not overlap
         {
             EXPECT_EQ (s.view.getValues()[(size_t) c.point - 1], 0.001f)
                 << "block " << c.blockSize << ", the stretch before point " << c.point << " ends before sample " << c.firstSample;
@@ -99,7 +104,7 @@ TEST (OscVisualisation, SilenceGivesAFlatTraceThroughTheCentre)
 TEST (OscVisualisation, OnlyARunningViewDrawsItsTrace)
 {
     Scope s;
-    s.feed ([] (int) { return 0.4f; });  // a line 20 px below the centre
+    s.feed ([] (int) { return 0.4f; }); // a line 20 px below the centre
     const auto running = paintOf (s.view);
     EXPECT_NE (running.getPixelAt (100, 70), background);
 
@@ -151,7 +156,11 @@ TEST (OscVisualisation, LineScaleFollowsTheEnclosingEditor)
     editor.addEditorParameter (1.5);
     editor.setScaleValueIndex (0);
 
-    struct Case { var value; float lineScale; };
+    struct Case
+    {
+        var value;
+        float lineScale;
+    };
     for (auto c : { Case { 1.5, 3.0f }, Case { 4.0, 4.0f }, Case { std::numeric_limits<double>::quiet_NaN(), 2.0f }, Case { -1.0, 2.0f } })
     {
         OscilloscopeSource source (512, 2048);
@@ -174,7 +183,12 @@ TEST (SparkleOverlay, AParticleFadesInOverMostOfItsLifeAndOutOverTheRest)
     p.lifetime = 0.1f;
     p.sizeBase = 10.0f;
 
-    struct Step { float dt; float alpha; bool alive; };
+    struct Step
+    {
+        float dt;
+        float alpha;
+        bool alive;
+    };
     // Each update sets alpha for the age reached so far, then ages the particle.
     for (auto s : { Step { 0.046f, 0.0f, true }, Step { 0.046f, 0.5f, true }, Step { 0.004f, 1.0f, true },
                     Step { 0.0035f, 0.5f, true }, Step { 0.001f, 0.0625f, false } })
@@ -199,7 +213,7 @@ TEST (SparkleOverlay, SparksLiveBetweenOneAndAQuarterAndAHundredAndTwentyFiveMs)
 
     while (spawns < 10000)
     {
-        now.advance (20.0);  // 10 ms of overlay time
+        now.advance (20.0); // 10 ms of overlay time
         overlay.update ({});
 
         for (size_t j = 0; j < lifetimes.size(); ++j)
@@ -225,7 +239,11 @@ TEST (SparkleOverlay, ColoursWithAlphaAreClampedAndRounded)
     SparkleOverlay::Particle p;
     p.colour = 0xff336699;
 
-    struct Case { float alpha; uint8 expected; };
+    struct Case
+    {
+        float alpha;
+        uint8 expected;
+    };
     for (auto c : { Case { -0.5f, 0 }, Case { 0.0f, 0 }, Case { 0.5f, 128 }, Case { 1.0f, 255 }, Case { 3.0f, 255 } })
     {
         p.alpha = c.alpha;

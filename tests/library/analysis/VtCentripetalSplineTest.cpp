@@ -8,12 +8,20 @@ using juce::VtCentripetalSpline;
 
 TEST (VtCentripetalSpline, BothVariantsThroughFourPoints)
 {
-    struct Case { float alpha; bool fast; float x; float expected; };
+    struct Case
+    {
+        float alpha;
+        bool fast;
+        float x;
+        float expected;
+    };
 
     const Case cases[] = {
+        // clang-format off
         { 0.5f, false, 12.0f, 53.0227f }, { 0.5f, false, 15.0f, 64.8315f }, { 0.5f, false, 18.0f, 76.7616f },
         { 0.2f, true,  12.0f, 52.2690f }, { 0.2f, true,  15.0f, 63.8143f }, { 0.2f, true,  18.0f, 76.2133f },
         { 0.5f, false, 10.0f, 50.0f },    { 0.5f, false, 5.0f,  50.0f },    { 0.5f, false, 25.0f, 80.0f },
+        // clang-format on
     };
 
     const juce::Point<float> p0 { 0, 100 }, p1 { 10, 50 }, p2 { 20, 80 }, p3 { 30, 60 };
@@ -34,7 +42,13 @@ TEST (VtCentripetalSpline, WindowsGiveTheSegmentsOfAFreshComputation)
 {
     const std::vector<juce::Point<float>> columns { { 0, 100 }, { 4, 40 }, { 9, 90 }, { 15, 15 }, { 22, 60 }, { 30, 30 }, { 39, 75 }, { 49, 50 } };
 
-    struct Walk { const char* name; float alpha; bool fast; std::vector<int> windows; };
+    struct Walk
+    {
+        const char* name;
+        float alpha;
+        bool fast;
+        std::vector<int> windows;
+    };
 
     for (const auto& walk : { Walk { "every window, exact", VtCentripetalSpline::exactAlpha, false, { 0, 1, 2, 3, 4 } },
                               Walk { "every window, fast", VtCentripetalSpline::fastAlpha, true, { 0, 1, 2, 3, 4 } },

@@ -8,7 +8,7 @@ namespace
 constexpr float silence = -400.0f;
 constexpr double claimedAccuracyDb = 1.0e-4;
 
-double referenceDb (float power)    { return 10.0 * std::log10 ((double) power); }
+double referenceDb (float power) { return 10.0 * std::log10 ((double) power); }
 
 float fromBits (juce::uint32 bits)
 {
@@ -20,7 +20,11 @@ float fromBits (juce::uint32 bits)
 
 TEST (VtFastPowerToDb, MatchesLog10AtTheEdgesOfItsMantissaSplit)
 {
-    struct Case { const char* what; float power; };
+    struct Case
+    {
+        const char* what;
+        float power;
+    };
     const Case cases[] {
         { "one", 1.0f },
         { "just below the centring split", fromBits (0x3f3504f3u) },
@@ -61,7 +65,11 @@ TEST (VtFastPowerToDb, StaysWithinItsAccuracyOverEveryBinade)
 
 TEST (VtFastPowerToDb, PowersThatAreNotPositiveAndFiniteAreSilence)
 {
-    struct Case { const char* what; float power; };
+    struct Case
+    {
+        const char* what;
+        float power;
+    };
     const Case cases[] {
         { "zero", 0.0f },
         { "negative zero", -0.0f },

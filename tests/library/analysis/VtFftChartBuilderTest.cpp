@@ -13,66 +13,66 @@ using kvqtest::FftManualEngine;
 
 namespace
 {
-    using Frame = std::vector<juce::AudioBuffer<float>>;
+using Frame = std::vector<juce::AudioBuffer<float>>;
 
-    /** A frame as the engine hands it over: per group one channel of N/2 pixel rows. */
-    Frame flatFrame (int groups, int fftSize, float row)
+/** A frame as the engine hands it over: per group one channel of N/2 pixel rows. */
+Frame flatFrame (int groups, int fftSize, float row)
+{
+    Frame frame ((size_t) groups);
+
+    for (auto& b : frame)
     {
-        Frame frame ((size_t) groups);
-
-        for (auto& b : frame)
-        {
-            b.setSize (1, fftSize / 2);
-            juce::FloatVectorOperations::fill (b.getWritePointer (0), row, fftSize / 2);
-        }
-
-        return frame;
+        b.setSize (1, fftSize / 2);
+        juce::FloatVectorOperations::fill (b.getWritePointer (0), row, fftSize / 2);
     }
 
-    /** The product's chart: 1000 x 200 pixels, -90..0 dB, 10 Hz..35 kHz. */
-    struct SizedBuilder
+    return frame;
+}
+
+/** The product's chart: 1000 x 200 pixels, -90..0 dB, 10 Hz..35 kHz. */
+struct SizedBuilder
+{
+    explicit SizedBuilder (juce::VtFftProcessor* engine = nullptr, int sampleRate = 44100, int fftSize = 2048, int groups = 2)
+        : builder (engine)
     {
-        explicit SizedBuilder (juce::VtFftProcessor* engine = nullptr, int sampleRate = 44100, int fftSize = 2048, int groups = 2)
-            : builder (engine)
-        {
-            builder.setClock (clockMs);
-            builder.setFrequencyRange (10.0f, 35000.0f);
-            builder.setSize (1000, 200);
+        builder.setClock (clockMs);
+        builder.setFrequencyRange (10.0f, 35000.0f);
+        builder.setSize (1000, 200);
 
-            if (engine == nullptr)
-                builder.prepare (sampleRate, fftSize, groups);
+        if (engine == nullptr)
+            builder.prepare (sampleRate, fftSize, groups);
 
-            for (int g = 0; g < groups; ++g)
-                builder.setGroupVisible (g, true);
-        }
-
-        void draw (Frame& frame, double stepMs = 16.0)
-        {
-            clockMs.advance (stepMs);
-            builder.drawFrame (frame);
-        }
-
-        FakeClock clockMs { 1000.0 };
-        VtFftChartBuilder builder;
-    };
-
-    /** Lays the builder out (which attaches it) and prepares the engine with the
-        product's two stereo groups. */
-    void attachAndPrepare (FftManualEngine& engine, VtFftChartBuilder& b, std::vector<juce::AudioBuffer<float>>& buffers)
-    {
-        b.setSize (1000, 200);
-        engine.prepare (48000.0, kvqtest::fftLayout ({ 2, 2 }), buffers);
+        for (int g = 0; g < groups; ++g)
+            builder.setGroupVisible (g, true);
     }
 
-    /** The y of the path's first line end at x (tilted paths are compared there). */
-    float pathYAt (const juce::Path& path, float x)
+    void draw (Frame& frame, double stepMs = 16.0)
     {
-        for (juce::Path::Iterator it (path); it.next();)
-            if (it.elementType == juce::Path::Iterator::lineTo && std::abs (it.x1 - x) < 1.0e-3f)
-                return it.y1;
-
-        return std::numeric_limits<float>::quiet_NaN();
+        clockMs.advance (stepMs);
+        builder.drawFrame (frame);
     }
+
+    FakeClock clockMs { 1000.0 };
+    VtFftChartBuilder builder;
+};
+
+/** Lays the builder out (which attaches it) and prepares the engine with the
+    product's two stereo groups. */
+void attachAndPrepare (FftManualEngine& engine, VtFftChartBuilder& b, std::vector<juce::AudioBuffer<float>>& buffers)
+{
+    b.setSize (1000, 200);
+    engine.prepare (48000.0, kvqtest::fftLayout ({ 2, 2 }), buffers);
+}
+
+/** The y of the path's first line end at x (tilted paths are compared there). */
+float pathYAt (const juce::Path& path, float x)
+{
+    for (juce::Path::Iterator it (path); it.next();)
+        if (it.elementType == juce::Path::Iterator::lineTo && std::abs (it.x1 - x) < 1.0e-3f)
+            return it.y1;
+
+    return std::numeric_limits<float>::quiet_NaN();
+}
 }
 
 //==============================================================================
@@ -100,11 +100,19 @@ TEST (VtFftChartBuilder, LayoutOfTheProductChart)
 
 TEST (VtFftChartBuilder, ColumnTableLeadInsFollowTheFirstBinsPosition)
 {
-    struct Case { int fftSize; int leading; std::vector<int> firstXs; int firstBinCounts; };
+    struct Case
+    {
+        int fftSize;
+        int leading;
+        std::vector<int> firstXs;
+        int firstBinCounts;
+    };
 
     const Case cases[] = {
+        // clang-format off
         { 2048, 2, { -21, -11, 9 }, 0 },   // bins 21.5 Hz wide: bin 0 right of the first point
         { 8192, 0, { -161 }, 1 },          // bin 1 already left of the chart: no lead-in
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -188,12 +196,18 @@ TEST (VtFftChartBuilder, HostileSettingsAreIgnored)
 
 TEST (VtFftChartBuilder, FallFactorFollowsSpeedWithinZeroToOne)
 {
-    struct Case { float speed; float perMs; };
+    struct Case
+    {
+        float speed;
+        float perMs;
+    };
 
     const Case cases[] = {
+        // clang-format off
         { 0.0f, 3.9216e-4f }, { 0.75f, 2.77206e-3f }, { 1.0f, 4.61539e-3f },
         { 1.539f, 4.61539e-3f },   // clamped: unclamped the formula divides by about zero
         { -3.0f, 3.9216e-4f },
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -209,9 +223,17 @@ TEST (VtFftChartBuilder, FallFactorFollowsSpeedWithinZeroToOne)
 TEST (VtFftChartBuilder, BallisticsRiseHalfwayFallWithTimeAndHoldKeepsPeaks)
 {
     // Each case: settings, the gap before the frame, then one (new, old) step.
-    struct Case { const char* label; int type; bool hold; double gapMs; float newY, oldY, expected; };
+    struct Case
+    {
+        const char* label;
+        int type;
+        bool hold;
+        double gapMs;
+        float newY, oldY, expected;
+    };
 
     const Case cases[] = {
+        // clang-format off
         { "rise, proportional",           VtFftChartBuilder::proportionalRelease, false, 16.667, 0.0f, 100.0f, 50.0f },
         { "rise, linear",                 VtFftChartBuilder::linearRelease,       false, 16.667, 0.0f, 100.0f, 50.0f },
         { "proportional fall, one frame", VtFftChartBuilder::proportionalRelease, false, 16.667, 100.0f, 0.0f, 7.692f },
@@ -220,6 +242,7 @@ TEST (VtFftChartBuilder, BallisticsRiseHalfwayFallWithTimeAndHoldKeepsPeaks)
         { "linear fall stops at floor",   VtFftChartBuilder::linearRelease,       false, 16.0,   300.0f, 222.0f, 222.2222f },
         { "hold never falls",             VtFftChartBuilder::proportionalRelease, true,  1000.0, 100.0f, 0.0f, 0.0f },
         { "hold takes a rise at once",    VtFftChartBuilder::linearRelease,       true,  16.0,   10.0f, 100.0f, 10.0f },
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -230,7 +253,7 @@ TEST (VtFftChartBuilder, BallisticsRiseHalfwayFallWithTimeAndHoldKeepsPeaks)
         s.builder.setHold (c.hold);
 
         Frame none;
-        s.draw (none);          // the first frame's elapsed time is the whole uptime
+        s.draw (none); // the first frame's elapsed time is the whole uptime
         s.draw (none, c.gapMs);
 
         EXPECT_NEAR (s.builder.applyPointFunction (c.newY, c.oldY), c.expected, 1.0e-3f) << c.label;
@@ -252,7 +275,7 @@ TEST (VtFftChartBuilder, TiltShearsThePathAboutOneKilohertzAndLeavesThePoints)
 {
     SizedBuilder s;
     auto& b = s.builder;
-    b.setHold (true);   // points jump to the frame at once
+    b.setHold (true); // points jump to the frame at once
     b.setTilt (3.0f);
 
     auto frame = flatFrame (2, 2048, 100.0f);
@@ -282,13 +305,20 @@ TEST (VtFftChartBuilder, TiltShearsThePathAboutOneKilohertzAndLeavesThePoints)
 TEST (VtFftChartBuilder, BrokenFramesAreSkipped)
 {
     // Which groups of each frame are broken (no channel, or fewer than N/2 rows).
-    struct Case { const char* label; std::function<Frame()> make; bool broken[2]; };
+    struct Case
+    {
+        const char* label;
+        std::function<Frame()> make;
+        bool broken[2];
+    };
 
     const Case cases[] = {
+        // clang-format off
         { "no channel in group 1",  [] { auto f = flatFrame (2, 2048, 50.0f); f[1].setSize (0, 1024); return f; }, { false, true } },
         { "group 0 one row short",  [] { auto f = flatFrame (2, 2048, 50.0f); f[0].setSize (1, 1023); return f; }, { true, false } },
         { "a frame of one group",   [] { return flatFrame (1, 2048, 50.0f); },                                     { false, true } },
         { "an empty frame",         [] { return Frame(); },                                                         { true, true } },
+        // clang-format on
     };
 
     for (int mode = 0; mode < VtFftChartBuilder::stereoCorrelation; ++mode)
@@ -316,7 +346,11 @@ TEST (VtFftChartBuilder, BrokenFramesAreSkipped)
 
 TEST (VtFftChartBuilder, ModesOneToThreePlaceEveryPoint)
 {
-    struct Case { int mode; bool hasPath; };
+    struct Case
+    {
+        int mode;
+        bool hasPath;
+    };
 
     for (auto c : { Case { VtFftChartBuilder::bars, true }, Case { VtFftChartBuilder::dots, true },
                     Case { VtFftChartBuilder::pointsOnly, false } })
@@ -402,7 +436,7 @@ TEST (VtFftChartBuilder, SteadyFramesAllocateNothing)
         s.builder.setDisplayMode (mode);
         auto frame = flatFrame (2, 2048, 80.0f);
 
-        s.draw (frame);   // lays out the column table; bars and dots grow their paths once
+        s.draw (frame); // lays out the column table; bars and dots grow their paths once
         s.draw (frame);
 
         ScopedAllocationCounter counter;
@@ -429,61 +463,61 @@ TEST (VtFftChartBuilder, ResetPutsEverythingOnTheFloorLine)
 
 namespace
 {
-    /** Lets frames through to the builder only when asked, so a test can skip the
-        frames whose window is only partly filled with its signal. */
-    struct GatedBuilder : VtFftChartBuilder
+/** Lets frames through to the builder only when asked, so a test can skip the
+    frames whose window is only partly filled with its signal. */
+struct GatedBuilder : VtFftChartBuilder
+{
+    using VtFftChartBuilder::VtFftChartBuilder;
+
+    void drawFrame (std::vector<juce::AudioBuffer<float>>& frame) override
     {
-        using VtFftChartBuilder::VtFftChartBuilder;
+        if (open)
+            VtFftChartBuilder::drawFrame (frame);
+    }
 
-        void drawFrame (std::vector<juce::AudioBuffer<float>>& frame) override
-        {
-            if (open)
-                VtFftChartBuilder::drawFrame (frame);
-        }
+    bool open = false;
+};
 
-        bool open = false;
-    };
-
-    struct EngineRig
+struct EngineRig
+{
+    EngineRig (std::vector<int> groups, int processingMode = 0, int overlapOrder = 1)
     {
-        EngineRig (std::vector<int> groups, int processingMode = 0, int overlapOrder = 1)
-        {
-            builder.setClock (clockMs);
-            builder.setFrequencyRange (10.0f, 35000.0f);
-            builder.setSize (1000, 200);
-            engine.setProcessingMode (processingMode);
-            engine.setOverlapOrder (overlapOrder);
-            engine.prepare (48000.0, kvqtest::fftLayout (std::move (groups)), buffers);
-            engine.setActive (true);
-            engine.timerCallback();
-        }
+        builder.setClock (clockMs);
+        builder.setFrequencyRange (10.0f, 35000.0f);
+        builder.setSize (1000, 200);
+        engine.setProcessingMode (processingMode);
+        engine.setOverlapOrder (overlapOrder);
+        engine.prepare (48000.0, kvqtest::fftLayout (std::move (groups)), buffers);
+        engine.setActive (true);
+        engine.timerCallback();
+    }
 
-        ~EngineRig()  { engine.setChartBuilder (nullptr); }
+    ~EngineRig() { engine.setChartBuilder (nullptr); }
 
-        /** Pushes one hop of signal; returns after the frame it completes was drawn. */
-        void hop (const std::function<float (juce::int64, int, int)>& signal)
-        {
-            kvqtest::fftPush (engine, buffers, engine.getHop(), 512, t, signal);
-            engine.drain();
-            clockMs.advance (16.0);
-            engine.consumeFrame();
-        }
+    /** Pushes one hop of signal; returns after the frame it completes was drawn. */
+    void hop (const std::function<float (juce::int64, int, int)>& signal)
+    {
+        kvqtest::fftPush (engine, buffers, engine.getHop(), 512, t, signal);
+        engine.drain();
+        clockMs.advance (16.0);
+        engine.consumeFrame();
+    }
 
-        FftManualEngine engine;
-        GatedBuilder builder { &engine };
-        std::vector<juce::AudioBuffer<float>> buffers;
-        juce::int64 t = 0;
-        FakeClock clockMs { 1000.0 };
-    };
+    FftManualEngine engine;
+    GatedBuilder builder { &engine };
+    std::vector<juce::AudioBuffer<float>> buffers;
+    juce::int64 t = 0;
+    FakeClock clockMs { 1000.0 };
+};
 }
 
 TEST (VtFftChartBuilder, ASineOnItsBinHalvesItsDistanceEachFrameAndHoldKeepsIt)
 {
     EngineRig rig ({ 2, 2 });
-    const auto sine = [] (juce::int64 t, int, int) { return kvqtest::fftSine (t, 64.0, 2048); };   // 1500 Hz
+    const auto sine = [] (juce::int64 t, int, int) { return kvqtest::fftSine (t, 64.0, 2048); }; // 1500 Hz
     const auto silence = [] (juce::int64, int, int) { return 0.0f; };
 
-    rig.hop (sine);   // the first window is half empty
+    rig.hop (sine); // the first window is half empty
     rig.builder.open = true;
 
     const auto& pts = rig.builder.getPoints (1);

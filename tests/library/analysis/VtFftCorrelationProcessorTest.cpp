@@ -9,9 +9,9 @@ namespace
 // The loop turned by hand; it counts as a running thread in the handshake.
 struct HandCorrelation : juce::VtFftCorrelationProcessor
 {
-    using VtFftCorrelationProcessor::VtFftCorrelationProcessor;
     using VtFftCorrelationProcessor::analysisStep;
     using VtFftCorrelationProcessor::StepResult;
+    using VtFftCorrelationProcessor::VtFftCorrelationProcessor;
     bool analysisThreadRunning() const override { return true; }
 
     // Every party pauses, then the timer ticks once.
@@ -64,7 +64,7 @@ TEST (FftCorrelation, EachHandedFrameIsTheNewestNSamplesInOrder)
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < n; ++i)
                 {
-                    const auto t = written - n + i;   // sample held at position i
+                    const auto t = written - n + i; // sample held at position i
                     const auto expected = t < 0 ? 0.0f : (float) (t + 1 + 1000 * c);
                     ASSERT_EQ (frame.getSample (c, i), expected) << "K " << k << " step " << step << " channel " << c << " position " << i;
                 }
@@ -96,7 +96,11 @@ TEST (FftCorrelation, HandOffAlternatesTheHalves)
 TEST (FftCorrelation, SettersRejectSizesAndOverlapsThatCannotWork)
 {
     HandCorrelation p;
-    struct Case { int size; bool ok; };
+    struct Case
+    {
+        int size;
+        bool ok;
+    };
     for (auto c : { Case { 8, true }, Case { 65536, true }, Case { 4, false }, Case { 131072, false },
                     Case { 1000, false }, Case { 0, false }, Case { -8, false } })
         EXPECT_EQ (p.setFftSize (c.size), c.ok) << "size " << c.size;
@@ -146,7 +150,12 @@ TEST (FftCorrelation, ASizeChangeAloneRebuildsSlotsFifoAndWindowInOneTick)
 
 TEST (FftCorrelation, TimerWaitsForTheThirdAcknowledgement)
 {
-    enum Party { producer, reader, thread };
+    enum Party
+    {
+        producer,
+        reader,
+        thread
+    };
     for (int missing : { producer, reader, thread })
     {
         HandCorrelation p;
@@ -154,8 +163,8 @@ TEST (FftCorrelation, TimerWaitsForTheThirdAcknowledgement)
         p.setWindowType (0);
 
         if (missing != producer) p.pushAudio (none, 0);
-        if (missing != reader)   p.requestFrame();
-        if (missing != thread)   p.analysisStep();
+        if (missing != reader) p.requestFrame();
+        if (missing != thread) p.analysisStep();
 
         for (int tick = 0; tick < 3; ++tick)
             p.timerCallback();
@@ -164,8 +173,8 @@ TEST (FftCorrelation, TimerWaitsForTheThirdAcknowledgement)
         EXPECT_NE (p.getWindow()[1], 1.0f) << "party " << missing << ": still the Hann table";
 
         if (missing == producer) p.pushAudio (none, 0);
-        if (missing == reader)   p.requestFrame();
-        if (missing == thread)   p.analysisStep();
+        if (missing == reader) p.requestFrame();
+        if (missing == thread) p.analysisStep();
         p.timerCallback();
         EXPECT_FALSE (p.isReconfigurationPending()) << "party " << missing;
         EXPECT_FALSE (p.isTimerRunning()) << "party " << missing;
@@ -196,7 +205,7 @@ TEST (FftCorrelation, SwitchingOffWaitsForTheThreadsAcknowledgement)
     p.timerCallback();
     EXPECT_TRUE (p.isActive());
 
-    p.setActive (false);   // releases producer and reader, not a running thread
+    p.setActive (false); // releases producer and reader, not a running thread
     p.timerCallback();
     EXPECT_TRUE (p.isReconfigurationPending()) << "no switch before the thread paused";
 
@@ -250,8 +259,7 @@ TEST (FftCorrelation, PushesWhileTheThreadReadsHandFramesInOrder)
     ASSERT_TRUE (p.isThreadRunning());
 
     std::atomic<bool> stop { false };
-    std::thread producer ([&]
-    {
+    std::thread producer ([&] {
         juce::AudioBuffer<float> block (2, 128);
 
         for (int k = 0; ! stop.load(); ++k)
@@ -264,7 +272,7 @@ TEST (FftCorrelation, PushesWhileTheThreadReadsHandFramesInOrder)
     });
 
     int framesChecked = 0;
-    const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 120000.0;   // ends a hung run only
+    const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 120000.0; // ends a hung run only
 
     while (framesChecked < 50 && juce::Time::getMillisecondCounterHiRes() < giveUp)
     {

@@ -8,9 +8,9 @@ using juce::VtFftProcessor;
 
 namespace
 {
-    using FftHandOff = FftEngineFixture;
+using FftHandOff = FftEngineFixture;
 
-    float tone (juce::int64 t, int, int)  { return fftSine (t, 64, 2048); }
+float tone (juce::int64 t, int, int) { return fftSine (t, 64, 2048); }
 }
 
 TEST_F (FftHandOff, FramesAlternateBetweenTheHalvesAcrossReconfigurations)
@@ -65,7 +65,11 @@ TEST_F (FftHandOff, OnlyARequestedFrameIsComputed)
 
 TEST_F (FftHandOff, TheDisplayFallsToTheFloorAfterTwelveMissesAndEnoughTime)
 {
-    struct Case { double msAtTwelfth; bool resetAtTwelfth; };
+    struct Case
+    {
+        double msAtTwelfth;
+        bool resetAtTwelfth;
+    };
 
     // At N 2048 and 48 kHz two hops are 43 ms, so 200 ms decides.
     for (auto c : { Case { 250.0, true }, Case { 100.0, false } })
@@ -160,7 +164,7 @@ TEST_F (FftHandOff, PlotsAreOwnedByTheEngineAndDeletedExactlyOnce)
 {
     {
         FftManualEngine e;
-        e.setFilterSpectralPlot (new FftCountingPlot(), 0);   // before prepare: no group
+        e.setFilterSpectralPlot (new FftCountingPlot(), 0); // before prepare: no group
         EXPECT_EQ (FftCountingPlot::alive.load(), 0);
     }
 

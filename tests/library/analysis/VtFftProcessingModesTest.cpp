@@ -7,31 +7,31 @@ using juce::VtFftProcessor;
 
 namespace
 {
-    using FftModes = FftEngineFixture;
+using FftModes = FftEngineFixture;
 
-    // Left: full scale on bin 64; right: half scale (-6.02 dB) on bin 128.
-    float leftRight (juce::int64 t, int, int channel)
+// Left: full scale on bin 64; right: half scale (-6.02 dB) on bin 128.
+float leftRight (juce::int64 t, int, int channel)
+{
+    return channel == 0 ? fftSine (t, 64, 2048) : fftSine (t, 128, 2048, 0.5f);
+}
+
+float maxDbAwayFrom (const FftChartBuilderDouble& b, size_t group, std::initializer_list<int> peaks)
+{
+    float loudest = -1000.0f;
+
+    for (int k = 1; k < 1024; ++k)
     {
-        return channel == 0 ? fftSine (t, 64, 2048) : fftSine (t, 128, 2048, 0.5f);
+        bool near = false;
+
+        for (auto p : peaks)
+            near |= std::abs (k - p) < 8;
+
+        if (! near)
+            loudest = juce::jmax (loudest, b.dbAt (group, k));
     }
 
-    float maxDbAwayFrom (const FftChartBuilderDouble& b, size_t group, std::initializer_list<int> peaks)
-    {
-        float loudest = -1000.0f;
-
-        for (int k = 1; k < 1024; ++k)
-        {
-            bool near = false;
-
-            for (auto p : peaks)
-                near |= std::abs (k - p) < 8;
-
-            if (! near)
-                loudest = juce::jmax (loudest, b.dbAt (group, k));
-        }
-
-        return loudest;
-    }
+    return loudest;
+}
 }
 
 TEST_F (FftModes, AFullScaleSineOnABinCentreReadsZeroDecibels)
@@ -52,13 +52,20 @@ TEST_F (FftModes, EachModePicksItsChannels)
 {
     // dB at bins 64 and 128 of a stereo group; nullopt-like -1000 means "below -90".
     constexpr float quiet = -1000.0f;
-    struct Case { int mode; float at64; float at128; };
+    struct Case
+    {
+        int mode;
+        float at64;
+        float at128;
+    };
     const Case cases[] {
+        // clang-format off
         { VtFftProcessor::loudestChannel,       0.0f,   -6.02f  },
         { VtFftProcessor::leftChannel,          0.0f,   quiet   },
         { VtFftProcessor::rightChannel,         quiet,  -6.02f  },
         { VtFftProcessor::sumOfChannels,        -6.02f, -12.04f },
         { VtFftProcessor::differenceOfChannels, -6.02f, -12.04f },
+        // clang-format on
     };
 
     start();
@@ -103,12 +110,18 @@ TEST_F (FftModes, OneChannelGroups)
 TEST_F (FftModes, LevelsMapToPixelRowsOfTheChart)
 {
     // Silence is -400 dB; a constant curve lifts it to the level under test.
-    struct Case { float curveDb; float row; };
+    struct Case
+    {
+        float curveDb;
+        float row;
+    };
     const Case cases[] {
+        // clang-format off
         { 355.0f, 100.0f },     // -45 dB: middle of a 200-pixel area from -90 to 0
         { 400.0f, 0.0f },       // 0 dB: top
         { 406.0f, -13.333f },   // +6 dB: above the area, not clamped
         { 0.0f,   220.0f },     // silence: clamped to the floor line
+        // clang-format on
     };
 
     start();
@@ -122,17 +135,24 @@ TEST_F (FftModes, LevelsMapToPixelRowsOfTheChart)
         plot->requestRecompute();
         feed (2048, [] (juce::int64, int, int) { return 0.0f; });
         EXPECT_NEAR (builder.rows[0][100], c.row, 0.01f) << "curve " << c.curveDb;
-        EXPECT_FLOAT_EQ (builder.rows[1][100], 220.0f);   // group 1 has a flat plot
+        EXPECT_FLOAT_EQ (builder.rows[1][100], 220.0f); // group 1 has a flat plot
     }
 }
 
 TEST_F (FftModes, BrokenInputOrAnEmptyLevelRangeLieOnTheFloorLine)
 {
-    struct Case { float sample; float minLevel; float maxLevel; };
+    struct Case
+    {
+        float sample;
+        float minLevel;
+        float maxLevel;
+    };
     const Case cases[] {
+        // clang-format off
         { std::numeric_limits<float>::quiet_NaN(), -90.0f, 0.0f },
         { std::numeric_limits<float>::infinity(),  -90.0f, 0.0f },
         { 0.5f,                                    -40.0f, -40.0f },
+        // clang-format on
     };
 
     start();
@@ -163,7 +183,7 @@ TEST_F (FftModes, StereoStatisticsOfIdenticalChannelsAgree)
         const auto* left = (*stats.leftPower)[g].getReadPointer (0);
         const auto* right = (*stats.rightPower)[g].getReadPointer (0);
 
-        EXPECT_GT (cross[63], 0.1f);   // bin 64 is stored at entry 63
+        EXPECT_GT (cross[63], 0.1f); // bin 64 is stored at entry 63
 
         for (int k = 0; k < 1024; ++k)
         {
@@ -211,7 +231,7 @@ TEST_F (FftModes, ReenteringStereoStatisticsWritesTheSetThatIsNotPublished)
 
         engine.setProcessingMode (VtFftProcessor::stereoStatistics);
         handshake();
-        const auto shown = *published;   // what the chart builder is reading
+        const auto shown = *published; // what the chart builder is reading
 
         for (bool written = false; ! written;)
         {

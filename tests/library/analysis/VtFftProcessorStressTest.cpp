@@ -23,10 +23,9 @@ TEST (FftEngineStress, SettingsChangeWhileAudioAndAnalysisRun)
         std::atomic<bool> stop { false };
         std::atomic<int> pushes { 0 };
 
-        std::thread audio ([&]
-        {
+        std::thread audio ([&] {
             std::mt19937 rng (7);
-            std::uniform_int_distribution<int> size (1, 1500);   // some above the announced 512
+            std::uniform_int_distribution<int> size (1, 1500); // some above the announced 512
             juce::int64 t = 0;
 
             while (! stop.load())
@@ -57,16 +56,18 @@ TEST (FftEngineStress, SettingsChangeWhileAudioAndAnalysisRun)
         {
             switch (rng() % 12)
             {
-                case 0:  engine.setFftOrder (9 + (int) (rng() % 5)); break;
-                case 1:  engine.setOverlapOrder ((int) (rng() % 4)); break;
-                case 2:  engine.setWindowType ((int) (rng() % 8)); break;
-                case 3:  engine.setProcessingMode ((int) (rng() % 6)); break;
-                case 4:  engine.setActive (rng() % 4 != 0); break;
-                case 5:  engine.setFilterSpectralPlot (rng() % 2 ? new FftCountingPlot (3.0f) : nullptr, (int) (rng() % 3)); break;
-                case 6:  engine.resetFifo(); break;
-                case 7:  engine.clearOutputs(); break;
-                case 8:  engine.setChartBuilder (rng() % 2 ? &builder : nullptr); break;
-                case 9:  if (auto* p = engine.getFilterSpectralPlot()) p->requestRecompute(); break;
+                case 0: engine.setFftOrder (9 + (int) (rng() % 5)); break;
+                case 1: engine.setOverlapOrder ((int) (rng() % 4)); break;
+                case 2: engine.setWindowType ((int) (rng() % 8)); break;
+                case 3: engine.setProcessingMode ((int) (rng() % 6)); break;
+                case 4: engine.setActive (rng() % 4 != 0); break;
+                case 5: engine.setFilterSpectralPlot (rng() % 2 ? new FftCountingPlot (3.0f) : nullptr, (int) (rng() % 3)); break;
+                case 6: engine.resetFifo(); break;
+                case 7: engine.clearOutputs(); break;
+                case 8: engine.setChartBuilder (rng() % 2 ? &builder : nullptr); break;
+                case 9:
+                    if (auto* p = engine.getFilterSpectralPlot()) p->requestRecompute();
+                    break;
                 default: break;
             }
 
@@ -114,8 +115,7 @@ TEST (FftEngineStress, AGroupEnabledDuringAPushIsNeverCopiedPastItsBuffer)
     engine.setGroupEnabled (1, false);
 
     std::atomic<bool> stop { false };
-    std::thread toggler ([&]
-    {
+    std::thread toggler ([&] {
         for (bool on = true; ! stop.load(); on = ! on)
             engine.setGroupEnabled (1, on);
     });
@@ -126,7 +126,7 @@ TEST (FftEngineStress, AGroupEnabledDuringAPushIsNeverCopiedPastItsBuffer)
     for (int push = 0; push < 20000; ++push)
     {
         engine.pushAudio (buffers, 512);
-        engine.consumeFrame();   // asks for the next frame, so every pass assembles one
+        engine.consumeFrame(); // asks for the next frame, so every pass assembles one
 
         if (engine.drain() > 0)
         {
@@ -160,8 +160,7 @@ TEST (FftEngineStress, AHostPreparingWhileSettingsChangeLosesNoRequest)
     engine.prepare (48000.0, fftLayout ({ 2, 2 }, 48000, 512), buffers);
     engine.setActive (true);
 
-    std::thread host ([&engine]
-    {
+    std::thread host ([&engine] {
         std::vector<juce::AudioBuffer<float>> hostBuffers;
 
         for (int i = 0; i < 300; ++i)

@@ -10,12 +10,12 @@ using juce::VtFftProcessor;
 
 namespace
 {
-    using FftEngine = FftEngineFixture;
+using FftEngine = FftEngineFixture;
 
-    float ramp (juce::int64 t, int group, int channel)
-    {
-        return (float) (t + 1 + 100000 * (group * 2 + channel));
-    }
+float ramp (juce::int64 t, int group, int channel)
+{
+    return (float) (t + 1 + 100000 * (group * 2 + channel));
+}
 }
 
 TEST_F (FftEngine, NothingFlowsBeforeTheFirstPrepare)
@@ -37,7 +37,11 @@ TEST_F (FftEngine, NothingFlowsBeforeTheFirstPrepare)
 
 TEST_F (FftEngine, FirstPrepareAppliesTheDefaultsOnTheFirstTimerTick)
 {
-    struct Case { int maxBlock; int capacity; };
+    struct Case
+    {
+        int maxBlock;
+        int capacity;
+    };
 
     for (auto c : { Case { 512, 2048 }, Case { 4096, 8192 } })
     {
@@ -71,7 +75,7 @@ TEST_F (FftEngine, FirstPrepareAppliesTheDefaultsOnTheFirstTimerTick)
 
         std::vector<float> expected (2048);
         juce::dsp::WindowingFunction<float>::fillWindowingTables (expected.data(), 2048,
-            juce::dsp::WindowingFunction<float>::blackmanHarris, false);
+                                                                  juce::dsp::WindowingFunction<float>::blackmanHarris, false);
         const auto& window = e.getWindowTable();
         ASSERT_EQ (window.size(), 2048u);
         EXPECT_NEAR (std::accumulate (window.begin(), window.end(), 0.0), 2048.0, 0.01);
@@ -144,14 +148,21 @@ TEST_F (FftEngine, SettersAreClampedToWhatTheEngineCanRun)
 {
     start();
 
-    struct Case { std::function<void()> set; std::function<int()> get; int expected; };
+    struct Case
+    {
+        std::function<void()> set;
+        std::function<int()> get;
+        int expected;
+    };
     const std::vector<Case> cases {
+        // clang-format off
         { [&] { engine.setFftOrder (30); },        [&] { return engine.getFftSize(); },    1 << VtFftProcessor::maxFftOrder },
         { [&] { engine.setFftOrder (-2); },        [&] { return engine.getFftSize(); },    1 << VtFftProcessor::minFftOrder },
         { [&] { engine.setWindowType (99); },      [&] { return engine.getWindowType(); }, 7 },
         { [&] { engine.setWindowType (-1); },      [&] { return engine.getWindowType(); }, 0 },
         { [&] { engine.setOverlapOrder (40); },    [&] { return engine.getOverlapOrder(); }, VtFftProcessor::maxOverlapOrder },
         { [&] { engine.setOverlapOrder (-5); },    [&] { return engine.getOverlapOrder(); }, 0 },
+        // clang-format on
     };
 
     for (size_t i = 0; i < cases.size(); ++i)
@@ -189,7 +200,12 @@ TEST_F (FftEngine, TheLargestSettingsStayWithinMemory)
 // (twice the block) nor size the caller's buffers to match.
 TEST_F (FftEngine, TheAnnouncedBlockSizeIsBounded)
 {
-    struct Case { const char* name; int announced; int expectedBlock; };
+    struct Case
+    {
+        const char* name;
+        int announced;
+        int expectedBlock;
+    };
     const Case cases[] {
         { "ordinary", 4096, 4096 },
         { "at the limit", VtFftProcessor::maxBlockSizeLimit, VtFftProcessor::maxBlockSizeLimit },
@@ -275,29 +291,28 @@ TEST_F (FftEngine, APrepareWithAnotherGroupCountRebuildsListsAndPlots)
 
 namespace
 {
-    // A real engine whose analysis thread runs on its own.
-    struct FftEngineThread : ::testing::Test
+// A real engine whose analysis thread runs on its own.
+struct FftEngineThread : ::testing::Test
+{
+    VtFftProcessor engine;
+    FftChartBuilderDouble builder { &engine };
+    std::vector<juce::AudioBuffer<float>> buffers;
+
+    void SetUp() override
     {
-        VtFftProcessor engine;
-        FftChartBuilderDouble builder { &engine };
-        std::vector<juce::AudioBuffer<float>> buffers;
+        engine.setChartBuilder (&builder);
+        engine.prepare (48000.0, fftLayout ({ 2, 2 }), buffers);
+        engine.setActive (true);
+        engine.timerCallback();
+        ASSERT_TRUE (engine.isThreadRunning());
+    }
 
-        void SetUp() override
-        {
-            engine.setChartBuilder (&builder);
-            engine.prepare (48000.0, fftLayout ({ 2, 2 }), buffers);
-            engine.setActive (true);
-            engine.timerCallback();
-            ASSERT_TRUE (engine.isThreadRunning());
-        }
-
-        void TearDown() override   { engine.setChartBuilder (nullptr); }
-    };
+    void TearDown() override { engine.setChartBuilder (nullptr); }
+};
 } // namespace
 
 TEST_F (FftEngineThread, DeactivationStopsTheThreadAndClearsTheHandshake)
 {
-
     engine.setActive (false);
     const auto before = juce::Time::getMillisecondCounterHiRes();
     engine.timerCallback();
@@ -310,7 +325,6 @@ TEST_F (FftEngineThread, DeactivationStopsTheThreadAndClearsTheHandshake)
 
 TEST_F (FftEngineThread, ASineReachesTheDisplayThroughTheAnalysisThread)
 {
-
     juce::int64 t = 0;
     bool seen = false;
     std::size_t allocations = 0, locks = 0;

@@ -7,32 +7,32 @@ using namespace kvqtest;
 
 namespace
 {
-    using FftPlot = FftEngineFixture;
+using FftPlot = FftEngineFixture;
 
-    /** A plot whose curve holds fewer values than it claims. */
-    struct ShortCurvePlot : juce::VtFilterSpectralPlot
+/** A plot whose curve holds fewer values than it claims. */
+struct ShortCurvePlot : juce::VtFilterSpectralPlot
+{
+    int computeResponse (double, int fftSize, std::vector<juce::MemoryBlock>& c, std::vector<juce::MemoryBlock>&) override
     {
-        int computeResponse (double, int fftSize, std::vector<juce::MemoryBlock>& c, std::vector<juce::MemoryBlock>&) override
+        for (auto& b : c)
         {
-            for (auto& b : c)
-            {
-                b.setSize (4 * sizeof (float), true);
-                juce::FloatVectorOperations::fill (static_cast<float*> (b.getData()), 1.0f, 4);
-            }
-
-            return fftSize;
+            b.setSize (4 * sizeof (float), true);
+            juce::FloatVectorOperations::fill (static_cast<float*> (b.getData()), 1.0f, 4);
         }
-    };
 
-    struct Holder : juce::VtFilterSpectralPlotGUI
+        return fftSize;
+    }
+};
+
+struct Holder : juce::VtFilterSpectralPlotGUI
+{
+    int compute (float, float, const float* xs, int numPoints, juce::MemoryBlock& v, juce::MemoryBlock&) override
     {
-        int compute (float, float, const float* xs, int numPoints, juce::MemoryBlock& v, juce::MemoryBlock&) override
-        {
-            v.setSize ((size_t) numPoints * sizeof (float), true);
-            juce::FloatVectorOperations::copy (static_cast<float*> (v.getData()), xs, numPoints);
-            return numPoints;
-        }
-    };
+        v.setSize ((size_t) numPoints * sizeof (float), true);
+        juce::FloatVectorOperations::copy (static_cast<float*> (v.getData()), xs, numPoints);
+        return numPoints;
+    }
+};
 }
 
 TEST_F (FftPlot, OnlyAnAttachedPlotRaisesTheEngineFlags)
@@ -106,7 +106,7 @@ TEST (FftPlotInterface, ACurveAddsOnlyTheValuesItHas)
 
     std::vector<float> spectrum (1024, 0.0f);
     plot.addCurveTo (spectrum.data(), 0, 1024);
-    plot.addCurveTo (spectrum.data(), 1, 1024);   // no such channel
+    plot.addCurveTo (spectrum.data(), 1, 1024); // no such channel
 
     EXPECT_EQ (spectrum[3], 1.0f);
     EXPECT_EQ (spectrum[4], 0.0f);

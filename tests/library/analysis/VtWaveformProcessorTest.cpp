@@ -9,16 +9,16 @@ using namespace juce;
 
 namespace
 {
-    // Frame t carries t + 1 on channel 0, -(t + 1) / 2 on channel 1 and, for
-    // the outline flavour, (t + 1) / 1024 as its third value.
-    void pushFrames (VtWaveformProcessor& p, int first, int count)
+// Frame t carries t + 1 on channel 0, -(t + 1) / 2 on channel 1 and, for
+// the outline flavour, (t + 1) / 1024 as its third value.
+void pushFrames (VtWaveformProcessor& p, int first, int count)
+{
+    for (int t = first; t < first + count; ++t)
     {
-        for (int t = first; t < first + count; ++t)
-        {
-            const float frame[] = { (float) (t + 1), -(float) (t + 1) / 2.0f, (float) (t + 1) / 1024.0f };
-            p.pushFrame (frame);
-        }
+        const float frame[] = { (float) (t + 1), -(float) (t + 1) / 2.0f, (float) (t + 1) / 1024.0f };
+        p.pushFrame (frame);
     }
+}
 }
 
 TEST (WaveformProcessor, FramesMakeColumnsOfTheLargestMagnitudes)
@@ -28,7 +28,11 @@ TEST (WaveformProcessor, FramesMakeColumnsOfTheLargestMagnitudes)
     pushFrames (p, 0, 250);
     EXPECT_EQ (p.getPendingColumns(), 2);
 
-    struct Expected { float a, b; int pendingAfter; };
+    struct Expected
+    {
+        float a, b;
+        int pendingAfter;
+    };
     for (auto e : { Expected { 100, 50, 1 }, Expected { 200, 100, 0 }, Expected { 250, 125, 0 } })
     {
         const auto& column = p.popColumn();
@@ -44,7 +48,7 @@ TEST (WaveformProcessor, AFullQueueDropsItsOldestColumns)
 {
     VtWaveformProcessor p (10);
     p.setActive (true);
-    pushFrames (p, 0, 2000);  // 200 columns
+    pushFrames (p, 0, 2000); // 200 columns
 
     EXPECT_EQ (p.getPendingColumns(), 127);
     EXPECT_EQ (p.popColumn()[0], 740.0f) << "columns 0 to 72 were dropped; column 73 ends at frame 740";

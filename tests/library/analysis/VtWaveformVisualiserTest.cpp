@@ -12,54 +12,58 @@ using namespace juce;
 
 namespace
 {
-    const Colour overlap { 0xff0000ff }, onlyA { 0xff00ff00 }, onlyB { 0xffff0000 };
+const Colour overlap { 0xff0000ff }, onlyA { 0xff00ff00 }, onlyB { 0xffff0000 };
 
-    void pushColumns (VtWaveformProcessor& p, int columns, float a, float b, float third = 0.5f)
+void pushColumns (VtWaveformProcessor& p, int columns, float a, float b, float third = 0.5f)
+{
+    for (int i = 0; i < columns * p.getSamplesPerColumn(); ++i)
     {
-        for (int i = 0; i < columns * p.getSamplesPerColumn(); ++i)
-        {
-            const float frame[] = { a, b, third };
-            p.pushFrame (frame);
-        }
+        const float frame[] = { a, b, third };
+        p.pushFrame (frame);
+    }
+}
+
+Image paintOf (Component& c)
+{
+    Image image (Image::ARGB, c.getWidth(), c.getHeight(), true);
+    Graphics g (image);
+    c.paintEntireComponent (g, true);
+    return image;
+}
+
+bool sameImages (const Image& x, const Image& y)
+{
+    for (int py = 0; py < x.getHeight(); ++py)
+        for (int px = 0; px < x.getWidth(); ++px)
+            if (x.getPixelAt (px, py) != y.getPixelAt (px, py))
+                return false;
+    return true;
+}
+
+/** A view with its render thread not started, rendered by hand on a stepped clock. */
+struct SteppedView
+{
+    VtWaveformProcessor processor { 10 };
+    VtWaveformVisualiser view { processor };
+    FakeClock now { 0 };
+
+    SteppedView (int width = 200, int height = 100)
+    {
+        processor.setActive (true);
+        view.setClock (now);
+        view.setColumnRate (100.0);
+        view.setColumnWidth (2.0f);
+        view.setVerticalScale (1.0f);
+        view.setColours (overlap, onlyA, onlyB);
+        view.setBounds (0, 0, width, height);
     }
 
-    Image paintOf (Component& c)
+    void renderAfter (double ms)
     {
-        Image image (Image::ARGB, c.getWidth(), c.getHeight(), true);
-        Graphics g (image);
-        c.paintEntireComponent (g, true);
-        return image;
+        now.advance (ms);
+        view.renderOnce();
     }
-
-    bool sameImages (const Image& x, const Image& y)
-    {
-        for (int py = 0; py < x.getHeight(); ++py)
-            for (int px = 0; px < x.getWidth(); ++px)
-                if (x.getPixelAt (px, py) != y.getPixelAt (px, py))
-                    return false;
-        return true;
-    }
-
-    /** A view with its render thread not started, rendered by hand on a stepped clock. */
-    struct SteppedView
-    {
-        VtWaveformProcessor processor { 10 };
-        VtWaveformVisualiser view { processor };
-        FakeClock now { 0 };
-
-        SteppedView (int width = 200, int height = 100)
-        {
-            processor.setActive (true);
-            view.setClock (now);
-            view.setColumnRate (100.0);
-            view.setColumnWidth (2.0f);
-            view.setVerticalScale (1.0f);
-            view.setColours (overlap, onlyA, onlyB);
-            view.setBounds (0, 0, width, height);
-        }
-
-        void renderAfter (double ms) { now.advance (ms); view.renderOnce(); }
-    };
+};
 }
 
 TEST (WaveformVisualiser, RendersPullColumnsAtTheColumnRateCarryingTheRest)
@@ -73,7 +77,7 @@ TEST (WaveformVisualiser, RendersPullColumnsAtTheColumnRateCarryingTheRest)
         s.renderAfter (16.0);
         pulled.push_back (s.view.getLastPullCount());
         EXPECT_LE (std::abs (s.view.getColumnCarry()), 0.5) << "render " << i;
-        paintOf (s.view);  // shows the slot, freeing the one before
+        paintOf (s.view); // shows the slot, freeing the one before
     }
 
     EXPECT_EQ (pulled, (std::vector<int> { 2, 1, 2, 1, 2 }));
@@ -82,7 +86,7 @@ TEST (WaveformVisualiser, RendersPullColumnsAtTheColumnRateCarryingTheRest)
 
 TEST (WaveformVisualiser, ALongStallPullsAtMostTheVisibleColumnsAnd127)
 {
-    SteppedView s;  // 100 columns
+    SteppedView s; // 100 columns
     s.renderAfter (60000.0);
     EXPECT_EQ (s.view.getLastPullCount(), 227);
     EXPECT_EQ (s.view.getColumnCarry(), 0.0);
@@ -112,7 +116,7 @@ TEST (WaveformVisualiser, PaintShowsTheEnvelopesAndRepeatsTheLastSlot)
 
     // Channel A at 0.5, B at 0.25: B lies inside A.
     pushColumns (s.processor, 120, 0.5f, 0.25f);
-    s.renderAfter (1000.0);  // 100 columns fill the view
+    s.renderAfter (1000.0); // 100 columns fill the view
     const auto first = paintOf (s.view);
 
     EXPECT_EQ (first.getPixelAt (100, 50), overlap) << "both envelopes cover the centre line";
@@ -154,7 +158,7 @@ TEST (WaveOutlineVisualiser, LevelsAreDrawnInDecibels)
     view.setLineColour (Colours::white);
     view.setBounds (0, 0, 200, 100);
 
-    pushColumns (processor, 120, 0.1f, 0.0f, 0.1f);  // A at -20 dB, B at -90 dB
+    pushColumns (processor, 120, 0.1f, 0.0f, 0.1f); // A at -20 dB, B at -90 dB
     now.set (1000.0);
     view.renderOnce();
     const auto image = paintOf (view);
@@ -179,8 +183,7 @@ TEST (WaveformVisualiser, AProducerRenderAndPaintRunTogether)
     view->startRendering();
 
     std::atomic<bool> stop { false };
-    std::thread producer ([&]
-    {
+    std::thread producer ([&] {
         for (int i = 0; ! stop; ++i)
         {
             const float frame[] = { 0.5f + 0.4f * std::sin ((float) i * 0.01f), 0.3f, 0.2f };
@@ -201,7 +204,7 @@ TEST (WaveformVisualiser, AProducerRenderAndPaintRunTogether)
     // The render thread catches up in its own time: wait for a paint that shows it.
     view->setBounds (0, 0, 200, 100);
     int paintedPixels = 0;
-    const auto giveUp = Time::getMillisecondCounterHiRes() + 60000.0;   // ends a hung run only
+    const auto giveUp = Time::getMillisecondCounterHiRes() + 60000.0; // ends a hung run only
 
     while (paintedPixels == 0 && Time::getMillisecondCounterHiRes() < giveUp)
     {
@@ -218,7 +221,7 @@ TEST (WaveformVisualiser, AProducerRenderAndPaintRunTogether)
     EXPECT_GT (paintedPixels, 0) << "no paint ever showed the producer's waveform";
     EXPECT_GT (view->getColumns(), 0) << "no column count published for the 200 x 100 view";
 
-    view.reset();  // destroyed while rendering and while the producer runs
+    view.reset(); // destroyed while rendering and while the producer runs
     stop = true;
     producer.join();
 }

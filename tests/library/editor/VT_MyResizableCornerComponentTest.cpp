@@ -44,12 +44,12 @@ struct ResizeCorner : StoreFixture
         return v;
     }
 
-    void press (juce::ModifierKeys keys = {})     { corner->mouseDown (SyntheticMouse::press (*corner, { 9, 9 }, keys)); }
+    void press (juce::ModifierKeys keys = {}) { corner->mouseDown (SyntheticMouse::press (*corner, { 9, 9 }, keys)); }
     void dragBy (float dx, float dy = 0.0f)
     {
         corner->mouseDrag (SyntheticMouse::dragTo (*corner, { 9, 9 }, { 9 + dx, 9 + dy }));
     }
-    void release()                                { corner->mouseUp (SyntheticMouse::press (*corner, { 9, 9 })); }
+    void release() { corner->mouseUp (SyntheticMouse::press (*corner, { 9, 9 })); }
 
     juce::uint32 pixelNearCorner()
     {
@@ -86,13 +86,19 @@ TEST_F (ResizeCorner, TriangleShowsOnlyWhileTheMouseIsOverTheEditor)
 
 TEST_F (ResizeCorner, HorizontalDragWritesAScaleWithinTheRange)
 {
-    struct Case { float dx, dy; double scale; };
+    struct Case
+    {
+        float dx, dy;
+        double scale;
+    };
     const Case cases[] {
+        // clang-format off
         { 333.0f, 0.0f, 1.25 },
         { -1000.0f, 0.0f, 0.5 },      // the smallest scale
         { 5000.0f, 0.0f, 2.0 },       // the largest
         { 0.0f, 300.0f, 1.0 },        // only the width counts
         { 133.4f, -50.0f, 1465.0 / 1332.0 },   // rounded to whole pixels
+        // clang-format on
     };
 
     for (auto& c : cases)

@@ -13,12 +13,12 @@ TEST_F (VtOpenGesturesTest, AnInnerPairLeavesTheOuterGestureOpenAndDestructionCl
 {
     {
         juce::VtOpenGestures gestures (store.get(), nullptr);
-        gestures.begin (LO_BOOST);   // the drag
-        gestures.begin (LO_BOOST);   // a typed value committed during it
+        gestures.begin (LO_BOOST); // the drag
+        gestures.begin (LO_BOOST); // a typed value committed during it
         gestures.end (LO_BOOST);
         EXPECT_EQ (gestures.openCount (LO_BOOST), 1);
         EXPECT_EQ (store->getGestureCount (LO_BOOST), 1);
-    }   // the control goes away before the release
+    } // the control goes away before the release
 
     EXPECT_EQ (store->getGestureCount (LO_BOOST), 0);
     // The store tells its listeners of the outermost pair only: the end comes with the destruction.
@@ -27,14 +27,14 @@ TEST_F (VtOpenGesturesTest, AnInnerPairLeavesTheOuterGestureOpenAndDestructionCl
 
 TEST_F (VtOpenGesturesTest, EndsOnlyWhatItOpened)
 {
-    store->beginGesture (nullptr, GAIN);   // someone else's gesture
+    store->beginGesture (nullptr, GAIN); // someone else's gesture
     juce::VtOpenGestures gestures (store.get(), nullptr);
 
-    gestures.end (GAIN);                   // an end without a begin of its own
+    gestures.end (GAIN); // an end without a begin of its own
     gestures.begin (LO_CUT);
     gestures.begin (HI_CUT);
     gestures.endAll();
-    gestures.end (LO_CUT);                 // a late end after everything was closed
+    gestures.end (LO_CUT); // a late end after everything was closed
 
     EXPECT_EQ (store->getGestureCount (GAIN), 1);
     EXPECT_EQ (store->getGestureCount (LO_CUT), 0);

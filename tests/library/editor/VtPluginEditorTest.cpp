@@ -10,11 +10,11 @@ using kvqtest::ScaledEditor;
 
 namespace
 {
-    struct Recorder : VtParamsManager::NonAutomatableParamListener
-    {
-        std::vector<std::pair<int, var>> calls;
-        void nonAutomatableParamChanged (int index, const var& value) override { calls.push_back ({ index, value }); }
-    };
+struct Recorder : VtParamsManager::NonAutomatableParamListener
+{
+    std::vector<std::pair<int, var>> calls;
+    void nonAutomatableParamChanged (int index, const var& value) override { calls.push_back ({ index, value }); }
+};
 }
 
 TEST (VtPluginEditor, ScaleFactorFollowsTheDesignatedValue)

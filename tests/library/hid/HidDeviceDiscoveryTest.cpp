@@ -4,16 +4,16 @@ using namespace juce;
 
 namespace
 {
-    StringArray devicePaths (HidManager& manager)
-    {
-        const ScopedLock sl (manager.getDeviceLock());
-        StringArray paths;
+StringArray devicePaths (HidManager& manager)
+{
+    const ScopedLock sl (manager.getDeviceLock());
+    StringArray paths;
 
-        for (auto* device : manager.getDevices())
-            paths.add (device->getPath());
+    for (auto* device : manager.getDevices())
+        paths.add (device->getPath());
 
-        return paths;
-    }
+    return paths;
+}
 }
 
 using HidDeviceDiscovery = HidManagerFixture;
@@ -36,26 +36,34 @@ TEST_F (HidDeviceDiscovery, RescanTable)
     const std::vector<Case> cases {
         { "no unit", [] (HidVirtualBus&) {}, nullptr, {}, 0 },
         { "two units, one notice",
-          [] (HidVirtualBus& b) { b.attachUnit ("u:1"); b.attachUnit ("u:2"); }, nullptr, { "u:1", "u:2" }, 1 },
+          [] (HidVirtualBus& b) { b.attachUnit ("u:1"); b.attachUnit ("u:2"); },
+          nullptr,
+          { "u:1", "u:2" },
+          1 },
         { "another device's change",
           [] (HidVirtualBus& b) { b.attachUnit ("u:1"); },
           [] (HidVirtualBus& b) { b.attachUnit ("other", 0x1234, 0x0001); b.notifyUnrelatedChange(); },
-          { "u:1" }, 1 },
+          { "u:1" },
+          1 },
         { "replug under the same path before the rescan",
           [&keep] (HidVirtualBus& b) { keep = b.attachUnit ("u:1"); },
           [&keep] (HidVirtualBus& b) { b.detach (*keep); b.reattach (*keep); },
-          { "u:1" }, 1 },
+          { "u:1" },
+          1 },
         { "a path reported twice",
-          [] (HidVirtualBus& b) { b.attachUnit ("u:1"); b.attachUnit ("u:1"); }, nullptr, { "u:1" }, 1 },
+          [] (HidVirtualBus& b) { b.attachUnit ("u:1"); b.attachUnit ("u:1"); },
+          nullptr,
+          { "u:1" },
+          1 },
         { "a burst of arrivals",
           [] (HidVirtualBus& b) { b.attachUnit ("u:1"); },
-          [] (HidVirtualBus& b)
-          {
+          [] (HidVirtualBus& b) {
               // Back to back, so a loaded machine cannot stretch the gaps past the debounce.
               for (auto path : { "u:2", "u:3", "u:4" })
                   b.attachUnit (path);
           },
-          { "u:1", "u:2", "u:3", "u:4" }, 2 },
+          { "u:1", "u:2", "u:3", "u:4" },
+          2 },
     };
 
     for (auto& c : cases)

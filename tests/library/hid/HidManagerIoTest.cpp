@@ -6,25 +6,25 @@ using namespace juce;
 
 namespace
 {
-    int slotsInUse (HidManager& manager)
-    {
-        const ScopedLock sl (manager.getDeviceLock());
-        int n = 0;
+int slotsInUse (HidManager& manager)
+{
+    const ScopedLock sl (manager.getDeviceLock());
+    int n = 0;
 
-        for (auto* slot : manager.getScanner()->getWriteSlots())
-            n += slot->inUse.load();
+    for (auto* slot : manager.getScanner()->getWriteSlots())
+        n += slot->inUse.load();
 
-        return n;
-    }
+    return n;
+}
 
-    /** Takes a listener off its device however the test ends, so that a failed
-        assertion cannot leave a dead listener for the manager's exit pass. */
-    struct ListenerGuard
-    {
-        HidDevice& device;
-        HidDevice::Listener& listener;
-        ~ListenerGuard() { device.removeListener (&listener); }
-    };
+/** Takes a listener off its device however the test ends, so that a failed
+    assertion cannot leave a dead listener for the manager's exit pass. */
+struct ListenerGuard
+{
+    HidDevice& device;
+    HidDevice::Listener& listener;
+    ~ListenerGuard() { device.removeListener (&listener); }
+};
 }
 
 struct HidManagerIo : HidManagerFixture
@@ -125,14 +125,21 @@ TEST_F (HidManagerIo, OnlyReportsOfTheExactInputLengthReachListenersAndReadingGo
 
 TEST_F (HidManagerIo, RepliesAreWrittenWithALeadingReportIdAndNeverPastTheOutputReport)
 {
-    struct Case { int replySize; int outputLength; bool written; };
+    struct Case
+    {
+        int replySize;
+        int outputLength;
+        bool written;
+    };
     const Case cases[] {
+        // clang-format off
         { -1, 65, false },
         { 0, 65, false },
         { 64, 65, true },
         { 65, 65, false },  // one byte more than the output report holds
         { 8, 9, true },
         { 9, 9, false },
+        // clang-format on
     };
 
     startWithUnit();
@@ -147,8 +154,7 @@ TEST_F (HidManagerIo, RepliesAreWrittenWithALeadingReportIdAndNeverPastTheOutput
         ASSERT_TRUE (waitForState (*device, HidDeviceState::open));
 
         const int before = listener.numReports();
-        listener.setReplier ([&c] (const uint8*, int, uint8* reply)
-        {
+        listener.setReplier ([&c] (const uint8*, int, uint8* reply) {
             for (int i = 0; i < jmax (0, c.replySize); ++i)
                 reply[i] = (uint8) (i + 1);
 
@@ -188,8 +194,7 @@ TEST_F (HidManagerIo, SimulatedUnitAdoptsARepliedControlAndReportsItBack)
     unit->setFlags (HidVirtualUnit::limitedEditionFlag);
     unit->setReportPeriodMs (5);
 
-    listener.setReplier ([] (const uint8* payload, int length, uint8* reply)
-    {
+    listener.setReplier ([] (const uint8* payload, int length, uint8* reply) {
         std::memcpy (reply, payload, (size_t) length);
         reply[0] = HidVirtualUnit::replyMarker;
         reply[HidVirtualUnit::controlsOffset] = 42;

@@ -20,7 +20,7 @@ TEST (ParamsCrossThreadSetter, ABurstFromAnotherThreadGivesOneWriteWithTheLastVa
     EXPECT_TRUE (setter.getUndelivered (undelivered));
     EXPECT_EQ (undelivered, juce::var (100));
 
-    setter.flush();   // what the message loop runs; flush delivers only an update that is due
+    setter.flush(); // what the message loop runs; flush delivers only an update that is due
     ASSERT_EQ (r.events.size(), 1u);
     EXPECT_EQ (r.events[0].var, juce::var (100));
     EXPECT_EQ (f.store.getNonAutomatableValue (1), juce::var (100));
@@ -37,7 +37,7 @@ TEST (ParamsCrossThreadSetter, AValueTheStoreHoldsWritesNothing)
     f.store.addNonAutomatableListener (&r, 1, true);
     juce::ThreadBarierNonAutomatableParameter setter (&f.store, 1);
 
-    setter.set (1.0);           // the store holds int 1: var equality crosses numeric types
+    setter.set (1.0); // the store holds int 1: var equality crosses numeric types
     setter.flush();
     EXPECT_TRUE (r.events.empty());
 

@@ -29,10 +29,7 @@ struct WithIdFixture : ::testing::Test
         auto s = std::make_unique<juce::VtParamsManager> (nullptr);
         store = s.get();
         param = new juce::VtDawParameter232P (store, index, { "gainId", 3 }, "OUTPUT GAIN", { 0.0, 10.0, 0.1 }, 2.5f,
-                                              juce::AudioProcessorParameterWithIDAttributes().withLabel ("dB")
-                                                                                             .withCategory (juce::AudioProcessorParameter::outputGain)
-                                                                                             .withAutomatable (false)
-                                                                                             .withInverted (true));
+                                              juce::AudioProcessorParameterWithIDAttributes().withLabel ("dB").withCategory (juce::AudioProcessorParameter::outputGain).withAutomatable (false).withInverted (true));
         store->addAutomatableParameter (param);
         store->addAutomatableListener (&recorder, index, true);
         processor = std::make_unique<WithIdInstance> (std::move (s));
@@ -41,8 +38,8 @@ struct WithIdFixture : ::testing::Test
     struct HostSide : juce::AudioProcessorParameter::Listener
     {
         std::vector<std::string> log;
-        void parameterValueChanged (int, float v) override      { log.push_back ("value " + juce::String (v).toStdString()); }
-        void parameterGestureChanged (int, bool s) override     { log.push_back (s ? "begin" : "end"); }
+        void parameterValueChanged (int, float v) override { log.push_back ("value " + juce::String (v).toStdString()); }
+        void parameterGestureChanged (int, bool s) override { log.push_back (s ? "begin" : "end"); }
     };
 };
 } // namespace
@@ -71,7 +68,11 @@ TEST_F (WithIdFixture, ValueDefaultAndTextsAreThoseOfTheRange)
     EXPECT_EQ (store->getAutomatableValue (index), 2.5f) << "the record starts at the parameter's default";
     EXPECT_EQ (param->getText (0.55f, 100), "5.50");
 
-    struct Case { const char* text; float expectNormalised; };
+    struct Case
+    {
+        const char* text;
+        float expectNormalised;
+    };
     const Case cases[] { { "+5.5 dB", 0.55f }, { "5,5", 0.55f }, { "abc", 0.0f }, { "dB", 0.0f }, { "12 dB", 1.0f } };
     for (auto& c : cases)
         EXPECT_NEAR (param->getValueForText (c.text), c.expectNormalised, 1.0e-6f) << c.text;
@@ -87,7 +88,7 @@ TEST_F (WithIdFixture, HostWritesFromAnyThreadReachTheStoreOnceWithTheLatestValu
     EXPECT_FLOAT_EQ (param->getValue(), 0.42f);
     EXPECT_TRUE (recorder.events.empty()) << "no store write before the message thread runs";
 
-    store->deliverPendingHostWrites();   // what the store's poller runs
+    store->deliverPendingHostWrites(); // what the store's poller runs
     store->deliverPendingHostWrites();
     EXPECT_EQ (recorder.events, (std::vector<Ev> { { Ev::change, index, 4.2f } }));
 

@@ -15,7 +15,15 @@ using Ev = ParamsEvent;
 
 namespace
 {
-enum { knob, choice, toggle, freq, ranged, numParams };
+enum
+{
+    knob,
+    choice,
+    toggle,
+    freq,
+    ranged,
+    numParams
+};
 
 struct ParamsTestInstance : juce::VtPluginInstance
 {
@@ -55,8 +63,8 @@ struct ParamsDawFixture : ::testing::Test
     struct HostSide : juce::AudioProcessorParameter::Listener
     {
         std::vector<std::string> log;
-        void parameterValueChanged (int, float v) override      { log.push_back ("value " + juce::String (v).toStdString()); }
-        void parameterGestureChanged (int, bool s) override     { log.push_back (s ? "begin" : "end"); }
+        void parameterValueChanged (int, float v) override { log.push_back ("value " + juce::String (v).toStdString()); }
+        void parameterGestureChanged (int, bool s) override { log.push_back (s ? "begin" : "end"); }
     };
 };
 } // namespace
@@ -76,7 +84,7 @@ TEST_F (ParamsDawFixture, HostWritesReachTheStoreOnceWithTheLatestValue)
     params[knob]->setValue (0.55f);
     EXPECT_TRUE (recorder.events.empty()) << "no store write before the message thread runs";
 
-    store->deliverPendingHostWrites();   // what the message thread runs
+    store->deliverPendingHostWrites(); // what the message thread runs
     store->deliverPendingHostWrites();
     ASSERT_EQ (recorder.events.size(), 1u);
     EXPECT_FLOAT_EQ (recorder.events[0].value, 5.5f);
@@ -138,9 +146,8 @@ TEST_F (ParamsDawFixture, HostWritesOnTheAudioThreadNeitherLockNorAllocate)
         GTEST_SKIP() << "locks cannot be counted in this build";
 
     std::size_t locks = 99, allocations = 99, probeLocks = 0;
-    std::thread audio ([&]
-    {
-        std::mutex probe;   // shows the counter sees a plain lock on this thread
+    std::thread audio ([&] {
+        std::mutex probe; // shows the counter sees a plain lock on this thread
         {
             ScopedLockCounter c;
             probe.lock();
@@ -165,14 +172,21 @@ TEST_F (ParamsDawFixture, HostWritesOnTheAudioThreadNeitherLockNorAllocate)
 
 TEST_F (ParamsDawFixture, HostValuesAreSanitisedBeforeTheStore)
 {
-    struct Case { int param; float normalised; float expectStored; };
+    struct Case
+    {
+        int param;
+        float normalised;
+        float expectStored;
+    };
     const Case cases[] {
+        // clang-format off
         { choice, 0.5f,   2.0f },   // a ramp between switch positions lands on a position
         { choice, 0.4f,   1.0f },
         { toggle, 0.3f,   0.0f },
         { knob,   1.7f,  10.0f },   // out of 0..1 is clamped
         { knob,  -0.2f,   0.0f },
         { knob,   0.123f, 1.23f },  // continuous values are not snapped
+        // clang-format on
     };
 
     for (auto& c : cases)
@@ -214,11 +228,22 @@ TEST_F (ParamsDawFixture, TextsAndParsing)
     EXPECT_EQ (k->getText (0.55f, 100), "5.50");
     EXPECT_EQ (params[freq]->getText (0.0f, 100), "20.00");
 
-    struct Case { const char* text; float expectReal; };
+    struct Case
+    {
+        const char* text;
+        float expectReal;
+    };
     const Case cases[] {
-        { "+5.5 dB", 5.5f }, { "++5.5", 5.5f }, { "5,5", 5.5f }, { "abc", 0.0f },
-        { "99", 10.0f }, { "-4", 0.0f }, { "nan", 0.0f }, { "inf", 0.0f },
-        { "1e400", 10.0f }, { "99999999999999999999999999999999999999999999999999", 10.0f },
+        { "+5.5 dB", 5.5f },
+        { "++5.5", 5.5f },
+        { "5,5", 5.5f },
+        { "abc", 0.0f },
+        { "99", 10.0f },
+        { "-4", 0.0f },
+        { "nan", 0.0f },
+        { "inf", 0.0f },
+        { "1e400", 10.0f },
+        { "99999999999999999999999999999999999999999999999999", 10.0f },
     };
     for (auto& c : cases)
     {
@@ -296,8 +321,7 @@ TEST (ParamsHostWriteAndRestore, ARestoreWinsOverAHostWriteMadeBeforeItWhereverT
 
     // The host writes, then restores a state that holds 2.0 from its own
     // thread; the message thread is delivering the write meanwhile.
-    const auto restoreOnAHostThread = [&]
-    {
+    const auto restoreOnAHostThread = [&] {
         std::thread host ([&] { store.setAutomatableValueQuietly (0, 2.0f); });
         host.join();
     };
@@ -305,8 +329,8 @@ TEST (ParamsHostWriteAndRestore, ARestoreWinsOverAHostWriteMadeBeforeItWhereverT
     knobParam->setValue (0.9f);
     store.deliverPendingHostWrites();
     if (store.restore)
-        std::exchange (store.restore, nullptr)();   // the restore right after the delivery
-    store.announceAutomatableValue (nullptr, 0);   // the restore's announcement
+        std::exchange (store.restore, nullptr)(); // the restore right after the delivery
+    store.announceAutomatableValue (nullptr, 0);  // the restore's announcement
     store.deliverPendingHostWrites();
 
     EXPECT_FLOAT_EQ (store.getAutomatableValue (0), 2.0f);

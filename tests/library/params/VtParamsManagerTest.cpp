@@ -34,7 +34,7 @@ TEST (ParamsStore, RegistrationDeliversCurrentValueUnlessSilentAndNeverTwice)
 
     ParamsRecorder r;
     f.store.addAutomatableListener (&r, 0, false);
-    f.store.addAutomatableListener (&r, 0, false);     // second registration: value again, but one entry
+    f.store.addAutomatableListener (&r, 0, false); // second registration: value again, but one entry
     f.store.addNonAutomatableListener (&r, 0, false);
     ASSERT_EQ (r.events.size(), 3u);
     EXPECT_EQ (r.events[0], (Ev { Ev::change, 0, 0.75f }));
@@ -98,12 +98,20 @@ TEST (ParamsStore, IndicesOutsideTheStoreAreIgnored)
 
 TEST (ParamsStore, ListenersMayRemoveThemselvesOrOthersDuringANotification)
 {
-    struct Case { const char* what; int remover; int removed; std::vector<int> expectCalled; };
+    struct Case
+    {
+        const char* what;
+        int remover;
+        int removed;
+        std::vector<int> expectCalled;
+    };
     const Case cases[] {
+        // clang-format off
         { "self, first",          0, 0, { 0, 1, 2 } },
         { "self, middle",         1, 1, { 0, 1, 2 } },
         { "a later one",          0, 2, { 0, 1 } },
         { "an earlier one",       1, 0, { 0, 1, 2 } },
+        // clang-format on
     };
 
     for (auto& c : cases)
@@ -114,8 +122,7 @@ TEST (ParamsStore, ListenersMayRemoveThemselvesOrOthersDuringANotification)
 
         for (int i = 0; i < 3; ++i)
         {
-            r[i].onChange = [&, i] (int, float)
-            {
+            r[i].onChange = [&, i] (int, float) {
                 called.push_back (i);
                 if (i == c.remover)
                     f.store.removeAutomatableListener (&r[c.removed], 0);
@@ -143,8 +150,8 @@ TEST (ParamsStore, RecordTimerEndsItsGestureWithNoSource)
 {
     struct Exposed : juce::VtParamsManager
     {
-        using VtParamsManager::VtParamsManager;
         using VtParamsManager::getAutomatableRecord;
+        using VtParamsManager::VtParamsManager;
     };
     Exposed store (nullptr);
     juce::AudioParameterFloat p (juce::ParameterID { "p", 1 }, "p", 0.0f, 1.0f, 0.0f);

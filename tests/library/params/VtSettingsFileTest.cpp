@@ -23,7 +23,7 @@ juce::MemoryBlock bytesOf (const juce::File& f)
     return mb;
 }
 
-juce::String hexOf (const juce::MemoryBlock& mb)   { return juce::String::toHexString (mb.getData(), (int) mb.getSize()); }
+juce::String hexOf (const juce::MemoryBlock& mb) { return juce::String::toHexString (mb.getData(), (int) mb.getSize()); }
 
 juce::ValueTree treeWith (int children)
 {
@@ -40,14 +40,14 @@ struct SettingsFileFixture : ::testing::Test
     juce::File dir = juce::File::createTempFile ("_kvq_settings"); // a random name: test processes run side by side
     juce::File target = dir.getChildFile ("Vantorel/VT_Test.vts");
 
-    void SetUp() override      { ASSERT_EQ (juce::VtSettingsFile::getInstanceWithoutCreating(), nullptr); }
+    void SetUp() override { ASSERT_EQ (juce::VtSettingsFile::getInstanceWithoutCreating(), nullptr); }
     void TearDown() override
     {
         delete juce::VtSettingsFile::getInstanceWithoutCreating();
         dir.deleteRecursively();
     }
 
-    juce::VtSettingsFile& make (const juce::File& f)  { return *juce::VtSettingsFile::getInstance (f); }
+    juce::VtSettingsFile& make (const juce::File& f) { return *juce::VtSettingsFile::getInstance (f); }
 };
 
 TEST_F (SettingsFileFixture, RequestsAreCoalescedIntoOneWriteOfTheWholeTree)
@@ -79,8 +79,7 @@ TEST_F (SettingsFileFixture, AShorterTreeReplacesTheWholeFile)
     s.handleUpdateNowIfNeeded();
 
     EXPECT_EQ (hexOf (bytesOf (target)), hexOf (streamOf (treeWith (1))));
-    EXPECT_EQ (dir.getChildFile ("Vantorel").getNumberOfChildFiles (juce::File::findFilesAndDirectories
-                                                                     | juce::File::ignoreHiddenFiles), 1)
+    EXPECT_EQ (dir.getChildFile ("Vantorel").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 1)
         << "no temporary file is left beside the target";
     EXPECT_EQ (dir.getChildFile ("Vantorel").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
@@ -106,7 +105,7 @@ TEST_F (SettingsFileFixture, DestructionWritesOnlyOverAnExistingFileAndClearsThe
     {
         auto& s = make (target);
         s.setTree (treeWith (2));
-        s.requestSave();          // pending, never delivered
+        s.requestSave(); // pending, never delivered
         delete &s;
         EXPECT_FALSE (target.exists()) << "a file never written is not created at shut-down";
         EXPECT_EQ (juce::VtSettingsFile::getInstanceWithoutCreating(), nullptr);

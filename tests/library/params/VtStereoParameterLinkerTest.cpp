@@ -7,7 +7,12 @@
 
 namespace
 {
-enum { linkSwitch, left, right };
+enum
+{
+    linkSwitch,
+    left,
+    right
+};
 
 // What the store reports, with whether the linker was the source.
 struct SourceLog : juce::VtParamsManager::AutomatableParamListener
@@ -28,7 +33,8 @@ struct SourceLog : juce::VtParamsManager::AutomatableParamListener
     std::string by (AutomatableParamListener* s) const { return s == linker ? " by linker" : ""; }
 };
 
-struct HardwareSource : juce::VtParamsManager::AutomatableParamListener, juce::HwParameter {};
+struct HardwareSource : juce::VtParamsManager::AutomatableParamListener, juce::HwParameter
+{};
 
 struct LinkerFixture : ::testing::Test
 {
@@ -97,7 +103,11 @@ TEST_F (LinkerFixture, AnEditorDragIsMirroredAfterDeliveryInOrder)
 
 TEST_F (LinkerFixture, LinkSwitchRoundsToOne)
 {
-    struct Case { float value; bool linked; };
+    struct Case
+    {
+        float value;
+        bool linked;
+    };
     for (auto c : { Case { 0.6f, true }, Case { 1.4f, true }, Case { 0.4f, false }, Case { 1.6f, false },
                     Case { 1.0f, true }, Case { 0.0f, false } })
     {

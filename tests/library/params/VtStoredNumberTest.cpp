@@ -13,9 +13,17 @@ const double notANumber = std::numeric_limits<double>::quiet_NaN(), infinity = s
 TEST (VtStoredNumber, ReadsOnlyFiniteNumbersAndWholeNumbersInTheirRange)
 {
     // wholeIn asks for [0, 3]: -1 means nothing.
-    struct Case { const char* label; juce::var stored; bool number; std::optional<double> finite; int whole; };
+    struct Case
+    {
+        const char* label;
+        juce::var stored;
+        bool number;
+        std::optional<double> finite;
+        int whole;
+    };
 
     const Case cases[] {
+        // clang-format off
         { "int",                   2,                        true,  2.0,  2 },
         { "int64",                 juce::var ((juce::int64) 3), true, 3.0, 3 },
         { "bool",                  true,                     true,  1.0,  1 },
@@ -29,6 +37,7 @@ TEST (VtStoredNumber, ReadsOnlyFiniteNumbersAndWholeNumbersInTheirRange)
         { "numeric string",        "3",                      false, std::nullopt, -1 },
         { "void",                  juce::var(),              false, std::nullopt, -1 },
         { "array",                 juce::Array<juce::var> { 1 }, false, std::nullopt, -1 },
+        // clang-format on
     };
 
     for (const auto& c : cases)

@@ -8,15 +8,15 @@ using juce::addTextToPath;
 
 namespace
 {
-    juce::Font labelFont()   { return UiFonts::regular().withHeight (20.0f); }
+juce::Font labelFont() { return UiFonts::regular().withHeight (20.0f); }
 
-    juce::Rectangle<float> outlineOf (const juce::String& text, juce::Rectangle<float> box, int justification)
-    {
-        juce::Path p;
-        addTextToPath (p, labelFont(), text, box.getX(), box.getY(), box.getWidth(), box.getHeight(),
-                       juce::Justification (justification), 0.0f, false);
-        return p.getBounds();
-    }
+juce::Rectangle<float> outlineOf (const juce::String& text, juce::Rectangle<float> box, int justification)
+{
+    juce::Path p;
+    addTextToPath (p, labelFont(), text, box.getX(), box.getY(), box.getWidth(), box.getHeight(),
+                   juce::Justification (justification), 0.0f, false);
+    return p.getBounds();
+}
 }
 
 TEST (AddTextToPath, EmptyTextAddsNothingAndClearingIsOptIn)
@@ -39,7 +39,11 @@ TEST (AddTextToPath, JustificationPlacesTheTextInItsBox)
 {
     const juce::Rectangle<float> box (10.0f, 10.0f, 200.0f, 40.0f);
 
-    struct Case { int justification; const char* label; };
+    struct Case
+    {
+        int justification;
+        const char* label;
+    };
 
     for (auto c : { Case { 34, "centred-right" }, Case { 36, "centred" }, Case { 10, "top-right" } })
     {

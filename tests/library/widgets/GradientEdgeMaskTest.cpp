@@ -8,14 +8,14 @@ using juce::Point;
 
 namespace
 {
-    struct EndsCase
-    {
-        GradientEdgeMask::Edge edge;
-        const char* label;
-        Point<float> from, to;
-    };
+struct EndsCase
+{
+    GradientEdgeMask::Edge edge;
+    const char* label;
+    Point<float> from, to;
+};
 
-    std::ostream& operator<< (std::ostream& os, const EndsCase& c)   { return os << c.label; }
+std::ostream& operator<< (std::ostream& os, const EndsCase& c) { return os << c.label; }
 }
 
 TEST (GradientEdgeMask, UpdateSpansEachStoredGradientOverItsFadeBandAndKeepsItsColours)

@@ -4,8 +4,8 @@
 
 namespace
 {
-    // The default scheme's normal and accent colours.
-    const juce::Colour normal (0xffb3b6bdu), accent (0xff0092ffu);
+// The default scheme's normal and accent colours.
+const juce::Colour normal (0xffb3b6bdu), accent (0xff0092ffu);
 }
 
 TEST (MenuBarUsbButton, BlinksWhileUnitsAreListedAndNoneIsOurs)

@@ -48,8 +48,7 @@ Bytes referenceBlur (int w, int h, std::vector<juce::uint8> v, int r)
     const auto mul = (juce::uint32) juce::stackBlurMultipliers[(size_t) r];
     const auto shift = (juce::uint32) juce::stackBlurShifts[(size_t) r];
 
-    auto pass = [&] (int count, int lines, auto at)
-    {
+    auto pass = [&] (int count, int lines, auto at) {
         for (int l = 0; l < lines; ++l)
         {
             std::vector<juce::uint32> line ((size_t) count);
@@ -77,7 +76,7 @@ juce::Image blurred (int w, int h, const std::vector<juce::uint8>& v, unsigned r
     return image;
 }
 
-int alphaAt (const juce::Image& image, int x, int y)   { return image.getPixelAt (x, y).getAlpha(); }
+int alphaAt (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getAlpha(); }
 
 juce::Path rect (float x, float y, float w, float h)
 {
@@ -137,7 +136,8 @@ struct BlurCase
     }
 };
 
-class StackBlurMatchesReference : public ::testing::TestWithParam<BlurCase> {};
+class StackBlurMatchesReference : public ::testing::TestWithParam<BlurCase>
+{};
 
 // Lines shorter than the radius, single rows and columns, and the largest radius
 // all repeat the edge pixels exactly as the slow form does.
@@ -179,7 +179,7 @@ TEST (DropShadow, HardEdgedForRadiusZeroOrBelow)
     {
         const auto image = shadowImage (radius, 0, { 3, 4 }, false);
         EXPECT_EQ (alphaAt (image, 23, 24), 255) << "radius " << radius;
-        EXPECT_EQ (alphaAt (image, 42, 43), 255) << "radius " << radius;  // the far corner is not cut off
+        EXPECT_EQ (alphaAt (image, 42, 43), 255) << "radius " << radius; // the far corner is not cut off
         EXPECT_EQ (alphaAt (image, 43, 44), 0) << "radius " << radius;
         EXPECT_EQ (alphaAt (image, 22, 24), 0) << "radius " << radius;
         EXPECT_EQ (alphaAt (image, 23, 23), 0) << "radius " << radius;
@@ -216,8 +216,8 @@ TEST (DropShadow, SpreadGrowsTheShapeAndNegativeSpreadIsIgnored)
 TEST (DropShadow, ClippedDrawsOnlyOutsideTheShape)
 {
     const auto image = shadowImage (0, 0, { 5, 0 }, false, false);
-    EXPECT_EQ (alphaAt (image, 39, 30), 0);    // under the shape
-    EXPECT_EQ (alphaAt (image, 42, 30), 255);  // the shadow beside it
+    EXPECT_EQ (alphaAt (image, 39, 30), 0);   // under the shape
+    EXPECT_EQ (alphaAt (image, 42, 30), 255); // the shadow beside it
     EXPECT_EQ (alphaAt (image, 45, 30), 0);
 }
 
@@ -244,8 +244,8 @@ TEST (InnerShadow, OffsetDownShadesTheTopInnerEdge)
 {
     const auto shifted = shadowImage (4, 0, { 0, 2 }, true);
     EXPECT_GT (alphaAt (shifted, 30, 20), alphaAt (shifted, 30, 39) + 50);
-    EXPECT_EQ (alphaAt (shifted, 30, 19), 0);  // nothing outside the path
-    EXPECT_EQ (alphaAt (shifted, 30, 30), 0);  // the middle stays clear
+    EXPECT_EQ (alphaAt (shifted, 30, 19), 0); // nothing outside the path
+    EXPECT_EQ (alphaAt (shifted, 30, 30), 0); // the middle stays clear
 
     const auto centred = shadowImage (4, 0, { 0, 0 }, true);
     EXPECT_EQ (alphaAt (centred, 30, 20), alphaAt (centred, 30, 39));
@@ -277,7 +277,12 @@ TEST (Shadows, LeaveTheCallersColourAndClipAsSpecified)
     const juce::Colour callerColour (0xffff0000);
     const juce::Rectangle<int> callerClip (0, 0, 50, 50);
 
-    struct Case { const char* name; std::function<void (const juce::ShadowParams&, juce::Graphics&, const juce::Path&)> draw; bool keepsColour; };
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::ShadowParams&, juce::Graphics&, const juce::Path&)> draw;
+        bool keepsColour;
+    };
     const Case cases[] {
         { "inner", [] (auto& p, auto& g, auto& path) { juce::drawInnerShadow (p, g, path); }, true },
         { "drop clipped", [] (auto& p, auto& g, auto& path) { juce::drawDropShadow (p, g, path, false); }, true },
@@ -342,7 +347,12 @@ TEST (TripletBlurShadow, MatchesJuceDropShadowForAPathPixelForPixel)
     rim.addRectangle (-10.0f, -10.0f, 116.0f, 100.0f);
     rim.setUsingNonZeroWinding (false);
 
-    struct Case { const char* what; int radius; juce::Rectangle<int> clip; };
+    struct Case
+    {
+        const char* what;
+        int radius;
+        juce::Rectangle<int> clip;
+    };
     const Case cases[] {
         { "radius 1, unclipped", 1, { 0, 0, 96, 80 } },
         { "radius 25, clipped to the plate", 25, { 10, 8, 70, 60 } },
@@ -351,10 +361,8 @@ TEST (TripletBlurShadow, MatchesJuceDropShadowForAPathPixelForPixel)
     const juce::Colour colour (0xc0102030u);
     for (auto& c : cases)
     {
-        const auto draw = [&] (bool triplet)
-        {
-            return ImageProbe::paint (96, 80, [&] (juce::Graphics& g)
-            {
+        const auto draw = [&] (bool triplet) {
+            return ImageProbe::paint (96, 80, [&] (juce::Graphics& g) {
                 g.reduceClipRegion (c.clip);
                 if (triplet)
                     juce::drawTripletBlurShadow (g, rim, colour, c.radius);

@@ -7,41 +7,42 @@ using juce::VtAnimatorComposer;
 
 namespace
 {
-    struct Composer : ::testing::Test
+struct Composer : ::testing::Test
+{
+    juce::VtManualFrameTicks ticks;
+    juce::Component parent, box { "box" };
+    VtAnimatorComposer composer;
+    std::vector<std::string> calls;
+
+    void SetUp() override
     {
-        juce::VtManualFrameTicks ticks;
-        juce::Component parent, box { "box" };
-        VtAnimatorComposer composer;
-        std::vector<std::string> calls;
+        parent.setBounds (0, 0, 400, 100);
+        box.setBounds (0, 0, 10, 10);
+        parent.addAndMakeVisible (box);
+    }
 
-        void SetUp() override
-        {
-            parent.setBounds (0, 0, 400, 100);
-            box.setBounds (0, 0, 10, 10);
-            parent.addAndMakeVisible (box);
-        }
+    juce::Array<juce::AnimationStep> stepsTo (int x)
+    {
+        juce::Array<juce::AnimationStep> steps;
+        steps.add ({ &box, box.getBounds().withX (x), 1.0f, 50, false, 1.0, 1.0 });
+        return steps;
+    }
 
-        juce::Array<juce::AnimationStep> stepsTo (int x)
-        {
-            juce::Array<juce::AnimationStep> steps;
-            steps.add ({ &box, box.getBounds().withX (x), 1.0f, 50, false, 1.0, 1.0 });
-            return steps;
-        }
+    void record (const juce::String& name)
+    {
+        composer.addSequence (
+            name, stepsTo (100), [this, name] { calls.push_back ("start " + name.toStdString()); },
+            [this, name] { calls.push_back ("end " + name.toStdString()); });
+    }
 
-        void record (const juce::String& name)
-        {
-            composer.addSequence (name, stepsTo (100), [this, name] { calls.push_back ("start " + name.toStdString()); },
-                                  [this, name] { calls.push_back ("end " + name.toStdString()); });
-        }
-
-        void playToEnd (const juce::String& name)
-        {
-            composer.playSequence (name);
-            for (int i = 0; i < 10; ++i)
-                ticks.advanceAndFrame (25.0);
-            composer.getAnimator().timerCallback();
-        }
-    };
+    void playToEnd (const juce::String& name)
+    {
+        composer.playSequence (name);
+        for (int i = 0; i < 10; ++i)
+            ticks.advanceAndFrame (25.0);
+        composer.getAnimator().timerCallback();
+    }
+};
 }
 
 TEST_F (Composer, RunsTheCallbacksOfTheSequenceThatStartsAndEnds)

@@ -9,90 +9,113 @@ using juce::VtFftRuller;
 
 namespace
 {
-    juce::Font fontOf (float height)   { return UiFonts::regular().withHeight (height); }
+juce::Font fontOf (float height) { return UiFonts::regular().withHeight (height); }
 
-    struct Lines
-    {
-        int horizontal = 0, vertical = 0;
-        std::vector<float> ys;
+struct Lines
+{
+    int horizontal = 0, vertical = 0;
+    std::vector<float> ys;
+};
+
+/** Splits a grid layer into its level (horizontal) and frequency (vertical) lines. */
+Lines linesOf (const juce::Path& grid)
+{
+    Lines lines;
+    std::vector<juce::Point<float>> corners;
+
+    const auto flush = [&] {
+        if (corners.size() < 2)
+            return;
+
+        juce::Rectangle<float> r (corners[0], corners[2 % corners.size()]);
+
+        if (r.getWidth() > r.getHeight())
+        {
+            ++lines.horizontal;
+            lines.ys.push_back (r.getCentreY());
+        }
+        else
+        {
+            ++lines.vertical;
+        }
     };
 
-    /** Splits a grid layer into its level (horizontal) and frequency (vertical) lines. */
-    Lines linesOf (const juce::Path& grid)
+    for (juce::Path::Iterator it (grid); it.next();)
     {
-        Lines lines;
-        std::vector<juce::Point<float>> corners;
-
-        const auto flush = [&]
+        if (it.elementType == juce::Path::Iterator::startNewSubPath)
         {
-            if (corners.size() < 2)
-                return;
-
-            juce::Rectangle<float> r (corners[0], corners[2 % corners.size()]);
-
-            if (r.getWidth() > r.getHeight())
-            {
-                ++lines.horizontal;
-                lines.ys.push_back (r.getCentreY());
-            }
-            else
-            {
-                ++lines.vertical;
-            }
-        };
-
-        for (juce::Path::Iterator it (grid); it.next();)
-        {
-            if (it.elementType == juce::Path::Iterator::startNewSubPath)
-            {
-                flush();
-                corners.clear();
-            }
-
-            if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
-                corners.push_back ({ it.x1, it.y1 });
+            flush();
+            corners.clear();
         }
 
-        flush();
-        return lines;
+        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
+            corners.push_back ({ it.x1, it.y1 });
     }
 
-    /** Exposes the layers' builders and counts the grid's rebuilds. */
-    struct Ruler : VtFftRuller
+    flush();
+    return lines;
+}
+
+/** Exposes the layers' builders and counts the grid's rebuilds. */
+struct Ruler : VtFftRuller
+{
+    Ruler()
     {
-        Ruler()
-        {
-            setBounds (0, 0, 1000, 200);
-            setLabelFont (fontOf (20.0f));
-            setCursorFont (fontOf (20.0f), juce::Colours::black);
-        }
+        setBounds (0, 0, 1000, 200);
+        setLabelFont (fontOf (20.0f));
+        setCursorFont (fontOf (20.0f), juce::Colours::black);
+    }
 
-        void buildGrid (juce::Path& p) override   { ++gridBuilds; VtFftRuller::buildGrid (p); }
+    void buildGrid (juce::Path& p) override
+    {
+        ++gridBuilds;
+        VtFftRuller::buildGrid (p);
+    }
 
-        juce::Path grid()     { juce::Path p; VtFftRuller::buildGrid (p); return p; }
-        juce::Path labels()   { juce::Path p; buildLabels (p); return p; }
-        juce::Path cursor()   { juce::Path p; buildCursorReadout (p); return p; }
+    juce::Path grid()
+    {
+        juce::Path p;
+        VtFftRuller::buildGrid (p);
+        return p;
+    }
+    juce::Path labels()
+    {
+        juce::Path p;
+        buildLabels (p);
+        return p;
+    }
+    juce::Path cursor()
+    {
+        juce::Path p;
+        buildCursorReadout (p);
+        return p;
+    }
 
-        float yOf (float level) const      { return levelToY (level); }
-        float xOf (float frequency) const  { return frequencyToX (frequency); }
+    float yOf (float level) const { return levelToY (level); }
+    float xOf (float frequency) const { return frequencyToX (frequency); }
 
-        int gridBuilds = 0;
-    };
+    int gridBuilds = 0;
+};
 
-    juce::uint8 alphaAt (const juce::Image& image, int x, int y)   { return image.getPixelAt (x, y).getAlpha(); }
+juce::uint8 alphaAt (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getAlpha(); }
 }
 
 //==============================================================================
 TEST (VtFftRuller, LevelStepFollowsTheRange)
 {
-    struct Case { float min; float step; int lines; };
+    struct Case
+    {
+        float min;
+        float step;
+        int lines;
+    };
     const Case cases[] = { { -35.0f, 5.0f, 6 }, { -60.0f, 10.0f, 5 }, { -90.0f, 10.0f, 8 }, { -120.0f, 20.0f, 5 } };
 
     for (auto c : cases)
     {
         Ruler r;
         r.setLevelRange (c.min, 0.0f);
-        r.setFrequencyRange (10.0f, 20.0f);   // no frequency line
+        r.setFrequencyRange (10.0f, 20.0f); // no frequency line
         EXPECT_EQ (r.getLevelStep(), c.step) << "range " << -c.min;
 
         const auto lines = linesOf (r.grid());
@@ -117,8 +140,7 @@ TEST (VtFftRuller, DefaultGridAndLabels)
     // The label layer is exactly these texts in these boxes.
     juce::Path expected;
     const auto font = fontOf (20.0f);
-    const auto add = [&] (const char* text, float x, float y, float w, float h, int j)
-    {
+    const auto add = [&] (const char* text, float x, float y, float w, float h, int j) {
         juce::addTextToPath (expected, font, text, x, y, w, h, juce::Justification (j), 0.0f, false);
     };
 
@@ -127,9 +149,7 @@ TEST (VtFftRuller, DefaultGridAndLabels)
     for (int level = -10; level >= -80; level -= 10)
         add (juce::String (level).toRawUTF8(), -8.0f, r.yOf ((float) level) - 12.0f, 50.0f, 24.0f, 34);
 
-    for (auto [text, f] : { std::pair<const char*, float> { "20", 20.0f }, { "50", 50.0f }, { "100", 100.0f }, { "200", 200.0f },
-                            { "500", 500.0f }, { "1k", 1000.0f }, { "2k", 2000.0f }, { "5k", 5000.0f },
-                            { "10k", 10000.0f }, { "20k", 20000.0f } })
+    for (auto [text, f] : { std::pair<const char*, float> { "20", 20.0f }, { "50", 50.0f }, { "100", 100.0f }, { "200", 200.0f }, { "500", 500.0f }, { "1k", 1000.0f }, { "2k", 2000.0f }, { "5k", 5000.0f }, { "10k", 10000.0f }, { "20k", 20000.0f } })
         add (text, r.xOf (f) - 25.0f, 168.0f, 55.0f, 32.0f, 36);
 
     EXPECT_TRUE (r.labels() == expected) << "top label \"0\" (not \"-0\"), -10 .. -80, 20 .. 20k";
@@ -137,7 +157,10 @@ TEST (VtFftRuller, DefaultGridAndLabels)
 
 TEST (VtFftRuller, NumbersAreWrittenInTheirShortForms)
 {
-    struct Case { juce::String actual, expected; };
+    struct Case
+    {
+        juce::String actual, expected;
+    };
 
     const Case cases[] = {
         { VtFftRuller::formatLevelLabel (-90.0f), "-90" },
@@ -186,7 +209,11 @@ TEST (VtFftRuller, CursorReadoutShowsLevelAndFrequencyUnderTheCursor)
 
 TEST (VtFftRuller, BackdropsAreSoftRoundedBoxesOfTheFontsSize)
 {
-    struct Case { float fontHeight; int fw, fh, lw, lh; };
+    struct Case
+    {
+        float fontHeight;
+        int fw, fh, lw, lh;
+    };
     const Case cases[] = { { 20.0f, 50, 32, 50, 24 }, { 11.27f, 28, 18, 28, 14 } };
 
     for (auto c : cases)
@@ -219,9 +246,15 @@ TEST (VtFftRuller, HostileRangesAndSizesBuildEmptyOrBoundedLayers)
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN();
 
-    struct Case { const char* label; std::function<void (Ruler&)> set; int maxHorizontal, maxVertical; };
+    struct Case
+    {
+        const char* label;
+        std::function<void (Ruler&)> set;
+        int maxHorizontal, maxVertical;
+    };
 
     const Case cases[] = {
+        // clang-format off
         { "frequency floor 0",       [] (Ruler& r) { r.setFrequencyRange (0.0f, 30000.0f); },  8, 0 },
         { "negative frequency floor",[] (Ruler& r) { r.setFrequencyRange (-5.0f, 30000.0f); }, 8, 0 },
         { "NaN frequencies",         [=] (Ruler& r) { r.setFrequencyRange (nan, 30000.0f); },  8, 0 },
@@ -230,6 +263,7 @@ TEST (VtFftRuller, HostileRangesAndSizesBuildEmptyOrBoundedLayers)
         { "NaN levels",              [=] (Ruler& r) { r.setLevelRange (-90.0f, nan); },        0, 28 },
         { "zero width",              [] (Ruler& r) { r.setBounds (0, 0, 0, 200); },            0, 0 },
         { "negative height",         [] (Ruler& r) { r.setBounds (0, 0, 1000, -3); },          0, 0 },
+        // clang-format on
     };
 
     for (const auto& c : cases)

@@ -9,37 +9,39 @@ namespace
 {
 // Text bounds come as whole pixels around both edges: widths hold to 2 px.
 // One stretch of the shown text and how it must draw.
-enum class Looks { hidden, plain, bold };
+enum class Looks
+{
+    hidden,
+    plain,
+    bold
+};
 
-struct Stretch { const char* text; Looks looks; };
+struct Stretch
+{
+    const char* text;
+    Looks looks;
+};
 
 struct MarkupCase
 {
     const char* name;
     const char* text;
-    std::vector<Stretch> stretches;   // in order; each found after the previous one
+    std::vector<Stretch> stretches; // in order; each found after the previous one
 };
 
 std::ostream& operator<< (std::ostream& os, const MarkupCase& c) { return os << c.name; }
 
 const MarkupCase markupCases[] {
-    { "bold lead-in", "<b>GAIN:</b> output gain",
-      { { "<b>", Looks::hidden }, { "GAIN:", Looks::bold }, { "</b>", Looks::hidden }, { " output gain", Looks::plain } } },
-    { "two bold spans", "<b>one</b> and <b>two</b>",
-      { { "<b>", Looks::hidden }, { "one", Looks::bold }, { "</b>", Looks::hidden }, { " and ", Looks::plain },
-        { "<b>", Looks::hidden }, { "two", Looks::bold }, { "</b>", Looks::hidden } } },
-    { "closing tag first", "</b>x <b>y",
-      { { "</b>", Looks::plain }, { "x ", Looks::plain }, { "<b>", Looks::plain }, { "y", Looks::plain } } },
-    { "opening tag alone", "<b>open",
-      { { "<b>", Looks::plain }, { "open", Looks::plain } } },
-    { "bold inside italic", "<i>a <b>b</b> c</i>",
-      { { "<i>", Looks::hidden }, { "a ", Looks::plain }, { "<b>", Looks::plain }, { "b", Looks::plain },
-        { "</b>", Looks::plain }, { " c", Looks::plain }, { "</i>", Looks::hidden } } },
-    { "underline", "<u>under</u> line",
-      { { "<u>", Looks::hidden }, { "under", Looks::plain }, { "</u>", Looks::hidden }, { " line", Looks::plain } } },
+    { "bold lead-in", "<b>GAIN:</b> output gain", { { "<b>", Looks::hidden }, { "GAIN:", Looks::bold }, { "</b>", Looks::hidden }, { " output gain", Looks::plain } } },
+    { "two bold spans", "<b>one</b> and <b>two</b>", { { "<b>", Looks::hidden }, { "one", Looks::bold }, { "</b>", Looks::hidden }, { " and ", Looks::plain }, { "<b>", Looks::hidden }, { "two", Looks::bold }, { "</b>", Looks::hidden } } },
+    { "closing tag first", "</b>x <b>y", { { "</b>", Looks::plain }, { "x ", Looks::plain }, { "<b>", Looks::plain }, { "y", Looks::plain } } },
+    { "opening tag alone", "<b>open", { { "<b>", Looks::plain }, { "open", Looks::plain } } },
+    { "bold inside italic", "<i>a <b>b</b> c</i>", { { "<i>", Looks::hidden }, { "a ", Looks::plain }, { "<b>", Looks::plain }, { "b", Looks::plain }, { "</b>", Looks::plain }, { " c", Looks::plain }, { "</i>", Looks::hidden } } },
+    { "underline", "<u>under</u> line", { { "<u>", Looks::hidden }, { "under", Looks::plain }, { "</u>", Looks::hidden }, { " line", Looks::plain } } },
 };
 
-struct FormattedMarkup : ::testing::TestWithParam<MarkupCase> {};
+struct FormattedMarkup : ::testing::TestWithParam<MarkupCase>
+{};
 }
 
 TEST_P (FormattedMarkup, TagsVanishAndSpansTakeTheirFont)

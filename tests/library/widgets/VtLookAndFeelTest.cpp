@@ -11,23 +11,22 @@ using juce::VtLookAndFeel;
 
 namespace
 {
-    std::string nameOf (const Typeface::Ptr& t)   { return t == nullptr ? "null" : t->getName().toStdString() + " " + t->getStyle().toStdString(); }
+std::string nameOf (const Typeface::Ptr& t) { return t == nullptr ? "null" : t->getName().toStdString() + " " + t->getStyle().toStdString(); }
 
-    struct StyleCase
-    {
-        const char* label;
-        int flags;
-        Typeface::Ptr VtLookAndFeel::*expected;
-    };
+struct StyleCase
+{
+    const char* label;
+    int flags;
+    Typeface::Ptr VtLookAndFeel::*expected;
+};
 
-    std::ostream& operator<< (std::ostream& os, const StyleCase& c)   { return os << c.label; }
+std::ostream& operator<< (std::ostream& os, const StyleCase& c) { return os << c.label; }
 
-    // Gradient rows differ from their end colours by a few steps.
-    bool near (juce::Colour a, juce::Colour b)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= 4 && std::abs (a.getGreen() - b.getGreen()) <= 4
-            && std::abs (a.getBlue() - b.getBlue()) <= 4;
-    }
+// Gradient rows differ from their end colours by a few steps.
+bool near (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) <= 4 && std::abs (a.getGreen() - b.getGreen()) <= 4 && std::abs (a.getBlue() - b.getBlue()) <= 4;
+}
 }
 
 TEST (VtLookAndFeel, StyleFlagsChooseTheFaceAndUnderliningIsIgnored)

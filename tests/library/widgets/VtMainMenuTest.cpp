@@ -7,33 +7,33 @@ using juce::VtMainMenu;
 
 namespace
 {
-    const juce::Colour normal (0xffb3b6bdu), disabled (0xff51565fu), toggled (0xffd63232u);
+const juce::Colour normal (0xffb3b6bdu), disabled (0xff51565fu), toggled (0xffd63232u);
 
-    // The colour of the fully covered pixels of a painted button, or transparent when none is.
-    juce::Colour solidColourOf (juce::Component& c)
+// The colour of the fully covered pixels of a painted button, or transparent when none is.
+juce::Colour solidColourOf (juce::Component& c)
+{
+    auto image = ImageProbe::blank (c.getWidth(), c.getHeight());
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, false);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() == 255)
+                return image.getPixelAt (x, y);
+    return {};
+}
+
+struct BaseBar : ::testing::Test
+{
+    VtMainMenu bar;
+    std::vector<int> reported;
+
+    void SetUp() override
     {
-        auto image = ImageProbe::blank (c.getWidth(), c.getHeight());
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, false);
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getAlpha() == 255)
-                    return image.getPixelAt (x, y);
-        return {};
+        bar.setBounds (0, 0, 2664, 50);
+        bar.onSnapshotChanged = [this] (int i) { reported.push_back (i); };
     }
-
-    struct BaseBar : ::testing::Test
-    {
-        VtMainMenu bar;
-        std::vector<int> reported;
-
-        void SetUp() override
-        {
-            bar.setBounds (0, 0, 2664, 50);
-            bar.onSnapshotChanged = [this] (int i) { reported.push_back (i); };
-        }
-    };
+};
 }
 
 TEST_F (BaseBar, LaysOutTheRowAndCentresTheGroupFromUndoToReset)

@@ -3,23 +3,23 @@
 
 namespace
 {
-    struct WheelBurst : ::testing::Test
+struct WheelBurst : ::testing::Test
+{
+    juce::VtMouseWheelWaitableEvent wheel;
+    int starts = 0, ends = 0;
+
+    void SetUp() override
     {
-        juce::VtMouseWheelWaitableEvent wheel;
-        int starts = 0, ends = 0;
+        wheel.onBurstStart = [this] { ++starts; };
+        wheel.onBurstEnd = [this] { ++ends; };
+    }
 
-        void SetUp() override
-        {
-            wheel.onBurstStart = [this] { ++starts; };
-            wheel.onBurstEnd = [this] { ++ends; };
-        }
-
-        void ticks (int n)
-        {
-            for (int i = 0; i < n; ++i)
-                wheel.timerCallback();
-        }
-    };
+    void ticks (int n)
+    {
+        for (int i = 0; i < n; ++i)
+            wheel.timerCallback();
+    }
+};
 }
 
 TEST_F (WheelBurst, EndsOnceAfterTheArmedQuietTicks)

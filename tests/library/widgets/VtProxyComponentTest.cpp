@@ -6,25 +6,25 @@ using juce::VtProxyComponent;
 
 namespace
 {
-    struct Solid : juce::Component
-    {
-        Solid() : juce::Component ("solid") {}
-        void paint (juce::Graphics& g) override   { g.fillAll (juce::Colours::red); }
-    };
+struct Solid : juce::Component
+{
+    Solid() : juce::Component ("solid") {}
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::red); }
+};
 
-    struct Proxy : ::testing::Test
-    {
-        juce::Component parent;
-        std::unique_ptr<Solid> solid = std::make_unique<Solid>();
+struct Proxy : ::testing::Test
+{
+    juce::Component parent;
+    std::unique_ptr<Solid> solid = std::make_unique<Solid>();
 
-        void SetUp() override
-        {
-            parent.setBounds (0, 0, 200, 100);
-            solid->setBounds (10, 20, 40, 30);
-            solid->setAlpha (0.5f);
-            parent.addAndMakeVisible (*solid);
-        }
-    };
+    void SetUp() override
+    {
+        parent.setBounds (0, 0, 200, 100);
+        solid->setBounds (10, 20, 40, 30);
+        solid->setAlpha (0.5f);
+        parent.addAndMakeVisible (*solid);
+    }
+};
 }
 
 TEST_F (Proxy, StandsInForAVisibleComponentAndGivesItBack)
@@ -66,7 +66,7 @@ TEST_F (Proxy, HiddenComponentStaysHiddenAndDeletedOneIsLeftAlone)
     auto visibleProxy = std::make_unique<VtProxyComponent> (*solid);
     solid.reset();
     EXPECT_EQ (visibleProxy->getStandsFor(), nullptr);
-    visibleProxy.reset();  // must not touch the deleted component
+    visibleProxy.reset(); // must not touch the deleted component
     proxy.reset();
     EXPECT_EQ (parent.getNumChildComponents(), 0);
 }

@@ -10,49 +10,50 @@ using juce::ModifierKeys;
 
 namespace
 {
-    // Sets the plug-in format the way the format wrapper does before it builds anything.
-    struct ScopedWrapperType
+// Sets the plug-in format the way the format wrapper does before it builds anything.
+struct ScopedWrapperType
+{
+    AudioProcessor::WrapperType previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    explicit ScopedWrapperType (AudioProcessor::WrapperType t) { juce::PluginHostType::jucePlugInClientCurrentWrapperType = t; }
+    ~ScopedWrapperType() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
+};
+
+constexpr double resetValue = 2.5;
+constexpr double startValue = 7.0;
+
+struct SliderUnderTest
+{
+    juce::VtSlider slider;
+
+    SliderUnderTest()
     {
-        AudioProcessor::WrapperType previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
-        explicit ScopedWrapperType (AudioProcessor::WrapperType t) { juce::PluginHostType::jucePlugInClientCurrentWrapperType = t; }
-        ~ScopedWrapperType()                                       { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
-    };
+        slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        slider.setRange (0.0, 10.0);
+        // The value a reset returns to, without JUCE's own Alt-click reset.
+        slider.setDoubleClickReturnValue (false, resetValue);
+        slider.setValue (startValue, juce::dontSendNotification);
+        slider.setBounds (0, 0, 100, 100);
+    }
 
-    constexpr double resetValue = 2.5;
-    constexpr double startValue = 7.0;
-
-    struct SliderUnderTest
+    void click (ModifierKeys keys)
     {
-        juce::VtSlider slider;
+        slider.mouseDown (press (slider, { 50.0f, 50.0f }, keys));
+        slider.mouseUp (press (slider, { 50.0f, 50.0f }, keys));
+    }
+};
 
-        SliderUnderTest()
-        {
-            slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-            slider.setRange (0.0, 10.0);
-            // The value a reset returns to, without JUCE's own Alt-click reset.
-            slider.setDoubleClickReturnValue (false, resetValue);
-            slider.setValue (startValue, juce::dontSendNotification);
-            slider.setBounds (0, 0, 100, 100);
-        }
+struct ModifierCase
+{
+    const char* label;
+    AudioProcessor::WrapperType wrapper;
+    ModifierKeys keys;
+    bool resets;
+};
 
-        void click (ModifierKeys keys)
-        {
-            slider.mouseDown (press (slider, { 50.0f, 50.0f }, keys));
-            slider.mouseUp (press (slider, { 50.0f, 50.0f }, keys));
-        }
-    };
+std::ostream& operator<< (std::ostream& os, const ModifierCase& c) { return os << c.label; }
 
-    struct ModifierCase
-    {
-        const char* label;
-        AudioProcessor::WrapperType wrapper;
-        ModifierKeys keys;
-        bool resets;
-    };
-
-    std::ostream& operator<< (std::ostream& os, const ModifierCase& c) { return os << c.label; }
-
-    struct VtSliderModifiers : ::testing::TestWithParam<ModifierCase> {};
+struct VtSliderModifiers : ::testing::TestWithParam<ModifierCase>
+{};
 }
 
 TEST_P (VtSliderModifiers, ClickResetsOnlyWithTheFormatsResetKey)
@@ -70,15 +71,8 @@ TEST_P (VtSliderModifiers, ClickResetsOnlyWithTheFormatsResetKey)
     EXPECT_FALSE (s.slider.isResetModifierDown()) << "mouse-up must clear the reset flag";
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, VtSliderModifiers, ::testing::Values (
-    ModifierCase { "vst3_ctrl", AudioProcessor::wrapperType_VST3, ctrl, true },
-    ModifierCase { "vst3_ctrl_shift", AudioProcessor::wrapperType_VST3, ctrl.withFlags (ModifierKeys::shiftModifier), true },
-    ModifierCase { "vst3_alt", AudioProcessor::wrapperType_VST3, alt, false },
-    ModifierCase { "vst3_shift", AudioProcessor::wrapperType_VST3, shift, false },
-    ModifierCase { "aax_alt", AudioProcessor::wrapperType_AAX, alt, true },
-    ModifierCase { "aax_ctrl", AudioProcessor::wrapperType_AAX, ctrl, false },
-    ModifierCase { "standalone_ctrl", AudioProcessor::wrapperType_Standalone, ctrl, true }),
-    [] (const auto& p) { return std::string (p.param.label); });
+INSTANTIATE_TEST_SUITE_P (Formats, VtSliderModifiers, ::testing::Values (ModifierCase { "vst3_ctrl", AudioProcessor::wrapperType_VST3, ctrl, true }, ModifierCase { "vst3_ctrl_shift", AudioProcessor::wrapperType_VST3, ctrl.withFlags (ModifierKeys::shiftModifier), true }, ModifierCase { "vst3_alt", AudioProcessor::wrapperType_VST3, alt, false }, ModifierCase { "vst3_shift", AudioProcessor::wrapperType_VST3, shift, false }, ModifierCase { "aax_alt", AudioProcessor::wrapperType_AAX, alt, true }, ModifierCase { "aax_ctrl", AudioProcessor::wrapperType_AAX, ctrl, false }, ModifierCase { "standalone_ctrl", AudioProcessor::wrapperType_Standalone, ctrl, true }),
+                          [] (const auto& p) { return std::string (p.param.label); });
 
 TEST (VtSlider, DoubleClickDoesNotReset)
 {

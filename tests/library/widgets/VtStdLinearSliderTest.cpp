@@ -9,28 +9,28 @@ using juce::VtStdLinearSlider;
 
 namespace
 {
-    struct LayoutCase
-    {
-        const char* label;
-        Slider::SliderStyle style;
-        int w, h;
-        Rectangle<int> textBox, sliderArea;
-    };
+struct LayoutCase
+{
+    const char* label;
+    Slider::SliderStyle style;
+    int w, h;
+    Rectangle<int> textBox, sliderArea;
+};
 
-    std::ostream& operator<< (std::ostream& os, const LayoutCase& c)   { return os << c.label; }
+std::ostream& operator<< (std::ostream& os, const LayoutCase& c) { return os << c.label; }
 
-    void paint (juce::Component& c)
-    {
-        ImageProbe::paint (c.getWidth(), c.getHeight(), [&] (juce::Graphics& g) { c.paintEntireComponent (g, false); });
-    }
+void paint (juce::Component& c)
+{
+    ImageProbe::paint (c.getWidth(), c.getHeight(), [&] (juce::Graphics& g) { c.paintEntireComponent (g, false); });
+}
 
-    juce::Label& textBoxOf (Slider& s)
-    {
-        for (auto* child : s.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (child))
-                return *label;
-        throw std::runtime_error ("slider without a text box");
-    }
+juce::Label& textBoxOf (Slider& s)
+{
+    for (auto* child : s.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return *label;
+    throw std::runtime_error ("slider without a text box");
+}
 }
 
 TEST (VtStdLinearSlider, PlacesItsTextBoxBesideOrBelowTheBar)
@@ -108,7 +108,7 @@ TEST (VtStdLinearSlider, BarAndTextFollowValueAndSize)
     EXPECT_FLOAT_EQ (look.getValueBar().getBounds().getWidth(), 12 + 0.8f * 138);
 
     // A new size rebuilds the bar although the value stayed.
-    slider.setBounds (0, 0, 400, 20);  // area (80, 0, 320, 20)
+    slider.setBounds (0, 0, 400, 20); // area (80, 0, 320, 20)
     paint (slider);
     EXPECT_FLOAT_EQ (look.getValueBar().getBounds().getX(), 84.0f);
     EXPECT_FLOAT_EQ (look.getValueBar().getBounds().getWidth(), 12 + 0.8f * (320 - 20));

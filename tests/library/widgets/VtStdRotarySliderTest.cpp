@@ -9,30 +9,30 @@ using juce::VtStdRotarySlider;
 
 namespace
 {
-    struct StdRotarySlider : ::testing::Test
+struct StdRotarySlider : ::testing::Test
+{
+    juce::VtManualFrameTicks ticks;
+    VtStdRotarySlider knob { "GAIN" };
+    juce::Image image { juce::Image::ARGB, 100, 140, true };
+
+    void SetUp() override
     {
-        juce::VtManualFrameTicks ticks;
-        VtStdRotarySlider knob { "GAIN" };
-        juce::Image image { juce::Image::ARGB, 100, 140, true };
+        knob.setRange (0.0, 1.0);
+        knob.setBounds (0, 0, 100, 140);
+    }
 
-        void SetUp() override
-        {
-            knob.setRange (0.0, 1.0);
-            knob.setBounds (0, 0, 100, 140);
-        }
+    void paint()
+    {
+        juce::Graphics g (image);
+        knob.paintEntireComponent (g, false);
+    }
 
-        void paint()
-        {
-            juce::Graphics g (image);
-            knob.paintEntireComponent (g, false);
-        }
-
-        float angleOf (double value) const
-        {
-            const auto p = knob.getRotaryParameters();
-            return p.startAngleRadians + (float) value * (p.endAngleRadians - p.startAngleRadians);
-        }
-    };
+    float angleOf (double value) const
+    {
+        const auto p = knob.getRotaryParameters();
+        return p.startAngleRadians + (float) value * (p.endAngleRadians - p.startAngleRadians);
+    }
+};
 }
 
 TEST_F (StdRotarySlider, LaysOutTitleKnobAndValueBox)
@@ -58,7 +58,7 @@ TEST_F (StdRotarySlider, LaysOutTitleKnobAndValueBox)
 
 TEST_F (StdRotarySlider, FullRangeJumpGlidesSixtyFramesThenDropsItsHook)
 {
-    paint();  // the first paint takes the value's angle without gliding
+    paint(); // the first paint takes the value's angle without gliding
     EXPECT_FALSE (knob.isGliding());
     EXPECT_EQ (ticks.getNumAttachments(), 0);
 
@@ -69,7 +69,7 @@ TEST_F (StdRotarySlider, FullRangeJumpGlidesSixtyFramesThenDropsItsHook)
     for (int frame = 1; frame <= 200 && (frame == 1 || knob.isGliding()); ++frame)
     {
         paint();
-        ticks.frame();  // repaints the knob: on screen the next paint follows
+        ticks.frame(); // repaints the knob: on screen the next paint follows
 
         if (knob.isGliding())
         {
@@ -132,7 +132,7 @@ TEST_F (StdRotarySlider, DestroyedWhileGlidingLeavesNoHook)
 
 TEST_F (StdRotarySlider, DrawsTitleKnobAndPointerAtTheValue)
 {
-    knob.setValue (0.5, juce::dontSendNotification);  // halfway between the default angles: straight up
+    knob.setValue (0.5, juce::dontSendNotification); // halfway between the default angles: straight up
     paint();
 
     // Knob area (0, 20, 100, 95): radius 37.5 about (50, 67.5); the pointer runs up from 31.25 above the centre.

@@ -9,7 +9,12 @@ TEST (VtTypedNumber, TextWithoutADigitIsRefusedBeforeAnyConversion)
     int conversions = 0;
     const std::function<double (const juce::String&)> halve = [&] (const juce::String& t) { ++conversions; return t.getDoubleValue() / 2.0; };
 
-    struct Case { const char* text; bool refused; double withoutFunction, withFunction; };
+    struct Case
+    {
+        const char* text;
+        bool refused;
+        double withoutFunction, withFunction;
+    };
 
     for (const auto& c : { Case { "abc", true, 0, 0 }, Case { "", true, 0, 0 }, Case { "nan", true, 0, 0 }, Case { "-inf", true, 0, 0 },
                            Case { "4", false, 4.0, 2.0 }, Case { "-2.5 dB", false, -2.5, -1.25 } })

@@ -8,82 +8,82 @@ using juce::VtVBlankComponentAnimator;
 
 namespace
 {
-    /** Collects the animator's messages; wait() returns once everything sent so far has arrived. */
-    struct MessageLog : juce::ActionListener
+/** Collects the animator's messages; wait() returns once everything sent so far has arrived. */
+struct MessageLog : juce::ActionListener
+{
+    explicit MessageLog (VtVBlankComponentAnimator& a) : animator (a) { animator.addActionListener (this); }
+    ~MessageLog() override { animator.removeActionListener (this); }
+
+    void actionListenerCallback (const juce::String& m) override
     {
-        explicit MessageLog (VtVBlankComponentAnimator& a) : animator (a)   { animator.addActionListener (this); }
-        ~MessageLog() override                                              { animator.removeActionListener (this); }
+        if (m == marker)
+            ++markersSeen;
+        else
+            messages.add (m);
+    }
 
-        void actionListenerCallback (const juce::String& m) override
-        {
-            if (m == marker)
-                ++markersSeen;
-            else
-                messages.add (m);
-        }
-
-        juce::StringArray wait()
-        {
-            const int expected = ++markersSent;
-            animator.sendActionMessage (marker);
-            EXPECT_TRUE (kvqtest::pumpMessagesUntil ([&] { return markersSeen == expected; })) << "messages did not arrive";
-            return messages;
-        }
-
-        VtVBlankComponentAnimator& animator;
-        juce::StringArray messages;
-        const juce::String marker { "<marker>" };
-        int markersSent = 0, markersSeen = 0;
-    };
-
-    struct Animator : ::testing::Test
+    juce::StringArray wait()
     {
-        juce::VtManualFrameTicks ticks;
-        juce::Component parent;
-        std::unique_ptr<juce::Component> box = std::make_unique<juce::Component> ("box");
-        VtVBlankComponentAnimator animator;
-        MessageLog log { animator };
+        const int expected = ++markersSent;
+        animator.sendActionMessage (marker);
+        EXPECT_TRUE (kvqtest::pumpMessagesUntil ([&] { return markersSeen == expected; })) << "messages did not arrive";
+        return messages;
+    }
 
-        void SetUp() override
-        {
-            parent.setBounds (0, 0, 400, 100);
-            box->setBounds (0, 0, 10, 10);
-            parent.addAndMakeVisible (*box);
-        }
+    VtVBlankComponentAnimator& animator;
+    juce::StringArray messages;
+    const juce::String marker { "<marker>" };
+    int markersSent = 0, markersSeen = 0;
+};
 
-        void move (juce::Component& c, int x, int ms, double startSpeed, double endSpeed, std::function<void()> onEnd = {})
-        {
-            animator.animateComponent (&c, c.getBounds().withX (x), 1.0f, ms, false, startSpeed, endSpeed, {}, std::move (onEnd));
-        }
+struct Animator : ::testing::Test
+{
+    juce::VtManualFrameTicks ticks;
+    juce::Component parent;
+    std::unique_ptr<juce::Component> box = std::make_unique<juce::Component> ("box");
+    VtVBlankComponentAnimator animator;
+    MessageLog log { animator };
 
-        /** Frames until nothing moves any more; returns how many it took. */
-        int runToEnd (double frameMs = 25.0)
-        {
-            int frames = 0;
-            while (ticks.getNumAttachments() > 0 && anyRunning() && frames < 1000)
-            {
-                ticks.advanceAndFrame (frameMs);
-                ++frames;
-            }
-            return frames;
-        }
-
-        bool anyRunning() const
-        {
-            for (auto* c : parent.getChildren())
-                if (animator.isAnimating (c))
-                    return true;
-            return false;
-        }
-    };
-
-    struct MotionCase
+    void SetUp() override
     {
-        double startSpeed, endSpeed;
-        std::vector<int> xs;
-    };
+        parent.setBounds (0, 0, 400, 100);
+        box->setBounds (0, 0, 10, 10);
+        parent.addAndMakeVisible (*box);
+    }
 
-    std::ostream& operator<< (std::ostream& os, const MotionCase& c)   { return os << "speeds " << c.startSpeed << "/" << c.endSpeed; }
+    void move (juce::Component& c, int x, int ms, double startSpeed, double endSpeed, std::function<void()> onEnd = {})
+    {
+        animator.animateComponent (&c, c.getBounds().withX (x), 1.0f, ms, false, startSpeed, endSpeed, {}, std::move (onEnd));
+    }
+
+    /** Frames until nothing moves any more; returns how many it took. */
+    int runToEnd (double frameMs = 25.0)
+    {
+        int frames = 0;
+        while (ticks.getNumAttachments() > 0 && anyRunning() && frames < 1000)
+        {
+            ticks.advanceAndFrame (frameMs);
+            ++frames;
+        }
+        return frames;
+    }
+
+    bool anyRunning() const
+    {
+        for (auto* c : parent.getChildren())
+            if (animator.isAnimating (c))
+                return true;
+        return false;
+    }
+};
+
+struct MotionCase
+{
+    double startSpeed, endSpeed;
+    std::vector<int> xs;
+};
+
+std::ostream& operator<< (std::ostream& os, const MotionCase& c) { return os << "speeds " << c.startSpeed << "/" << c.endSpeed; }
 }
 
 TEST_F (Animator, MovesOnFramesByTheElapsedTimeAlongTheSpeedCurve)
@@ -117,7 +117,7 @@ TEST_F (Animator, AnnouncesStartAndEndOnceAndRunsTheOnEndCallbackAtCleanup)
 {
     int ends = 0;
     move (*box, 100, 100, 1.0, 1.0);
-    move (*box, 200, 100, 1.0, 1.0, [&] { ++ends; });  // retargets: no second start
+    move (*box, 200, 100, 1.0, 1.0, [&] { ++ends; }); // retargets: no second start
 
     runToEnd();
     EXPECT_EQ (box->getX(), 200);

@@ -12,11 +12,11 @@ using HintedComponentTest = LoggingStoreFixture;
 
 namespace
 {
-    void hover (juce::Component& c)
-    {
-        c.mouseEnter (SyntheticMouse::at (c, { 5.0f, 5.0f }));
-        c.mouseExit (SyntheticMouse::at (c, { 5.0f, 5.0f }));
-    }
+void hover (juce::Component& c)
+{
+    c.mouseEnter (SyntheticMouse::at (c, { 5.0f, 5.0f }));
+    c.mouseExit (SyntheticMouse::at (c, { 5.0f, 5.0f }));
+}
 }
 
 TEST_F (HintedComponentTest, AutomatableHintWritesIdThenMinusOneWithoutSource)

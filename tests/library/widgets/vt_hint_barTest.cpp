@@ -15,7 +15,7 @@ struct HintStrip : ::testing::Test
     ParamsPlainStore plain { 0, 42 };
     juce::VtParamsManager& store = plain.store;
 
-    static float textHeight (vt_hint_bar& bar)   { return bar.getFormattedText().getTagFont (0).getHeight(); }
+    static float textHeight (vt_hint_bar& bar) { return bar.getFormattedText().getTagFont (0).getHeight(); }
 };
 }
 

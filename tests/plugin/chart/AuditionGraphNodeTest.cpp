@@ -31,7 +31,7 @@ struct AuditionRegion : ChartFixture
         ChartFixture::TearDown();
     }
 
-    void settle()   { frames (1, 250.0); }
+    void settle() { frames (1, 250.0); }
 
     void audition (int band)
     {
@@ -39,7 +39,7 @@ struct AuditionRegion : ChartFixture
         settle();
     }
 
-    bool shaded (float x) const   { return region->getFirstPath().contains (x, H / 2.0f); }
+    bool shaded (float x) const { return region->getFirstPath().contains (x, H / 2.0f); }
 };
 
 struct WindowCase
@@ -47,10 +47,10 @@ struct WindowCase
     const char* name;
     std::vector<std::pair<int, float>> params;
     int band;
-    int firstShadedLeft;   // the first column right of the left shade, -1 for none
-    int firstShadedRight;  // the first shaded column of the right shade, -1 for none
+    int firstShadedLeft;  // the first column right of the left shade, -1 for none
+    int firstShadedRight; // the first shaded column of the right shade, -1 for none
 
-    friend std::ostream& operator<< (std::ostream& os, const WindowCase& c)   { return os << c.name; }
+    friend std::ostream& operator<< (std::ostream& os, const WindowCase& c) { return os << c.name; }
 };
 } // namespace
 
@@ -128,8 +128,8 @@ TEST_F (AuditionRegion, FadesInToAShadeOf065AndOutToHidden)
         region->paint (g);
     }
     EXPECT_EQ (alphaAt (image, 600, 50), 166);
-    EXPECT_EQ (alphaAt (image, 281, 50), 255);   // the edge
-    EXPECT_EQ (alphaAt (image, 200, 50), 0);     // what the band lets through
+    EXPECT_EQ (alphaAt (image, 281, 50), 255); // the edge
+    EXPECT_EQ (alphaAt (image, 200, 50), 0);   // what the band lets through
 
     audition (AuditionGraphNode::none);
     EXPECT_EQ (region->getFillAlpha(), 0.0f);
@@ -157,10 +157,10 @@ TEST_F (AuditionRegion, WindowFollowsTheAuditionedBandsControls)
 {
     store->setAutomatableValue (nullptr, HPF_FREQUENCY, 100.0f);
     audition (AuditionGraphNode::hpf);
-    store->setAutomatableValue (nullptr, HPF_FREQUENCY, 20.0f);   // column 85
+    store->setAutomatableValue (nullptr, HPF_FREQUENCY, 20.0f); // column 85
     EXPECT_TRUE (shaded (200.5f));
 
-    store->setAutomatableValue (nullptr, HI_BOOST_KHZ, 5.0f);     // not auditioned: nothing moves
+    store->setAutomatableValue (nullptr, HI_BOOST_KHZ, 5.0f); // not auditioned: nothing moves
     EXPECT_TRUE (shaded (200.5f));
 
     audition (AuditionGraphNode::hiBoost);
@@ -193,7 +193,7 @@ TEST_F (AuditionRegion, ResizeReappliesTheBandAtTheNewWidth)
     region->setSize (500, H);
     EXPECT_EQ (region->getFirstPath().getBounds().getX(), 141.0f);
 
-    region->setSize (0, H);   // nothing visible, nothing divided by zero
+    region->setSize (0, H); // nothing visible, nothing divided by zero
     EXPECT_TRUE (region->getFirstPath().getBounds().getWidth() <= 0.0f);
 }
 
@@ -203,7 +203,7 @@ TEST_F (AuditionRegion, HostThreadChangesReachTheRegionOnTheMessageThread)
     audition (AuditionGraphNode::hpf);
 
     fromAnotherThread ([this] { store->setAutomatableValue (nullptr, HPF_FREQUENCY, 1000.0f); });
-    EXPECT_TRUE (shaded (300.5f));   // unchanged until the message thread runs
+    EXPECT_TRUE (shaded (300.5f)); // unchanged until the message thread runs
 
     EXPECT_TRUE (runMessagesUntil ([this] { return ! shaded (300.5f); }));
     EXPECT_TRUE (shaded (564.5f));

@@ -13,7 +13,13 @@ TEST_F (ChannelGraphNodeTest, TotalWithEveryKnobAtZeroLiesAtTheNetworksFloorInEv
 
 TEST_F (ChannelGraphNodeTest, TotalFollowsEachBandAndMatchesTheNetworkModel)
 {
-    struct Case { const char* what; std::vector<std::pair<int, float>> settings; int column; float db; };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, float>> settings;
+        int column;
+        float db;
+    };
     const Case cases[] {
         { "LO BOOST 10 at 100 Hz", { { LO_BOOST, 10.0f }, { LO_HZ, 3.0f } }, 282, 14.20f },
         { "LO CUT 10 at 20 Hz", { { LO_CUT, 10.0f }, { LO_HZ, 0.0f } }, 85, -17.22f },
@@ -80,7 +86,11 @@ TEST_F (ChannelGraphNodeTest, HighPassAt24DbPerOctaveEntersTheTotalTwiceAndLeave
 
 TEST_F (ChannelGraphNodeTest, PaintOrderPutsTheHoveredBandLast)
 {
-    struct Case { int hovered; std::vector<int> order; };
+    struct Case
+    {
+        int hovered;
+        std::vector<int> order;
+    };
     const Case cases[] {
         { 32, { 1, 2, 4, 8, 16, 32 } },
         { 4, { 1, 2, 8, 16, 32, 4 } },

@@ -8,7 +8,15 @@ using ChartHandleTest = ChartTree;
 TEST_F (ChartHandleTest, SevenVisualStatesSetTheMarkersAlphas)
 {
     using S = ChartVisualState;
-    struct Case { const char* what; bool overEditor; float engage; int hovered, dragged; S state; float ring, image, body; };
+    struct Case
+    {
+        const char* what;
+        bool overEditor;
+        float engage;
+        int hovered, dragged;
+        S state;
+        float ring, image, body;
+    };
     const Case cases[] {
         { "mouse outside the editor", false, 1.0f, 4, 128, S::hidden, 0.0f, 0.0f, 0.0f },
         { "active", true, 1.0f, 128, 128, S::active, 0.0f, 0.8f, 1.0f },
@@ -73,7 +81,7 @@ TEST_F (ChartHandleTest, BoxesStayInsideTheChartNearItsEdges)
     set (LPF_ENGAGE, 1.0f);
     set (LPF_FREQUENCY, 20000.0f);
     root->setFreqRange ({ 20.0f, 20000.0f }, true);
-    root->resized();   // what the chart panel does after a new range
+    root->resized(); // what the chart panel does after a new range
     EXPECT_EQ (handle (1).getTextBox()->getX(), 0) << "HPF at the left edge";
     EXPECT_EQ (handle (2).getTextBox()->getRight(), chartWidth) << "LPF at the right edge";
     EXPECT_EQ (handle (2).getBounds().getCentreX(), (float) chartWidth);

@@ -42,13 +42,17 @@ struct ChartPanelTest : ChartFixture
         ChartFixture::TearDown();
     }
 
-    ChartHandle& handle (int band)              { return *panel->findHandle (band); }
-    juce::Point<float> pickPoint (int band)     { auto& h = handle (band); return h.getBounds().getCentre() - h.getBinding().pickOffset; }
+    ChartHandle& handle (int band) { return *panel->findHandle (band); }
+    juce::Point<float> pickPoint (int band)
+    {
+        auto& h = handle (band);
+        return h.getBounds().getCentre() - h.getBinding().pickOffset;
+    }
 
-    void move (juce::Point<float> p)            { panel->mouseMove (SyntheticMouse::at (*panel, p)); }
-    void press (juce::Point<float> p)           { panel->mouseDown (SyntheticMouse::press (*panel, p)); }
-    void drag (juce::Point<float> down, juce::Point<float> p)   { panel->mouseDrag (SyntheticMouse::dragTo (*panel, down, p)); }
-    void release (juce::Point<float> p)         { panel->mouseUp (SyntheticMouse::press (*panel, p)); }
+    void move (juce::Point<float> p) { panel->mouseMove (SyntheticMouse::at (*panel, p)); }
+    void press (juce::Point<float> p) { panel->mouseDown (SyntheticMouse::press (*panel, p)); }
+    void drag (juce::Point<float> down, juce::Point<float> p) { panel->mouseDrag (SyntheticMouse::dragTo (*panel, down, p)); }
+    void release (juce::Point<float> p) { panel->mouseUp (SyntheticMouse::press (*panel, p)); }
 
     /** The mouse values written since the log was last cleared, cursor left out. */
     std::vector<int> writtenIndices (bool withCursor = false) const
@@ -79,7 +83,10 @@ struct ChartPanelTest : ChartFixture
 
 TEST_F (ChartPanelTest, HighlightMasksOfTheBands)
 {
-    struct Case { int band, mask; };
+    struct Case
+    {
+        int band, mask;
+    };
 
     for (auto c : { Case { 1, 0x1c00 }, Case { 2, 0xe000 }, Case { 4, 0xa }, Case { 8, 0xc }, Case { 16, 0x70 },
                     Case { 32, 0x180 }, Case { 128, 0x80000 }, Case { 0, 0x80000 }, Case { -1, 0x80000 }, Case { 12, 0x80000 } })
@@ -95,7 +102,7 @@ TEST_F (ChartPanelTest, TheTreeIsBuiltSizedAndListening)
     EXPECT_EQ (panel->getAudition().getBounds(), panel->getLocalBounds());
     EXPECT_EQ (panel->getRoot().getFreqRange(), juce::Range<float> (10.0f, 35000.0f));
     EXPECT_EQ (panel->getRoot().getDbRange(), juce::Range<float> (-20.0f, 20.0f));
-    frames (20, 16.0);   // the region shows only while it fades
+    frames (20, 16.0); // the region shows only while it fades
     EXPECT_FALSE (panel->getAudition().isVisible());
     bool rootClicks = true, childClicks = true;
     panel->getRoot().getInterceptsMouseClicks (rootClicks, childClicks);

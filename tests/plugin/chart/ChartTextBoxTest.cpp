@@ -11,7 +11,15 @@
 
 namespace
 {
-enum class Box { hpf, lpf, loBoost, loCut, hiBoost, hiCut };
+enum class Box
+{
+    hpf,
+    lpf,
+    loBoost,
+    loCut,
+    hiBoost,
+    hiCut
+};
 
 const char* nameOf (Box b)
 {
@@ -23,12 +31,12 @@ std::unique_ptr<ChartTextBox> makeBox (Box b, KVQqParamsManager& store)
 {
     switch (b)
     {
-        case Box::hpf:     return std::make_unique<HpfChartTextBox> (store);
-        case Box::lpf:     return std::make_unique<LpfChartTextBox> (store);
+        case Box::hpf: return std::make_unique<HpfChartTextBox> (store);
+        case Box::lpf: return std::make_unique<LpfChartTextBox> (store);
         case Box::loBoost: return std::make_unique<PassiveLobChartTextBox> (store);
-        case Box::loCut:   return std::make_unique<PassiveLocChartTextBox> (store);
+        case Box::loCut: return std::make_unique<PassiveLocChartTextBox> (store);
         case Box::hiBoost: return std::make_unique<PassiveHibChartTextBox> (store);
-        case Box::hiCut:   return std::make_unique<PassiveHicChartTextBox> (store);
+        case Box::hiCut: return std::make_unique<PassiveHicChartTextBox> (store);
     }
     return {};
 }
@@ -36,7 +44,12 @@ std::unique_ptr<ChartTextBox> makeBox (Box b, KVQqParamsManager& store)
 // Records who wrote each value the box's band listens to.
 struct SourceLog : juce::VtParamsManager::AutomatableParamListener
 {
-    struct Write { juce::VtParamsManager::AutomatableParamListener* source; int index; float value; };
+    struct Write
+    {
+        juce::VtParamsManager::AutomatableParamListener* source;
+        int index;
+        float value;
+    };
     std::vector<Write> writes;
     int gestures = 0;
 
@@ -45,7 +58,7 @@ struct SourceLog : juce::VtParamsManager::AutomatableParamListener
         writes.push_back ({ source, index, value });
     }
 
-    void automatableParamGestureBy (AutomatableParamListener*, int, bool) override   { ++gestures; }
+    void automatableParamGestureBy (AutomatableParamListener*, int, bool) override { ++gestures; }
 };
 
 struct ValueBoxes : ChartFixture
@@ -88,10 +101,18 @@ struct ValueBoxes : ChartFixture
 
 TEST_F (ValueBoxes, SizesLinesAndFontFollowTheScale)
 {
-    struct Case { float scale; int lines; int w, h, lineH; };
+    struct Case
+    {
+        float scale;
+        int lines;
+        int w, h, lineH;
+    };
     const Case cases[] {
-        { 1.0f, 2, 85, 36, 18 }, { 1.5f, 2, 128, 54, 27 }, { 2.0f, 2, 170, 72, 36 },
-        { 1.0f, 3, 85, 54, 18 }, { 2.0f, 3, 170, 108, 36 },
+        { 1.0f, 2, 85, 36, 18 },
+        { 1.5f, 2, 128, 54, 27 },
+        { 2.0f, 2, 170, 72, 36 },
+        { 1.0f, 3, 85, 54, 18 },
+        { 2.0f, 3, 170, 108, 36 },
     };
 
     for (auto& c : cases)
@@ -142,8 +163,8 @@ TEST_F (ValueBoxes, BackgroundIsDrawnOnceAtTheFirstSizeAndStretched)
         juce::Graphics g (image);
         box->paint (g);
     }
-    EXPECT_EQ (image.getPixelAt (85, 36), box->getBackgroundImage().getPixelAt (85, 36)); // one to one
-    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);                                    // a round corner
+    EXPECT_EQ (image.getPixelAt (85, 36), box->getBackgroundImage().getPixelAt (85, 36));            // one to one
+    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);                                               // a round corner
     EXPECT_GT (image.getPixelAt (85, 1).getBrightness(), image.getPixelAt (85, 36).getBrightness()); // the lit rim
 }
 
@@ -174,7 +195,7 @@ TEST_F (ValueBoxes, ShowTheBandsValues)
             store->setAutomatableValue (nullptr, index, value);
         EXPECT_EQ (texts (*box), c.expected) << nameOf (c.box);
 
-        auto fresh = makeBox (c.box, *store);   // a new box shows the values at once
+        auto fresh = makeBox (c.box, *store); // a new box shows the values at once
         EXPECT_EQ (texts (*fresh), c.expected) << nameOf (c.box) << " new";
     }
 }
@@ -185,7 +206,7 @@ struct EditCase
     int line;
     const char* typed;
     const char* shown;
-    std::vector<std::pair<int, float>> written;   // in order, each with the box as source
+    std::vector<std::pair<int, float>> written; // in order, each with the box as source
 };
 
 std::ostream& operator<< (std::ostream& os, const EditCase& c)
@@ -210,6 +231,7 @@ void expectEdit (const ChartTextBox& box, const SourceLog& log, const EditCase& 
 TEST_F (ValueBoxes, TypedValuesAreFittedWrittenAndShown)
 {
     const EditCase cases[] {
+        // clang-format off
         { Box::hpf, 0, "2kHz", "250.0 Hz", { { HPF_FREQUENCY, 250.0f } } },
         { Box::hpf, 0, "100", "100.0 Hz", { { HPF_FREQUENCY, 100.0f } } },
         { Box::lpf, 0, "5", "1.0 kHz", { { LPF_FREQUENCY, 1000.0f } } },
@@ -228,6 +250,7 @@ TEST_F (ValueBoxes, TypedValuesAreFittedWrittenAndShown)
         { Box::loCut, 0, "abc", "20.0 Hz", {} },
         { Box::loBoost, 0, "abc", "20.0 Hz", {} },
         { Box::loCut, 1, "2*3", "6.0", { { LO_CUT, 6.0f } } },
+        // clang-format on
     };
 
     for (auto& c : cases)
@@ -249,6 +272,7 @@ TEST_F (ValueBoxes, TypedValuesAreFittedWrittenAndShown)
 TEST_F (ValueBoxes, SlopeLineSwitchesTheFilter)
 {
     const EditCase cases[] {
+        // clang-format off
         { Box::hpf, 1, "12", "12 dB/oct", { { HPF_SLOPE, 0.0f }, { HPF_ENGAGE, 1.0f } } },
         { Box::hpf, 1, "24 dB/oct", "24 dB/oct", { { HPF_SLOPE, 1.0f }, { HPF_ENGAGE, 1.0f } } },
         { Box::lpf, 1, "24", "24 dB/oct", { { LPF_SLOPE, 1.0f }, { LPF_ENGAGE, 1.0f } } },
@@ -257,6 +281,7 @@ TEST_F (ValueBoxes, SlopeLineSwitchesTheFilter)
         { Box::hpf, 1, "18", "OFF", {} },
         { Box::hpf, 1, "1", "OFF", {} },
         { Box::hpf, 1, "slow", "OFF", {} },
+        // clang-format on
     };
 
     for (auto& c : cases)
@@ -327,7 +352,7 @@ TEST_F (ValueBoxes, StateFromAHostThreadIsShownAfterTheMessageLoopRuns)
         store->setAutomatableValue (nullptr, HPF_FREQUENCY, 150.0f);
         store->setAutomatableValue (nullptr, HPF_ENGAGE, 1.0f);
     });
-    EXPECT_EQ (texts (*box), (juce::StringArray { "20.0 Hz", "OFF" }));   // not touched on that thread
+    EXPECT_EQ (texts (*box), (juce::StringArray { "20.0 Hz", "OFF" })); // not touched on that thread
 
     EXPECT_TRUE (runMessagesUntil ([&] { return box->getLine (0)->getText() == "150.0 Hz"; }));
     EXPECT_EQ (texts (*box), (juce::StringArray { "150.0 Hz", "24 dB/oct" }));

@@ -55,12 +55,12 @@ struct ChartTree : ChartFixture
         root->setSize (chartWidth, chartHeight);
     }
 
-    VKVQ_GraphPartNode& node (int bandId)      { return *channel->getBandNode (bandId); }
-    ChartHandle& handle (int bandId)           { return *node (bandId).getHandle(); }
+    VKVQ_GraphPartNode& node (int bandId) { return *channel->getBandNode (bandId); }
+    ChartHandle& handle (int bandId) { return *node (bandId).getHandle(); }
 
     // The level of a band curve or the total at a column, in dB.
-    float bandDb (int bandId, int column)      { return node (bandId).getCurveValues()[(size_t) column]; }
-    float totalDb (int column)                 { return channel->getTotalValues()[(size_t) column]; }
+    float bandDb (int bandId, int column) { return node (bandId).getCurveValues()[(size_t) column]; }
+    float totalDb (int column) { return channel->getTotalValues()[(size_t) column]; }
 
     // The frequency the curves are evaluated at in a column.
     static float columnHz (int column)
@@ -69,8 +69,8 @@ struct ChartTree : ChartFixture
         return std::pow (10.0f, step * (float) column) * fmin;
     }
 
-    void set (int index, float value)          { store->setAutomatableValue (nullptr, index, value); }
-    void setNa (int index, juce::var value)    { store->setNonAutomatableValue (nullptr, index, value); }
+    void set (int index, float value) { store->setAutomatableValue (nullptr, index, value); }
+    void setNa (int index, juce::var value) { store->setNonAutomatableValue (nullptr, index, value); }
 
     // What the chart panel does around a handle's press, drag and release.
     void press (ChartHandle& h)

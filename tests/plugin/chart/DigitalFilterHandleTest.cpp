@@ -7,7 +7,11 @@ using DigitalFilterHandleTest = ChartTree;
 
 TEST_F (DigitalFilterHandleTest, DragsStopAtTheCutoffRangeAndTheReleaseSnaps)
 {
-    struct Case { int band, param; float leftHz, rightHz; };
+    struct Case
+    {
+        int band, param;
+        float leftHz, rightHz;
+    };
     for (const auto& c : { Case { 1, HPF_FREQUENCY, 20.0f, 250.0f }, Case { 2, LPF_FREQUENCY, 1000.0f, 20000.0f } })
     {
         auto& h = handle (c.band);
@@ -50,7 +54,7 @@ TEST_F (DigitalFilterHandleTest, DoubleClickTogglesTheFilterUnlessOnABoxLineAndN
     for (float expected : { 1.0f, 0.0f })
     {
         recorder.events.clear();
-        h.mouseDown (SyntheticMouse::press (*root, marker));   // the double-click's second press
+        h.mouseDown (SyntheticMouse::press (*root, marker)); // the double-click's second press
         h.mouseDoubleClick (SyntheticMouse::at (*root, marker));
         EXPECT_FALSE (h.isTimerRunning());
         h.mouseUp (SyntheticMouse::press (*root, marker));
@@ -71,7 +75,11 @@ TEST_F (DigitalFilterHandleTest, DoubleClickTogglesTheFilterUnlessOnABoxLineAndN
 
 TEST_F (DigitalFilterHandleTest, TheFilterIsActiveOnlyWithEngageAndItsOrder)
 {
-    struct Case { float engage, hpfEngage; bool active; };
+    struct Case
+    {
+        float engage, hpfEngage;
+        bool active;
+    };
     for (const auto& c : { Case { 1.0f, 1.0f, true }, Case { 0.0f, 1.0f, false }, Case { 1.0f, 0.0f, false } })
     {
         set (HPF_ENGAGE, c.hpfEngage);

@@ -41,7 +41,13 @@ TEST (DigitalFilterResponse, SectionsAreThreeDecibelsDownAtTheirCutoff)
 
 TEST (DigitalFilterResponse, SlopesAwayFromTheCutoffFollowTheDisplayRate)
 {
-    const struct { Section section; float cutoff; bool twice; float hz, db; } cases[] {
+    const struct
+    {
+        Section section;
+        float cutoff;
+        bool twice;
+        float hz, db;
+    } cases[] {
         { Section::highPass, 100.0f, false, 50.0f, -12.31f },
         { Section::highPass, 100.0f, false, 25.0f, -24.10f },
         { Section::highPass, 100.0f, true, 50.0f, -24.61f },

@@ -25,7 +25,7 @@ struct FlatCurve : ::testing::Test
         return image;
     }
 
-    static int alpha (const juce::Image& image, int y)   { return image.getPixelAt (50, y).getAlpha(); }
+    static int alpha (const juce::Image& image, int y) { return image.getPixelAt (50, y).getAlpha(); }
 };
 } // namespace
 
@@ -71,7 +71,12 @@ TEST_F (FlatCurve, AlphasAreDrawnAsRoundedBytes)
 
 TEST (GraphNodeWithPath, NoHeightOrNoDbRangeKeepsTheIdentityTransform)
 {
-    struct Case { const char* name; juce::Range<float> db; int w, h; };
+    struct Case
+    {
+        const char* name;
+        juce::Range<float> db;
+        int w, h;
+    };
     const Case cases[] { { "height 0", { -20.0f, 20.0f }, 100, 0 }, { "empty dB range", { 5.0f, 5.0f }, 100, 200 } };
 
     for (auto& c : cases)
@@ -121,7 +126,12 @@ TEST (GraphNode, RangesAndSizesReachEveryDescendantOnlyWhenPropagated)
 TEST (GraphColouredNode, FlagsChooseTheVisualStateAndItsTargets)
 {
     using S = ChartVisualState;
-    struct Case { bool over, active, dragged, hovered; S state; float fill, line; };
+    struct Case
+    {
+        bool over, active, dragged, hovered;
+        S state;
+        float fill, line;
+    };
     const Case cases[] {
         { false, true, true, true, S::hidden, 0.0f, 0.0f },
         { true, true, false, false, S::active, 0.0f, 0.4f },
@@ -147,13 +157,20 @@ TEST (GraphColouredNode, FlagsChooseTheVisualStateAndItsTargets)
 
 TEST (GraphColouredNode, FadeLawStopsAtTheTarget)
 {
-    struct Case { float current, velocity, target; double ms; float expected; };
+    struct Case
+    {
+        float current, velocity, target;
+        double ms;
+        float expected;
+    };
     const Case cases[] {
+        // clang-format off
         { 0.0f, 0.2f / 250.0f, 0.2f, 100.0, 0.08f },
         { 0.0f, 0.2f / 250.0f, 0.2f, 400.0, 0.2f },   // stops at the target
         { 0.4f, -0.4f / 250.0f, 0.0f, 100.0, 0.24f },
         { 0.4f, -0.4f / 250.0f, 0.0f, 300.0, 0.0f },
         { 0.3f, 0.0f, 1.0f, 100.0, 0.3f },
+        // clang-format on
     };
     for (auto& c : cases)
         EXPECT_NEAR (GraphColouredNode::stepAlpha (c.current, c.velocity, c.target, c.ms), c.expected, 1.0e-6)

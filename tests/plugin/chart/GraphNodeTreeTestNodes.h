@@ -15,9 +15,13 @@ struct FlatTestNode : GraphColouredNode
         rebuildPath();
     }
 
-    void computeCurve() override           { std::fill (curveValues.begin(), curveValues.end(), level); }
-    void curveComputed() override          { ++curvesLaid; }
-    void setAlphas (float fill, float line) { fillAlpha = fill; lineAlpha = line; }
+    void computeCurve() override { std::fill (curveValues.begin(), curveValues.end(), level); }
+    void curveComputed() override { ++curvesLaid; }
+    void setAlphas (float fill, float line)
+    {
+        fillAlpha = fill;
+        lineAlpha = line;
+    }
 
     float level;
     int curvesLaid = 0;
@@ -27,9 +31,9 @@ struct FlatTestNode : GraphColouredNode
 struct CountingChannelGraph : GraphMainNode
 {
     void rebuildPath() override {}
-    void paint (juce::Graphics& g) override   { paintChildren (g); }
-    void setListening (bool on) override      { (on ? listenOn : listenOff)++; }
-    void updateFromParams() override          { ++updates; }
+    void paint (juce::Graphics& g) override { paintChildren (g); }
+    void setListening (bool on) override { (on ? listenOn : listenOff)++; }
+    void updateFromParams() override { ++updates; }
 
     int listenOn = 0, listenOff = 0, updates = 0;
 };

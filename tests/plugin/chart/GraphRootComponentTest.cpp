@@ -113,21 +113,21 @@ TEST_F (CurveTree, ASecondTriggerRestartsTheWindow)
 {
     band->setMouseOverEditor (true);
     band->setActive (true);
-    band->setHovered (true);                    // state 0 -> 3: fill to 0.2, line to 0.4
+    band->setHovered (true); // state 0 -> 3: fill to 0.2, line to 0.4
     store->setNonAutomatableValue (nullptr, MOUSE_OVER_EDITOR, true);
 
-    frames (4, 50.0);                           // 200 ms
+    frames (4, 50.0); // 200 ms
     EXPECT_NEAR (band->getFillAlpha(), 0.16f, 1.0e-6f);
     store->setNonAutomatableValue (nullptr, MOUSE_OVER_FILTER, 4);
 
-    frames (2, 50.0);                           // 300 ms: both reached and held
+    frames (2, 50.0); // 300 ms: both reached and held
     EXPECT_EQ (band->getFillAlpha(), 0.2f);
     EXPECT_EQ (band->getLineAlpha(), 0.4f);
     EXPECT_TRUE (root->isFading());
 
-    frames (1, 149.0);                          // 449 ms
+    frames (1, 149.0); // 449 ms
     EXPECT_TRUE (root->isFading());
-    frames (1, 1.0);                            // 450 ms: 250 after the second trigger
+    frames (1, 1.0); // 450 ms: 250 after the second trigger
     EXPECT_FALSE (root->isFading());
     EXPECT_EQ (band->getFillAlpha(), 0.2f);
     EXPECT_EQ (band->getLineAlpha(), 0.4f);
@@ -147,8 +147,7 @@ TEST_F (CurveTree, EngageChangeStartsAFade)
 TEST_F (CurveTree, SwitchPaintsOnlyItsCurrentChild)
 {
     band->setAlphas (1.0f, 1.0f);
-    auto paintSwitch = [this]
-    {
+    auto paintSwitch = [this] {
         juce::Image image (juce::Image::ARGB, 200, 100, true);
         juce::Graphics g (image);
         channelSwitch->paint (g);
@@ -210,7 +209,7 @@ TEST_F (CurveTree, EngageFromAHostThreadFadesOnTheMessageThread)
     ASSERT_TRUE (idle());
 
     fromAnotherThread ([this] { store->setAutomatableValue (nullptr, ENGAGE, 0.0f); });
-    EXPECT_FALSE (root->isFading());  // nothing was touched on the host's thread
+    EXPECT_FALSE (root->isFading()); // nothing was touched on the host's thread
 
     EXPECT_TRUE (runMessagesUntil ([this] { return root->isFading(); }));
 }

@@ -66,8 +66,8 @@ TEST (ImpedanceElement, CompositesMatchComplexArithmeticAndCarryTheirCoefficient
     lc.makeSeries (l, c);
     lcParR.makeParallel (lc, r);
 
-    EXPECT_EQ (lc.getNumeratorCount(), 3);     // 1 + s^2 LC
-    EXPECT_EQ (lc.getDenominatorCount(), 2);   // sC
+    EXPECT_EQ (lc.getNumeratorCount(), 3);   // 1 + s^2 LC
+    EXPECT_EQ (lc.getDenominatorCount(), 2); // sC
     EXPECT_EQ (lcParR.getNumeratorCount(), 3);
     EXPECT_EQ (lcParR.getDenominatorCount(), 3);
 
@@ -101,8 +101,7 @@ TEST (ImpedanceElement, StarArmsAreTheDeltaToStarConversionAndFollowEveryArm)
         EXPECT_EQ (arm->getDependant (2), &y2);
     }
 
-    auto check = [&] (double cp, double rq, double lqH, double rr)
-    {
+    auto check = [&] (double cp, double rq, double lqH, double rr) {
         for (double w : omegas)
         {
             const Cx s (0.0, w);

@@ -24,7 +24,7 @@ struct ChartViewTest : ProcessorFixture
         ProcessorFixture::TearDown();
     }
 
-    void setNa (int index, juce::var v)   { store().setNonAutomatableValue (nullptr, index, v); }
+    void setNa (int index, juce::var v) { store().setNonAutomatableValue (nullptr, index, v); }
 };
 } // namespace
 
@@ -78,7 +78,7 @@ TEST_F (ChartViewTest, DestroyingTheViewWhileTheAnalyserRunsDetachesEverything)
 {
     setNa (ANALYSER_ON_OFF, true);
     setNa (IS_CONNECTED, true);
-    view->setVisible (true);   // the curves start a fade
+    view->setVisible (true); // the curves start a fade
     ticks.advanceAndFrame (16.0);
     ASSERT_GT (ticks.getNumAttachments(), 1);
     view.reset();

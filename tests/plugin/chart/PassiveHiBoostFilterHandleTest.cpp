@@ -7,7 +7,12 @@ using PassiveHiBoostFilterHandleTest = ChartTree;
 
 TEST_F (PassiveHiBoostFilterHandleTest, TheWheelTurnsTheCurveByAtLeastOneStep)
 {
-    struct Case { float from, dy, dx; bool reversed; float to; };
+    struct Case
+    {
+        float from, dy, dx;
+        bool reversed;
+        float to;
+    };
     const Case cases[] {
         { 0.0f, 1.0f, 0.0f, false, 1.5f },
         { 0.0f, 0.2f, 0.0f, false, 0.3f },
@@ -49,7 +54,7 @@ TEST_F (PassiveHiBoostFilterHandleTest, ADragPublishesFrequencyBoostAndTheCurveA
     set (HI_BOOST_CURVE, 5.0f);
     auto& h = handle (16);
     press (h);
-    h.dragTo ({ 850.0f, 140.0f });   // 10.29 kHz, 6 dB
+    h.dragTo ({ 850.0f, 140.0f }); // 10.29 kHz, 6 dB
     const auto drag = store->getNonAutomatableValue (HANDLE_XYQ_DRAG_HI_BOOST);
     ASSERT_EQ (drag.size(), 3);
     EXPECT_NEAR ((double) drag[1], 7.833, 0.002);

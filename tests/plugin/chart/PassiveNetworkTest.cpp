@@ -35,15 +35,28 @@ void expectHalvesMatchCircuit (const PassiveNetwork& net)
 
 TEST (PassiveNetwork, StartsWithTheUnitsComponentsAndHalvesOfDegreeFourAndThree)
 {
-    const struct { int leaf; Kind kind; float value; } leaves[] {
-        { N::E0, Kind::Resistor, 20001.0f }, { N::E1, Kind::Resistor, 1.0f },
-        { N::E2, Kind::Capacitor, 1.44e-8f }, { N::E3, Kind::Inductor, 0.175f },
-        { N::E4, Kind::Resistor, 1.0f }, { N::E5, Kind::Resistor, 100.0f },
-        { N::E6, Kind::Resistor, 2107.0f }, { N::E7, Kind::Resistor, 1.0f },
-        { N::E8, Kind::Resistor, 150.0f }, { N::E9, Kind::Capacitor, 1.27e-7f },
-        { N::E10, Kind::Resistor, 1.0f }, { N::E11, Kind::Capacitor, 4.7e-8f },
-        { N::E12, Kind::Resistor, 2000.0f }, { N::E13, Kind::Capacitor, 1e-6f },
-        { N::E14, Kind::Resistor, 1.0f }, { N::E15, Kind::Resistor, 20000.0f },
+    const struct
+    {
+        int leaf;
+        Kind kind;
+        float value;
+    } leaves[] {
+        { N::E0, Kind::Resistor, 20001.0f },
+        { N::E1, Kind::Resistor, 1.0f },
+        { N::E2, Kind::Capacitor, 1.44e-8f },
+        { N::E3, Kind::Inductor, 0.175f },
+        { N::E4, Kind::Resistor, 1.0f },
+        { N::E5, Kind::Resistor, 100.0f },
+        { N::E6, Kind::Resistor, 2107.0f },
+        { N::E7, Kind::Resistor, 1.0f },
+        { N::E8, Kind::Resistor, 150.0f },
+        { N::E9, Kind::Capacitor, 1.27e-7f },
+        { N::E10, Kind::Resistor, 1.0f },
+        { N::E11, Kind::Capacitor, 4.7e-8f },
+        { N::E12, Kind::Resistor, 2000.0f },
+        { N::E13, Kind::Capacitor, 1e-6f },
+        { N::E14, Kind::Resistor, 1.0f },
+        { N::E15, Kind::Resistor, 20000.0f },
     };
 
     const PassiveNetwork net;
@@ -94,12 +107,27 @@ TEST (PassiveNetwork, UntouchedNetworkIsFlatJustBelowUnity)
 TEST (PassiveNetwork, ALeafMovesOnlyTheHalvesItSitsIn)
 {
     // Input-arm leaves feed ZA only, the low-boost shunt ZB only, the star's delta both.
-    const struct { int leaf; bool movesZA, movesZB; } cases[] {
-        { N::E0, true, false }, { N::E1, true, false }, { N::E2, true, false }, { N::E3, true, false },
-        { N::E4, true, false }, { N::E5, true, false },
-        { N::E6, true, true }, { N::E7, true, true }, { N::E8, true, true }, { N::E9, true, true },
-        { N::E10, true, true }, { N::E11, true, true }, { N::E12, true, true }, { N::E15, true, true },
-        { N::E13, false, true }, { N::E14, false, true },
+    const struct
+    {
+        int leaf;
+        bool movesZA, movesZB;
+    } cases[] {
+        { N::E0, true, false },
+        { N::E1, true, false },
+        { N::E2, true, false },
+        { N::E3, true, false },
+        { N::E4, true, false },
+        { N::E5, true, false },
+        { N::E6, true, true },
+        { N::E7, true, true },
+        { N::E8, true, true },
+        { N::E9, true, true },
+        { N::E10, true, true },
+        { N::E11, true, true },
+        { N::E12, true, true },
+        { N::E15, true, true },
+        { N::E13, false, true },
+        { N::E14, false, true },
     };
 
     for (const auto& c : cases)

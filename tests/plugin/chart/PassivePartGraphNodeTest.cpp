@@ -61,8 +61,7 @@ TEST_F (PassivePartGraphNodeTest, ADragValueMovesTheCurveAtOnceAndWritesTheNeare
 
     recorder.events.clear();
     setNa (HANDLE_XYQ_DRAG_HI_BOOST, dragArray ({ 9500.0, 4.0, 12.0 }));
-    const std::vector<ParamsEvent> hiBoostWrites { { ParamsEvent::change, HI_BOOST, 4.0f }, { ParamsEvent::change, HI_BOOST_CURVE, 10.0f },
-                                                   { ParamsEvent::change, HI_BOOST_KHZ, 5.0f } };
+    const std::vector<ParamsEvent> hiBoostWrites { { ParamsEvent::change, HI_BOOST, 4.0f }, { ParamsEvent::change, HI_BOOST_CURVE, 10.0f }, { ParamsEvent::change, HI_BOOST_KHZ, 5.0f } };
     EXPECT_EQ (recorder.events, hiBoostWrites);
 }
 
@@ -70,8 +69,12 @@ TEST_F (PassivePartGraphNodeTest, AMalformedDragValueIsIgnored)
 {
     const auto nan = std::numeric_limits<double>::quiet_NaN();
     const juce::var malformed[] {
-        dragArray ({ 50.0 }), dragArray ({ 50.0, 7.0, 1.0 }), dragArray ({ nan, 7.0 }), dragArray ({ 50.0, std::numeric_limits<double>::infinity() }),
-        juce::var (50.0), juce::var ("50, 7"),
+        dragArray ({ 50.0 }),
+        dragArray ({ 50.0, 7.0, 1.0 }),
+        dragArray ({ nan, 7.0 }),
+        dragArray ({ 50.0, std::numeric_limits<double>::infinity() }),
+        juce::var (50.0),
+        juce::var ("50, 7"),
     };
     recorder.events.clear();
     for (const auto& v : malformed)

@@ -38,7 +38,10 @@ TEST (PassiveStateBlock, KnobTaperIsLinearThenFollowsTheFittedQuintic)
     EXPECT_EQ (knobTaper (50.0f), 50.0f);
     EXPECT_EQ (knobTaper (79.0f), 79.0f);
 
-    const struct { float v, expected, tolerance; } quintic[] {
+    const struct
+    {
+        float v, expected, tolerance;
+    } quintic[] {
         { std::nextafter (79.0f, 100.0f), 79.32f, 0.005f },
         { 80.0f, 84.22f, 0.005f },
         { 90.0f, 146.93f, 0.005f },
@@ -68,7 +71,7 @@ TEST (PassiveStateBlock, KnobsSetTheirResistancesAtBothEnds)
         std::function<void (PassiveStateBlock&, float)> set;
         int leafA;
         float atZeroA, atTenA;
-        int leafB;            // -1: the control moves one leaf
+        int leafB; // -1: the control moves one leaf
         float atZeroB, atTenB;
     } cases[] {
         { &PassiveStateBlock::setLoBoost, N::E14, 1.0f, 19969.0f, -1, 0, 0 },
@@ -103,8 +106,14 @@ TEST (PassiveStateBlock, KnobsSetTheirResistancesAtBothEnds)
 
 TEST (PassiveStateBlock, LoHzSwitchPositionsGiveTheFittedCapacitors)
 {
-    const struct { float hz, e11nF, e13uF; } cases[] {
-        { 20.0f, 32.63f, 0.5900f }, { 30.0f, 21.77f, 0.4000f }, { 60.0f, 10.83f, 0.1900f }, { 100.0f, 6.508f, 0.1200f },
+    const struct
+    {
+        float hz, e11nF, e13uF;
+    } cases[] {
+        { 20.0f, 32.63f, 0.5900f },
+        { 30.0f, 21.77f, 0.4000f },
+        { 60.0f, 10.83f, 0.1900f },
+        { 100.0f, 6.508f, 0.1200f },
     };
 
     for (const auto& c : cases)
@@ -119,8 +128,15 @@ TEST (PassiveStateBlock, LoHzSwitchPositionsGiveTheFittedCapacitors)
 
 TEST (PassiveStateBlock, HiCutFrequencyIsClampedForTheCapacitorOnly)
 {
-    const struct { float hz, e9nF; } cases[] {
-        { 5000.0f, 103.65f }, { 10000.0f, 51.90f }, { 20000.0f, 25.84f }, { 4000.0f, 103.65f }, { 25000.0f, 25.84f },
+    const struct
+    {
+        float hz, e9nF;
+    } cases[] {
+        { 5000.0f, 103.65f },
+        { 10000.0f, 51.90f },
+        { 20000.0f, 25.84f },
+        { 4000.0f, 103.65f },
+        { 25000.0f, 25.84f },
     };
 
     for (const auto& c : cases)
@@ -178,7 +194,12 @@ TEST (PassiveStateBlock, HiBoostCorrectionRowsMeetWithoutJumps)
 
 TEST (PassiveStateBlock, EachControlMovesOnlyItsOwnComponents)
 {
-    const struct { const char* name; std::function<void (PassiveStateBlock&)> set; std::set<int> leaves; } cases[] {
+    const struct
+    {
+        const char* name;
+        std::function<void (PassiveStateBlock&)> set;
+        std::set<int> leaves;
+    } cases[] {
         { "LO Hz", [] (auto& s) { s.setLoHz (60.0f); }, { N::E11, N::E13 } },
         { "LO BOOST", [] (auto& s) { s.setLoBoost (6.0f); }, { N::E14 } },
         { "LO CUT", [] (auto& s) { s.setLoCut (6.0f); }, { N::E10 } },
@@ -286,8 +307,7 @@ TEST (PassiveStateBlock, SinglePrecisionCurveAgreesWithTheCircuitInDouble)
 
         double worst = 0.0;
         for (float hz = 10.0f; hz <= 35000.0f; hz *= 1.02f)
-            worst = std::max (worst, std::abs (chart_probe::passiveDbAt (state.getNetwork(), hz)
-                                               - chart_probe::referenceGainDb (state.getNetwork(), hz)));
+            worst = std::max (worst, std::abs (chart_probe::passiveDbAt (state.getNetwork(), hz) - chart_probe::referenceGainDb (state.getNetwork(), hz)));
 
         EXPECT_LT (worst, 1e-4) << "setting " << index;
         ++index;

@@ -79,10 +79,20 @@ TEST (ResponseCurve, DecibelsHaveAFloorForEveryValueWithoutAFiniteLevel)
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
 
-    const struct { float in, out; } cases[] {
-        { 1.0f, 0.0f }, { 10.0f, 20.0f }, { 0.5f, -6.0206f }, { 1e-30f, -600.0f },
-        { 0.0f, -10000.0f }, { -0.0f, -10000.0f }, { -1.0f, -10000.0f },
-        { nan, -10000.0f }, { inf, -10000.0f }, { -inf, -10000.0f },
+    const struct
+    {
+        float in, out;
+    } cases[] {
+        { 1.0f, 0.0f },
+        { 10.0f, 20.0f },
+        { 0.5f, -6.0206f },
+        { 1e-30f, -600.0f },
+        { 0.0f, -10000.0f },
+        { -0.0f, -10000.0f },
+        { -1.0f, -10000.0f },
+        { nan, -10000.0f },
+        { inf, -10000.0f },
+        { -inf, -10000.0f },
     };
 
     std::vector<float> values;

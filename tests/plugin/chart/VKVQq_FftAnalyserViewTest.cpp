@@ -20,7 +20,9 @@ float noise (juce::int64 t, int, int)
 {
     // A fixed pseudo-random full-band signal: every bin carries level.
     auto x = (juce::uint32) (t * 2654435761u + 12345u);
-    x ^= x >> 13; x *= 0x5bd1e995u; x ^= x >> 15;
+    x ^= x >> 13;
+    x *= 0x5bd1e995u;
+    x ^= x >> 15;
     return (float) (x & 0xffff) / 32768.0f - 1.0f;
 }
 
@@ -55,7 +57,7 @@ struct AnalyserView : ChartFixture
         view->setSize (width, height);
     }
 
-    void setNa (int index, juce::var v)   { store->setNonAutomatableValue (nullptr, index, v); }
+    void setNa (int index, juce::var v) { store->setNonAutomatableValue (nullptr, index, v); }
 
     // Every party acknowledges the pending settings, then the engine's timer applies them.
     void handshake()
@@ -84,7 +86,7 @@ struct AnalyserView : ChartFixture
         }
     }
 
-    const juce::Path& curve (int group) const   { return view->getChartBuilder().getPath (group); }
+    const juce::Path& curve (int group) const { return view->getChartBuilder().getPath (group); }
 
     juce::Image paintView()
     {
@@ -92,13 +94,17 @@ struct AnalyserView : ChartFixture
     }
 };
 
-juce::Array<juce::var> pair (double x, double y)   { return { x, y }; }
+juce::Array<juce::var> pair (double x, double y) { return { x, y }; }
 }
 
 //==============================================================================
 TEST_F (AnalyserView, ResolutionSetsTheFftSize)
 {
-    struct Case { double stored; int points; };
+    struct Case
+    {
+        double stored;
+        int points;
+    };
 
     for (auto c : { Case { 8, 2048 }, Case { 6, 512 }, Case { 10, 8192 }, Case { 20, 2048 },
                     Case { -1, 2048 }, Case { notANumber, 2048 } })
@@ -110,7 +116,11 @@ TEST_F (AnalyserView, ResolutionSetsTheFftSize)
 
 TEST_F (AnalyserView, ChannelChoiceShowsTheGroups)
 {
-    struct Case { juce::var stored; bool input, output; };
+    struct Case
+    {
+        juce::var stored;
+        bool input, output;
+    };
 
     for (const auto& c : { Case { 0, true, false }, Case { 1, false, true }, Case { 2, true, true }, Case { 3, false, false },
                            Case { -1, false, false }, Case { notANumber, false, false }, Case { 1.0e12, false, false } })
@@ -156,7 +166,11 @@ TEST_F (AnalyserView, GroupsThatAppearLaterTakeTheStoredChoice)
 TEST_F (AnalyserView, ZoomSetsTheLevelScaleWithinItsRange)
 {
     // Labels stand every step below 0 dB, above the floor: -60 gives "0", "-10" .. "-50".
-    struct Case { double stored; float floor, step; };
+    struct Case
+    {
+        double stored;
+        float floor, step;
+    };
 
     for (auto c : { Case { -60, -60, 10 }, Case { -30, -30, 5 }, Case { -120, -120, 20 }, Case { -90, -90, 10 },
                     Case { -1.0e12, -120, 20 }, Case { 0, -30, 5 }, Case { notANumber, -90, 10 }, Case { -infinity, -90, 10 } })
@@ -174,7 +188,11 @@ TEST_F (AnalyserView, ZoomSetsTheLevelScaleWithinItsRange)
 TEST_F (AnalyserView, SpeedAndSlopeOutsideTheirRangeAreHeld)
 {
     const auto fallOf = [] (float speed) { return 1.0f / (((1.0f - 0.5f * std::log10 (99.0f * speed + 1.0f)) * 140.0f + 13.0f) * 16.666666f); };
-    struct Case { double stored; float speed; };
+    struct Case
+    {
+        double stored;
+        float speed;
+    };
 
     for (auto c : { Case { 0.75, 0.75f }, Case { 0, 0.0f }, Case { 1.539, 1.0f }, Case { -3, 0.0f }, Case { notANumber, 0.75f } })
     {
@@ -262,7 +280,7 @@ TEST_F (AnalyserView, TwelveFramesWithoutAnalysisClearTheEngineOnce)
         kvqtest::fftPush (engine, buffers, 1024, 512, t, noise);
 
         for (int i = 0; i < misses; ++i)
-            ticks.advanceAndFrame (20.0);   // past 200 ms in both cases: the count decides
+            ticks.advanceAndFrame (20.0); // past 200 ms in both cases: the count decides
 
         EXPECT_EQ (engine.analysisStep() == FftManualEngine::StepResult::processed, misses == 11);
         setNa (ANALYSER_ON_OFF, false);
@@ -272,14 +290,19 @@ TEST_F (AnalyserView, TwelveFramesWithoutAnalysisClearTheEngineOnce)
 
 TEST_F (AnalyserView, LayoutFollowsTheScale)
 {
-    struct Case { double stored; float scale; int fade, solid; };
+    struct Case
+    {
+        double stored;
+        float scale;
+        int fade, solid;
+    };
 
     for (auto c : { Case { 1, 1.0f, 80, 30 }, Case { 2, 2.0f, 160, 60 }, Case { 0.5, 0.5f, 40, 15 },
                     Case { 0, 1.0f, 80, 30 }, Case { -1, 1.0f, 80, 30 }, Case { notANumber, 1.0f, 80, 30 },
                     Case { infinity, 1.0f, 80, 30 }, Case { 3, 2.0f, 160, 60 } })
     {
         setNa (SCALE_FACTOR, c.stored);
-        view->setSize (width + 1, height);   // the owner re-lays the view out
+        view->setSize (width + 1, height); // the owner re-lays the view out
         view->setSize (width, height);
 
         const auto& mask = view->getEdgeMask();
@@ -360,6 +383,6 @@ TEST_F (AnalyserView, DestroyingTheViewLeavesTheEngineClean)
     EXPECT_EQ (engine.getChartBuilder(), nullptr);
     EXPECT_TRUE (engine.getFilterSpectralPlot()->isFlat != 0);
 
-    setNa (IS_CONNECTED, false);   // no listener left behind
+    setNa (IS_CONNECTED, false); // no listener left behind
     setNa (ANALYSER_ON_OFF, false);
 }

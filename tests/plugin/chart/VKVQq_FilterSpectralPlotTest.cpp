@@ -37,7 +37,7 @@ struct PlotTest : ChartFixture
         return static_cast<const float*> (plot->curves[(size_t) channel].getData())[bin];
     }
 
-    void set (int index, float v)   { store->setAutomatableValue (nullptr, index, v); }
+    void set (int index, float v) { store->setAutomatableValue (nullptr, index, v); }
 };
 
 TEST_F (PlotTest, EveryControlAtZeroGivesTheNetworksFloorInEveryBin)
@@ -53,10 +53,19 @@ TEST_F (PlotTest, TheUnitsResponseAndGainAreTakenOut)
 {
     set (LO_BOOST, 10.0f);
     set (LO_HZ, 3.0f);
-    struct Case { float gain; int bin; float db; };
+    struct Case
+    {
+        float gain;
+        int bin;
+        float db;
+    };
     const Case cases[] {
-        { 0.0f, 2, -16.00f }, { 0.0f, 9, -13.16f }, { 0.0f, 85, -1.51f },
-        { 8.0f, 2, -24.00f }, { 8.0f, 9, -21.16f }, { 8.0f, 85, -9.51f },
+        { 0.0f, 2, -16.00f },
+        { 0.0f, 9, -13.16f },
+        { 0.0f, 85, -1.51f },
+        { 8.0f, 2, -24.00f },
+        { 8.0f, 9, -21.16f },
+        { 8.0f, 85, -9.51f },
     };
     for (const auto& c : cases)
     {
@@ -75,7 +84,14 @@ TEST_F (PlotTest, TheUnitsResponseAndGainAreTakenOut)
 TEST_F (PlotTest, ControlsSetComponentsFromTheUnitsTables)
 {
     using N = PassiveNetwork;
-    struct Case { const char* what; int index; float value; int leaf; float expected; };
+    struct Case
+    {
+        const char* what;
+        int index;
+        float value;
+        int leaf;
+        float expected;
+    };
     const Case cases[] {
         { "LO BOOST 10", LO_BOOST, 10.0f, N::E14, 19891.0f },
         { "LO BOOST 5", LO_BOOST, 5.0f, N::E14, 3901.0f },
@@ -102,7 +118,7 @@ TEST_F (PlotTest, AnUnchangedSwitchPositionPublishesNothing)
 {
     set (LO_HZ, 2.0f);
     const auto published = plot->getPublishCount();
-    plot->automatableParamChanged (LO_HZ, 2.2f);   // the same position
+    plot->automatableParamChanged (LO_HZ, 2.2f); // the same position
     EXPECT_EQ (plot->getPublishCount(), published);
     plot->automatableParamChanged (ENGAGE, 1.0f);
     EXPECT_EQ (plot->getPublishCount(), published + 1) << "ENGAGE always recomputes";
@@ -114,7 +130,7 @@ TEST_F (PlotTest, NoUsableRateOrSizeGivesNoCurve)
     EXPECT_EQ (plot->count, 0);
     plot->update (rate, 0, 2);
     EXPECT_EQ (plot->count, 0);
-    plot->applyFinalise();   // nothing to fill, nothing read
+    plot->applyFinalise(); // nothing to fill, nothing read
 }
 
 TEST_F (PlotTest, FinalisingAllocatesNothing)
@@ -136,8 +152,7 @@ TEST_F (PlotTest, EveryCurveMatchesOnePublishedSetWhileControlsChange)
 {
     // The message thread writes LO BOOST and GAIN one after the other, so each of the
     // four combinations is a set that gets published; a torn set gives none of them.
-    auto expectedAt = [this] (float boost, float gain)
-    {
+    auto expectedAt = [this] (float boost, float gain) {
         set (LO_BOOST, boost);
         set (GAIN, gain);
         plot->applyFinalise();
@@ -151,8 +166,7 @@ TEST_F (PlotTest, EveryCurveMatchesOnePublishedSetWhileControlsChange)
 
     std::atomic<bool> done { false };
     std::atomic<int> mismatches { 0 }, passes { 0 };
-    std::thread analysis ([&]
-    {
+    std::thread analysis ([&] {
         while (! done.load())
         {
             plot->applyFinalise();
@@ -170,7 +184,8 @@ TEST_F (PlotTest, EveryCurveMatchesOnePublishedSetWhileControlsChange)
     }
     // Let the analysis side finish at least one pass after the last change.
     const auto seen = passes.load();
-    while (passes.load() < seen + 2) {}
+    while (passes.load() < seen + 2)
+    {}
     done = true;
     analysis.join();
     EXPECT_EQ (mismatches.load(), 0) << "of " << passes.load() << " passes";
@@ -180,7 +195,11 @@ TEST_F (PlotTest, EveryCurveMatchesOnePublishedSetWhileControlsChange)
 struct CountingStorePlot : VKVQq_FilterSpectralPlot
 {
     using VKVQq_FilterSpectralPlot::VKVQq_FilterSpectralPlot;
-    ~CountingStorePlot() override   { onMessageThread = juce::MessageManager::existsAndIsCurrentThread(); ++deleted; }
+    ~CountingStorePlot() override
+    {
+        onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+        ++deleted;
+    }
     static inline std::atomic<int> deleted { 0 };
     static inline std::atomic<bool> onMessageThread { false };
 };
@@ -200,11 +219,11 @@ TEST_F (PlotTest, AReplacedPlotIsDeletedOnTheMessageThread)
     auto silence = [] (juce::int64, int, int) { return 0.0f; };
     engine.setFilterSpectralPlot (new CountingStorePlot (*store), 0);
     kvqtest::fftPush (engine, buffers, 1024, 512, t, silence);
-    std::thread ([&] { engine.drain(); }).join();   // installs it
+    std::thread ([&] { engine.drain(); }).join(); // installs it
     ASSERT_NE (dynamic_cast<CountingStorePlot*> (engine.getFilterSpectralPlots()[0]), nullptr);
     engine.setFilterSpectralPlot (nullptr, 0);
     kvqtest::fftPush (engine, buffers, 1024, 512, t, silence);
-    std::thread ([&] { engine.drain(); }).join();   // replaces it with a flat plot
+    std::thread ([&] { engine.drain(); }).join(); // replaces it with a flat plot
     EXPECT_EQ (CountingStorePlot::deleted.load(), 0) << "not on the analysis thread";
     ASSERT_TRUE (runMessagesUntil ([] { return CountingStorePlot::deleted.load() == 1; }));
     EXPECT_TRUE (CountingStorePlot::onMessageThread.load());

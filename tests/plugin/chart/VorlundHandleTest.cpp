@@ -22,27 +22,49 @@ std::ostream& operator<< (std::ostream& os, const InverseCase& c)
 TEST (VorlundHandleInverseCurves, LevelsTurnIntoKnobValuesPerBand)
 {
     const InverseCase cases[] {
-        { "LO BOOST", 0.0f, -0.0066f }, { "LO BOOST", 3.0f, 1.041f }, { "LO BOOST", 10.0f, 7.004f },
-        { "LO BOOST", 14.2f, 9.876f }, { "LO BOOST", 16.0f, 12.21f },
-        { "LO BOOST", 10.495f, 7.879f }, { "LO BOOST", 10.5f, 7.866f },
-        { "LO CUT", 0.0f, 0.0154f }, { "LO CUT", -3.0f, 1.277f }, { "LO CUT", -10.0f, 6.880f },
-        { "LO CUT", -15.0f, 9.196f }, { "LO CUT", -17.22f, 10.02f }, { "LO CUT", -20.0f, 10.76f },
-        { "HI CUT", 0.0f, 0.0f }, { "HI CUT", -0.05f, 0.319f }, { "HI CUT", -1.0f, 2.133f },
-        { "HI CUT", -10.0f, 8.355f }, { "HI CUT", -20.0f, 11.15f }, { "HI CUT", 0.5f, -3.19f },
+        { "LO BOOST", 0.0f, -0.0066f },
+        { "LO BOOST", 3.0f, 1.041f },
+        { "LO BOOST", 10.0f, 7.004f },
+        { "LO BOOST", 14.2f, 9.876f },
+        { "LO BOOST", 16.0f, 12.21f },
+        { "LO BOOST", 10.495f, 7.879f },
+        { "LO BOOST", 10.5f, 7.866f },
+        { "LO CUT", 0.0f, 0.0154f },
+        { "LO CUT", -3.0f, 1.277f },
+        { "LO CUT", -10.0f, 6.880f },
+        { "LO CUT", -15.0f, 9.196f },
+        { "LO CUT", -17.22f, 10.02f },
+        { "LO CUT", -20.0f, 10.76f },
+        { "HI CUT", 0.0f, 0.0f },
+        { "HI CUT", -0.05f, 0.319f },
+        { "HI CUT", -1.0f, 2.133f },
+        { "HI CUT", -10.0f, 8.355f },
+        { "HI CUT", -20.0f, 11.15f },
+        { "HI CUT", 0.5f, -3.19f },
     };
     for (const auto& c : cases)
     {
         const auto k = std::string (c.curve) == "LO BOOST" ? VorlundHandle::loBoostKnob (c.db)
-                     : std::string (c.curve) == "LO CUT"   ? VorlundHandle::loCutKnob (c.db)
+                       : std::string (c.curve) == "LO CUT" ? VorlundHandle::loCutKnob (c.db)
                                                            : VorlundHandle::hiCutKnob (c.db);
-        EXPECT_NEAR (k, c.knob, 0.0051f) << c;   // the figures are given to four digits
+        EXPECT_NEAR (k, c.knob, 0.0051f) << c; // the figures are given to four digits
     }
 
-    struct HiBoostCase { float curve, db, knob; };
+    struct HiBoostCase
+    {
+        float curve, db, knob;
+    };
     const HiBoostCase hiBoost[] {
-        { 0.0f, 0.0f, 0.0073f }, { 0.0f, 6.0f, 5.549f }, { 0.0f, 10.0f, 7.588f }, { 0.0f, 20.0f, 9.972f },
-        { 5.0f, 3.0f, 5.257f }, { 5.0f, 6.0f, 7.833f }, { 5.0f, 10.0f, 10.0f }, { 5.0f, 20.0f, 10.0f },
-        { 10.0f, 3.0f, 6.493f }, { 10.0f, 6.0f, 9.372f },
+        { 0.0f, 0.0f, 0.0073f },
+        { 0.0f, 6.0f, 5.549f },
+        { 0.0f, 10.0f, 7.588f },
+        { 0.0f, 20.0f, 9.972f },
+        { 5.0f, 3.0f, 5.257f },
+        { 5.0f, 6.0f, 7.833f },
+        { 5.0f, 10.0f, 10.0f },
+        { 5.0f, 20.0f, 10.0f },
+        { 10.0f, 3.0f, 6.493f },
+        { 10.0f, 6.0f, 9.372f },
     };
     for (const auto& c : hiBoost)
         EXPECT_NEAR (VorlundHandle::hiBoostKnob (c.db, c.curve), c.knob, 0.002f) << "HI BOOST at " << c.db << " dB, curve " << c.curve;
@@ -96,7 +118,7 @@ TEST_F (VorlundHandleTest, HoldingAuditionsTheBandAndTheReleaseEndsIt)
     auto& h = handle (8);
     press (h);
     EXPECT_TRUE (h.isTimerRunning());
-    h.timerCallback();   // the 200 ms hold
+    h.timerCallback(); // the 200 ms hold
     EXPECT_EQ ((int) store->getNonAutomatableValue (FILTER_AUDITION), 4);
     release (h);
     EXPECT_EQ ((int) store->getNonAutomatableValue (FILTER_AUDITION), 0);
@@ -149,7 +171,10 @@ TEST_F (VorlundHandleTest, StoreChangesDuringADragDoNotMoveTheDraggedValues)
 // during a drag than the changes heard on the message thread do.
 TEST_F (VorlundHandleTest, StoreChangesFromAnotherThreadDuringADragDoNotMoveTheDraggedValues)
 {
-    struct Case { int band, knob, frequencySwitch; };
+    struct Case
+    {
+        int band, knob, frequencySwitch;
+    };
     const Case cases[] { { 4, LO_BOOST, LO_HZ }, { 8, LO_CUT, LO_HZ }, { 16, HI_BOOST, HI_BOOST_KHZ }, { 32, HI_CUT, HI_CUT_KHZ } };
 
     for (const auto& c : cases)

@@ -6,54 +6,54 @@
 
 namespace
 {
-    constexpr int blockSize = 512;
+constexpr int blockSize = 512;
 
-    void fillSine (juce::AudioBuffer<float>& b, double hz, double rate, int64_t& phaseIndex)
+void fillSine (juce::AudioBuffer<float>& b, double hz, double rate, int64_t& phaseIndex)
+{
+    for (int i = 0; i < b.getNumSamples(); ++i, ++phaseIndex)
     {
-        for (int i = 0; i < b.getNumSamples(); ++i, ++phaseIndex)
-        {
-            const auto v = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * hz * (double) phaseIndex / rate));
-            for (int c = 0; c < b.getNumChannels(); ++c)
-                b.setSample (c, i, v);
-        }
-    }
-
-    // Settled gain in dB of a sine through the block, both channels checked.
-    double measureGainDb (DigitalFilterBlock& block, double hz, double rate)
-    {
-        juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
-        int64_t phase = 0;
-        double sumIn = 0, sumOut[2] = { 0, 0 };
-        const int settleBlocks = (int) (rate / blockSize) * 2;   // two seconds
-        const int measureBlocks = (int) (rate / blockSize);
-
-        for (int b = 0; b < settleBlocks + measureBlocks; ++b)
-        {
-            fillSine (in, hz, rate, phase);
-            out.makeCopyOf (in, true);
-            block.process (out);
-
-            if (b < settleBlocks)
-                continue;
-
-            for (int i = 0; i < blockSize; ++i)
-            {
-                sumIn += juce::square ((double) in.getSample (0, i));
-                for (int c = 0; c < 2; ++c)
-                    sumOut[c] += juce::square ((double) out.getSample (c, i));
-            }
-        }
-
-        EXPECT_NEAR (sumOut[0], sumOut[1], sumOut[0] * 1e-9);
-        return 10.0 * std::log10 (sumOut[0] / sumIn);
-    }
-
-    void noise (juce::AudioBuffer<float>& b, juce::Random& r)
-    {
+        const auto v = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * hz * (double) phaseIndex / rate));
         for (int c = 0; c < b.getNumChannels(); ++c)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-                b.setSample (c, i, r.nextFloat() * 2.0f - 1.0f);
+            b.setSample (c, i, v);
     }
+}
+
+// Settled gain in dB of a sine through the block, both channels checked.
+double measureGainDb (DigitalFilterBlock& block, double hz, double rate)
+{
+    juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+    int64_t phase = 0;
+    double sumIn = 0, sumOut[2] = { 0, 0 };
+    const int settleBlocks = (int) (rate / blockSize) * 2; // two seconds
+    const int measureBlocks = (int) (rate / blockSize);
+
+    for (int b = 0; b < settleBlocks + measureBlocks; ++b)
+    {
+        fillSine (in, hz, rate, phase);
+        out.makeCopyOf (in, true);
+        block.process (out);
+
+        if (b < settleBlocks)
+            continue;
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            sumIn += juce::square ((double) in.getSample (0, i));
+            for (int c = 0; c < 2; ++c)
+                sumOut[c] += juce::square ((double) out.getSample (c, i));
+        }
+    }
+
+    EXPECT_NEAR (sumOut[0], sumOut[1], sumOut[0] * 1e-9);
+    return 10.0 * std::log10 (sumOut[0] / sumIn);
+}
+
+void noise (juce::AudioBuffer<float>& b, juce::Random& r)
+{
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample (c, i, r.nextFloat() * 2.0f - 1.0f);
+}
 }
 
 //==============================================================================
@@ -70,7 +70,8 @@ struct MagnitudeCase
     }
 };
 
-class DigitalFilterBlockMagnitude : public ::testing::TestWithParam<MagnitudeCase> {};
+class DigitalFilterBlockMagnitude : public ::testing::TestWithParam<MagnitudeCase>
+{};
 
 TEST_P (DigitalFilterBlockMagnitude, SettledResponseMatchesButterworthStages)
 {
@@ -78,24 +79,23 @@ TEST_P (DigitalFilterBlockMagnitude, SettledResponseMatchesButterworthStages)
     DigitalFilterBlock block;
     block.prepare (48000.0, 2, blockSize);
 
-    if (p.highPass) { block.setHpfCutoff (p.cutoff); block.setHpfMode (p.mode); }
-    else            { block.setLpfCutoff (p.cutoff); block.setLpfMode (p.mode); }
+    if (p.highPass)
+    {
+        block.setHpfCutoff (p.cutoff);
+        block.setHpfMode (p.mode);
+    }
+    else
+    {
+        block.setLpfCutoff (p.cutoff);
+        block.setLpfMode (p.mode);
+    }
     block.markChanged();
 
     EXPECT_NEAR (measureGainDb (block, p.probe, 48000.0), p.expectedDb, 0.1);
 }
 
-INSTANTIATE_TEST_SUITE_P (Table, DigitalFilterBlockMagnitude, ::testing::Values (
-    MagnitudeCase { true,  1, 100.0, 100.0,  -3.01 },
-    MagnitudeCase { true,  1, 100.0,  50.0, -12.30 },
-    MagnitudeCase { true,  2, 100.0, 100.0,  -6.02 },
-    MagnitudeCase { true,  2, 100.0,  50.0, -24.61 },
-    MagnitudeCase { true,  2, 100.0, 1000.0,  0.0 },
-    MagnitudeCase { false, 1, 1000.0, 1000.0, -3.01 },
-    MagnitudeCase { false, 1, 1000.0, 2000.0, -12.37 },   // bilinear warping at 48 kHz
-    MagnitudeCase { false, 2, 1000.0, 1000.0, -6.02 },
-    MagnitudeCase { false, 2, 1000.0, 2000.0, -24.74 },
-    MagnitudeCase { false, 2, 1000.0, 100.0,  0.0 }));
+INSTANTIATE_TEST_SUITE_P (Table, DigitalFilterBlockMagnitude, ::testing::Values (MagnitudeCase { true, 1, 100.0, 100.0, -3.01 }, MagnitudeCase { true, 1, 100.0, 50.0, -12.30 }, MagnitudeCase { true, 2, 100.0, 100.0, -6.02 }, MagnitudeCase { true, 2, 100.0, 50.0, -24.61 }, MagnitudeCase { true, 2, 100.0, 1000.0, 0.0 }, MagnitudeCase { false, 1, 1000.0, 1000.0, -3.01 }, MagnitudeCase { false, 1, 1000.0, 2000.0, -12.37 }, // bilinear warping at 48 kHz
+                                                                                 MagnitudeCase { false, 2, 1000.0, 1000.0, -6.02 }, MagnitudeCase { false, 2, 1000.0, 2000.0, -24.74 }, MagnitudeCase { false, 2, 1000.0, 100.0, 0.0 }));
 
 TEST (DigitalFilterBlock, SlopeSwitchCrossfadesIntoTheOneStageFilter)
 {
@@ -127,13 +127,17 @@ TEST (DigitalFilterBlock, CutoffGlidesExponentiallyOverTwentyMilliseconds)
     block.markChanged();
 
     juce::AudioBuffer<float> b (2, 480);
-    for (int i = 0; i < 10; ++i) { b.clear(); block.process (b); }
+    for (int i = 0; i < 10; ++i)
+    {
+        b.clear();
+        block.process (b);
+    }
     ASSERT_EQ (block.getCutoffRamp (DigitalFilterBlock::highPass, 0).getCurrent(), 20.0);
 
     block.setHpfCutoff (200.0);
     block.markChanged();
     b.clear();
-    block.process (b);   // 480 of the 960 glide samples
+    block.process (b); // 480 of the 960 glide samples
 
     EXPECT_NEAR (block.getCutoffRamp (DigitalFilterBlock::highPass, 0).getCurrent(), 63.2456, 1e-3);
     EXPECT_NEAR (block.getCutoffRamp (DigitalFilterBlock::highPass, 1).getCurrent(), 63.2456, 1e-3);
@@ -146,8 +150,7 @@ TEST (DigitalFilterBlock, DisengagedFiltersLeaveTheSignalBitExact)
     juce::Random rng (7);
     juce::AudioBuffer<float> in (2, blockSize), out;
 
-    auto expectUnchanged = [&] (const char* what)
-    {
+    auto expectUnchanged = [&] (const char* what) {
         for (int n = 0; n < 8; ++n)
         {
             noise (in, rng);
@@ -168,11 +171,19 @@ TEST (DigitalFilterBlock, DisengagedFiltersLeaveTheSignalBitExact)
     block.setHpfMode (2);
     block.setLpfMode (1);
     block.markChanged();
-    for (int n = 0; n < 4; ++n) { noise (in, rng); block.process (in); }
+    for (int n = 0; n < 4; ++n)
+    {
+        noise (in, rng);
+        block.process (in);
+    }
     block.setHpfMode (0);
     block.setLpfMode (0);
     block.markChanged();
-    for (int n = 0; n < 4; ++n) { noise (in, rng); block.process (in); }
+    for (int n = 0; n < 4; ++n)
+    {
+        noise (in, rng);
+        block.process (in);
+    }
     ASSERT_EQ (block.getForm (DigitalFilterBlock::highPass, 0), DigitalFilterBlock::Form::bypass);
     expectUnchanged ("switched off");
 
@@ -191,7 +202,7 @@ TEST (DigitalFilterBlock, DisengagedFiltersLeaveTheSignalBitExact)
 struct SlopeSwitchCase
 {
     bool highPass;
-    double toneRatio;      // tone frequency / cutoff
+    double toneRatio; // tone frequency / cutoff
     int from, to;
 
     friend std::ostream& operator<< (std::ostream& os, const SlopeSwitchCase& c)
@@ -201,7 +212,8 @@ struct SlopeSwitchCase
     }
 };
 
-class DigitalFilterBlockSlopeSwitch : public ::testing::TestWithParam<SlopeSwitchCase> {};
+class DigitalFilterBlockSlopeSwitch : public ::testing::TestWithParam<SlopeSwitchCase>
+{};
 
 // The dry signal belongs to switching a filter on and off; a slope change moves
 // between two filtered outputs and must never let the unfiltered tone through.
@@ -214,17 +226,23 @@ TEST_P (DigitalFilterBlockSlopeSwitch, NeverLouderThanTheLouderSettledSlope)
 
     DigitalFilterBlock block;
     block.prepare (rate, 2, 480);
-    auto setMode = [&] (int mode)
-    {
-        if (p.highPass) { block.setHpfCutoff (cutoff); block.setHpfMode (mode); }
-        else            { block.setLpfCutoff (cutoff); block.setLpfMode (mode); }
+    auto setMode = [&] (int mode) {
+        if (p.highPass)
+        {
+            block.setHpfCutoff (cutoff);
+            block.setHpfMode (mode);
+        }
+        else
+        {
+            block.setLpfCutoff (cutoff);
+            block.setLpfMode (mode);
+        }
         block.markChanged();
     };
 
     juce::AudioBuffer<float> b (2, 480);
     int64_t phase = 0;
-    auto peakOver = [&] (int blocks)
-    {
+    auto peakOver = [&] (int blocks) {
         float peak = 0.0f;
         for (int n = 0; n < blocks; ++n)
         {
@@ -240,7 +258,7 @@ TEST_P (DigitalFilterBlockSlopeSwitch, NeverLouderThanTheLouderSettledSlope)
     const auto before = peakOver (10);
 
     setMode (p.to);
-    const auto during = peakOver (10);   // the 20 ms crossfade and what follows it
+    const auto during = peakOver (10); // the 20 ms crossfade and what follows it
     peakOver (90);
     const auto after = peakOver (10);
 
@@ -249,21 +267,25 @@ TEST_P (DigitalFilterBlockSlopeSwitch, NeverLouderThanTheLouderSettledSlope)
         << "settled " << before << " before and " << after << " after, " << during << " during";
 }
 
-INSTANTIATE_TEST_SUITE_P (Table, DigitalFilterBlockSlopeSwitch, ::testing::ValuesIn ([]
-{
-    std::vector<SlopeSwitchCase> cases;
-    for (bool highPass : { true, false })
-        for (double ratio : { 0.25, 1.0, 4.0 })
-            for (auto [from, to] : { std::pair { 2, 1 }, std::pair { 1, 2 } })
-                cases.push_back ({ highPass, ratio, from, to });
-    return cases;
-}()));
+INSTANTIATE_TEST_SUITE_P (Table, DigitalFilterBlockSlopeSwitch, ::testing::ValuesIn ([] {
+                              std::vector<SlopeSwitchCase> cases;
+                              for (bool highPass : { true, false })
+                                  for (double ratio : { 0.25, 1.0, 4.0 })
+                                      for (auto [from, to] : { std::pair { 2, 1 }, std::pair { 1, 2 } })
+                                          cases.push_back ({ highPass, ratio, from, to });
+                              return cases;
+                          }()));
 
 // One infinite or NaN sample must not leave a stage's state poisoned: the next
 // block would turn it into NaN from its first sample on.
 TEST (DigitalFilterBlock, ANonFiniteLastSampleDoesNotReachTheNextBlocks)
 {
-    const struct { const char* name; int hpfMode, lpfMode; bool switchInBlock; } cases[] = {
+    const struct
+    {
+        const char* name;
+        int hpfMode, lpfMode;
+        bool switchInBlock;
+    } cases[] = {
         { "high-pass 24 dB/oct", 2, 0, false },
         { "low-pass 12 dB/oct", 0, 1, false },
         { "both, while switching", 1, 2, true },
@@ -284,7 +306,11 @@ TEST (DigitalFilterBlock, ANonFiniteLastSampleDoesNotReachTheNextBlocks)
 
             juce::AudioBuffer<float> b (2, blockSize);
             int64_t phase = 0;
-            for (int n = 0; n < 10; ++n) { fillSine (b, 440.0, 48000.0, phase); block.process (b); }
+            for (int n = 0; n < 10; ++n)
+            {
+                fillSine (b, 440.0, 48000.0, phase);
+                block.process (b);
+            }
 
             if (c.switchInBlock)
             {
@@ -327,7 +353,11 @@ TEST (DigitalFilterBlock, SteadyFormEqualsJuceStagesRunOneAfterAnother)
 
         juce::Random rng (3);
         juce::AudioBuffer<float> b (channels, blockSize);
-        for (int n = 0; n < 4; ++n) { noise (b, rng); block.process (b); }
+        for (int n = 0; n < 4; ++n)
+        {
+            noise (b, rng);
+            block.process (b);
+        }
         ASSERT_EQ (block.getForm (DigitalFilterBlock::highPass, 0), DigitalFilterBlock::Form::twoStages);
         ASSERT_EQ (block.getForm (DigitalFilterBlock::lowPass, 0), DigitalFilterBlock::Form::oneStage);
 
@@ -341,8 +371,12 @@ TEST (DigitalFilterBlock, SteadyFormEqualsJuceStagesRunOneAfterAnother)
             s->prepare ({ 48000.0, (juce::uint32) blockSize, (juce::uint32) channels });
             s->setResonance (1.0 / std::sqrt (2.0));
         }
-        h1.setType (Stage::Type::highpass); h2.setType (Stage::Type::highpass); l1.setType (Stage::Type::lowpass);
-        h1.setCutoffFrequency (80.0); h2.setCutoffFrequency (80.0); l1.setCutoffFrequency (6000.0);
+        h1.setType (Stage::Type::highpass);
+        h2.setType (Stage::Type::highpass);
+        l1.setType (Stage::Type::lowpass);
+        h1.setCutoffFrequency (80.0);
+        h2.setCutoffFrequency (80.0);
+        l1.setCutoffFrequency (6000.0);
 
         for (int n = 0; n < 3; ++n)
         {
@@ -351,7 +385,9 @@ TEST (DigitalFilterBlock, SteadyFormEqualsJuceStagesRunOneAfterAnother)
             expected.makeCopyOf (b);
             juce::dsp::AudioBlock<float> ab (expected);
             juce::dsp::ProcessContextReplacing<float> ctx (ab);
-            h1.process (ctx); h2.process (ctx); l1.process (ctx);
+            h1.process (ctx);
+            h2.process (ctx);
+            l1.process (ctx);
             for (auto* s : { &h1, &h2, &l1 }) s->snapToZero();
 
             block.process (b);
@@ -418,7 +454,7 @@ TEST (DigitalFilterBlock, SettersBeforePrepareAndBeyondPreparedChannelsChangeNot
 
     block.setHpfCutoff (500.0);
     EXPECT_EQ (block.getTargetCutoff (DigitalFilterBlock::highPass, 0), 500.0);
-    EXPECT_EQ (block.getTargetCutoff (DigitalFilterBlock::highPass, 1), 10.0);   // channel 1 not prepared
+    EXPECT_EQ (block.getTargetCutoff (DigitalFilterBlock::highPass, 1), 10.0); // channel 1 not prepared
 
     // More channels asked for than the block keeps: two at most, and a
     // three-channel buffer leaves its third channel alone.

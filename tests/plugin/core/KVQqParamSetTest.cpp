@@ -6,12 +6,17 @@ namespace
 {
 struct Row
 {
-    int index; const char* name; int kind; double def; int hint;
-    double start, end, interval;     // getParameterRange with QUANTIZE KNOBS off; interval -1 = a detent range
-    juce::StringArray texts;         // empty: the "CHOICE 1", "CHOICE 2" placeholder
+    int index;
+    const char* name;
+    int kind;
+    double def;
+    int hint;
+    double start, end, interval; // getParameterRange with QUANTIZE KNOBS off; interval -1 = a detent range
+    juce::StringArray texts;     // empty: the "CHOICE 1", "CHOICE 2" placeholder
 };
 
 const Row rows[] {
+    // clang-format off
     { ENGAGE,         "ENGAGE",         2, 1.0,     1, 0, 1, 0, { "OFF", "ON" } },
     { LO_BOOST,       "LO BOOST",       0, 0.0,     1, 0, 10, 0.1, {} },
     { LO_CUT,         "LO CUT",         0, 0.0,     1, 0, 10, 0.1, {} },
@@ -31,6 +36,7 @@ const Row rows[] {
     { LPF_SLOPE,      "LPF SLOPE",      1, 1.0,     2, 0, 1, 0, { "12db/oct", "24db/oct" } },
     { THD,            "THD",            0, 0.0,     2, 0, 100, 0.1, {} },
     { MAKEUP,         "MAKEUP",         0, 0.0,     2, -10, 10, 0.1, {} },
+    // clang-format on
 };
 
 struct ParamsProductStore : ::testing::Test
@@ -102,14 +108,29 @@ TEST_F (ParamsProductStore, EveryAutomatableParameterMatchesItsRow)
 
 TEST_F (ParamsProductStore, DetentRangesSnapToTheNearerEntryAndTheLargerOnATie)
 {
-    struct Case { int index; bool quantized; double in, snapped; };
+    struct Case
+    {
+        int index;
+        bool quantized;
+        double in, snapped;
+    };
     const Case cases[] {
-        { LO_BOOST, true, 5.2, 5.0 }, { LO_BOOST, true, 5.3, 5.6 }, { LO_BOOST, true, 0.4, 0.8 },
-        { LO_BOOST, true, 9.7, 10.0 }, { LO_BOOST, true, -1.0, 0.0 }, { LO_BOOST, true, 12.0, 10.0 },
-        { LO_BOOST, true, std::numeric_limits<double>::quiet_NaN(), 0.0 }, { LO_BOOST, true, 1.0e30, 10.0 },
-        { HI_CUT, false, 7.8, 7.9 }, { HI_CUT, false, 2.0, 2.2 }, { HI_CUT, false, 8.8, 8.8 },
-        { HI_CUT, true, 7.6, 7.4 }, { HI_CUT, true, 7.7, 7.9 },
-        { GAIN, true, 2.4, 2.0 }, { GAIN, true, -7.6, -8.0 }, { GAIN, false, 2.44, 2.4 },
+        { LO_BOOST, true, 5.2, 5.0 },
+        { LO_BOOST, true, 5.3, 5.6 },
+        { LO_BOOST, true, 0.4, 0.8 },
+        { LO_BOOST, true, 9.7, 10.0 },
+        { LO_BOOST, true, -1.0, 0.0 },
+        { LO_BOOST, true, 12.0, 10.0 },
+        { LO_BOOST, true, std::numeric_limits<double>::quiet_NaN(), 0.0 },
+        { LO_BOOST, true, 1.0e30, 10.0 },
+        { HI_CUT, false, 7.8, 7.9 },
+        { HI_CUT, false, 2.0, 2.2 },
+        { HI_CUT, false, 8.8, 8.8 },
+        { HI_CUT, true, 7.6, 7.4 },
+        { HI_CUT, true, 7.7, 7.9 },
+        { GAIN, true, 2.4, 2.0 },
+        { GAIN, true, -7.6, -8.0 },
+        { GAIN, false, 2.44, 2.4 },
     };
     for (auto& c : cases)
     {
@@ -139,23 +160,51 @@ TEST_F (ParamsProductStore, QuantizeKnobsSwitchesTheKnobRangesOnly)
 
 TEST_F (ParamsProductStore, SwitchMapsAtTheirEdges)
 {
-    struct ToValue { int index, position; float value; };
+    struct ToValue
+    {
+        int index, position;
+        float value;
+    };
     const ToValue toValue[] {
-        { LO_HZ, 0, 20 }, { LO_HZ, 2, 60 }, { LO_HZ, 7, 100 }, { LO_HZ, -1, 100 },
-        { HI_BOOST_KHZ, 4, 8000 }, { HI_BOOST_KHZ, -1, 28000 }, { HI_BOOST_KHZ, 9, 28000 },
-        { HI_CUT_KHZ, 0, 5000 }, { HI_CUT_KHZ, 1, 10000 }, { HI_CUT_KHZ, 5, 20000 },
-        { ENGAGE, 1, 1 }, { SNAPSHOT, 5, 4 }, { GAIN, 3, 0 },
+        { LO_HZ, 0, 20 },
+        { LO_HZ, 2, 60 },
+        { LO_HZ, 7, 100 },
+        { LO_HZ, -1, 100 },
+        { HI_BOOST_KHZ, 4, 8000 },
+        { HI_BOOST_KHZ, -1, 28000 },
+        { HI_BOOST_KHZ, 9, 28000 },
+        { HI_CUT_KHZ, 0, 5000 },
+        { HI_CUT_KHZ, 1, 10000 },
+        { HI_CUT_KHZ, 5, 20000 },
+        { ENGAGE, 1, 1 },
+        { SNAPSHOT, 5, 4 },
+        { GAIN, 3, 0 },
     };
     for (auto& c : toValue)
         EXPECT_EQ (KVQqParamsManager::switchIndexToValue (c.index, c.position), c.value) << c.index << " " << c.position;
 
-    struct ToPosition { int index; float value; int position; };
+    struct ToPosition
+    {
+        int index;
+        float value;
+        int position;
+    };
     const ToPosition toPosition[] {
-        { LO_HZ, 24.99f, 0 }, { LO_HZ, 25.0f, 1 }, { LO_HZ, 79.9f, 2 }, { LO_HZ, 80.0f, 3 },
-        { HI_BOOST_KHZ, 3499.0f, 0 }, { HI_BOOST_KHZ, 23999.0f, 8 }, { HI_BOOST_KHZ, 24000.0f, 9 },
-        { HI_CUT_KHZ, 7499.0f, 0 }, { HI_CUT_KHZ, 15000.0f, 2 },
-        { HPF_ENGAGE, 0.4f, 0 }, { HPF_ENGAGE, 0.6f, 1 }, { ENGAGE, std::numeric_limits<float>::quiet_NaN(), 0 },
-        { SNAPSHOT, 4.0f, 5 }, { 16, 100.0f, 0 }, { -1, 100.0f, 0 },
+        { LO_HZ, 24.99f, 0 },
+        { LO_HZ, 25.0f, 1 },
+        { LO_HZ, 79.9f, 2 },
+        { LO_HZ, 80.0f, 3 },
+        { HI_BOOST_KHZ, 3499.0f, 0 },
+        { HI_BOOST_KHZ, 23999.0f, 8 },
+        { HI_BOOST_KHZ, 24000.0f, 9 },
+        { HI_CUT_KHZ, 7499.0f, 0 },
+        { HI_CUT_KHZ, 15000.0f, 2 },
+        { HPF_ENGAGE, 0.4f, 0 },
+        { HPF_ENGAGE, 0.6f, 1 },
+        { ENGAGE, std::numeric_limits<float>::quiet_NaN(), 0 },
+        { SNAPSHOT, 4.0f, 5 },
+        { 16, 100.0f, 0 },
+        { -1, 100.0f, 0 },
     };
     for (auto& c : toPosition)
         EXPECT_EQ (KVQqParamsManager::valueToSwitchIndex (c.index, c.value), c.position) << c.index << " " << c.value;
@@ -175,28 +224,64 @@ TEST_F (ParamsProductStore, NonAutomatableValuesHaveTheirTypesAndDefaults)
     auto isInt = [] (const juce::var& v) { return v.isInt(); };
     auto isDouble = [] (const juce::var& v) { return v.isDouble(); };
 
-    struct Case { int index; std::function<bool (const juce::var&)> type; juce::var value; };
+    struct Case
+    {
+        int index;
+        std::function<bool (const juce::var&)> type;
+        juce::var value;
+    };
     const Case cases[] {
-        { IS_CONNECTED, isBool, false }, { SHOULD_BE_CONNECTED, isBool, true }, { SCALE_FACTOR, isDouble, 1.0 },
-        { MOUSE_OVER_FILTER, isInt, 128 }, { MOUSE_OVER_PARAM, isInt, 0x80000 },
-        { SNAPSHOT_ENGAGE, isBool, true }, { SNAPSHOT_HPF_ENGAGE, isBool, true },
-        { ANALYSER_RESOLUTION, isInt, 8 }, { ANALYSER_SPEED, isDouble, 0.75 }, { ANALYSER_ZOOM, isDouble, -90.0 },
-        { ANALYSER_ON_OFF, isBool, false }, { ANALYSER_CHANNEL, isInt, 2 },
-        { HARDWARE_OUT_LEVEL_R, isDouble, -100.0 }, { ACCESSIBILITY_COMMAND, isInt, 0 },
-        { FIRMWARE_VERSION, isDouble, 0.0 }, { QUANTIZE_KNOBS, isBool, false }, { HINTS_VISIBLE, isInt, -1 },
-        { SNAPSHOTS_SETTINGS_WINDOW_OPEN, isInt, -1 }, { FILTER_AUDITION, isInt, 0 },
-        { HANDLE_X_DRAG_HPF, isDouble, 20.0 }, { HANDLE_X_DRAG_LPF, isDouble, 20000.0 }, { LIMITED_EDITION, isBool, false },
+        { IS_CONNECTED, isBool, false },
+        { SHOULD_BE_CONNECTED, isBool, true },
+        { SCALE_FACTOR, isDouble, 1.0 },
+        { MOUSE_OVER_FILTER, isInt, 128 },
+        { MOUSE_OVER_PARAM, isInt, 0x80000 },
+        { SNAPSHOT_ENGAGE, isBool, true },
+        { SNAPSHOT_HPF_ENGAGE, isBool, true },
+        { ANALYSER_RESOLUTION, isInt, 8 },
+        { ANALYSER_SPEED, isDouble, 0.75 },
+        { ANALYSER_ZOOM, isDouble, -90.0 },
+        { ANALYSER_ON_OFF, isBool, false },
+        { ANALYSER_CHANNEL, isInt, 2 },
+        { HARDWARE_OUT_LEVEL_R, isDouble, -100.0 },
+        { ACCESSIBILITY_COMMAND, isInt, 0 },
+        { FIRMWARE_VERSION, isDouble, 0.0 },
+        { QUANTIZE_KNOBS, isBool, false },
+        { HINTS_VISIBLE, isInt, -1 },
+        { SNAPSHOTS_SETTINGS_WINDOW_OPEN, isInt, -1 },
+        { FILTER_AUDITION, isInt, 0 },
+        { HANDLE_X_DRAG_HPF, isDouble, 20.0 },
+        { HANDLE_X_DRAG_LPF, isDouble, 20000.0 },
+        { LIMITED_EDITION, isBool, false },
         // the rest, so that every value's type and default is pinned
-        { SNAPSHOT_VISIBLE, isBool, false }, { CAN_UNDO, isBool, false }, { CAN_REDO, isBool, false },
-        { CAN_PASTE, isBool, false }, { MOUSE_OVER_EDITOR, isBool, false }, { MOUSE_DRAG_FILTER, isInt, 128 },
-        { MOUSE_OVER_CHART, isBool, false }, { SNAPSHOT_LO_BOOST, isBool, true }, { SNAPSHOT_LO_CUT, isBool, true },
-        { SNAPSHOT_LO_HZ, isBool, true }, { SNAPSHOT_BANDWIDTH, isBool, true }, { SNAPSHOT_HI_BOOST, isBool, true },
-        { SNAPSHOT_HI_BOOST_KHZ, isBool, true }, { SNAPSHOT_HI_CUT, isBool, true }, { SNAPSHOT_HI_CUT_KHZ, isBool, true },
-        { SNAPSHOT_GAIN, isBool, true }, { SNAPSHOT_HPF_FREQ, isBool, true }, { ANALYSER_SLOPE, isDouble, 0.0 },
-        { ANALYSER_FREEZE, isBool, false }, { ANALYSER_HEIGHT, isInt, 0 }, { HARDWARE_IN_LEVEL_L, isDouble, -100.0 },
-        { HARDWARE_IN_LEVEL_R, isDouble, -100.0 }, { HARDWARE_OUT_LEVEL_L, isDouble, -100.0 },
-        { HINT_DESCRIPTION, isInt, -1 }, { AUTOMATABLE_PARAM_ID, isInt, -1 }, { NON_AUTOMATABLE_PARAM_ID, isInt, -1 },
-        { ANALYSER_SETTINGS_WINDOW_OPEN, isBool, false }, { AUDITING_OPTION, isBool, false },
+        { SNAPSHOT_VISIBLE, isBool, false },
+        { CAN_UNDO, isBool, false },
+        { CAN_REDO, isBool, false },
+        { CAN_PASTE, isBool, false },
+        { MOUSE_OVER_EDITOR, isBool, false },
+        { MOUSE_DRAG_FILTER, isInt, 128 },
+        { MOUSE_OVER_CHART, isBool, false },
+        { SNAPSHOT_LO_BOOST, isBool, true },
+        { SNAPSHOT_LO_CUT, isBool, true },
+        { SNAPSHOT_LO_HZ, isBool, true },
+        { SNAPSHOT_BANDWIDTH, isBool, true },
+        { SNAPSHOT_HI_BOOST, isBool, true },
+        { SNAPSHOT_HI_BOOST_KHZ, isBool, true },
+        { SNAPSHOT_HI_CUT, isBool, true },
+        { SNAPSHOT_HI_CUT_KHZ, isBool, true },
+        { SNAPSHOT_GAIN, isBool, true },
+        { SNAPSHOT_HPF_FREQ, isBool, true },
+        { ANALYSER_SLOPE, isDouble, 0.0 },
+        { ANALYSER_FREEZE, isBool, false },
+        { ANALYSER_HEIGHT, isInt, 0 },
+        { HARDWARE_IN_LEVEL_L, isDouble, -100.0 },
+        { HARDWARE_IN_LEVEL_R, isDouble, -100.0 },
+        { HARDWARE_OUT_LEVEL_L, isDouble, -100.0 },
+        { HINT_DESCRIPTION, isInt, -1 },
+        { AUTOMATABLE_PARAM_ID, isInt, -1 },
+        { NON_AUTOMATABLE_PARAM_ID, isInt, -1 },
+        { ANALYSER_SETTINGS_WINDOW_OPEN, isBool, false },
+        { AUDITING_OPTION, isBool, false },
     };
     for (auto& c : cases)
     {
@@ -207,8 +292,7 @@ TEST_F (ParamsProductStore, NonAutomatableValuesHaveTheirTypesAndDefaults)
 
     EXPECT_TRUE (store.getNonAutomatableValue (CONNECTED_DEV_SN).isInt64());
     EXPECT_EQ (store.getNonAutomatableValue (SELECTED_PRESET), juce::var ("Default"));
-    for (auto [index, size] : { std::pair { CHART_CURSOR_XY_COORD, 2 }, { HANDLE_XY_DRAG_LO_CUT, 2 },
-                                { HANDLE_XY_DRAG_LO_BOOST, 2 }, { HANDLE_XY_DRAG_HI_CUT, 2 }, { HANDLE_XYQ_DRAG_HI_BOOST, 3 } })
+    for (auto [index, size] : { std::pair { CHART_CURSOR_XY_COORD, 2 }, { HANDLE_XY_DRAG_LO_CUT, 2 }, { HANDLE_XY_DRAG_LO_BOOST, 2 }, { HANDLE_XY_DRAG_HI_CUT, 2 }, { HANDLE_XYQ_DRAG_HI_BOOST, 3 } })
     {
         const auto v = store.getNonAutomatableValue (index);
         ASSERT_TRUE (v.isArray()) << NonAutomatableParamNames[index];

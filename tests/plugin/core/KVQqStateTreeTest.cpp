@@ -51,8 +51,7 @@ TEST_F (StoreState, WritesTheDocumentedLayout)
     EXPECT_EQ (tree.getNumProperties(), 0);
     ASSERT_EQ (tree.getNumChildren(), 33);
 
-    const auto propertyNames = [] (const juce::ValueTree& t)
-    {
+    const auto propertyNames = [] (const juce::ValueTree& t) {
         juce::StringArray names;
         for (int p = 0; p < t.getNumProperties(); ++p)
             names.add (t.getPropertyName (p).toString());
@@ -118,10 +117,8 @@ TEST_F (StoreState, RoundTripsBetweenTwoFreshInstances)
             }
     store->setAutomatableValue (nullptr, SNAPSHOT, 3.0f);
     store->runPendingRecall();
-    store->setAutomatableValue (nullptr, HI_CUT, 7.85f);          // off detent
-    for (auto [index, value] : { std::pair<int, juce::var> { SCALE_FACTOR, 1.25 }, { QUANTIZE_KNOBS, true },
-                                 { ANALYSER_RESOLUTION, 10 }, { CONNECTED_DEV_SN, (juce::int64) 0x1234567890LL },
-                                 { SELECTED_PRESET, "Warm Bus" }, { FIRMWARE_VERSION, 1.5 } })
+    store->setAutomatableValue (nullptr, HI_CUT, 7.85f); // off detent
+    for (auto [index, value] : { std::pair<int, juce::var> { SCALE_FACTOR, 1.25 }, { QUANTIZE_KNOBS, true }, { ANALYSER_RESOLUTION, 10 }, { CONNECTED_DEV_SN, (juce::int64) 0x1234567890LL }, { SELECTED_PRESET, "Warm Bus" }, { FIRMWARE_VERSION, 1.5 } })
         store->setNonAutomatableValue (nullptr, index, value);
 
     const auto blob = blobOf (store->writeState());
@@ -158,8 +155,15 @@ TEST_F (StoreState, ReadsTheOlderRootAndAFactoryPreset)
 
 TEST_F (StoreState, ValuesFromATreeAreSanitised)
 {
-    struct Case { const char* what; juce::var value; int id; float expected; };
+    struct Case
+    {
+        const char* what;
+        juce::var value;
+        int id;
+        float expected;
+    };
     const Case cases[] {
+        // clang-format off
         { "choice clamped, not snapped", 3000.0,                         HI_BOOST_KHZ, 9.0f },
         { "off-grid value stays exact",   17535.33984375,                LPF_FREQUENCY, 17535.33984375f },
         { "tiny value stays exact",       std::ldexp (1.0, -51),         THD, (float) std::ldexp (1.0, -51) },
@@ -168,6 +172,7 @@ TEST_F (StoreState, ValuesFromATreeAreSanitised)
         { "infinity dropped",             std::numeric_limits<double>::infinity(), MAKEUP, 1.0f },
         { "string dropped",               "loud",                        MAKEUP, 1.0f },
         { "missing value: own default",   juce::var(),                   HPF_FREQUENCY, 20.0f },
+        // clang-format on
     };
     for (auto& c : cases)
     {
@@ -191,11 +196,7 @@ TEST_F (StoreState, ValuesFromATreeAreSanitised)
 TEST_F (StoreState, SettingsAreTypedClampedAndSomeNeverRestored)
 {
     store->setNonAutomatableValue (nullptr, IS_CONNECTED, true);
-    const auto tree = rootWith ({ settingsTree ({
-        { SCALE_FACTOR, 9.0 }, { ANALYSER_RESOLUTION, 7.6 }, { SNAPSHOT_VISIBLE, 1 }, { ANALYSER_ZOOM, "x" },
-        { FIRMWARE_VERSION, std::numeric_limits<double>::quiet_NaN() }, { SELECTED_PRESET, 5 },
-        { IS_CONNECTED, false }, { ACCESSIBILITY_COMMAND, 3 }, { HARDWARE_IN_LEVEL_L, 0.0 }, { FILTER_AUDITION, 2 },
-        { CAN_UNDO, true }, { CAN_PASTE, true }, { 57, 1 }, { -1, 1 } }) });
+    const auto tree = rootWith ({ settingsTree ({ { SCALE_FACTOR, 9.0 }, { ANALYSER_RESOLUTION, 7.6 }, { SNAPSHOT_VISIBLE, 1 }, { ANALYSER_ZOOM, "x" }, { FIRMWARE_VERSION, std::numeric_limits<double>::quiet_NaN() }, { SELECTED_PRESET, 5 }, { IS_CONNECTED, false }, { ACCESSIBILITY_COMMAND, 3 }, { HARDWARE_IN_LEVEL_L, 0.0 }, { FILTER_AUDITION, 2 }, { CAN_UNDO, true }, { CAN_PASTE, true }, { 57, 1 }, { -1, 1 } }) });
     const auto blob = blobOf (tree);
     ASSERT_TRUE (store->readState (blob.getData(), blob.getSize(), false));
     settle();
@@ -220,8 +221,7 @@ TEST_F (StoreState, SettingsAreTypedClampedAndSomeNeverRestored)
 TEST_F (StoreState, TheUnitSerialComesOnlyFromAHostStateIntoAnUnboundInstance)
 {
     const auto blob = blobOf (rootWith ({ settingsTree ({ { CONNECTED_DEV_SN, (juce::int64) 77 } }) }));
-    auto serialAfter = [&] (juce::int64 held, bool isPreset)
-    {
+    auto serialAfter = [&] (juce::int64 held, bool isPreset) {
         store->setNonAutomatableValue (nullptr, CONNECTED_DEV_SN, held);
         store->readState (blob.getData(), blob.getSize(), isPreset);
         settle();
@@ -254,21 +254,21 @@ TEST_F (StoreState, HostileBlobsChangeNothing)
     const auto good = blobOf (store->writeState());
 
     std::vector<juce::MemoryBlock> blobs;
-    blobs.emplace_back();                                                  // empty
-    blobs.push_back (blobOf (juce::ValueTree ("SOMETHING_ELSE")));        // foreign root
+    blobs.emplace_back();                                          // empty
+    blobs.push_back (blobOf (juce::ValueTree ("SOMETHING_ELSE"))); // foreign root
     blobs.push_back (blobOf (rootWith ({ snapshotTree (0, { { GAIN, 1.0 } }) }, "KVQq_VT_2_0_0_BUILD")));
 
-    for (size_t n = 1; n < good.getSize(); n += (n < 600 ? 1 : 97))     // truncated prefixes
+    for (size_t n = 1; n < good.getSize(); n += (n < 600 ? 1 : 97)) // truncated prefixes
         blobs.emplace_back (good.getData(), n);
 
-    {   // a child count of 2^30
+    { // a child count of 2^30
         juce::MemoryOutputStream out;
         out.writeString ("KVQq_VT_1_0_6_BUILD");
         out.writeCompressedInt (0);
         out.writeCompressedInt (1 << 30);
         blobs.push_back (out.getMemoryBlock());
     }
-    {   // nesting far deeper than any state
+    { // nesting far deeper than any state
         juce::MemoryOutputStream out;
         for (int d = 0; d < 100000; ++d)
         {
@@ -278,7 +278,7 @@ TEST_F (StoreState, HostileBlobsChangeNothing)
         }
         blobs.push_back (out.getMemoryBlock());
     }
-    {   // a string that never ends
+    { // a string that never ends
         juce::MemoryBlock mb;
         mb.append ("KVQq_VT_1_0_6_BUILD", 19);
         blobs.push_back (mb);
@@ -300,14 +300,13 @@ namespace
 struct HostHears : juce::AudioProcessorParameter::Listener
 {
     std::vector<float> values;
-    void parameterValueChanged (int, float v) override   { values.push_back (v); }
-    void parameterGestureChanged (int, bool) override    {}
+    void parameterValueChanged (int, float v) override { values.push_back (v); }
+    void parameterGestureChanged (int, bool) override {}
 };
 
 void restoreOnAHostThread (KVQqParamsManager& s, const juce::MemoryBlock& blob, std::function<void()> after = {})
 {
-    std::thread host ([&]
-    {
+    std::thread host ([&] {
         s.readState (blob.getData(), blob.getSize(), false);
         if (after)
             after();
@@ -324,7 +323,7 @@ TEST_F (StoreState, AHostWriteRightAfterARestoreOnItsThreadIsKeptAndNoOtherValue
 
     HostHears host;
     hostParams[GAIN]->addListener (&host);
-    restoreOnAHostThread (*store, state, [this] { hostParams[GAIN]->setValue (0.75f); });   // +4 dB
+    restoreOnAHostThread (*store, state, [this] { hostParams[GAIN]->setValue (0.75f); }); // +4 dB
     store->runPendingRestoreAnnouncement();
     store->deliverPendingHostWrites();
     settle();
@@ -347,8 +346,8 @@ TEST_F (StoreState, TheHostIsToldBackNothingItHolds)
     struct HostHearsOne : juce::AudioProcessorParameter::Listener
     {
         HostHearsOne (int i, juce::StringArray& t) : index (i), told (t) {}
-        void parameterValueChanged (int, float v) override   { told.add (juce::String (index) + "=" + juce::String (v)); }
-        void parameterGestureChanged (int, bool) override    {}
+        void parameterValueChanged (int, float v) override { told.add (juce::String (index) + "=" + juce::String (v)); }
+        void parameterGestureChanged (int, bool) override {}
         const int index;
         juce::StringArray& told;
     };
@@ -393,7 +392,7 @@ TEST_F (StoreState, WhatComesAfterARestoresRowSwitchWinsAndWhatCameBeforeStaysIn
     drag (SNAPSHOT, 5.0f);
     settle();
     drag (GAIN, -2.0f);
-    const auto state = blobOf (store->writeState());   // row 5, GAIN -2
+    const auto state = blobOf (store->writeState()); // row 5, GAIN -2
     drag (SNAPSHOT, 0.0f);
     settle();
 
@@ -407,7 +406,7 @@ TEST_F (StoreState, WhatComesAfterARestoresRowSwitchWinsAndWhatCameBeforeStaysIn
     EXPECT_FLOAT_EQ (store->getSnapshots().getSnapshotValue (GAIN, 5), 3.0f) << "the row holds the live value";
 
     // A host write not yet delivered, then a snapshot recall on the message thread.
-    std::thread ([this] { hostParams[GAIN]->setValue (0.25f); }).join();   // -4 dB
+    std::thread ([this] { hostParams[GAIN]->setValue (0.25f); }).join(); // -4 dB
     drag (SNAPSHOT, 0.0f);
     settle();
     store->deliverPendingHostWrites();
@@ -419,11 +418,11 @@ TEST_F (StoreState, WhatComesAfterARestoresRowSwitchWinsAndWhatCameBeforeStaysIn
 TEST_F (StoreState, ALaterRestoreWinsOverAnEarlierRestoresAnnouncement)
 {
     drag (GAIN, 1.0f);
-    const auto stateA = blobOf (store->writeState());   // row 0, GAIN 1
+    const auto stateA = blobOf (store->writeState()); // row 0, GAIN 1
     drag (SNAPSHOT, 5.0f);
     settle();
     drag (GAIN, -2.0f);
-    const auto stateB = blobOf (store->writeState());   // row 5, GAIN -2
+    const auto stateB = blobOf (store->writeState()); // row 5, GAIN -2
 
     // B lands on a host thread while A's announcement runs its first gesture.
     struct RestoreInsideAGesture : juce::VtParamsManager::AutomatableParamListener
@@ -484,8 +483,7 @@ TEST_F (StoreState, SettingsAreInPlaceWhenARestoreOnAHostThreadReturns)
     store->getSetter (ANALYSER_CHANNEL)->set (1);
 
     juce::var channel, quantize;
-    restoreOnAHostThread (*store, restored, [&]
-    {
+    restoreOnAHostThread (*store, restored, [&] {
         channel = store->getNonAutomatableValue (ANALYSER_CHANNEL);
         quantize = store->getNonAutomatableValue (QUANTIZE_KNOBS);
     });

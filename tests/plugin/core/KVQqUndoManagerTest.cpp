@@ -4,7 +4,11 @@ using StoreUndo = StoreFixture;
 
 TEST_F (StoreUndo, DragsMergeInsideTheWindowAndSplitAfterIt)
 {
-    struct Case { int gapMs; int expectedSteps; };
+    struct Case
+    {
+        int gapMs;
+        int expectedSteps;
+    };
     for (auto c : { Case { 300, 1 }, Case { 600, 2 }, Case { 500, 1 } })
     {
         TearDown();
@@ -38,7 +42,7 @@ TEST_F (StoreUndo, OverlappingGesturesAndBulkOperationsAreOneStep)
 
     advance (1000);
     command ("copy");
-    command ("paste");   // 18 gestures in a row
+    command ("paste"); // 18 gestures in a row
     EXPECT_EQ (store->getUndoHistory().getNumEntries(), 3);
 }
 
@@ -70,10 +74,10 @@ TEST_F (StoreUndo, UndoAndRedoAcrossASnapshotSwitchLeaveEveryRowIntact)
         snaps.setSnapshotValue (GAIN, (float) row / 4.0f, row);
 
     advance (1000);
-    drag (LO_BOOST, 3.0f);                      // row 0 now holds LO BOOST 3
+    drag (LO_BOOST, 3.0f); // row 0 now holds LO BOOST 3
     advance (1000);
     drag (SNAPSHOT, 5.0f);
-    store->runPendingRecall();                  // recall of row 5 inside the merge window
+    store->runPendingRecall(); // recall of row 5 inside the merge window
     const auto rowsBefore = store->writeState().toXmlString();
 
     codes.clear();
@@ -101,7 +105,7 @@ TEST_F (StoreUndo, UndoToEqualValuesStillMovesAndRepublishes)
 {
     advance (1000);
     drag (GAIN, 2.0f);
-    store->setAutomatableValue (nullptr, GAIN, 0.0f);   // no gesture: edits the current entry only
+    store->setAutomatableValue (nullptr, GAIN, 0.0f); // no gesture: edits the current entry only
     recorder.events.clear();
 
     command ("undo");
@@ -134,13 +138,23 @@ static juce::String changedCells (const std::vector<float>& before, const std::v
 
 TEST_F (StoreUndo, SnapshotSwitchAndItsRecallNeverMixRowsWhateverTheTiming)
 {
-    struct Case { const char* name; bool gestured; bool viaRow3; int msBeforeChange; int msBeforeRecall; bool undoBeforeRecall; };
+    struct Case
+    {
+        const char* name;
+        bool gestured;
+        bool viaRow3;
+        int msBeforeChange;
+        int msBeforeRecall;
+        bool undoBeforeRecall;
+    };
     const Case cases[] {
+        // clang-format off
         { "host change, late recall",          false, false, 600,  1000, false },
         { "host change after a quiet spell",   false, false, 1000, 0,    false },
         { "host change, undo before recall",   false, false, 1000, 0,    true },
         { "two host changes, one late recall", false, true,  1000, 1000, false },
         { "user selection, late recall",       true,  false, 1000, 1000, false },
+        // clang-format on
     };
 
     for (auto& c : cases)
@@ -155,7 +169,7 @@ TEST_F (StoreUndo, SnapshotSwitchAndItsRecallNeverMixRowsWhateverTheTiming)
         }
 
         advance (1000);
-        drag (LO_BOOST, 3.0f);          // a step of its own, in row 0
+        drag (LO_BOOST, 3.0f); // a step of its own, in row 0
         advance (c.msBeforeChange);
 
         if (c.viaRow3)

@@ -6,58 +6,57 @@
 
 namespace
 {
-    std::vector<juce::uint8> bytesOf (const juce::MidiMessage& m)
+std::vector<juce::uint8> bytesOf (const juce::MidiMessage& m)
+{
+    return { m.getRawData(), m.getRawData() + m.getRawDataSize() };
+}
+
+float unpack (const juce::uint8* p)
+{
+    const juce::uint32 s = ((juce::uint32) p[0] << 25) | ((juce::uint32) p[1] << 18) | ((juce::uint32) p[2] << 11) | ((juce::uint32) p[3] << 4) | ((juce::uint32) p[4] >> 3);
+    const juce::uint8 le[4] { (juce::uint8) (s >> 24), (juce::uint8) (s >> 16), (juce::uint8) (s >> 8), (juce::uint8) s };
+    float f;
+    std::memcpy (&f, le, 4);
+    return f;
+}
+
+struct MidiEventsGeneratorTest : ::testing::Test
+{
+    KVQqParamsManager store { nullptr };
+    juce::OwnedArray<juce::AudioProcessorParameter> hostParams;
+    std::unique_ptr<MidiEventsGenerator> generator;
+    std::vector<juce::MidiMessage> sent;
+
+    void SetUp() override
     {
-        return { m.getRawData(), m.getRawData() + m.getRawDataSize() };
+        for (int i = 0; i < store.getNumAutomatableParameters(); ++i)
+            hostParams.add (store.getHostParameter (i));
+
+        generator = std::make_unique<MidiEventsGenerator> (store);
+        generator->setMessageSink ([this] (const juce::MidiMessage& m) { sent.push_back (m); });
     }
 
-    float unpack (const juce::uint8* p)
+    void TearDown() override
     {
-        const juce::uint32 s = ((juce::uint32) p[0] << 25) | ((juce::uint32) p[1] << 18) | ((juce::uint32) p[2] << 11)
-                             | ((juce::uint32) p[3] << 4) | ((juce::uint32) p[4] >> 3);
-        const juce::uint8 le[4] { (juce::uint8) (s >> 24), (juce::uint8) (s >> 16), (juce::uint8) (s >> 8), (juce::uint8) s };
-        float f;
-        std::memcpy (&f, le, 4);
-        return f;
+        generator.reset();
+        hostParams.clear();
     }
 
-    struct MidiEventsGeneratorTest : ::testing::Test
+    // (code, value) of every message sent since the last call.
+    std::vector<std::pair<int, float>> take()
     {
-        KVQqParamsManager store { nullptr };
-        juce::OwnedArray<juce::AudioProcessorParameter> hostParams;
-        std::unique_ptr<MidiEventsGenerator> generator;
-        std::vector<juce::MidiMessage> sent;
-
-        void SetUp() override
+        std::vector<std::pair<int, float>> out;
+        for (auto& m : sent)
         {
-            for (int i = 0; i < store.getNumAutomatableParameters(); ++i)
-                hostParams.add (store.getHostParameter (i));
-
-            generator = std::make_unique<MidiEventsGenerator> (store);
-            generator->setMessageSink ([this] (const juce::MidiMessage& m) { sent.push_back (m); });
+            EXPECT_EQ (m.getRawDataSize(), 17);
+            out.push_back ({ m.getRawData()[9], unpack (m.getRawData() + 10) });
         }
+        sent.clear();
+        return out;
+    }
+};
 
-        void TearDown() override
-        {
-            generator.reset();
-            hostParams.clear();
-        }
-
-        // (code, value) of every message sent since the last call.
-        std::vector<std::pair<int, float>> take()
-        {
-            std::vector<std::pair<int, float>> out;
-            for (auto& m : sent)
-            {
-                EXPECT_EQ (m.getRawDataSize(), 17);
-                out.push_back ({ m.getRawData()[9], unpack (m.getRawData() + 10) });
-            }
-            sent.clear();
-            return out;
-        }
-    };
-
-    using Sent = std::vector<std::pair<int, float>>;
+using Sent = std::vector<std::pair<int, float>>;
 }
 
 TEST_F (MidiEventsGeneratorTest, EncodesOneFrameWithThePackedValue)
@@ -74,7 +73,7 @@ TEST_F (MidiEventsGeneratorTest, EncodesOneFrameWithThePackedValue)
     {
         const auto p = MidiEventsGenerator::packValue (v);
         for (auto b : p)
-            EXPECT_LT (b, 0x80) << v;   // every data byte is 7-bit
+            EXPECT_LT (b, 0x80) << v; // every data byte is 7-bit
         EXPECT_EQ (unpack (p.data()), v);
     }
 }
@@ -86,8 +85,15 @@ TEST_F (MidiEventsGeneratorTest, EachControlChangeSendsItsCodeAndValue)
     EXPECT_EQ (bytesOf (sent[0]), bytesOf (MidiEventsGenerator::makeMessage (19, 1.0f)));
     sent.clear();
 
-    struct Row { int index; float value; int code; float sentValue; };
+    struct Row
+    {
+        int index;
+        float value;
+        int code;
+        float sentValue;
+    };
     const Row rows[] = {
+        // clang-format off
         { HI_BOOST,       7.25f,   22, 72.0f * 0.1f },   // tenths, ties to even
         { GAIN,           -8.0f,   24, -8.0f },
         { LO_CUT,         3.75f,   20, 38.0f * 0.1f },
@@ -103,6 +109,7 @@ TEST_F (MidiEventsGeneratorTest, EachControlChangeSendsItsCodeAndValue)
         { ENGAGE,         1.0f,    14, 0.0f },
         { HPF_ENGAGE,     1.0f,    11, 0.0f },
         { HPF_ENGAGE,     0.0f,    12, 0.0f },
+        // clang-format on
     };
 
     for (auto& r : rows)
@@ -120,7 +127,11 @@ TEST_F (MidiEventsGeneratorTest, EachControlChangeSendsItsCodeAndValue)
 
 TEST_F (MidiEventsGeneratorTest, BulkOperationsAnnounceTheirStartAndSilenceTheirValues)
 {
-    struct Row { int command; int code; };
+    struct Row
+    {
+        int command;
+        int code;
+    };
     const Row rows[] = { { 1, 5 }, { 2, 6 }, { 3, -1 }, { 4, 3 }, { 5, 7 }, { 6, 8 }, { 7, -1 }, { 99, -1 } };
 
     for (auto& r : rows)
@@ -137,7 +148,7 @@ TEST_F (MidiEventsGeneratorTest, BulkOperationsAnnounceTheirStartAndSilenceTheir
             EXPECT_EQ (got, (Sent { { r.code, 0.0f } })) << r.command;
     }
 
-    store.setAutomatableValue (nullptr, LO_BOOST, 6.0f);   // after the bulk: heard again
+    store.setAutomatableValue (nullptr, LO_BOOST, 6.0f); // after the bulk: heard again
     EXPECT_EQ (take(), (Sent { { 19, 6.0f } }));
 }
 
@@ -174,7 +185,7 @@ TEST_F (MidiEventsGeneratorTest, RegistersSilentlyAndUnregistersOnDestruction)
     EXPECT_EQ (fromSecond.size(), 1u);
 
     generator.reset();
-    store.setAutomatableValue (nullptr, GAIN, 1.0f);   // a gone generator is not called
+    store.setAutomatableValue (nullptr, GAIN, 1.0f); // a gone generator is not called
     EXPECT_TRUE (take().empty());
     EXPECT_EQ (fromSecond.size(), 2u);
 }

@@ -8,35 +8,38 @@
 
 namespace
 {
-    void fillNoise (juce::AudioBuffer<float>& b, juce::Random& r, float amplitude = 1.0f)
-    {
-        for (int c = 0; c < b.getNumChannels(); ++c)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-                b.setSample (c, i, (r.nextFloat() * 2.0f - 1.0f) * amplitude);
-    }
+void fillNoise (juce::AudioBuffer<float>& b, juce::Random& r, float amplitude = 1.0f)
+{
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample (c, i, (r.nextFloat() * 2.0f - 1.0f) * amplitude);
+}
 
-    // Runs silence until every ramp of a 48 kHz stage has settled.
-    void settle (OutputStage& stage)
-    {
-        juce::AudioBuffer<float> b (2, 4800);
-        b.clear();
-        stage.process (b);
-        b.clear();
-        stage.process (b);
-    }
+// Runs silence until every ramp of a 48 kHz stage has settled.
+void settle (OutputStage& stage)
+{
+    juce::AudioBuffer<float> b (2, 4800);
+    b.clear();
+    stage.process (b);
+    b.clear();
+    stage.process (b);
+}
 
-    bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-        return true;
-    }
+bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
 }
 
 TEST (OutputSaturator, CurveAtFullThd)
 {
-    struct Point { float in, out; };
+    struct Point
+    {
+        float in, out;
+    };
     const Point table[] = { { 0.1f, 0.13701f }, { 1.0f, 0.81701f }, { -1.0f, -0.85527f }, { 2.0f, 1.00721f } };
 
     OutputStage stage;
@@ -70,7 +73,12 @@ TEST (OutputSaturator, NonFiniteInputStaysInsideTheTables)
 
 TEST (OutputStage, SettledNeutralSettingsPassBitExact)
 {
-    struct Case { const char* name; bool engage; float thd, makeup; };
+    struct Case
+    {
+        const char* name;
+        bool engage;
+        float thd, makeup;
+    };
     const Case cases[] = { { "engaged, THD 0, 0 dB", true, 0.0f, 0.0f },
                            { "disengaged, THD 70, +6 dB", false, 70.0f, 6.0f },
                            { "disengaged, THD 100, -10 dB", false, 100.0f, -10.0f } };
@@ -79,7 +87,7 @@ TEST (OutputStage, SettledNeutralSettingsPassBitExact)
     {
         OutputStage stage;
         stage.prepare (48000.0);
-        stage.setThd (35.0f);       // move away first, so the way back is a real ramp
+        stage.setThd (35.0f); // move away first, so the way back is a real ramp
         stage.setMakeupDb (3.0f);
         juce::AudioBuffer<float> b (2, 480);
         b.clear();
@@ -105,7 +113,7 @@ TEST (OutputStage, AMonoBufferGetsTheSameTreatmentAsEachChannelOfAPair)
     stage.prepare (48000.0);
     stage.setThd (100.0f);
     stage.setMakeupDb (10.0f);
-    stage.prepare (48000.0);   // settled at those settings
+    stage.prepare (48000.0); // settled at those settings
 
     juce::Random rng (2);
     juce::AudioBuffer<float> mono (1, 256), stereo (2, 256);
@@ -134,7 +142,7 @@ TEST (OutputStage, MakeupGainAppliesToTheEngagedPath)
         b.setSample (c, 0, 0.1f);
     stage.process (b);
 
-    for (int c = 0; c < 3; ++c)   // every channel of a wider buffer
+    for (int c = 0; c < 3; ++c) // every channel of a wider buffer
         EXPECT_NEAR (b.getSample (c, 0), 0.31623f, 1e-5f);
 }
 
@@ -185,13 +193,13 @@ TEST (OutputStage, EngageCrossfadesLinearlyAndParameterMappingFollowsTheStore)
     OutputStage stage;
     stage.parameterChanged (THD, 100.0f);
     stage.parameterChanged (MAKEUP, 0.0f);
-    stage.parameterChanged (ENGAGE, 0.5f);   // 0.5 counts as off
+    stage.parameterChanged (ENGAGE, 0.5f); // 0.5 counts as off
     stage.prepare (1000.0);                // 100-sample ramps, settled: disengaged
 
     const float x = 0.8f;
     const float saturated = ThdSaturator::get().process (x, 24.0f, -20.27f);
     stage.parameterChanged (ENGAGE, 1.0f);
-    stage.parameterChanged (HI_BOOST, 1.0f);   // not an output-stage value
+    stage.parameterChanged (HI_BOOST, 1.0f); // not an output-stage value
 
     juce::AudioBuffer<float> b (2, 100);
     for (int i = 0; i < 100; ++i)
@@ -227,4 +235,3 @@ TEST (OutputStage, ProcessingNeverAllocates)
 
     EXPECT_EQ (allocations, 0u);
 }
-

@@ -45,10 +45,10 @@ struct FactoryInstall : ::testing::Test
             tree.appendChild (p, nullptr);
 
         data = blob (tree);
-        data.append ("\0\0\0\0", 4);  // stored data is padded after the tree
+        data.append ("\0\0\0\0", 4); // stored data is padded after the tree
     }
 
-    juce::File file (const char* relative) const    { return folder.getChildFile (relative); }
+    juce::File file (const char* relative) const { return folder.getChildFile (relative); }
 };
 } // namespace
 
@@ -80,10 +80,18 @@ TEST_F (FactoryInstall, WritesWhatIsMissingAndNeverOverwrites)
 
 TEST_F (FactoryInstall, NamesThatWouldLeaveThePresetFolderAreSkipped)
 {
-    struct Case { const char* folder; const char* name; };
+    struct Case
+    {
+        const char* folder;
+        const char* name;
+    };
     const Case bad[] {
-        { "../../outside", "Escape" }, { "/tmp", "Absolute" }, { "Quellin", "" },
-        { "Quellin", "a/b" }, { "Quellin", ".." }, { "x/../..", "Up" },
+        { "../../outside", "Escape" },
+        { "/tmp", "Absolute" },
+        { "Quellin", "" },
+        { "Quellin", "a/b" },
+        { "Quellin", ".." },
+        { "x/../..", "Up" },
     };
 
     juce::ValueTree hostile ("VT_KVQ_1_0_0_DEFAULT_PRESET_MEMORY");

@@ -56,9 +56,11 @@ TEST_F (PresetFiles, ListsSubFoldersFirstInOneCaseInsensitiveOrder)
 
     // A linked folder would list the same presets twice, or loop.
     ASSERT_EQ (::symlink (root.getChildFile ("A").getFullPathName().toRawUTF8(),
-                          root.getChildFile ("Link").getFullPathName().toRawUTF8()), 0);
+                          root.getChildFile ("Link").getFullPathName().toRawUTF8()),
+               0);
     ASSERT_EQ (::symlink (root.getFullPathName().toRawUTF8(),
-                          root.getChildFile ("A/Loop").getFullPathName().toRawUTF8()), 0);
+                          root.getChildFile ("A/Loop").getFullPathName().toRawUTF8()),
+               0);
 
     EXPECT_EQ (listed (root), juce::StringArray ({ "A/Deep/k.VTRP", "A/x.vtrp", "a2/.hidden.vtrp",
                                                    "b/c.vtrp", "M.vtrp", "z.vtrp" }));
@@ -133,12 +135,18 @@ TEST_F (PresetFiles, ReadsOnlyRegularFilesWithinTheSizeCap)
     const auto zero = root.getChildFile ("zero.vtrp");
     ASSERT_EQ (::symlink ("/dev/zero", zero.getFullPathName().toRawUTF8()), 0);
 
-    const struct { juce::File file; R expected; } cases[] = {
+    const struct
+    {
+        juce::File file;
+        R expected;
+    } cases[] = {
+        // clang-format off
         { root.getChildFile ("missing.vtrp"), R::unreadable },
         { root,                               R::unreadable },
         { fifo,                               R::unreadable },  // would block for a writer
         { zero,                               R::unreadable },  // would never end
         { big,                                R::tooLarge },
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -153,7 +161,8 @@ TEST_F (PresetFiles, ListsOnlyRegularFilesWithinTheSizeCap)
     put ("real.vtrp");
     put ("sub/also real.vtrp");
     ASSERT_EQ (::symlink (root.getChildFile ("real.vtrp").getFullPathName().toRawUTF8(),
-                          root.getChildFile ("linked.vtrp").getFullPathName().toRawUTF8()), 0);
+                          root.getChildFile ("linked.vtrp").getFullPathName().toRawUTF8()),
+               0);
 
     ASSERT_EQ (::mkfifo (root.getChildFile ("pipe.vtrp").getFullPathName().toRawUTF8(), 0600), 0);
     ASSERT_EQ (::symlink ("/dev/zero", root.getChildFile ("zero.vtrp").getFullPathName().toRawUTF8()), 0);

@@ -21,7 +21,7 @@ struct ProcessorAnalyserFeed : ProcessorFixture
         ProcessorFixture::TearDown();
     }
 
-    juce::VtFftProcessor& engine()   { return processor->getAnalysisEngine(); }
+    juce::VtFftProcessor& engine() { return processor->getAnalysisEngine(); }
 
     void prepare (int ins, int outs, int maxBlock = blockSize)
     {
@@ -86,7 +86,11 @@ struct ProcessorAnalyserFeed : ProcessorFixture
 
 TEST_F (ProcessorAnalyserFeed, AnalyserChannelPicksTheAnalysedGroups)
 {
-    struct Case { int choice; bool input, output; };
+    struct Case
+    {
+        int choice;
+        bool input, output;
+    };
     const Case cases[] { { 0, true, false }, { 1, false, true }, { 2, true, true }, { 3, false, false } };
 
     for (auto c : cases)
@@ -101,7 +105,10 @@ TEST_F (ProcessorAnalyserFeed, AnalyserChannelPicksTheAnalysedGroups)
 
 TEST_F (ProcessorAnalyserFeed, GroupsTakeTheChannelCountsOfTheBuses)
 {
-    struct Case { int ins, outs; };
+    struct Case
+    {
+        int ins, outs;
+    };
 
     for (auto c : { Case { 1, 2 }, Case { 2, 2 }, Case { 1, 1 } })
     {
@@ -182,8 +189,7 @@ TEST_F (ProcessorAnalyserFeed, AudioThreadNeitherAllocatesNorLocksWhileTheAnalys
     juce::AudioBuffer<float> block (2, blockSize);
     std::size_t allocations = 0, locks = 0;
 
-    const auto processSome = [&]
-    {
+    const auto processSome = [&] {
         for (int b = 0; b < 16; ++b)
         {
             for (int c = 0; c < 2; ++c)

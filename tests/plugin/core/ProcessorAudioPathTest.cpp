@@ -61,7 +61,7 @@ struct ProcessorAudioPath : ProcessorFixture
         return sums;
     }
 
-    const SmoothedBuffer& ramp (OutputStage::RampId id)    { return processor->getOutputStage().getRamp (id); }
+    const SmoothedBuffer& ramp (OutputStage::RampId id) { return processor->getOutputStage().getRamp (id); }
 
     void runOneBlock()
     {
@@ -74,7 +74,10 @@ struct ProcessorAudioPath : ProcessorFixture
 
 TEST_F (ProcessorAudioPath, EveryLayoutFiltersItsFirstTwoChannelsAndRunsTheOutputStage)
 {
-    struct Layout { int ins, outs; };
+    struct Layout
+    {
+        int ins, outs;
+    };
     const Layout layouts[] { { 1, 1 }, { 1, 2 }, { 2, 2 } };
 
     for (auto l : layouts)
@@ -107,7 +110,7 @@ TEST_F (ProcessorAudioPath, EveryLayoutFiltersItsFirstTwoChannelsAndRunsTheOutpu
         edit (*processor, MAKEUP, 0.0f);
         edit (*processor, THD, 100.0f);
         out = run (1000.0, 0.05f, in);
-        EXPECT_GT (out[0] / in, 1.3);   // the saturator's small-signal gain
+        EXPECT_GT (out[0] / in, 1.3); // the saturator's small-signal gain
 
         // ENGAGE off passes the filtered signal as it is, THD and MAKEUP or not.
         edit (*processor, MAKEUP, 10.0f);
@@ -151,7 +154,7 @@ struct OutputStageCase
     int index;
     float value;
     OutputStage::RampId ramp;
-    double target;   // NaN: every ramp keeps its target
+    double target; // NaN: every ramp keeps its target
 
     friend std::ostream& operator<< (std::ostream& os, const OutputStageCase& c)
     {
@@ -167,6 +170,7 @@ TEST_F (ProcessorAudioPath, TheOutputStageFollowsEngageThdAndMakeupWithinRange)
     const double unchanged = std::numeric_limits<double>::quiet_NaN();
 
     const OutputStageCase cases[] {
+        // clang-format off
         { THD, 100.0f, OutputStage::thdWet, 1.0 },   { THD, 100.0f, OutputStage::thdDry, 0.0 },
         { THD, 0.0f, OutputStage::thdWet, 0.0 },     { THD, 0.0f, OutputStage::thdDry, 1.0 },
         { THD, 250.0f, OutputStage::thdWet, 1.0 },   { THD, -20.0f, OutputStage::thdDry, 1.0 },
@@ -176,6 +180,7 @@ TEST_F (ProcessorAudioPath, TheOutputStageFollowsEngageThdAndMakeupWithinRange)
         { ENGAGE, 0.5f, OutputStage::engageOn, 0.0 },       { ENGAGE, 0.5f, OutputStage::engageOff, 1.0 },
         { ENGAGE, 0.51f, OutputStage::engageOn, 1.0 },      { ENGAGE, nan, OutputStage::engageOn, unchanged },
         { ENGAGE, 0.0f, OutputStage::engageOn, 0.0 },       { GAIN, 5.0f, OutputStage::engageOn, unchanged },
+        // clang-format on
     };
 
     for (auto& c : cases)
@@ -224,11 +229,24 @@ TEST_F (ProcessorAudioPath, PreparingSettlesTheRampsAtTheStoredValues)
 
 TEST_F (ProcessorAudioPath, ProcessingNeitherAllocatesNorLocks)
 {
-    struct Change { int index; float value; };
+    struct Change
+    {
+        int index;
+        float value;
+    };
     const Change changes[] {
-        { HPF_ENGAGE, 1.0f }, { HPF_FREQUENCY, 180.0f }, { HPF_SLOPE, 0.0f }, { LPF_ENGAGE, 1.0f },
-        { LPF_FREQUENCY, 5000.0f }, { LPF_SLOPE, 0.0f }, { THD, 70.0f }, { MAKEUP, 4.0f },
-        { ENGAGE, 0.0f }, { ENGAGE, 1.0f }, { HI_BOOST_KHZ, 5.0f }, { HI_BOOST_CURVE, 7.0f },
+        { HPF_ENGAGE, 1.0f },
+        { HPF_FREQUENCY, 180.0f },
+        { HPF_SLOPE, 0.0f },
+        { LPF_ENGAGE, 1.0f },
+        { LPF_FREQUENCY, 5000.0f },
+        { LPF_SLOPE, 0.0f },
+        { THD, 70.0f },
+        { MAKEUP, 4.0f },
+        { ENGAGE, 0.0f },
+        { ENGAGE, 1.0f },
+        { HI_BOOST_KHZ, 5.0f },
+        { HI_BOOST_CURVE, 7.0f },
     };
 
     for (int outs : { 2, 1 })
@@ -238,8 +256,7 @@ TEST_F (ProcessorAudioPath, ProcessingNeitherAllocatesNorLocks)
         juce::AudioBuffer<float> buffer (outs, blockSize);
         std::size_t allocations = 0, locks = 0;
 
-        const auto block = [&]
-        {
+        const auto block = [&] {
             for (int ch = 0; ch < outs; ++ch)
                 for (int i = 0; i < blockSize; ++i)
                     buffer.setSample (ch, i, 0.3f * std::sin (0.07f * (float) i));
@@ -280,22 +297,22 @@ TEST_F (ProcessorAudioPath, AHostWriteIsHeardInTheNextBlockBeforeTheStoreHearsIt
         store().addAutomatableListener (&recorder, i, true);
     double in = 0.0;
 
-    hostWrite (*processor, MAKEUP, 1.0f);                         // +10 dB
+    hostWrite (*processor, MAKEUP, 1.0f); // +10 dB
     auto out = run (1000.0, 0.1f, in);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (out[0] / in), 10.0, 0.05);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (out[1] / in), 10.0, 0.05);
 
-    hostWrite (*processor, MAKEUP, 0.5f);                         // 0 dB
+    hostWrite (*processor, MAKEUP, 0.5f); // 0 dB
     hostWrite (*processor, HPF_FREQUENCY, (100.0f - 20.0f) / 230.0f);
     hostWrite (*processor, HPF_SLOPE, 1.0f);
     hostWrite (*processor, HPF_ENGAGE, 1.0f);
-    out = run (50.0, 0.1f, in);                                   // the 20 ms glide is long over
+    out = run (50.0, 0.1f, in); // the 20 ms glide is long over
     EXPECT_NEAR (juce::Decibels::gainToDecibels (out[0] / in), -24.6, 0.3);
 
     // An auditioned band keeps its isolating filters: the HPF band is heard
     // through a low-pass at HPF FREQUENCY, and a host write moves that one.
     store().setNonAutomatableValue (nullptr, FILTER_AUDITION, 1);
-    hostWrite (*processor, HPF_FREQUENCY, 1.0f);                  // 250 Hz
+    hostWrite (*processor, HPF_FREQUENCY, 1.0f); // 250 Hz
     runOneBlock();
     const auto& filters = processor->getSignalPath().getFilterBlock();
     EXPECT_EQ (filters.getTargetMode (DigitalFilterBlock::highPass, 0), DigitalFilterBlock::off);
@@ -308,7 +325,8 @@ TEST_F (ProcessorAudioPath, AHostWriteIsHeardInTheNextBlockBeforeTheStoreHearsIt
     store().deliverPendingHostWrites();
     store().deliverPendingHostWrites();
     const std::vector<ParamsEvent> expected {
-        { ParamsEvent::change, HPF_FREQUENCY, 250.0f }, { ParamsEvent::change, HPF_ENGAGE, 1.0f },
+        { ParamsEvent::change, HPF_FREQUENCY, 250.0f },
+        { ParamsEvent::change, HPF_ENGAGE, 1.0f },
         { ParamsEvent::change, MAKEUP, 0.0f },
     };
     EXPECT_EQ (recorder.events, expected) << "each written index is told the value it holds now, once; HPF SLOPE was there already";

@@ -45,10 +45,19 @@ TEST_F (ProcessorLifecycle, TakesEveryLayoutAndProcessesItSafely)
     const auto mono = juce::AudioChannelSet::mono(), stereo = juce::AudioChannelSet::stereo();
     const auto none = juce::AudioChannelSet::disabled(), quad = juce::AudioChannelSet::quadraphonic();
 
-    struct Case { juce::AudioChannelSet in, out; };
+    struct Case
+    {
+        juce::AudioChannelSet in, out;
+    };
     const Case cases[] {
-        { mono, mono }, { mono, stereo }, { stereo, stereo }, { stereo, mono },
-        { none, stereo }, { stereo, none }, { stereo, quad }, { quad, quad },
+        { mono, mono },
+        { mono, stereo },
+        { stereo, stereo },
+        { stereo, mono },
+        { none, stereo },
+        { stereo, none },
+        { stereo, quad },
+        { quad, quad },
     };
 
     for (auto& c : cases)
@@ -144,8 +153,8 @@ TEST_F (ProcessorLifecycle, StoreCommandsArriveThroughTheQueue)
 TEST_F (ProcessorLifecycle, TheStateHoldsWhatTheHostSetLast)
 {
     // Set and saved at once, as a headless session would; the message thread never runs.
-    hostWrite (*processor, GAIN, 0.8f);        // +4.8 dB
-    hostWrite (*processor, LO_BOOST, 0.3f);    // 3.0
+    hostWrite (*processor, GAIN, 0.8f);     // +4.8 dB
+    hostWrite (*processor, LO_BOOST, 0.3f); // 3.0
     const auto state = stateOf (*processor);
 
     auto other = makeProcessor();
@@ -225,8 +234,7 @@ TEST_F (ProcessorLifecycle, RestoringOnAHostThreadWhileTheMessageThreadWorks)
     std::atomic<int> restores { 0 };
     constexpr int numRestores = 400;
 
-    std::thread host ([&]
-    {
+    std::thread host ([&] {
         for (int n = 0; n < numRestores; ++n, ++restores)
         {
             const auto& state = (n % 2) == 0 ? stateA : stateB;

@@ -74,8 +74,7 @@ TEST_F (ProcessorUnitConnection, EachProcessorClaimsTheUnitOfItsSerialAndNoOther
     EXPECT_EQ (lineOf (pa, 102, list)->owner, pa.getHidBridge());
     EXPECT_EQ (lineOf (pb, 101, list)->owner, pb.getHidBridge());
 
-    ASSERT_TRUE (waitFor ([&] { return lineOf (absent, 103, list) != nullptr
-                                        && lineOf (absent, 103, list)->status == KVQqHidManager::ConnectionInfo::idle; }));
+    ASSERT_TRUE (waitFor ([&] { return lineOf (absent, 103, list) != nullptr && lineOf (absent, 103, list)->status == KVQqHidManager::ConnectionInfo::idle; }));
     tick (absent, 5);
     EXPECT_FALSE (isConnected (absent));
     EXPECT_EQ (lineOf (absent, 103, list)->owner, nullptr) << "a processor waiting for its unit took another";
@@ -84,7 +83,11 @@ TEST_F (ProcessorUnitConnection, EachProcessorClaimsTheUnitOfItsSerialAndNoOther
 
 TEST_F (ProcessorUnitConnection, BesideAUnitThatRefusesOrNeverAnswersTheGoodOneIsClaimed)
 {
-    struct Case { const char* label; bool refuseOpen; };
+    struct Case
+    {
+        const char* label;
+        bool refuseOpen;
+    };
 
     for (auto c : { Case { "refuses to open", true }, Case { "never reports", false } })
     {
@@ -98,8 +101,7 @@ TEST_F (ProcessorUnitConnection, BesideAUnitThatRefusesOrNeverAnswersTheGoodOneI
 
         // Time runs on: the bad unit's query runs out and the good one's follows.
         int polls = 0;
-        EXPECT_TRUE (waitFor ([&]
-        {
+        EXPECT_TRUE (waitFor ([&] {
             if (++polls % 50 == 0)
                 clock.advance (500);
             if (! isConnected (p) && polls % 20 == 0)
@@ -121,7 +123,7 @@ TEST_F (ProcessorUnitConnection, NoSerialIsStoredOrClaimedBeforeItIsKnown)
 
     for (int i = 0; i < 6; ++i)
     {
-        clock.advance (1000);     // the query runs out and starts again
+        clock.advance (1000); // the query runs out and starts again
         tick (p, 1);
     }
 
@@ -198,7 +200,7 @@ TEST_F (ProcessorUnitConnection, ConnectUnitSwitchesUnitsAndRefusesNegativeSeria
     auto& p = addProcessor();
     ASSERT_TRUE (waitFor ([&] { return serialsKnown (p, 2); }));
 
-    p.connectUnit (602);                     // free: claimed during the call
+    p.connectUnit (602); // free: claimed during the call
     EXPECT_EQ (storedSerial (p), (int64) 602);
     ASSERT_TRUE (connect (p));
 
@@ -206,7 +208,7 @@ TEST_F (ProcessorUnitConnection, ConnectUnitSwitchesUnitsAndRefusesNegativeSeria
     EXPECT_EQ (storedSerial (p), (int64) 602) << "a negative serial was stored";
     EXPECT_TRUE (isConnected (p));
 
-    p.connectUnit (601);                     // releases 602; 601 on a later tick
+    p.connectUnit (601); // releases 602; 601 on a later tick
     ASSERT_TRUE (connect (p));
     std::vector<KVQqHidManager::ConnectionInfo> list;
     EXPECT_EQ (lineOf (p, 601, list)->owner, p.getHidBridge());

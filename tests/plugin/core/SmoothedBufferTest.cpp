@@ -6,7 +6,7 @@
 TEST (SmoothedBuffer, LinearRampTakesLengthEqualStepsAndEndsOnTarget)
 {
     SmoothedBuffer r;
-    r.setTarget (0.0);   // construction: current 1, target 0
+    r.setTarget (0.0); // construction: current 1, target 0
     r.prepare (8);
     r.setTarget (2.0);
 
@@ -26,15 +26,15 @@ TEST (SmoothedBuffer, LinearRampTakesLengthEqualStepsAndEndsOnTarget)
 TEST (SmoothedBuffer, TargetsCloseToCurrentOrRepeatedDoNotRestart)
 {
     SmoothedBuffer r;
-    r.prepare (100);                 // current = target = 0
-    r.setTarget (5.0e-7);            // closer than 1e-6: taken at once
+    r.prepare (100);      // current = target = 0
+    r.setTarget (5.0e-7); // closer than 1e-6: taken at once
     EXPECT_TRUE (r.isSettled());
     EXPECT_EQ (r.getCurrent(), 5.0e-7);
 
     r.setTarget (1.0);
     for (int i = 0; i < 40; ++i)
         r.next();
-    r.setTarget (1.0);               // same target: the running ramp goes on
+    r.setTarget (1.0); // same target: the running ramp goes on
     EXPECT_EQ (r.getCountdown(), 60);
 
     // Down to the floor a ratio needs, then exactly 0: a faded-out weight is silent.
@@ -62,9 +62,8 @@ TEST (SmoothedBuffer, MultiplicativeGlidePassesGeometricMeanHalfway)
     for (int i = 0; i < 480; ++i)
         r.nextMultiplicative();
 
-    EXPECT_NEAR (r.getCurrent(), std::sqrt (20.0 * 200.0), 1e-6);   // 63.25 Hz
+    EXPECT_NEAR (r.getCurrent(), std::sqrt (20.0 * 200.0), 1e-6); // 63.25 Hz
     for (int i = 0; i < 480; ++i)
         r.nextMultiplicative();
     EXPECT_EQ (r.getCurrent(), 200.0);
 }
-

@@ -31,9 +31,12 @@ TEST_F (SnapshotStoreTest, RecallFollowsTheFlagsAndTheRowTracksLiveValues)
 
 TEST_F (SnapshotStoreTest, SnapshotValuesSelectARowSafely)
 {
-    struct Case { float value; int row; };
-    const Case cases[] { { 31.9f, 31 }, { -3.0f, 0 }, { 40.0f, 31 }, { 1.0e30f, 31 }, { 4.0f, 4 },
-                         { std::numeric_limits<float>::quiet_NaN(), 4 }, { -1.0e30f, 0 } };
+    struct Case
+    {
+        float value;
+        int row;
+    };
+    const Case cases[] { { 31.9f, 31 }, { -3.0f, 0 }, { 40.0f, 31 }, { 1.0e30f, 31 }, { 4.0f, 4 }, { std::numeric_limits<float>::quiet_NaN(), 4 }, { -1.0e30f, 0 } };
     for (auto& c : cases)
     {
         store->setAutomatableValue (nullptr, SNAPSHOT, c.value);
@@ -42,8 +45,7 @@ TEST_F (SnapshotStoreTest, SnapshotValuesSelectARowSafely)
 
     // Accessors bound index and row alike: writes outside the table change no cell.
     auto& snaps = store->getSnapshots();
-    const auto table = [&snaps]
-    {
+    const auto table = [&snaps] {
         std::vector<float> cells;
         for (int row = 0; row < 32; ++row)
             for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)

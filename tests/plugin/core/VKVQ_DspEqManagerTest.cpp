@@ -7,45 +7,49 @@
 
 namespace
 {
-    struct VKVQ_DspEqManagerTest : ::testing::Test
+struct VKVQ_DspEqManagerTest : ::testing::Test
+{
+    KVQqParamsManager store { nullptr };
+    juce::OwnedArray<juce::AudioProcessorParameter> hostParams; // a processor would own them
+    std::unique_ptr<VKVQ_DspEqManager> dsp;
+
+    void SetUp() override
     {
-        KVQqParamsManager store { nullptr };
-        juce::OwnedArray<juce::AudioProcessorParameter> hostParams;   // a processor would own them
-        std::unique_ptr<VKVQ_DspEqManager> dsp;
+        for (int i = 0; i < store.getNumAutomatableParameters(); ++i)
+            hostParams.add (store.getHostParameter (i));
 
-        void SetUp() override
+        dsp = std::make_unique<VKVQ_DspEqManager> (store);
+        dsp->prepare (48000.0, 2, 512);
+    }
+
+    void TearDown() override
+    {
+        dsp.reset();
+        hostParams.clear();
+    }
+
+    void set (int index, float v) { store.setAutomatableValue (nullptr, index, v); }
+    // An audition, then a block that takes it.
+    void audition (int band)
+    {
+        store.setNonAutomatableValue (nullptr, FILTER_AUDITION, band);
+        dsp->update();
+    }
+    DigitalFilterBlock& block() { return dsp->getFilterBlock(); }
+
+    void expectFilters (double hpHz, int hpMode, double lpHz, int lpMode, const char* what)
+    {
+        SCOPED_TRACE (what);
+        dsp->update(); // what the next block takes
+        for (int c = 0; c < 2; ++c)
         {
-            for (int i = 0; i < store.getNumAutomatableParameters(); ++i)
-                hostParams.add (store.getHostParameter (i));
-
-            dsp = std::make_unique<VKVQ_DspEqManager> (store);
-            dsp->prepare (48000.0, 2, 512);
+            EXPECT_NEAR (block().getTargetCutoff (DigitalFilterBlock::highPass, c), hpHz, 0.05);
+            EXPECT_EQ (block().getTargetMode (DigitalFilterBlock::highPass, c), hpMode);
+            EXPECT_NEAR (block().getTargetCutoff (DigitalFilterBlock::lowPass, c), lpHz, 0.05);
+            EXPECT_EQ (block().getTargetMode (DigitalFilterBlock::lowPass, c), lpMode);
         }
-
-        void TearDown() override
-        {
-            dsp.reset();
-            hostParams.clear();
-        }
-
-        void set (int index, float v)              { store.setAutomatableValue (nullptr, index, v); }
-        // An audition, then a block that takes it.
-        void audition (int band)                   { store.setNonAutomatableValue (nullptr, FILTER_AUDITION, band); dsp->update(); }
-        DigitalFilterBlock& block()                { return dsp->getFilterBlock(); }
-
-        void expectFilters (double hpHz, int hpMode, double lpHz, int lpMode, const char* what)
-        {
-            SCOPED_TRACE (what);
-            dsp->update();   // what the next block takes
-            for (int c = 0; c < 2; ++c)
-            {
-                EXPECT_NEAR (block().getTargetCutoff (DigitalFilterBlock::highPass, c), hpHz, 0.05);
-                EXPECT_EQ (block().getTargetMode (DigitalFilterBlock::highPass, c), hpMode);
-                EXPECT_NEAR (block().getTargetCutoff (DigitalFilterBlock::lowPass, c), lpHz, 0.05);
-                EXPECT_EQ (block().getTargetMode (DigitalFilterBlock::lowPass, c), lpMode);
-            }
-        }
-    };
+    }
+};
 }
 
 TEST_F (VKVQ_DspEqManagerTest, FiltersFollowTheParameters)
@@ -60,11 +64,11 @@ TEST_F (VKVQ_DspEqManagerTest, FiltersFollowTheParameters)
     expectFilters (120.0, 2, 8000.0, 1, "engaged at 24 and 12 dB/oct");
 
     set (HPF_SLOPE, 0.0f);
-    set (LO_HZ, 2.0f);            // unit controls do nothing without an audition
+    set (LO_HZ, 2.0f); // unit controls do nothing without an audition
     set (HI_CUT_KHZ, 1.0f);
     expectFilters (120.0, 1, 8000.0, 1, "slope to 12 dB/oct");
 
-    dsp->prepare (44100.0, 2, 256);   // again: values re-applied, nothing lost
+    dsp->prepare (44100.0, 2, 256); // again: values re-applied, nothing lost
     expectFilters (120.0, 1, 8000.0, 1, "after a second prepare");
 }
 
@@ -73,13 +77,21 @@ TEST_F (VKVQ_DspEqManagerTest, AuditionIsolatesEachBandAndRestoresTheParameters)
     set (HPF_FREQUENCY, 100.0f);
     set (HPF_ENGAGE, 1.0f);
     set (LPF_FREQUENCY, 5000.0f);
-    set (LO_HZ, 2.0f);            // 60 Hz
-    set (HI_BOOST_KHZ, 0.0f);     // 3 kHz
+    set (LO_HZ, 2.0f);        // 60 Hz
+    set (HI_BOOST_KHZ, 0.0f); // 3 kHz
     set (HI_BOOST_CURVE, 10.0f);
-    set (HI_CUT_KHZ, 1.0f);       // 10 kHz
+    set (HI_CUT_KHZ, 1.0f); // 10 kHz
 
-    struct Row { int band; double hp; int hpMode; double lp; int lpMode; };
+    struct Row
+    {
+        int band;
+        double hp;
+        int hpMode;
+        double lp;
+        int lpMode;
+    };
     const Row rows[] = {
+        // clang-format off
         { 1, 100.0,   0, 100.0,   2 },   // HPF heard through a low-pass at its cutoff
         { 2, 5000.0,  2, 100.0,   0 },   // LPF through a high-pass at its cutoff
         { 3, 5000.0,  0, 110.0,   1 },   // LO BOOST: 12 dB/oct low-pass 50 Hz above LO Hz
@@ -87,6 +99,7 @@ TEST_F (VKVQ_DspEqManagerTest, AuditionIsolatesEachBandAndRestoresTheParameters)
         { 5, 878.79,  2, 8011.36, 2 },   // HI BOOST: band-pass around 3 kHz, b = 2863.6 Hz
         { 6, 9800.0,  1, 8011.36, 0 },   // HI CUT: 12 dB/oct high-pass 200 Hz below
         { 0, 100.0,   2, 5000.0,  0 },   // none: back to the parameters
+        // clang-format on
     };
 
     for (auto& r : rows)
@@ -105,7 +118,7 @@ TEST_F (VKVQ_DspEqManagerTest, ChangesDuringAnAuditionMoveTheIsolatingFilter)
     expectFilters (18000.0, 1, 20000.0, 0, "HI CUT 20 kHz: 2000 Hz below");
 
     audition (1);
-    set (HPF_SLOPE, 0.0f);        // the isolating low-pass follows the band's slope
+    set (HPF_SLOPE, 0.0f); // the isolating low-pass follows the band's slope
     set (HPF_FREQUENCY, 150.0f);
     expectFilters (18000.0, 0, 150.0, 1, "HPF audition at 12 dB/oct");
 
@@ -124,7 +137,7 @@ TEST_F (VKVQ_DspEqManagerTest, UnknownOrRepeatedAuditionLeavesTheFilters)
     EXPECT_EQ (dsp->getAuditionBand(), 7);
     expectFilters (90.0, 0, 20000.0, 0, "band 7");
 
-    set (HPF_FREQUENCY, 95.0f);   // no mapping for an unknown band
+    set (HPF_FREQUENCY, 95.0f); // no mapping for an unknown band
     expectFilters (90.0, 0, 20000.0, 0, "frequency during band 7");
 
     audition (0);
@@ -138,11 +151,15 @@ TEST_F (VKVQ_DspEqManagerTest, UnknownOrRepeatedAuditionLeavesTheFilters)
 
 TEST_F (VKVQ_DspEqManagerTest, OutOfRangeChoicesAreClampedBeforeUse)
 {
-    struct Row { float stored; double hp, lp; };
+    struct Row
+    {
+        float stored;
+        double hp, lp;
+    };
     // HI BOOST at curve 0: hp = k - m / 1.35, lp = 1.75 m + k, m = 0.5345 k + 32.7.
     const Row rows[] = { { 3000.0f, 28000.0 - 15000.0 / 1.35, 1.75 * 15000.0 + 28000.0 },
                          { 1.0e30f, 28000.0 - 15000.0 / 1.35, 1.75 * 15000.0 + 28000.0 },
-                         { -5.0f,   3000.0 - 1636.36 / 1.35, 1.75 * 1636.36 + 3000.0 } };
+                         { -5.0f, 3000.0 - 1636.36 / 1.35, 1.75 * 1636.36 + 3000.0 } };
 
     audition (5);
     for (auto& r : rows)
@@ -169,7 +186,7 @@ TEST_F (VKVQ_DspEqManagerTest, OutOfRangeChoicesAreClampedBeforeUse)
     EXPECT_LT (peak, 4.0f);
 
     store.setNonAutomatableValue (nullptr, FILTER_AUDITION, 1.0e12);
-    EXPECT_EQ (dsp->getAuditionBand(), 7);   // kept as an unknown band
+    EXPECT_EQ (dsp->getAuditionBand(), 7); // kept as an unknown band
 }
 
 TEST_F (VKVQ_DspEqManagerTest, AudioCallbackNeverAllocatesAcrossChanges)
@@ -183,7 +200,10 @@ TEST_F (VKVQ_DspEqManagerTest, AudioCallbackNeverAllocatesAcrossChanges)
         {
             case 1: set (HPF_ENGAGE, (float) ((n / 10) % 2)); break;
             case 3: set (HPF_SLOPE, (float) ((n / 20) % 2)); break;
-            case 5: set (LPF_FREQUENCY, 2000.0f + (float) n * 100.0f); set (LPF_ENGAGE, 1.0f); break;
+            case 5:
+                set (LPF_FREQUENCY, 2000.0f + (float) n * 100.0f);
+                set (LPF_ENGAGE, 1.0f);
+                break;
             case 7: audition ((n / 10) % 7); break;
             default: break;
         }

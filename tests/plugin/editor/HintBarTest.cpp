@@ -5,8 +5,8 @@
 
 struct HintTexts : StoreFixture
 {
-    juce::String shown (HintBar& bar)   { return bar.getFormattedText().getTextEditor().getText(); }
-    juce::String stored()               { return store->getNonAutomatableValue (HINT_DESCRIPTION).toString(); }
+    juce::String shown (HintBar& bar) { return bar.getFormattedText().getTextEditor().getText(); }
+    juce::String stored() { return store->getNonAutomatableValue (HINT_DESCRIPTION).toString(); }
 };
 
 TEST_F (HintTexts, HoveringAControlShowsItsTextAndLeavingEmptiesTheStrip)
@@ -15,7 +15,8 @@ TEST_F (HintTexts, HoveringAControlShowsItsTextAndLeavingEmptiesTheStrip)
     bar.setBounds (0, 0, 1332, 40);
 
     store->setNonAutomatableValue (nullptr, AUTOMATABLE_PARAM_ID, (int) GAIN);
-    EXPECT_EQ (stored(), juce::String::fromUTF8 ("<b>GAIN:</b> \xc2\xb1" "8dB output gain"));
+    EXPECT_EQ (stored(), juce::String::fromUTF8 ("<b>GAIN:</b> \xc2\xb1"
+                                                 "8dB output gain"));
     EXPECT_EQ (shown (bar), stored());
     const auto& editor = bar.getFormattedText().getTextEditor();
     EXPECT_LE (editor.getTextBounds ({ 0, 3 }).getBounds().getWidth(), 2) << "the bold tag is invisible";
@@ -30,9 +31,12 @@ TEST_F (HintTexts, HoveringAControlShowsItsTextAndLeavingEmptiesTheStrip)
 TEST_F (HintTexts, ControlsWithoutATextEmptyTheStrip)
 {
     HintBar bar (store.get());
-    struct Case { int index; bool automatable; };
-    const Case cases[] { { THD, true }, { HPF_SLOPE, true }, { MAKEUP, true }, { 19, true }, { -1, true },
-                         { 5, false }, { SCALE_FACTOR, false }, { -1, false }, { 57, false } };
+    struct Case
+    {
+        int index;
+        bool automatable;
+    };
+    const Case cases[] { { THD, true }, { HPF_SLOPE, true }, { MAKEUP, true }, { 19, true }, { -1, true }, { 5, false }, { SCALE_FACTOR, false }, { -1, false }, { 57, false } };
 
     for (auto& c : cases)
     {

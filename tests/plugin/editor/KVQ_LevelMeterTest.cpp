@@ -8,28 +8,40 @@
 
 namespace
 {
-    struct KVQ_LevelMeterTest : StoreFixture
+struct KVQ_LevelMeterTest : StoreFixture
+{
+    void SetUp() override
     {
-        void SetUp() override
-        {
-            StoreFixture::SetUp();
-            releaseImages();
-        }
+        StoreFixture::SetUp();
+        releaseImages();
+    }
 
-        static void releaseImages()
-        {
-            for (juce::int64 id = KVQ_LevelMeter::backgroundId; id <= KVQ_LevelMeter::offId; ++id)
-                juce::ImageCache::releaseUnusedImages();
-        }
-    };
+    static void releaseImages()
+    {
+        for (juce::int64 id = KVQ_LevelMeter::backgroundId; id <= KVQ_LevelMeter::offId; ++id)
+            juce::ImageCache::releaseUnusedImages();
+    }
+};
 }
 
 TEST_F (KVQ_LevelMeterTest, LevelsLightSegmentsIn3dBSteps)
 {
-    struct Case { float level; int lit; };
+    struct Case
+    {
+        float level;
+        int lit;
+    };
     const Case cases[] {
-        { -100.0f, 0 }, { -12.0f, 0 }, { -11.9f, 1 }, { 0.0f, 4 }, { 12.0f, 8 }, { 21.0f, 11 }, { 21.1f, 12 }, { 30.0f, 12 },
-        { std::numeric_limits<float>::quiet_NaN(), 0 }, { std::numeric_limits<float>::infinity(), 0 },
+        { -100.0f, 0 },
+        { -12.0f, 0 },
+        { -11.9f, 1 },
+        { 0.0f, 4 },
+        { 12.0f, 8 },
+        { 21.0f, 11 },
+        { 21.1f, 12 },
+        { 30.0f, 12 },
+        { std::numeric_limits<float>::quiet_NaN(), 0 },
+        { std::numeric_limits<float>::infinity(), 0 },
     };
     for (auto& c : cases)
         EXPECT_EQ (KVQ_LevelMeter::litSegments (c.level), c.lit) << c.level;
@@ -81,8 +93,7 @@ TEST_F (KVQ_LevelMeterTest, LitSegmentsShowTheirZoneColour)
     meter.setBounds (0, 0, 70, 354);
     const auto image = ImageProbe::paint (70, 354, [&] (juce::Graphics& g) { meter.paint (g); });
 
-    const auto centreOf = [&] (bool right, int i)
-    {
+    const auto centreOf = [&] (bool right, int i) {
         const auto p = juce::Point<float> (25.0f, 25.0f).transformedBy (meter.getSegmentTransform (right, i));
         return image.getPixelAt ((int) p.x, (int) p.y);
     };

@@ -11,48 +11,52 @@
 
 using namespace SyntheticMouse;
 using namespace ParamsEvents;
-using ::testing::ElementsAre;
 using juce::Point;
+using ::testing::ElementsAre;
 
 namespace
 {
-    struct KVQ_ThdSliderTest : LoggingStoreFixture
+struct KVQ_ThdSliderTest : LoggingStoreFixture
+{
+    juce::Component parent;
+    std::unique_ptr<KVQ_ThdSlider> knob;
+
+    KVQ_ThdSlider& make (int index, float value)
     {
-        juce::Component parent;
-        std::unique_ptr<KVQ_ThdSlider> knob;
+        store->setAutomatableValue (nullptr, index, value);
+        knob = std::make_unique<KVQ_ThdSlider> (store.get(), index);
+        knob->setName (index == THD ? "THD" : "MAKEUP");
+        parent.setBounds (0, 0, 400, 400);
+        parent.addAndMakeVisible (*knob);
+        parent.addChildComponent (knob->getValueBox());
+        knob->setBounds (100, 100, 150, 130);
+        recorder.events.clear();
+        log->nonAutomatableWrites.clear();
+        return *knob;
+    }
 
-        KVQ_ThdSlider& make (int index, float value)
-        {
-            store->setAutomatableValue (nullptr, index, value);
-            knob = std::make_unique<KVQ_ThdSlider> (store.get(), index);
-            knob->setName (index == THD ? "THD" : "MAKEUP");
-            parent.setBounds (0, 0, 400, 400);
-            parent.addAndMakeVisible (*knob);
-            parent.addChildComponent (knob->getValueBox());
-            knob->setBounds (100, 100, 150, 130);
-            recorder.events.clear();
-            log->nonAutomatableWrites.clear();
-            return *knob;
-        }
+    void TearDown() override
+    {
+        knob.reset();
+        LoggingStoreFixture::TearDown();
+    }
 
-        void TearDown() override
-        {
-            knob.reset();
-            LoggingStoreFixture::TearDown();
-        }
-
-        // The pixel at radius r (in knob radii) and angle (radians clockwise from 12 o'clock).
-        static juce::Colour pixelOnKnob (const juce::Image& image, float r, float angle)
-        {
-            const float R = 0.28f * 130.0f, cx = 75.0f, cy = 65.0f;
-            return image.getPixelAt ((int) std::round (cx + r * R * std::sin (angle)), (int) std::round (cy - r * R * std::cos (angle)));
-        }
-    };
+    // The pixel at radius r (in knob radii) and angle (radians clockwise from 12 o'clock).
+    static juce::Colour pixelOnKnob (const juce::Image& image, float r, float angle)
+    {
+        const float R = 0.28f * 130.0f, cx = 75.0f, cy = 65.0f;
+        return image.getPixelAt ((int) std::round (cx + r * R * std::sin (angle)), (int) std::round (cy - r * R * std::cos (angle)));
+    }
+};
 }
 
 TEST_F (KVQ_ThdSliderTest, HoverWritesItsBitAndShowsTheValueBox)
 {
-    struct Case { int index; int bit; };
+    struct Case
+    {
+        int index;
+        int bit;
+    };
     for (auto c : { Case { THD, 0x10000 }, Case { MAKEUP, 0x20000 } })
     {
         auto& k = make (c.index, 0.0f);

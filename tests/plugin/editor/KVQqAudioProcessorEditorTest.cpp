@@ -27,10 +27,13 @@ struct EditorFixture : ProcessorFixture
         ProcessorFixture::TearDown();
     }
 
-    void open()    { editor = std::make_unique<Editor> (*processor, &store()); }
+    void open() { editor = std::make_unique<Editor> (*processor, &store()); }
     // Store changes resize the editor on a later turn of the message loop.
-    bool resizeSettles()   { return kvqtest::pumpMessagesUntil ([&] { return ! editor->isResizePending(); }); }
-    void set (int index, juce::var v)   { store().setNonAutomatableValue (nullptr, index, v); }
+    bool resizeSettles()
+    {
+        return kvqtest::pumpMessagesUntil ([&] { return ! editor->isResizePending(); });
+    }
+    void set (int index, juce::var v) { store().setNonAutomatableValue (nullptr, index, v); }
 
     void record()
     {
@@ -75,6 +78,7 @@ std::ostream& operator<< (std::ostream& os, const SizeCase& c) { return os << c.
 const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
 
 const SizeCase sizeCases[] {
+    // clang-format off
     { "scale 2, all open",             2.0,  true,  true,  2, true,  { 0, 0, 2664, 1492 }, { 0, 624, 2664, 788 }, { 0, 1412, 2664, 80 }, 36, 1.0f },
     { "scale 0.5, all closed",         0.5,  false, false, 0, false, { 0, 0, 666, 111 },   { 0, 111, 666, 98 },   { 0, 91, 666, 20 },    9,  0.25f },
     { "scale 1.25, halves to even",    1.25, true,  true,  2, true,  { 0, 0, 1665, 932 },  { 0, 390, 1665, 492 }, { 0, 882, 1665, 50 },  22, 0.625f },
@@ -88,9 +92,11 @@ const SizeCase sizeCases[] {
     { "scale inf reads as 1",          inf,  false, false, 0, true,  { 0, 0, 1332, 262 },  { 0, 222, 1332, 197 }, { 0, 222, 1332, 40 },  18, 0.5f },
     { "scale text reads as 1",         "x",  false, false, 0, true,  { 0, 0, 1332, 262 },  { 0, 222, 1332, 197 }, { 0, 222, 1332, 40 },  18, 0.5f },
     { "scale 3 reads as 2",            3.0,  false, false, 0, true,  { 0, 0, 2664, 524 },  { 0, 444, 2664, 394 }, { 0, 444, 2664, 80 },  36, 1.0f },
+    // clang-format on
 };
 
-struct EditorSize : EditorFixture, ::testing::WithParamInterface<SizeCase> {};
+struct EditorSize : EditorFixture, ::testing::WithParamInterface<SizeCase>
+{};
 } // namespace
 
 TEST_P (EditorSize, FollowsScaleAndOpenAreas)
@@ -130,14 +136,22 @@ TEST_F (EditorFixture, ANewInstanceOpensAtTheDefaultSize)
 
 TEST_F (EditorFixture, CornerScaleRangeFollowsTheDesignHeight)
 {
-    struct Case { bool snapshots, analyser; int height; bool hints; float designHeight, minScale; };
+    struct Case
+    {
+        bool snapshots, analyser;
+        int height;
+        bool hints;
+        float designHeight, minScale;
+    };
     const Case cases[] {
+        // clang-format off
         { false, true, 0, false, 419.0f, 210.0f / 419.0f },   // 0.501193
         { false, true, 0, true,  459.0f, 230.0f / 459.0f },   // 0.501089
         { false, true, 1, false, 517.5f, 259.0f / 517.0f },   // 0.500967
         { false, false, 0, false, 222.0f, 0.5f },
         { true, true, 0, false,  509.0f, 0.5f },             // 254.5 halves to 254
         { true, true, 2, true,   746.0f, 0.5f },
+        // clang-format on
     };
     open();
     for (auto& c : cases)
@@ -188,12 +202,20 @@ TEST_F (EditorFixture, DraggingTheCornerRescalesTheEditor)
 TEST_F (EditorFixture, AStoreChangeResizesOnALaterTurnNeverInsideTheWrite)
 {
     open();
-    struct Case { const char* what; int index; juce::var value; int width, height; };
+    struct Case
+    {
+        const char* what;
+        int index;
+        juce::var value;
+        int width, height;
+    };
     const Case cases[] {
+        // clang-format off
         { "scale",           SCALE_FACTOR,     1.5,  1998, 393 },
         { "snapshot strip",  SNAPSHOT_VISIBLE, true, 1998, 528 },
         { "analyser",        ANALYSER_ON_OFF,  true, 1998, 824 },
         { "hints",           HINTS_VISIBLE,    false, 1998, 764 },
+        // clang-format on
     };
     for (auto& c : cases)
     {
@@ -209,7 +231,7 @@ TEST_F (EditorFixture, AScaleThatKeepsTheHeightKeepsTheWidth)
 {
     set (HINTS_VISIBLE, false);
     open();
-    set (SCALE_FACTOR, 1.001);   // 222 x 1.001 = 222.222
+    set (SCALE_FACTOR, 1.001); // 222 x 1.001 = 222.222
     EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (0, 0, 1332, 222));
 }
 
@@ -225,7 +247,11 @@ TEST_F (EditorFixture, ClickingASnapshotSelectsItInAGestureAndLightsIt)
     EXPECT_EQ (recorder.events, (std::vector<ParamsEvent> { begin (SNAPSHOT), change (SNAPSHOT, 7.0f), end (SNAPSHOT) }));
     EXPECT_EQ (litSnapshot(), 7);
 
-    struct Case { float value; int lit; };
+    struct Case
+    {
+        float value;
+        int lit;
+    };
     for (auto c : { Case { 40.0f, 31 }, Case { -3.0f, 0 }, Case { 12.9f, 12 }, Case { 1e30f, 31 },
                     Case { std::numeric_limits<float>::quiet_NaN(), 0 } })
     {
@@ -331,8 +357,7 @@ TEST_F (EditorFixture, WritesScreenshotsWhenAsked)
     if (folder.isEmpty())
         GTEST_SKIP() << "KVQ_SCREENSHOT_DIR not set";
 
-    auto write = [&] (const juce::String& name)
-    {
+    auto write = [&] (const juce::String& name) {
         const auto file = juce::File (folder).getChildFile (name);
         file.getParentDirectory().createDirectory();
         file.deleteFile();
@@ -352,8 +377,7 @@ TEST_F (EditorFixture, WritesScreenshotsWhenAsked)
     set (ANALYSER_ON_OFF, true);
     set (ANALYSER_HEIGHT, 1);
     set (AUTOMATABLE_PARAM_ID, (int) HI_BOOST);
-    for (auto [index, value] : { std::pair<int, float> { LO_BOOST, 6.0f }, { LO_CUT, 3.0f }, { HI_BOOST, 7.0f },
-                                 { HI_CUT, 4.0f }, { HPF_ENGAGE, 1.0f }, { LPF_ENGAGE, 1.0f } })
+    for (auto [index, value] : { std::pair<int, float> { LO_BOOST, 6.0f }, { LO_CUT, 3.0f }, { HI_BOOST, 7.0f }, { HI_CUT, 4.0f }, { HPF_ENGAGE, 1.0f }, { LPF_ENGAGE, 1.0f } })
         edit (*processor, index, value);
     write ("editor-busy.png");
 }

@@ -9,45 +9,45 @@
 
 using namespace SyntheticMouse;
 using namespace ParamsEvents;
+using juce::Point;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using juce::Point;
 
 namespace
 {
-    struct KVQq_ButtonTest : LoggingStoreFixture
+struct KVQq_ButtonTest : LoggingStoreFixture
+{
+    juce::Component parent;
+    std::unique_ptr<KVQq_RealButton> button;
+
+    KVQq_RealButton& engage (float value)
     {
-        juce::Component parent;
-        std::unique_ptr<KVQq_RealButton> button;
+        store->setAutomatableValue (nullptr, ENGAGE, value);
+        button = std::make_unique<KVQq_RealButton> (1, 1);
+        button->attach (store.get(), ENGAGE);
+        parent.setBounds (0, 0, 400, 200);
+        button->addToParent (&parent);
+        button->setBounds (100, 20, 40, 75);
+        recorder.events.clear();
+        log->nonAutomatableWrites.clear();
+        return *button;
+    }
 
-        KVQq_RealButton& engage (float value)
-        {
-            store->setAutomatableValue (nullptr, ENGAGE, value);
-            button = std::make_unique<KVQq_RealButton> (1, 1);
-            button->attach (store.get(), ENGAGE);
-            parent.setBounds (0, 0, 400, 200);
-            button->addToParent (&parent);
-            button->setBounds (100, 20, 40, 75);
-            recorder.events.clear();
-            log->nonAutomatableWrites.clear();
-            return *button;
-        }
+    void click (juce::Component& c)
+    {
+        const Point<float> p { 5.0f, 5.0f };
+        c.mouseDown (press (c, p));
+        c.mouseUp (press (c, p));
+    }
 
-        void click (juce::Component& c)
-        {
-            const Point<float> p { 5.0f, 5.0f };
-            c.mouseDown (press (c, p));
-            c.mouseUp (press (c, p));
-        }
+    void TearDown() override
+    {
+        button.reset();
+        LoggingStoreFixture::TearDown();
+    }
 
-        void TearDown() override
-        {
-            button.reset();
-            LoggingStoreFixture::TearDown();
-        }
-
-        float value (int index) const   { return store->getAutomatableValue (index); }
-    };
+    float value (int index) const { return store->getAutomatableValue (index); }
+};
 }
 
 TEST_F (KVQq_ButtonTest, AClickWritesOneTripleAndTheReleaseNothing)

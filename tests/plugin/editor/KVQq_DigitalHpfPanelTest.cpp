@@ -8,42 +8,42 @@
 #include <cmath>
 
 using namespace SyntheticMouse;
-using ::testing::IsEmpty;
 using juce::Point;
+using ::testing::IsEmpty;
 
 namespace
 {
-    struct KVQq_DigitalHpfPanelTest : LoggingStoreFixture
+struct KVQq_DigitalHpfPanelTest : LoggingStoreFixture
+{
+    std::unique_ptr<KVQq_DigitalHpfPanel> panel;
+
+    KVQq_DigitalHpfPanel& make()
     {
-        std::unique_ptr<KVQq_DigitalHpfPanel> panel;
+        panel = std::make_unique<KVQq_DigitalHpfPanel>();
+        panel->attachKnobs (store.get());
+        panel->attach (store.get());
+        panel->setHpfMidFrequency (100.0f);
+        panel->setBounds (2194, 20, 360, 354);
+        recorder.events.clear();
+        return *panel;
+    }
 
-        KVQq_DigitalHpfPanel& make()
-        {
-            panel = std::make_unique<KVQq_DigitalHpfPanel>();
-            panel->attachKnobs (store.get());
-            panel->attach (store.get());
-            panel->setHpfMidFrequency (100.0f);
-            panel->setBounds (2194, 20, 360, 354);
-            recorder.events.clear();
-            return *panel;
-        }
+    void TearDown() override
+    {
+        panel.reset();
+        juce::ImageCache::releaseUnusedImages();
+        LoggingStoreFixture::TearDown();
+    }
 
-        void TearDown() override
-        {
-            panel.reset();
-            juce::ImageCache::releaseUnusedImages();
-            LoggingStoreFixture::TearDown();
-        }
-
-        // The pixel on the value arc at a proportion of the knob's travel.
-        static juce::Colour arcPixel (const juce::Image& image, KVQq_FilterSlider_LAF& laf, float proportion)
-        {
-            const float angle = 1.2f * juce::MathConstants<float>::pi + proportion * 1.6f * juce::MathConstants<float>::pi;
-            const float r = (float) image.getWidth() / 2.0f;
-            return image.getPixelAt ((int) std::round (r + laf.getArcRadius() * std::sin (angle)),
-                                     (int) std::round (r - laf.getArcRadius() * std::cos (angle)));
-        }
-    };
+    // The pixel on the value arc at a proportion of the knob's travel.
+    static juce::Colour arcPixel (const juce::Image& image, KVQq_FilterSlider_LAF& laf, float proportion)
+    {
+        const float angle = 1.2f * juce::MathConstants<float>::pi + proportion * 1.6f * juce::MathConstants<float>::pi;
+        const float r = (float) image.getWidth() / 2.0f;
+        return image.getPixelAt ((int) std::round (r + laf.getArcRadius() * std::sin (angle)),
+                                 (int) std::round (r - laf.getArcRadius() * std::cos (angle)));
+    }
+};
 }
 
 TEST_F (KVQq_DigitalHpfPanelTest, KnobsShowFrequencies)

@@ -9,51 +9,51 @@
 
 using namespace SyntheticMouse;
 using namespace ParamsEvents;
+using juce::Point;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using juce::Point;
 
 namespace
 {
-    struct KVQq_EncoderTest : LoggingStoreFixture
+struct KVQq_EncoderTest : LoggingStoreFixture
+{
+    KVQq_LAF laf;
+    juce::Component parent;
+    std::vector<std::unique_ptr<KVQq_Encoder>> encoders;
+    juce::int64 wheelTime = 1;
+
+    KVQq_Encoder& bind (int index, float value, juce::Rectangle<int> bounds = { 170, 17, 234, 234 })
     {
-        KVQq_LAF laf;
-        juce::Component parent;
-        std::vector<std::unique_ptr<KVQq_Encoder>> encoders;
-        juce::int64 wheelTime = 1;
+        store->setAutomatableValue (nullptr, index, value);
+        auto& e = *encoders.emplace_back (std::make_unique<KVQq_Encoder>());
+        e.setLookAndFeel (&laf);
+        e.attach (store.get(), index);
+        e.addToParent (parent, true);
+        parent.setBounds (0, 0, 2664, 394);
+        e.setBounds (bounds);
+        recorder.events.clear();
+        return e;
+    }
 
-        KVQq_Encoder& bind (int index, float value, juce::Rectangle<int> bounds = { 170, 17, 234, 234 })
-        {
-            store->setAutomatableValue (nullptr, index, value);
-            auto& e = *encoders.emplace_back (std::make_unique<KVQq_Encoder>());
-            e.setLookAndFeel (&laf);
-            e.attach (store.get(), index);
-            e.addToParent (parent, true);
-            parent.setBounds (0, 0, 2664, 394);
-            e.setBounds (bounds);
-            recorder.events.clear();
-            return e;
-        }
+    void notch (KVQq_Encoder& e, float dy)
+    {
+        e.mouseWheelMove (at (e, { 117.0f, 117.0f }, {}, ++wheelTime), wheel (dy));
+    }
 
-        void notch (KVQq_Encoder& e, float dy)
-        {
-            e.mouseWheelMove (at (e, { 117.0f, 117.0f }, {}, ++wheelTime), wheel (dy));
-        }
+    void pumpUntil (const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 200 && ! done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
 
-        void pumpUntil (const std::function<bool()>& done)
-        {
-            for (int i = 0; i < 200 && ! done(); ++i)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
+    void TearDown() override
+    {
+        encoders.clear();
+        LoggingStoreFixture::TearDown();
+    }
 
-        void TearDown() override
-        {
-            encoders.clear();
-            LoggingStoreFixture::TearDown();
-        }
-
-        float value (int index) const   { return store->getAutomatableValue (index); }
-    };
+    float value (int index) const { return store->getAutomatableValue (index); }
+};
 }
 
 TEST_F (KVQq_EncoderTest, CaptionsHaveOneWordPerLine)
@@ -127,7 +127,11 @@ TEST_F (KVQq_EncoderTest, ArrowKeysStepTheRangeAsItIsNowAfterQuantiseWentOff)
     auto& knob = bind (LO_BOOST, 3.0f);
     store->setNonAutomatableValue (nullptr, QUANTIZE_KNOBS, false);
 
-    struct Case { juce::KeyPress key; float from, expected; };
+    struct Case
+    {
+        juce::KeyPress key;
+        float from, expected;
+    };
     const Case cases[] {
         { juce::KeyPress (juce::KeyPress::upKey), 3.5f, 4.5f },
         { juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0), 3.5f, 3.6f },
@@ -155,8 +159,7 @@ TEST_F (KVQq_EncoderTest, QuantisedWheelAddsUpToTheNextDetentAndRestartsAtTheEnd
     EXPECT_GT (notches, 1) << "a small movement alone does not reach the next detent";
     EXPECT_FLOAT_EQ (value (GAIN), 1.0f);
 
-    const auto notchesDownFrom = [&] (float start, int upFirst)
-    {
+    const auto notchesDownFrom = [&] (float start, int upFirst) {
         store->setAutomatableValue (nullptr, GAIN, start);
         for (int i = 0; i < upFirst; ++i)
             notch (gain, 0.05f);

@@ -11,40 +11,48 @@ using juce::ImageCache;
 
 namespace
 {
-    // The cache is process-wide: every case starts and ends without layers.
-    struct KVQq_LAFTest : StoreFixture
+// The cache is process-wide: every case starts and ends without layers.
+struct KVQq_LAFTest : StoreFixture
+{
+    void SetUp() override
     {
-        void SetUp() override      { ImageCache::releaseUnusedImages(); StoreFixture::SetUp(); }
-        void TearDown() override   { StoreFixture::TearDown(); ImageCache::releaseUnusedImages(); }
-    };
-
-    const KVQq_LAF::KnobLayer capLayers[] { KVQq_LAF::capShadowLayer, KVQq_LAF::capRingLayer,
-                                            KVQq_LAF::capFaceLayer, KVQq_LAF::capSheenLayer };
-
-    void expectCapLayersCachedUnder (const KVQq_LAF& laf, int edition)
-    {
-        for (int i = 0; i < 4; ++i)
-            EXPECT_TRUE (laf.getKnobLayer (capLayers[i]) == ImageCache::getFromHashCode (KVQq_LAF::capLayerIds[edition][i]))
-                << "cap layer " << i << " is not the image cached under " << KVQq_LAF::capLayerIds[edition][i];
+        ImageCache::releaseUnusedImages();
+        StoreFixture::SetUp();
     }
-
-    int darkestLevel (const Image& image)
+    void TearDown() override
     {
-        int darkest = 255;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                darkest = std::min (darkest, (int) image.getPixelAt (x, y).getGreen());
-        return darkest;
+        StoreFixture::TearDown();
+        ImageCache::releaseUnusedImages();
     }
+};
 
-    int highestAlpha (const Image& image)
-    {
-        int highest = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                highest = std::max (highest, (int) image.getPixelAt (x, y).getAlpha());
-        return highest;
-    }
+const KVQq_LAF::KnobLayer capLayers[] { KVQq_LAF::capShadowLayer, KVQq_LAF::capRingLayer,
+                                        KVQq_LAF::capFaceLayer, KVQq_LAF::capSheenLayer };
+
+void expectCapLayersCachedUnder (const KVQq_LAF& laf, int edition)
+{
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE (laf.getKnobLayer (capLayers[i]) == ImageCache::getFromHashCode (KVQq_LAF::capLayerIds[edition][i]))
+            << "cap layer " << i << " is not the image cached under " << KVQq_LAF::capLayerIds[edition][i];
+}
+
+int darkestLevel (const Image& image)
+{
+    int darkest = 255;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            darkest = std::min (darkest, (int) image.getPixelAt (x, y).getGreen());
+    return darkest;
+}
+
+int highestAlpha (const Image& image)
+{
+    int highest = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            highest = std::max (highest, (int) image.getPixelAt (x, y).getAlpha());
+    return highest;
+}
 }
 
 TEST_F (KVQq_LAFTest, RendersOncePerWidthAndResizesEveryLayer)
@@ -129,8 +137,7 @@ TEST_F (KVQq_LAFTest, ButtonImagesPerPushAreaSize)
         EXPECT_EQ (laf.getButtonImage (b).getWidth(), sides[b]) << "button image " << b;
 
     juce::TextButton button;
-    const auto paintButton = [&] (bool down)
-    {
+    const auto paintButton = [&] (bool down) {
         return ImageProbe::paint (39, 39, [&] (juce::Graphics& g) {
             laf.drawButtonBackground (g, button, {}, false, down);
         });
@@ -143,7 +150,14 @@ TEST_F (KVQq_LAFTest, ButtonImagesPerPushAreaSize)
 
 TEST_F (KVQq_LAFTest, LedDotFollowsEachParametersScale)
 {
-    struct Case { const char* label; int parameter; float proportion; double value; int dot; };
+    struct Case
+    {
+        const char* label;
+        int parameter;
+        float proportion;
+        double value;
+        int dot;
+    };
     const Case cases[] {
         { "LO BOOST at 0", LO_BOOST, 0.0f, 0.0, 0 },
         { "LO BOOST at half", LO_BOOST, 0.5f, 5.0, 8 },
@@ -173,7 +187,11 @@ TEST_F (KVQq_LAFTest, PaintedKnobLightsTheLampAtItsDot)
     knob.setBounds (0, 0, 234, 234);
     ASSERT_EQ (laf.getKnobWidth(), 234) << "laying the knob out sizes the layers";
 
-    struct Case { float value; juce::Point<float> lamp; };
+    struct Case
+    {
+        float value;
+        juce::Point<float> lamp;
+    };
     const Case cases[] { { 0.0f, { 69.1f, 183.7f } }, { 5.0f, { 116.6f, 34.9f } }, { 10.0f, { 165.6f, 183.2f } } };
 
     for (float scale : { 1.0f, 2.0f })
@@ -200,7 +218,11 @@ TEST_F (KVQq_LAFTest, GripPhaseTurnsInHundredthsOfATurn)
     EXPECT_EQ (laf.registerGripPhase(), 1);
     EXPECT_FLOAT_EQ (laf.getGripAngle (slot), 3.7699112f) << "a new slot starts at the LED's first dot angle";
 
-    struct Case { float delta; float angle; };
+    struct Case
+    {
+        float delta;
+        float angle;
+    };
     for (auto c : { Case { 37.5f, 2.3247786f }, Case { -25.0f, -1.5707964f }, Case { 100.0f, 0.0f } })
         EXPECT_FLOAT_EQ (laf.updateGripPhase (c.delta, slot), c.angle) << "grip delta " << c.delta;
 
@@ -223,8 +245,7 @@ TEST_F (KVQq_LAFTest, DisabledLabelDrawsAtHalfAlpha)
     parent.setBounds (0, 0, 58, 20);
     label.setBounds (0, 0, 58, 20);
 
-    const auto paintLabel = [&]
-    {
+    const auto paintLabel = [&] {
         return ImageProbe::paint (58, 20, [&] (juce::Graphics& g) {
             g.fillAll (juce::Colours::white); // the rounded corners show white, not transparent black
             label.paintEntireComponent (g, false);
@@ -244,8 +265,7 @@ TEST_F (KVQq_LAFTest, DisabledLabelDrawsAtHalfAlpha)
 TEST_F (KVQq_LAFTest, HighlightedPopupItemGetsAGradientOnlyWhenActive)
 {
     KVQq_LAF laf;
-    const auto item = [&] (bool active)
-    {
+    const auto item = [&] (bool active) {
         return ImageProbe::paint (200, 30, [&] (juce::Graphics& g) {
             laf.drawPopupMenuItem (g, { 0, 0, 200, 30 }, false, active, true, false, false, "Item", {}, nullptr, nullptr);
         });

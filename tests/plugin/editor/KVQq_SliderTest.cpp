@@ -8,67 +8,67 @@
 #include <thread>
 
 using namespace SyntheticMouse;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using juce::ModifierKeys;
 using juce::Point;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 namespace
 {
-    // Snaps its drags through the base's reset snap, as the filter knobs do.
-    struct SnappingKnob : KVQq_Slider
+// Snaps its drags through the base's reset snap, as the filter knobs do.
+struct SnappingKnob : KVQq_Slider
+{
+    float dragValue (float v) override { return (float) snapValue (v, absoluteDrag); }
+};
+
+ParamsEvent begin (int i) { return { ParamsEvent::begin, i }; }
+ParamsEvent change (int i, float v) { return { ParamsEvent::change, i, v }; }
+ParamsEvent end (int i) { return { ParamsEvent::end, i }; }
+
+const Point<float> centre { 58.0f, 58.0f };
+
+struct KVQq_SliderTest : LoggingStoreFixture
+{
+    juce::Component parent;
+    std::unique_ptr<SnappingKnob> knob;
+    FakeClock clock { 1000.0 };
+
+    SnappingKnob& bind (int index, float value)
     {
-        float dragValue (float v) override   { return (float) snapValue (v, absoluteDrag); }
-    };
+        store->setAutomatableValue (nullptr, index, value);
+        knob = std::make_unique<SnappingKnob>();
+        knob->setClock (clock);
+        knob->attach (store.get(), index);
+        knob->addToParent (parent, true);
+        parent.setBounds (0, 0, 400, 400);
+        knob->setBounds (0, 0, 117, 117);
+        clearLogs();
+        return *knob;
+    }
 
-    ParamsEvent begin (int i)                { return { ParamsEvent::begin, i }; }
-    ParamsEvent change (int i, float v)      { return { ParamsEvent::change, i, v }; }
-    ParamsEvent end (int i)                  { return { ParamsEvent::end, i }; }
-
-    const Point<float> centre { 58.0f, 58.0f };
-
-    struct KVQq_SliderTest : LoggingStoreFixture
+    void clearLogs()
     {
-        juce::Component parent;
-        std::unique_ptr<SnappingKnob> knob;
-        FakeClock clock { 1000.0 };
+        recorder.events.clear();
+        log->nonAutomatableWrites.clear();
+    }
 
-        SnappingKnob& bind (int index, float value)
-        {
-            store->setAutomatableValue (nullptr, index, value);
-            knob = std::make_unique<SnappingKnob>();
-            knob->setClock (clock);
-            knob->attach (store.get(), index);
-            knob->addToParent (parent, true);
-            parent.setBounds (0, 0, 400, 400);
-            knob->setBounds (0, 0, 117, 117);
-            clearLogs();
-            return *knob;
-        }
+    void TearDown() override
+    {
+        knob.reset();
+        LoggingStoreFixture::TearDown();
+    }
 
-        void clearLogs()
-        {
-            recorder.events.clear();
-            log->nonAutomatableWrites.clear();
-        }
+    // A press at y, a drag to y - pixels, the release.
+    void dragUp (float fromY, float pixels, ModifierKeys keys = {})
+    {
+        const Point<float> down { 58.0f, fromY };
+        knob->mouseDown (press (*knob, down, keys));
+        knob->mouseDrag (dragTo (*knob, down, { 58.0f, fromY - pixels }, keys));
+        knob->mouseUp (press (*knob, { 58.0f, fromY - pixels }, keys));
+    }
 
-        void TearDown() override
-        {
-            knob.reset();
-            LoggingStoreFixture::TearDown();
-        }
-
-        // A press at y, a drag to y - pixels, the release.
-        void dragUp (float fromY, float pixels, ModifierKeys keys = {})
-        {
-            const Point<float> down { 58.0f, fromY };
-            knob->mouseDown (press (*knob, down, keys));
-            knob->mouseDrag (dragTo (*knob, down, { 58.0f, fromY - pixels }, keys));
-            knob->mouseUp (press (*knob, { 58.0f, fromY - pixels }, keys));
-        }
-
-        float value (int index) const   { return store->getAutomatableValue (index); }
-    };
+    float value (int index) const { return store->getAutomatableValue (index); }
+};
 }
 
 TEST_F (KVQq_SliderTest, ResetClickRestoresTheDefaultInsideOneGesture)
@@ -86,7 +86,14 @@ TEST_F (KVQq_SliderTest, ResetClickRestoresTheDefaultInsideOneGesture)
 
 TEST_F (KVQq_SliderTest, ResetNeedsTheResetKeyAlone)
 {
-    struct Case { const char* label; int reset; int fine; ModifierKeys keys; bool resets; };
+    struct Case
+    {
+        const char* label;
+        int reset;
+        int fine;
+        ModifierKeys keys;
+        bool resets;
+    };
     const Case cases[] {
         { "Ctrl", ModifierKeys::ctrlModifier, ModifierKeys::shiftModifier, ctrl, true },
         { "Ctrl with Shift", ModifierKeys::ctrlModifier, ModifierKeys::shiftModifier, ctrl.withFlags (ModifierKeys::shiftModifier), false },
@@ -109,7 +116,13 @@ TEST_F (KVQq_SliderTest, ResetNeedsTheResetKeyAlone)
 
 TEST_F (KVQq_SliderTest, FiveHundredPixelsCoverTheRangeAndTwoThousandWithTheFineKey)
 {
-    struct Case { const char* label; ModifierKeys keys; float pixels; float expected; };
+    struct Case
+    {
+        const char* label;
+        ModifierKeys keys;
+        float pixels;
+        float expected;
+    };
     const Case cases[] {
         { "250 px", none, 250.0f, 5.0f },
         { "500 px", none, 500.0f, 10.0f },
@@ -186,7 +199,14 @@ TEST_F (KVQq_SliderTest, WheelStepsOncePerEventInsideAGesture)
 TEST_F (KVQq_SliderTest, ArrowKeysStepTheProportion)
 {
     using juce::KeyPress;
-    struct Case { const char* label; float from; KeyPress key; bool used; float to; };
+    struct Case
+    {
+        const char* label;
+        float from;
+        KeyPress key;
+        bool used;
+        float to;
+    };
     const Case cases[] {
         { "up", 5.0f, KeyPress (KeyPress::upKey), true, 6.0f },
         { "shift up", 5.0f, KeyPress (KeyPress::upKey, ModifierKeys::shiftModifier, 0), true, 5.1f },
@@ -329,15 +349,18 @@ TEST_F (KVQq_SliderTest, AKnobDestroyedMidPressClosesItsGestureAndAudition)
 // gesture when it is destroyed before the release.
 TEST_F (KVQq_SliderTest, AKnobDestroyedMidDragClosesTheDragGestureAfterANestedWrite)
 {
-    struct Case { const char* name; std::function<void (KVQq_Slider&)> nestedWrite; };
+    struct Case
+    {
+        const char* name;
+        std::function<void (KVQq_Slider&)> nestedWrite;
+    };
     const Case cases[] {
         { "typed value", [] (KVQq_Slider& k) { k.getValueBox().setText ("7", juce::sendNotificationSync); } },
-        { "accessibility set", [] (KVQq_Slider& k)
-          {
-              // What JUCE's accessible value does: a set inside a drag notification of its own.
-              const juce::Slider::ScopedDragNotification drag (k);
-              k.setValue (7.0, juce::sendNotificationSync);
-          } },
+        { "accessibility set", [] (KVQq_Slider& k) {
+             // What JUCE's accessible value does: a set inside a drag notification of its own.
+             const juce::Slider::ScopedDragNotification drag (k);
+             k.setValue (7.0, juce::sendNotificationSync);
+         } },
     };
 
     for (auto& c : cases)
@@ -384,7 +407,11 @@ TEST_F (KVQq_SliderTest, HoverWritesHintHighlightAndBandWithoutSource)
 TEST_F (KVQq_SliderTest, OnlyTheCircleIsHit)
 {
     auto& k = bind (LO_BOOST, 5.0f);
-    struct Case { int x, y; bool hit; };
+    struct Case
+    {
+        int x, y;
+        bool hit;
+    };
     for (auto c : { Case { 58, 58, true }, Case { 1, 58, true }, Case { 58, 116, true },
                     Case { 2, 2, false }, Case { 114, 114, false }, Case { 114, 2, false }, Case { 10, 110, false } })
         EXPECT_EQ (k.hitTest (c.x, c.y), c.hit) << "(" << c.x << ", " << c.y << ")";

@@ -8,72 +8,72 @@
 
 using namespace SyntheticMouse;
 using namespace ParamsEvents;
+using juce::Point;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using juce::Point;
 
 namespace
 {
-    std::vector<ParamsEvent> triple (int i, float v)  { return { begin (i), change (i, v), end (i) }; }
+std::vector<ParamsEvent> triple (int i, float v) { return { begin (i), change (i, v), end (i) }; }
 
-    struct KVQq_SwitchTest : LoggingStoreFixture
+struct KVQq_SwitchTest : LoggingStoreFixture
+{
+    juce::Component parent;
+    std::unique_ptr<KVQq_PositionSwitch> sw;
+    FakeClock clock { 1000.0 };
+
+    KVQq_Switch& frequencySwitch (int index, int pushAreas, int positions, float value)
     {
-        juce::Component parent;
-        std::unique_ptr<KVQq_PositionSwitch> sw;
-        FakeClock clock { 1000.0 };
+        store->setAutomatableValue (nullptr, index, value);
+        auto s = std::make_unique<KVQq_Switch> (pushAreas, positions);
+        auto& ref = *s;
+        place (std::move (s));
+        ref.attach (store.get(), index);
+        recorder.events.clear();
+        return ref;
+    }
 
-        KVQq_Switch& frequencySwitch (int index, int pushAreas, int positions, float value)
-        {
-            store->setAutomatableValue (nullptr, index, value);
-            auto s = std::make_unique<KVQq_Switch> (pushAreas, positions);
-            auto& ref = *s;
-            place (std::move (s));
-            ref.attach (store.get(), index);
-            recorder.events.clear();
-            return ref;
-        }
+    DSP_SlopeSwitch& slopeSwitch (float engage, float slope)
+    {
+        store->setAutomatableValue (nullptr, HPF_ENGAGE, engage);
+        store->setAutomatableValue (nullptr, HPF_SLOPE, slope);
+        auto s = std::make_unique<DSP_SlopeSwitch> (1, 3);
+        auto& ref = *s;
+        place (std::move (s));
+        ref.setPositionTexts ({ "off", "12", "24" }, { "dB/oct", "dB/oct", "dB/oct" });
+        ref.attach (store.get(), HPF_ENGAGE, HPF_SLOPE);
+        recorder.events.clear();
+        return ref;
+    }
 
-        DSP_SlopeSwitch& slopeSwitch (float engage, float slope)
-        {
-            store->setAutomatableValue (nullptr, HPF_ENGAGE, engage);
-            store->setAutomatableValue (nullptr, HPF_SLOPE, slope);
-            auto s = std::make_unique<DSP_SlopeSwitch> (1, 3);
-            auto& ref = *s;
-            place (std::move (s));
-            ref.setPositionTexts ({ "off", "12", "24" }, { "dB/oct", "dB/oct", "dB/oct" });
-            ref.attach (store.get(), HPF_ENGAGE, HPF_SLOPE);
-            recorder.events.clear();
-            return ref;
-        }
+    void place (std::unique_ptr<KVQq_PositionSwitch> s)
+    {
+        sw = std::move (s);
+        sw->setClock (clock);
+        parent.setBounds (0, 0, 600, 200);
+        sw->addToParent (&parent);
+        sw->setBounds (10, 40, 126, 75);
+    }
 
-        void place (std::unique_ptr<KVQq_PositionSwitch> s)
-        {
-            sw = std::move (s);
-            sw->setClock (clock);
-            parent.setBounds (0, 0, 600, 200);
-            sw->addToParent (&parent);
-            sw->setBounds (10, 40, 126, 75);
-        }
+    void pressArea (int i)
+    {
+        auto& area = sw->getPushArea (i);
+        area.mouseDown (press (area, { 5.0f, 5.0f }));
+    }
 
-        void pressArea (int i)
-        {
-            auto& area = sw->getPushArea (i);
-            area.mouseDown (press (area, { 5.0f, 5.0f }));
-        }
+    void releaseArea (int i)
+    {
+        auto& area = sw->getPushArea (i);
+        area.mouseUp (press (area, { 5.0f, 5.0f }));
+    }
 
-        void releaseArea (int i)
-        {
-            auto& area = sw->getPushArea (i);
-            area.mouseUp (press (area, { 5.0f, 5.0f }));
-        }
-
-        void TearDown() override
-        {
-            sw.reset();
-            LoggingStoreFixture::TearDown();
-        }
-    };
+    void TearDown() override
+    {
+        sw.reset();
+        LoggingStoreFixture::TearDown();
+    }
+};
 }
 
 TEST_F (KVQq_SwitchTest, PushAreasSocketsLabelsAndTheWheelStepAndWrite)

@@ -10,38 +10,41 @@ using juce::Image;
 
 namespace
 {
-    // Plateaus around the quarter and half turn, so a pixel whose angle is
-    // exactly there shows one known colour.
-    juce::ColourGradient quarterMarks()
-    {
-        return makeGradient ({ 300.0f, 0.0f }, { 0.0f, 0.0f }, false,
-                             { { 0.0, 0xff000000u }, { 0.2, 0xff00ff00u }, { 0.3, 0xff00ff00u },
-                               { 0.45, 0xff0000ffu }, { 0.55, 0xff0000ffu }, { 1.0, 0xff000000u } });
-    }
+// Plateaus around the quarter and half turn, so a pixel whose angle is
+// exactly there shows one known colour.
+juce::ColourGradient quarterMarks()
+{
+    return makeGradient ({ 300.0f, 0.0f }, { 0.0f, 0.0f }, false,
+                         { { 0.0, 0xff000000u }, { 0.2, 0xff00ff00u }, { 0.3, 0xff00ff00u }, { 0.45, 0xff0000ffu }, { 0.55, 0xff0000ffu }, { 1.0, 0xff000000u } });
+}
 
-    Image conic (float d, float area, float ox, float oy, float ring)
-    {
-        const int side = (int) std::ceil (area);
-        return ImageProbe::paint (side, side, [&] (juce::Graphics& g) {
-            renderConicGradientImage (g, quarterMarks(), d, area, ox, oy, ring);
-        });
-    }
+Image conic (float d, float area, float ox, float oy, float ring)
+{
+    const int side = (int) std::ceil (area);
+    return ImageProbe::paint (side, side, [&] (juce::Graphics& g) {
+        renderConicGradientImage (g, quarterMarks(), d, area, ox, oy, ring);
+    });
+}
 
-    struct Levels { int lowest = 256, highest = -1; bool greyAndOpaque = true; };
+struct Levels
+{
+    int lowest = 256, highest = -1;
+    bool greyAndOpaque = true;
+};
 
-    Levels levelsOf (const Image& image)
-    {
-        Levels l;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-            {
-                const auto c = image.getPixelAt (x, y);
-                l.lowest = std::min (l.lowest, (int) c.getRed());
-                l.highest = std::max (l.highest, (int) c.getRed());
-                l.greyAndOpaque &= c.getAlpha() == 255 && c.getRed() == c.getGreen() && c.getGreen() == c.getBlue();
-            }
-        return l;
-    }
+Levels levelsOf (const Image& image)
+{
+    Levels l;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            l.lowest = std::min (l.lowest, (int) c.getRed());
+            l.highest = std::max (l.highest, (int) c.getRed());
+            l.greyAndOpaque &= c.getAlpha() == 255 && c.getRed() == c.getGreen() && c.getGreen() == c.getBlue();
+        }
+    return l;
+}
 }
 
 TEST (ConicGradientImage, AngleSetsTheColourClockwiseFromNineOClock)
@@ -54,7 +57,11 @@ TEST (ConicGradientImage, AngleSetsTheColourClockwiseFromNineOClock)
 TEST (ConicGradientImage, OffsetsWrapAroundAnyNumberOfTimes)
 {
     const int n = 100;
-    struct Case { float offset; float sameAs; };
+    struct Case
+    {
+        float offset;
+        float sameAs;
+    };
     const Case cases[] { { (float) n, 0.0f }, { (float) -n, 0.0f }, { 2.0f * n + 3.0f, 3.0f }, { -2.0f * n - 7.0f, -7.0f } };
 
     for (auto& c : cases)
@@ -65,15 +72,15 @@ TEST (ConicGradientImage, OffsetsWrapAroundAnyNumberOfTimes)
     }
 
     EXPECT_NE (ImageProbe::firstDifference (conic (100.0f, 100.0f, 3.0f, 3.0f, 0.0f),
-                                            conic (100.0f, 100.0f, 0.0f, 0.0f, 0.0f)), "")
+                                            conic (100.0f, 100.0f, 0.0f, 0.0f, 0.0f)),
+               "")
         << "an offset that is not a whole turn must move the pattern";
 }
 
 TEST (ConicGradientImage, RingModeKeepsTheClipAndDiscModeReducesIt)
 {
     // What the caller paints after the call shows which clip is left.
-    const auto afterwards = [] (float ring)
-    {
+    const auto afterwards = [] (float ring) {
         return ImageProbe::paint (100, 100, [ring] (juce::Graphics& g) {
             renderConicGradientImage (g, quarterMarks(), 100.0f, 100.0f, 0.0f, 0.0f, ring);
             g.fillAll (juce::Colours::white);
@@ -144,7 +151,16 @@ TEST (LampImage, PaleCentreAndFirstColourKeptAtTheSameSize)
 
 TEST (KnobImages, GrainStaysInEachTexturesLevels)
 {
-    struct Case { const char* texture; int size; float lift; int base; int spread; int lowest; int highest; };
+    struct Case
+    {
+        const char* texture;
+        int size;
+        float lift;
+        int base;
+        int spread;
+        int lowest;
+        int highest;
+    };
     const Case cases[] {
         { "knob base", 234, 12.0f, 14, 6, 14, 31 },
         { "standard cap face", 126, 1.0f, 145, 15, 145, 160 },

@@ -8,47 +8,47 @@
 #include <gmock/gmock.h>
 #include <thread>
 
-using ::testing::IsEmpty;
 using juce::Rectangle;
+using ::testing::IsEmpty;
 
 namespace
 {
-    struct MainViewTest : LoggingStoreFixture
+struct MainViewTest : LoggingStoreFixture
+{
+    KVQq_LAF laf;
+    std::unique_ptr<MainView> view;
+
+    MainView& make()
     {
-        KVQq_LAF laf;
-        std::unique_ptr<MainView> view;
+        view = std::make_unique<MainView> (store.get(), &laf);
+        view->setBounds (0, 0, 2664, 394);
+        recorder.events.clear();
+        return *view;
+    }
 
-        MainView& make()
-        {
-            view = std::make_unique<MainView> (store.get(), &laf);
-            view->setBounds (0, 0, 2664, 394);
-            recorder.events.clear();
-            return *view;
-        }
+    void TearDown() override
+    {
+        view.reset();
+        LoggingStoreFixture::TearDown();
+    }
 
-        void TearDown() override
-        {
-            view.reset();
-            LoggingStoreFixture::TearDown();
-        }
+    juce::Image paintView (int scale = 1)
+    {
+        auto image = ImageProbe::blank (2664 / 2 * scale, 394 / 2 * scale);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) scale * 0.5f));
+        view->paintEntireComponent (g, false);
+        return image;
+    }
 
-        juce::Image paintView (int scale = 1)
-        {
-            auto image = ImageProbe::blank (2664 / 2 * scale, 394 / 2 * scale);
-            juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale ((float) scale * 0.5f));
-            view->paintEntireComponent (g, false);
-            return image;
-        }
-
-        void commitTyped (SliderValueTextBox& box, const char* text)
-        {
-            box.setText (text, juce::sendNotificationSync);
-            for (int i = 0; i < 100 && juce::MessageManager::getInstance()->runDispatchLoopUntil (1); ++i)
-                if (recorder.count (ParamsEvent::change) > 0)
-                    break;
-        }
-    };
+    void commitTyped (SliderValueTextBox& box, const char* text)
+    {
+        box.setText (text, juce::sendNotificationSync);
+        for (int i = 0; i < 100 && juce::MessageManager::getInstance()->runDispatchLoopUntil (1); ++i)
+            if (recorder.count (ParamsEvent::change) > 0)
+                break;
+    }
+};
 }
 
 TEST_F (MainViewTest, ChildrenAtTheirPlacesAtTwiceTheDesignSize)
@@ -70,7 +70,12 @@ TEST_F (MainViewTest, ChildrenAtTheirPlacesAtTwiceTheDesignSize)
 TEST_F (MainViewTest, ParameterUnderAComponent)
 {
     auto& v = make();
-    struct Case { const char* label; const juce::Component* c; int expected; };
+    struct Case
+    {
+        const char* label;
+        const juce::Component* c;
+        int expected;
+    };
     const Case cases[] {
         { "ENGAGE push area", &v.engageButton.getPushArea (0), ENGAGE },
         { "LO position label", &v.loFrequencySwitch.getPositionLabel (1), LO_HZ },
@@ -210,8 +215,7 @@ TEST (MainViewBackground, IsTheNoiseUnderTheSheenPixelForPixel)
             for (int x = 0; x < plain.getWidth(); ++x)
                 if (a.getPixelColour (x, y) != b.getPixelColour (x, y))
                 {
-                    difference = "pixel (" + std::to_string (x) + ", " + std::to_string (y) + "): "
-                                 + a.getPixelColour (x, y).toString().toStdString() + " vs " + b.getPixelColour (x, y).toString().toStdString();
+                    difference = "pixel (" + std::to_string (x) + ", " + std::to_string (y) + "): " + a.getPixelColour (x, y).toString().toStdString() + " vs " + b.getPixelColour (x, y).toString().toStdString();
                     break;
                 }
         EXPECT_EQ (difference, "") << (limited ? "limited" : "normal") << " edition";

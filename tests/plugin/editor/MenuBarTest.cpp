@@ -49,7 +49,7 @@ TEST_F (MenuBarFixture, MirrorsTheStoreAndWritesItsToggles)
     EXPECT_EQ (b.getUsbButton().getNormalColour(), juce::Colour (0xff0092ffu));
 
     const bool analyserOn = (bool) na (ANALYSER_ON_OFF);
-    b.analyserButton.setToggleState (! analyserOn, juce::dontSendNotification);   // as the click flips it
+    b.analyserButton.setToggleState (! analyserOn, juce::dontSendNotification); // as the click flips it
     b.analyserButton.onClick();
     EXPECT_EQ ((bool) na (ANALYSER_ON_OFF), ! analyserOn);
 }
@@ -68,8 +68,7 @@ TEST_F (MenuBarFixture, SnapshotFollowsTheStoreClampedAndWritesWithAGesture)
     b.nextSnapshotButton.onClick();
     store().removeAutomatableListener (&recorder, SNAPSHOT);
 
-    EXPECT_EQ (recorder.events, (std::vector<ParamsEvent> { { ParamsEvent::begin, SNAPSHOT }, { ParamsEvent::change, SNAPSHOT, 5.0f },
-                                                             { ParamsEvent::end, SNAPSHOT } }));
+    EXPECT_EQ (recorder.events, (std::vector<ParamsEvent> { { ParamsEvent::begin, SNAPSHOT }, { ParamsEvent::change, SNAPSHOT, 5.0f }, { ParamsEvent::end, SNAPSHOT } }));
     EXPECT_EQ (b.snapshotNumberLabel.getText(), juce::String ("6"));
 }
 
@@ -166,4 +165,3 @@ TEST_F (MenuBarFixture, ClosingTheBarClosesOnlyThePopupsItOpened)
     EXPECT_TRUE (modal->isModal (otherInstance.getWindow())) << "the other instance's popup stays open";
     EXPECT_TRUE (otherInstance.getWindow()->isVisible());
 }
-

@@ -18,11 +18,11 @@ struct PresetMenuTest : MenuBarFixture
         ASSERT_TRUE (folder.getChildFile ("C").createSymbolicLink (folder.getChildFile ("C/D/loop"), true));
     }
 
-    void writePreset (const char* path)   { writeBytes (folder.getChildFile (path), stateOf (*processor)); }
+    void writePreset (const char* path) { writeBytes (folder.getChildFile (path), stateOf (*processor)); }
 
-    juce::String shownPath()   { return na (SELECTED_PRESET).toString(); }
-    juce::String shownName()   { return bar->presetNameButton.getText(); }
-    void settle()              { ProcessorFixture::settle (*processor); }
+    juce::String shownPath() { return na (SELECTED_PRESET).toString(); }
+    juce::String shownName() { return bar->presetNameButton.getText(); }
+    void settle() { ProcessorFixture::settle (*processor); }
 };
 
 TEST_F (PresetMenuTest, MenuAndArrowsShowTheSameFilesInTheSameOrder)
@@ -32,7 +32,7 @@ TEST_F (PresetMenuTest, MenuAndArrowsShowTheSameFilesInTheSameOrder)
     EXPECT_EQ (outline (menu), juce::String ("A(a), C(D(d)), Q, r, x.y, Save as..., Open preset from file..., Show preset folder..."));
 
     juce::StringArray walked;
-    b.nextPresetButton.onClick();   // from "Default": the first file
+    b.nextPresetButton.onClick(); // from "Default": the first file
     for (int i = 0; i < 6; ++i)
     {
         settle();
@@ -77,12 +77,12 @@ TEST_F (PresetMenuTest, FilesAddedBeforeTheShownOneDoNotMisleadTheArrows)
 TEST_F (PresetMenuTest, ALoadedPresetShowsItsOwnNameWhateverItStored)
 {
     store().setNonAutomatableValue (nullptr, SELECTED_PRESET, folder.getChildFile ("A/a.vtrp").getFullPathName());
-    writePreset ("r.vtrp");   // saved while a was shown
+    writePreset ("r.vtrp"); // saved while a was shown
     store().setNonAutomatableValue (nullptr, SELECTED_PRESET, "Default");
     auto& b = makeBar();
 
     actionOf (b.getPresetMenu().build(), "r")();
-    settle();   // delivers what the restore deferred
+    settle(); // delivers what the restore deferred
     EXPECT_EQ (shownPath(), folder.getChildFile ("r.vtrp").getFullPathName());
     EXPECT_EQ (shownName(), juce::String ("r"));
 }

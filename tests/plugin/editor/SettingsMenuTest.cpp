@@ -18,7 +18,11 @@ TEST_F (SettingsMenuTest, TicksAndTextsFollowTheStore)
     EXPECT_EQ (first.text, juce::String ("Show hints"));
     EXPECT_FALSE (first.ticked);
 
-    struct Case { double scale; const char* ticked; };
+    struct Case
+    {
+        double scale;
+        const char* ticked;
+    };
     for (auto c : { Case { 1.2499, "125%" }, Case { 1.3, "" }, Case { 0.75, "75%" }, Case { 1.0, "100%" } })
     {
         store().setNonAutomatableValue (nullptr, SCALE_FACTOR, c.scale);
@@ -38,20 +42,21 @@ TEST_F (SettingsMenuTest, TicksAndTextsFollowTheStore)
 
 namespace
 {
-    struct SettingsCase
-    {
-        const char* name;
-        int id;
-        bool analyserWindowOpen;                      // before the choice
-        std::vector<std::pair<int, juce::var>> writes; // non-automatable values that change
-        std::vector<juce::String> commands;
-        int snapshotWindows, analyserWindows;         // existing after the choice
-    };
+struct SettingsCase
+{
+    const char* name;
+    int id;
+    bool analyserWindowOpen;                       // before the choice
+    std::vector<std::pair<int, juce::var>> writes; // non-automatable values that change
+    std::vector<juce::String> commands;
+    int snapshotWindows, analyserWindows; // existing after the choice
+};
 
-    std::ostream& operator<< (std::ostream& os, const SettingsCase& c)   { return os << c.name; }
+std::ostream& operator<< (std::ostream& os, const SettingsCase& c) { return os << c.name; }
 }
 
-struct SettingsMenuResult : MenuBarFixture, ::testing::WithParamInterface<SettingsCase> {};
+struct SettingsMenuResult : MenuBarFixture, ::testing::WithParamInterface<SettingsCase>
+{};
 
 TEST_P (SettingsMenuResult, ChangesTheStoreTheQueueAndTheWindows)
 {
@@ -88,22 +93,5 @@ TEST_P (SettingsMenuResult, ChangesTheStoreTheQueueAndTheWindows)
     EXPECT_EQ (b.analyserButton.getToggleState(), (bool) na (ANALYSER_ON_OFF));
 }
 
-INSTANTIATE_TEST_SUITE_P (Ids, SettingsMenuResult, ::testing::Values (
-    SettingsCase { "75% closes the analyser window", 9, true, { { SCALE_FACTOR, 0.75 }, { ANALYSER_SETTINGS_WINDOW_OPEN, false } }, {}, 0, 0 },
-    SettingsCase { "100%", 10, false, { { SCALE_FACTOR, 1.0 } }, {}, 0, 0 },
-    SettingsCase { "125%", 11, false, { { SCALE_FACTOR, 1.25 } }, {}, 0, 0 },
-    SettingsCase { "150% closes the analyser window", 12, true, { { SCALE_FACTOR, 1.5 }, { ANALYSER_SETTINGS_WINDOW_OPEN, false } }, {}, 0, 0 },
-    SettingsCase { "recall hardware", 15, false, {}, { "revertHardwareSettings" }, 0, 0 },
-    SettingsCase { "quantize", 16, false, { { QUANTIZE_KNOBS, true } }, {}, 0, 0 },
-    SettingsCase { "auto audition moves the button too", 17, false, { { AUDITING_OPTION, true } }, {}, 0, 0 },
-    SettingsCase { "snapshot settings on a fresh instance", 101, false, { { SNAPSHOTS_SETTINGS_WINDOW_OPEN, true } }, {}, 1, 0 },
-    SettingsCase { "analyser settings", 102, false, { { ANALYSER_SETTINGS_WINDOW_OPEN, true } }, {}, 0, 1 },
-    SettingsCase { "analyser settings while open", 102, true, {}, {}, 0, 1 },
-    SettingsCase { "analyser on lights its button", 103, false, { { ANALYSER_ON_OFF, true } }, {}, 0, 0 },
-    SettingsCase { "hints", 105, false, { { HINTS_VISIBLE, false } }, {}, 0, 0 },
-    SettingsCase { "dismissed", 0, false, {}, {}, 0, 0 },
-    SettingsCase { "version line", 100, false, {}, {}, 0, 0 },
-    SettingsCase { "save preset to file", 300, false, {}, { "Save preset" }, 0, 0 },
-    SettingsCase { "load preset from file", 301, false, {}, { "Load preset" }, 0, 0 }),
-    [] (const auto& info) { return "id" + std::to_string (info.param.id) + "_" + std::to_string (info.index); });
-
+INSTANTIATE_TEST_SUITE_P (Ids, SettingsMenuResult, ::testing::Values (SettingsCase { "75% closes the analyser window", 9, true, { { SCALE_FACTOR, 0.75 }, { ANALYSER_SETTINGS_WINDOW_OPEN, false } }, {}, 0, 0 }, SettingsCase { "100%", 10, false, { { SCALE_FACTOR, 1.0 } }, {}, 0, 0 }, SettingsCase { "125%", 11, false, { { SCALE_FACTOR, 1.25 } }, {}, 0, 0 }, SettingsCase { "150% closes the analyser window", 12, true, { { SCALE_FACTOR, 1.5 }, { ANALYSER_SETTINGS_WINDOW_OPEN, false } }, {}, 0, 0 }, SettingsCase { "recall hardware", 15, false, {}, { "revertHardwareSettings" }, 0, 0 }, SettingsCase { "quantize", 16, false, { { QUANTIZE_KNOBS, true } }, {}, 0, 0 }, SettingsCase { "auto audition moves the button too", 17, false, { { AUDITING_OPTION, true } }, {}, 0, 0 }, SettingsCase { "snapshot settings on a fresh instance", 101, false, { { SNAPSHOTS_SETTINGS_WINDOW_OPEN, true } }, {}, 1, 0 }, SettingsCase { "analyser settings", 102, false, { { ANALYSER_SETTINGS_WINDOW_OPEN, true } }, {}, 0, 1 }, SettingsCase { "analyser settings while open", 102, true, {}, {}, 0, 1 }, SettingsCase { "analyser on lights its button", 103, false, { { ANALYSER_ON_OFF, true } }, {}, 0, 0 }, SettingsCase { "hints", 105, false, { { HINTS_VISIBLE, false } }, {}, 0, 0 }, SettingsCase { "dismissed", 0, false, {}, {}, 0, 0 }, SettingsCase { "version line", 100, false, {}, {}, 0, 0 }, SettingsCase { "save preset to file", 300, false, {}, { "Save preset" }, 0, 0 }, SettingsCase { "load preset from file", 301, false, {}, { "Load preset" }, 0, 0 }),
+                          [] (const auto& info) { return "id" + std::to_string (info.param.id) + "_" + std::to_string (info.index); });

@@ -14,7 +14,7 @@ TEST_F (SettingsWindowOwnerTest, SnapshotSettingsOpensOnceWhileItsWindowExists)
     EXPECT_EQ (windows->snapshotWindowsMade, 1);
 
     juce::Component::SafePointer<juce::Component> first (windows->getSnapshotWindow());
-    windows->snapshotOwnClose();   // its user closed it
+    windows->snapshotOwnClose(); // its user closed it
     EXPECT_NE (first.getComponent(), nullptr) << "never deleted inside its own close";
     EXPECT_FALSE ((bool) na (SNAPSHOTS_SETTINGS_WINDOW_OPEN));
     b.getSettingsMenu().choose (SettingsMenu::snapshotSettings);

@@ -23,6 +23,7 @@ const juce::String nines20 ("99999999999999999999");
 
 const ParseCase cases[] {
     // units and their neighbours
+    // clang-format off
     { "", "Hz", false, "" },
     { "2k", "Hz", false, "" },
     { "2kHz", "Hz", true, "2000" },
@@ -63,9 +64,11 @@ const ParseCase cases[] {
     { "0.0001", "", true, "0.0001" },
     { "0.00001", "", true, "1e-05" },
     { "2000", "", true, "2000" },
+    // clang-format on
 };
 
-class TypedValueParser : public ::testing::TestWithParam<ParseCase> {};
+class TypedValueParser : public ::testing::TestWithParam<ParseCase>
+{};
 
 void expectParsed (const ParseCase& c)
 {
@@ -114,7 +117,7 @@ TEST (TypedValueParserLimits, RefusesOperandsTooLongToReadWhateverTheirLength)
         {
             auto text = typed;
             EXPECT_FALSE (parseTypedValue (text, "Hz")) << digits << " digits: " << typed.substring (0, 60)
-                                                       << "... became " << text.substring (0, 60);
+                                                        << "... became " << text.substring (0, 60);
         }
     }
 
@@ -128,8 +131,8 @@ TEST (TypedValueParserLimits, RefusesOperandsTooLongToReadWhateverTheirLength)
 // which getDoubleValue then reads back.
 struct CommaPoint : std::numpunct<char>
 {
-    char do_decimal_point() const override   { return ','; }
-    char do_thousands_sep() const override   { return '.'; }
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
     std::string do_grouping() const override { return "\3"; }
 };
 

@@ -5,7 +5,7 @@
 
 namespace
 {
-    using namespace UnitSelectorRows;
+using namespace UnitSelectorRows;
 }
 
 TEST (UnitSelectorRowKind, FollowsStatusOwnerAndWhetherTheSerialIsKnown)
@@ -15,7 +15,13 @@ TEST (UnitSelectorRowKind, FollowsStatusOwnerAndWhetherTheSerialIsKnown)
     auto* mine = reinterpret_cast<juce::HidDevice::Listener*> (0x10);
     auto* another = reinterpret_cast<juce::HidDevice::Listener*> (0x20);
 
-    struct Case { const char* name; Info info; const juce::HidDevice::Listener* own; bool disconnect, enabled, accent; };
+    struct Case
+    {
+        const char* name;
+        Info info;
+        const juce::HidDevice::Listener* own;
+        bool disconnect, enabled, accent;
+    };
     for (auto& c : { Case { "idle", { 5, Info::idle, nullptr }, mine, false, true, false },
                      Case { "idle, serial unknown", { -1, Info::idle, nullptr }, mine, false, false, false },
                      Case { "busy", { 5, Info::busy, nullptr }, mine, false, false, false },
@@ -29,4 +35,3 @@ TEST (UnitSelectorRowKind, FollowsStatusOwnerAndWhetherTheSerialIsKnown)
         EXPECT_EQ (k.accentText, c.accent) << c.name;
     }
 }
-

@@ -8,9 +8,8 @@
 
 namespace
 {
-    using namespace UnitSelectorRows;
+using namespace UnitSelectorRows;
 }
-
 
 // One processor's selector over the simulated units on the virtual bus.
 struct UnitSelectorTest : UnitLinkFixture
@@ -26,8 +25,7 @@ struct UnitSelectorTest : UnitLinkFixture
 
     bool listed (KVQqPluginInstance& p, size_t units)
     {
-        return waitFor ([&]
-        {
+        return waitFor ([&] {
             auto list = p.getUnitManager()->getConnectionList();
             if (list.size() != units)
                 return false;
@@ -77,7 +75,7 @@ TEST_F (UnitSelectorTest, DisconnectLetsGoOfTheWishBeforeTheUnit)
     struct Probe : juce::VtParamsManager::NonAutomatableParamListener
     {
         std::function<void()> f;
-        void nonAutomatableParamChanged (int, const juce::var&) override   { f(); }
+        void nonAutomatableParamChanged (int, const juce::var&) override { f(); }
     } probe;
     probe.f = [&] { bridgeHeldWhenWishCleared.push_back (p.getHidBridge() != nullptr); };
     p.getProductParams().addNonAutomatableListener (&probe, SHOULD_BE_CONNECTED, true);

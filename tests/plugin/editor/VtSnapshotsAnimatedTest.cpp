@@ -20,8 +20,8 @@ struct SnapshotsSlide : ::testing::Test
         shownChanges = 0;
     }
 
-    bool waitFor (std::function<bool()> condition)   { return kvqtest::pumpMessagesUntil (condition, 5000); }
-    int stripY()                                     { return panel.getSnapshots().getY(); }
+    bool waitFor (std::function<bool()> condition) { return kvqtest::pumpMessagesUntil (condition, 5000); }
+    int stripY() { return panel.getSnapshots().getY(); }
 };
 
 TEST_F (SnapshotsSlide, ShowMakesRoomWaitsThenSlidesDown)

@@ -8,37 +8,40 @@ using juce::VtSnapshots;
 
 namespace
 {
-    struct Strip : ::testing::Test
+struct Strip : ::testing::Test
+{
+    VtSnapshots strip;
+    std::vector<int> clicked;
+
+    void SetUp() override
     {
-        VtSnapshots strip;
-        std::vector<int> clicked;
+        strip.setBounds (0, 0, 2664, 180);
+        strip.onSnapshotClicked = [this] (int i) { clicked.push_back (i); };
+    }
 
-        void SetUp() override
-        {
-            strip.setBounds (0, 0, 2664, 180);
-            strip.onSnapshotClicked = [this] (int i) { clicked.push_back (i); };
-        }
+    // The red level at the middle of segment s of a digit cell (0 tens, 1 units) of a painted button.
+    static int redAt (VtSnapshots::SnapshotNumber& b, const juce::Image& image, int cell, float x, float y)
+    {
+        const auto p = juce::Point<float> (x + (float) cell * 10.40f, y).transformedBy (b.getNumberTransform());
+        return image.getPixelAt ((int) p.x, (int) p.y).getRed();
+    }
 
-        // The red level at the middle of segment s of a digit cell (0 tens, 1 units) of a painted button.
-        static int redAt (VtSnapshots::SnapshotNumber& b, const juce::Image& image, int cell, float x, float y)
-        {
-            const auto p = juce::Point<float> (x + (float) cell * 10.40f, y).transformedBy (b.getNumberTransform());
-            return image.getPixelAt ((int) p.x, (int) p.y).getRed();
-        }
+    static juce::Image paintOf (VtSnapshots::SnapshotNumber& b)
+    {
+        auto image = ImageProbe::blank (b.getWidth(), b.getHeight());
+        juce::Graphics g (image);
+        b.paintEntireComponent (g, false);
+        return image;
+    }
+};
 
-        static juce::Image paintOf (VtSnapshots::SnapshotNumber& b)
-        {
-            auto image = ImageProbe::blank (b.getWidth(), b.getHeight());
-            juce::Graphics g (image);
-            b.paintEntireComponent (g, false);
-            return image;
-        }
-    };
-
-    // Middles of a few segments: 2 upper right, 3 lower right, 6 lower left, 7 upper left, 10 upper centre.
-    struct Probe { float x, y; };
-    const Probe upperRight { 18.57f, 10.95f }, lowerRight { 17.54f, 17.11f }, lowerLeft { 10.35f, 17.06f },
-                upperLeft { 11.36f, 11.0f }, upperCentre { 15.45f, 11.2f };
+// Middles of a few segments: 2 upper right, 3 lower right, 6 lower left, 7 upper left, 10 upper centre.
+struct Probe
+{
+    float x, y;
+};
+const Probe upperRight { 18.57f, 10.95f }, lowerRight { 17.54f, 17.11f }, lowerLeft { 10.35f, 17.06f },
+    upperLeft { 11.36f, 11.0f }, upperCentre { 15.45f, 11.2f };
 }
 
 TEST_F (Strip, LaysOutTwoRowsOfSixteenAtTheEditorSize)
@@ -61,7 +64,11 @@ TEST_F (Strip, LaysOutTwoRowsOfSixteenAtTheEditorSize)
 
 TEST_F (Strip, ShowsTheNumbersAsTwoDigitsLitWhenSelected)
 {
-    struct Case { int index; std::vector<std::tuple<int, Probe, bool>> segments; };
+    struct Case
+    {
+        int index;
+        std::vector<std::tuple<int, Probe, bool>> segments;
+    };
     for (auto& c : { Case { 0, { { 0, upperLeft, true }, { 0, upperCentre, false }, { 1, upperCentre, true }, { 1, upperLeft, false } } },
                      Case { 9, { { 0, upperCentre, true }, { 0, upperLeft, false }, { 1, upperLeft, true }, { 1, upperCentre, false } } },
                      Case { 31, { { 0, upperRight, true }, { 0, lowerLeft, false }, { 1, lowerLeft, true }, { 1, lowerRight, false } } } })

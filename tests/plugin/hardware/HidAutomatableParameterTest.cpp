@@ -30,8 +30,16 @@ struct HandleFixture : StoreFixture
         handle->setFromValue (store->getAutomatableValue (parameter));
     }
 
-    void SetUp() override      { StoreFixture::SetUp(); make (LO_CUT); }
-    void TearDown() override   { drop(); StoreFixture::TearDown(); }
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        make (LO_CUT);
+    }
+    void TearDown() override
+    {
+        drop();
+        StoreFixture::TearDown();
+    }
 
     void drop()
     {
@@ -47,8 +55,8 @@ struct HandleFixture : StoreFixture
         handle->deliverPendingChange();
     }
 
-    void fireGestureTimer()     { handle->timerCallback (HidAutomatableParameter::gestureCloseTimer); }
-    void fireEchoTimer()        { handle->timerCallback (HidAutomatableParameter::echoTimer); }
+    void fireGestureTimer() { handle->timerCallback (HidAutomatableParameter::gestureCloseTimer); }
+    void fireEchoTimer() { handle->timerCallback (HidAutomatableParameter::echoTimer); }
 
     // What the next report would carry for this handle: -1 when nothing is written.
     int send()
@@ -76,20 +84,21 @@ using HidAutomatableParameterTest = HandleFixture;
 struct GestureCase
 {
     const char* label;
-    std::vector<int> stepGapsMs;   // time between consecutive unit steps
+    std::vector<int> stepGapsMs; // time between consecutive unit steps
     int closesAfterLastMs;
 };
 
 std::ostream& operator<< (std::ostream& os, const GestureCase& c) { return os << c.label; }
 
 class HidGestureTiming : public HandleFixture,
-                         public ::testing::WithParamInterface<GestureCase> {};
+                         public ::testing::WithParamInterface<GestureCase>
+{};
 } // namespace
 
 TEST_P (HidGestureTiming, GestureClosesAfterThreeTimesTheLastStepInterval)
 {
     const auto& c = GetParam();
-    handle->sendIfNeeded (UnitReport::Bytes {}.data());   // the first value goes out and is confirmed
+    handle->sendIfNeeded (UnitReport::Bytes {}.data()); // the first value goes out and is confirmed
     unitShows (0);
 
     int code = 10;
@@ -98,7 +107,7 @@ TEST_P (HidGestureTiming, GestureClosesAfterThreeTimesTheLastStepInterval)
     for (auto gap : c.stepGapsMs)
     {
         clock.advance (gap);
-        fireGestureTimer();          // a timer waking early must not close it
+        fireGestureTimer(); // a timer waking early must not close it
         ASSERT_TRUE (handle->isGestureOpen()) << "closed before a step " << gap << " ms later";
         unitShows (++code);
     }
@@ -123,12 +132,7 @@ TEST_P (HidGestureTiming, GestureClosesAfterThreeTimesTheLastStepInterval)
     EXPECT_FLOAT_EQ (events[events.size() - 2].value, UnitReport::codeToValue (LO_CUT, code));
 }
 
-INSTANTIATE_TEST_SUITE_P (Table, HidGestureTiming, ::testing::Values (
-    GestureCase { "one step closes after 300 ms", {}, 300 },
-    GestureCase { "steps 50 ms apart close 150 ms after the last", { 50, 50, 50 }, 150 },
-    GestureCase { "steps 20 ms apart close 100 ms after the last", { 20, 20 }, 100 },
-    GestureCase { "steps 250 ms apart close 750 ms after the last", { 250, 250 }, 750 },
-    GestureCase { "a slow turn is capped at 1000 ms", { 290, 400 }, 1000 }));
+INSTANTIATE_TEST_SUITE_P (Table, HidGestureTiming, ::testing::Values (GestureCase { "one step closes after 300 ms", {}, 300 }, GestureCase { "steps 50 ms apart close 150 ms after the last", { 50, 50, 50 }, 150 }, GestureCase { "steps 20 ms apart close 100 ms after the last", { 20, 20 }, 100 }, GestureCase { "steps 250 ms apart close 750 ms after the last", { 250, 250 }, 750 }, GestureCase { "a slow turn is capped at 1000 ms", { 290, 400 }, 1000 }));
 
 TEST_F (HidAutomatableParameterTest, AStepAfterTheGestureClosedOpensANewOne)
 {
@@ -142,8 +146,8 @@ TEST_F (HidAutomatableParameterTest, AStepAfterTheGestureClosedOpensANewOne)
     unitShows (56);
 
     const std::vector<ParamsEvent> expected {
-        { ParamsEvent::begin, LO_CUT }, { ParamsEvent::change, LO_CUT, 55 * 0.1f }, { ParamsEvent::end, LO_CUT },
-        { ParamsEvent::begin, LO_CUT }, { ParamsEvent::change, LO_CUT, 56 * 0.1f } };
+        { ParamsEvent::begin, LO_CUT }, { ParamsEvent::change, LO_CUT, 55 * 0.1f }, { ParamsEvent::end, LO_CUT }, { ParamsEvent::begin, LO_CUT }, { ParamsEvent::change, LO_CUT, 56 * 0.1f }
+    };
     EXPECT_EQ (eventsOf (LO_CUT), expected);
 }
 
@@ -165,11 +169,11 @@ TEST_F (HidAutomatableParameterTest, StoreChangeIsSentOnceAndResentUntilEchoed)
     EXPECT_EQ (send(), -1) << "a value is taken once";
 
     drag (LO_CUT, 4.2f);
-    drag (LO_CUT, 4.2f);                       // the value it saw last: nothing new
+    drag (LO_CUT, 4.2f); // the value it saw last: nothing new
     EXPECT_EQ (send(), 42);
     EXPECT_EQ (send(), -1);
 
-    unitShows (13);                            // another code while 42 awaits confirmation
+    unitShows (13); // another code while 42 awaits confirmation
     EXPECT_FLOAT_EQ (store->getAutomatableValue (LO_CUT), 4.2f) << "a stale unit code was applied";
 
     clock.advance (999);
@@ -179,7 +183,7 @@ TEST_F (HidAutomatableParameterTest, StoreChangeIsSentOnceAndResentUntilEchoed)
     fireEchoTimer();
     EXPECT_EQ (send(), 42) << "not resent after 1000 ms without echo";
 
-    handle->setFromHardware (42);              // the echo
+    handle->setFromHardware (42); // the echo
     clock.advance (1000);
     fireEchoTimer();
     EXPECT_EQ (send(), -1) << "resent although echoed";
@@ -215,9 +219,9 @@ TEST_F (HidAutomatableParameterTest, AWriteOfTheCodeTheUnitShowsSettlesWithoutAn
 {
     send();
     unitShows (0);
-    unitShows (50);                             // from the unit: 5.0
+    unitShows (50); // from the unit: 5.0
     drag (LO_CUT, 4.0f);
-    drag (LO_CUT, 5.0f);                        // back to what the unit shows
+    drag (LO_CUT, 5.0f); // back to what the unit shows
     EXPECT_EQ (send(), 50);
     clock.advance (1000);
     fireEchoTimer();
@@ -258,16 +262,17 @@ TEST_F (HidAutomatableParameterTest, DigitalValueWritesNothingButStillAnswers)
 
 TEST_F (HidAutomatableParameterTest, QuantizeHandleGoesToTheStoreAsABool)
 {
-    HidNonAutomatableParameter q (*store, QUANTIZE_KNOBS,
-                                  [] (int32 raw) { return var (UnitReport::codeToQuantize (raw)); },
-                                  [] (const var& v) { return std::optional<int32> (UnitReport::quantizeToCode ((bool) v)); },
-                                  [] (uint8* r, int32 c) { UnitReport::writeQuantizeCode (r, c); });
+    HidNonAutomatableParameter q (
+        *store, QUANTIZE_KNOBS,
+        [] (int32 raw) { return var (UnitReport::codeToQuantize (raw)); },
+        [] (const var& v) { return std::optional<int32> (UnitReport::quantizeToCode ((bool) v)); },
+        [] (uint8* r, int32 c) { UnitReport::writeQuantizeCode (r, c); });
 
     UnitReport::Bytes b {};
     EXPECT_TRUE (q.sendIfNeeded (b.data())) << "the current value is queued when made";
     EXPECT_EQ ((int) b[11], 0);
 
-    q.setFromHardware (0);                     // echo of false
+    q.setFromHardware (0); // echo of false
     q.setFromHardware (8);
     q.deliverPendingChange();
     const auto v = store->getNonAutomatableValue (QUANTIZE_KNOBS);

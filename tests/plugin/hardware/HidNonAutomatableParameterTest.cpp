@@ -63,7 +63,7 @@ TEST_F (VarHandleFixture, AStoreValueGoesOutUntilTheUnitShowsAnEqualCode)
     EXPECT_EQ (send(), var ("WARM")) << "the current value is queued when the handle is made";
     EXPECT_EQ (send(), var()) << "sent once";
 
-    unitShows ("WARM");   // another var object with the same value: the confirmation
+    unitShows ("WARM"); // another var object with the same value: the confirmation
     EXPECT_TRUE (recorder.events.empty()) << "a confirmation is not a change from the unit";
     oneSecondPasses();
     EXPECT_EQ (send(), var()) << "the echo check settled";
@@ -77,7 +77,7 @@ TEST_F (VarHandleFixture, AnUnconfirmedWriteIsResentAndOtherCodesAreIgnoredMeanw
     store.setNonAutomatableValue (nullptr, 0, "cold");
     EXPECT_EQ (send(), var ("COLD"));
 
-    unitShows ("HOT");   // the unit has not caught up yet
+    unitShows ("HOT"); // the unit has not caught up yet
     EXPECT_TRUE (recorder.events.size() == 1 && recorder.events[0].var == var ("cold"))
         << recorder.events.size() << " events; only the store's own change";
     oneSecondPasses();

@@ -69,7 +69,13 @@ TEST_F (KVQqHidBridgeTest, AStoreChangeLeavesWithTheNextReportAndEndsWithTheEcho
     ASSERT_TRUE (connect (p));
     ASSERT_TRUE (unitShows (*unit, gainByte, 80));
 
-    struct Case { int parameter; float value; int byte; int code; };
+    struct Case
+    {
+        int parameter;
+        float value;
+        int byte;
+        int code;
+    };
     const Case cases[] { { LO_BOOST, 3.7f, loBoostByte, 37 }, { GAIN, -3.5f, gainByte, 45 }, { HI_CUT, 8.8f, hiCutByte, 27 } };
 
     for (auto& c : cases)
@@ -101,8 +107,7 @@ TEST_F (KVQqHidBridgeTest, AnUnansweredWriteIsResentEverySecondUntilTheUnitShows
     unit->clearOutputs();
     ProcessorFixture::edit (p, LO_BOOST, 3.7f);
 
-    auto repliesWith37 = [&]
-    {
+    auto repliesWith37 = [&] {
         int n = 0;
         for (auto& r : replies (*unit))
             n += r.payloadByte (loBoostByte) == 37 ? 1 : 0;
@@ -138,7 +143,7 @@ TEST_F (KVQqHidBridgeTest, ADigitalChangeAloneAnswersWithTheReportUnchangedButIt
     ASSERT_TRUE (unitShows (*unit, gainByte, 80));
     pump();
 
-    unit->setReportPeriodMs (0);   // one report at a time, so the reply answers a known one
+    unit->setReportPeriodMs (0); // one report at a time, so the reply answers a known one
     pump();
     unit->clearOutputs();
     ProcessorFixture::edit (p, THD, 40.0f);
@@ -158,7 +163,11 @@ TEST_F (KVQqHidBridgeTest, ADigitalChangeAloneAnswersWithTheReportUnchangedButIt
 
 TEST_F (KVQqHidBridgeTest, TheInitialPushCarriesEveryControlAndQuantizeOnlyForNewerFirmware)
 {
-    struct Case { uint8 firmware; bool quantizeSent; };
+    struct Case
+    {
+        uint8 firmware;
+        bool quantizeSent;
+    };
 
     for (auto c : { Case { 0x12, true }, Case { 0x11, false } })
     {
@@ -172,15 +181,15 @@ TEST_F (KVQqHidBridgeTest, TheInitialPushCarriesEveryControlAndQuantizeOnlyForNe
         auto& p = addProcessor (2000 + c.firmware);
 
         int polls = 0;
-        ASSERT_TRUE (waitFor ([&]
-        {
+        ASSERT_TRUE (waitFor ([&] {
             if (++polls % 20 == 0)
             {
                 p.getUnitClaim().timerCallback();
                 unit->pushReport();
             }
             return p.getHidBridge() != nullptr && p.getHidBridge()->getPhase() == initialPush;
-        })) << "firmware " << (int) c.firmware;
+        })) << "firmware "
+            << (int) c.firmware;
 
         unit->clearOutputs();
         unit->pushReport();
@@ -190,7 +199,8 @@ TEST_F (KVQqHidBridgeTest, TheInitialPushCarriesEveryControlAndQuantizeOnlyForNe
         EXPECT_EQ ((int) push.payloadByte (UnitReport::replyFlagByte), 0xff);
         EXPECT_EQ ((int) push.payloadByte (gainByte), 80);
         EXPECT_EQ ((int) push.payloadByte (UnitReport::flagsByte) & UnitReport::quantizeFlag,
-                   c.quantizeSent ? 0 : UnitReport::quantizeFlag) << "firmware " << (int) c.firmware;
+                   c.quantizeSent ? 0 : UnitReport::quantizeFlag)
+            << "firmware " << (int) c.firmware;
 
         for (auto& control : UnitReport::getControls())
             EXPECT_FALSE (p.getHidBridge()->getHandle (control.parameter)->getCodes().isPending())
@@ -203,7 +213,11 @@ TEST_F (KVQqHidBridgeTest, TheInitialPushCarriesEveryControlAndQuantizeOnlyForNe
 
 TEST_F (KVQqHidBridgeTest, KeepAlivesGoToNewerFirmwareOnlyAfterAQuietSpell)
 {
-    struct Case { uint8 firmware; bool keepAlives; };
+    struct Case
+    {
+        uint8 firmware;
+        bool keepAlives;
+    };
 
     for (auto c : { Case { 0x12, true }, Case { 0x11, false } })
     {
@@ -217,8 +231,7 @@ TEST_F (KVQqHidBridgeTest, KeepAlivesGoToNewerFirmwareOnlyAfterAQuietSpell)
         ASSERT_FALSE (outputs.empty());
         EXPECT_EQ (isKeepAlive (outputs.front()), c.keepAlives) << "firmware " << (int) c.firmware;
 
-        auto reportsFromNow = [&] (int n)
-        {
+        auto reportsFromNow = [&] (int n) {
             const int target = unit->getNumReportsDelivered() + n;
             return waitFor ([&] { return unit->getNumReportsDelivered() >= target; });
         };
@@ -258,7 +271,7 @@ TEST_F (KVQqHidBridgeTest, ResetAndPresetLoadHoldTheUnitThenPushOnce)
 
     auto& s = p.getProductParams();
     ProcessorFixture::edit (p, SNAPSHOT, 2.0f);
-    ProcessorFixture::settle (p);               // the recall of that snapshot
+    ProcessorFixture::settle (p); // the recall of that snapshot
     ProcessorFixture::edit (p, LO_BOOST, 5.0f);
     ProcessorFixture::edit (p, GAIN, 3.0f);
     ProcessorFixture::edit (p, HI_CUT, 8.8f);
@@ -334,16 +347,14 @@ TEST_F (KVQqHidBridgeTest, RequestsBeforeTheFirstReportChangeNothing)
     auto& p = addProcessor (5001);
 
     // Serial learnt with reports flowing; then one report at a time.
-    ASSERT_TRUE (waitFor ([&]
-    {
+    ASSERT_TRUE (waitFor ([&] {
         const auto list = p.getUnitManager()->getConnectionList();
         return list.size() == 1 && list[0].serialNumber == 5001 && list[0].status == KVQqHidManager::ConnectionInfo::idle;
     }));
     unit->setReportPeriodMs (0);
 
     int polls = 0;
-    ASSERT_TRUE (waitFor ([&]
-    {
+    ASSERT_TRUE (waitFor ([&] {
         if (! isConnected (p) && ++polls % 20 == 0)
             p.getUnitClaim().timerCallback();
         return isConnected (p);
@@ -375,7 +386,7 @@ TEST_F (KVQqHidBridgeTest, AnUnpluggedUnitIsReclaimedOnItsReturnAndGivenTheCurre
     ASSERT_TRUE (waitFor ([&] { settle (p); return ! isConnected (p); }));
     EXPECT_EQ ((double) p.getProductParams().getNonAutomatableValue (HARDWARE_IN_LEVEL_L), -100.0);
 
-    ProcessorFixture::edit (p, LO_CUT, 6.1f);   // changed while the unit is away
+    ProcessorFixture::edit (p, LO_CUT, 6.1f); // changed while the unit is away
     bus.reattach (*unit);
     ASSERT_TRUE (connect (p));
     EXPECT_TRUE (unitShows (*unit, loCutByte, 61));
@@ -426,8 +437,7 @@ TEST_F (KVQqHidBridgeTest, ValuesChangingWhileReportsFlowSettleWithTheUnitMatchi
 
     unit->setWriteMode (HidVirtualUnit::WriteMode::adopt);
 
-    auto matches = [&]
-    {
+    auto matches = [&] {
         for (auto& control : UnitReport::getControls())
         {
             const int expected = UnitReport::valueToCode (control.parameter, p.getProductParams().getAutomatableValue (control.parameter));
@@ -438,8 +448,7 @@ TEST_F (KVQqHidBridgeTest, ValuesChangingWhileReportsFlowSettleWithTheUnitMatchi
     };
 
     int polls = 0;
-    const bool settled = waitFor ([&]
-    {
+    const bool settled = waitFor ([&] {
         if (++polls % 20 == 0)
         {
             clock.advance (1000);

@@ -14,10 +14,17 @@ struct KVQqHidManagerTest : ::testing::Test
     HidVirtualBus bus;
     KVQqHidManager* manager = nullptr;
 
-    void TearDown() override   { release(); }
+    void TearDown() override { release(); }
 
-    void acquire()             { manager = KVQqHidManager::getInstanceWithReference(); ASSERT_NE (manager, nullptr); }
-    void release()             { if (auto* m = std::exchange (manager, nullptr)) m->releaseReference(); }
+    void acquire()
+    {
+        manager = KVQqHidManager::getInstanceWithReference();
+        ASSERT_NE (manager, nullptr);
+    }
+    void release()
+    {
+        if (auto* m = std::exchange (manager, nullptr)) m->releaseReference();
+    }
 
     HidVirtualUnit::Ptr attach (uint32 serial)
     {
@@ -50,7 +57,11 @@ struct ListCounter : KVQqHidManager::ConnectionListListener
 {
     std::function<void()> onChange;
     int calls = 0;
-    void connectionListChanged() override { ++calls; if (onChange) onChange(); }
+    void connectionListChanged() override
+    {
+        ++calls;
+        if (onChange) onChange();
+    }
 };
 } // namespace
 
@@ -76,7 +87,11 @@ TEST_F (KVQqHidManagerTest, LearnsEachSerialOneUnitAtATimeAndListsThemInOrder)
 
 TEST_F (KVQqHidManagerTest, AUnitThatNeverAnswersOrOpensIsLetGoSoTheNextIsQueried)
 {
-    struct Case { const char* label; bool refuseOpen; };
+    struct Case
+    {
+        const char* label;
+        bool refuseOpen;
+    };
 
     for (auto c : { Case { "refuses to open", true }, Case { "never reports", false } })
     {

@@ -9,7 +9,7 @@ namespace
 // units; the unit selector offers are counted instead of posted.
 struct UnitClaimTest : UnitLinkFixture
 {
-    OwnedArray<AudioProcessorParameter> hostParams;   // a store without a processor leaves them to its owner
+    OwnedArray<AudioProcessorParameter> hostParams; // a store without a processor leaves them to its owner
     std::unique_ptr<KVQqParamsManager> store;
     int offers = 0;
     std::unique_ptr<UnitClaim> claim;
@@ -36,8 +36,8 @@ struct UnitClaimTest : UnitLinkFixture
         return *claim;
     }
 
-    int64 storedSerial() const     { return (int64) store->getNonAutomatableValue (CONNECTED_DEV_SN); }
-    bool connected() const         { return (bool) store->getNonAutomatableValue (IS_CONNECTED); }
+    int64 storedSerial() const { return (int64) store->getNonAutomatableValue (CONNECTED_DEV_SN); }
+    bool connected() const { return (bool) store->getNonAutomatableValue (IS_CONNECTED); }
 
     HidDevice::Listener* ownerOf (int64 serial) const
     {
@@ -50,9 +50,7 @@ struct UnitClaimTest : UnitLinkFixture
     bool serialsKnown (size_t units) const
     {
         const auto list = claim->getUnitManager()->getConnectionList();
-        return list.size() == units
-            && std::all_of (list.begin(), list.end(), [] (auto& line)
-                            { return line.serialNumber >= 0 && line.status == KVQqHidManager::ConnectionInfo::idle; });
+        return list.size() == units && std::all_of (list.begin(), list.end(), [] (auto& line) { return line.serialNumber >= 0 && line.status == KVQqHidManager::ConnectionInfo::idle; });
     }
 
     // Reconnect steps, each with the message loop run after it.
@@ -69,8 +67,7 @@ struct UnitClaimTest : UnitLinkFixture
     bool claimUntilRunning()
     {
         int polls = 0;
-        return waitFor ([&]
-        {
+        return waitFor ([&] {
             if (! connected() && ++polls % 20 == 0)
                 claim->timerCallback();
             return connected() && claim->getBridge() != nullptr && claim->getBridge()->getPhase() == running;
@@ -86,7 +83,7 @@ TEST_F (UnitClaimTest, TheOnlyFreeUnitIsClaimedItsSerialStoredAndTheTimerStopped
     auto* unclaimed = c.getBridge();
     ASSERT_NE (unclaimed, nullptr) << "a claim starts with a bridge";
     EXPECT_TRUE (c.isTimerRunning());
-    c.stopTimer();     // the steps below are taken by hand
+    c.stopTimer(); // the steps below are taken by hand
     ASSERT_TRUE (waitFor ([&] { return serialsKnown (1); }));
 
     c.timerCallback();
@@ -103,7 +100,12 @@ TEST_F (UnitClaimTest, TheOnlyFreeUnitIsClaimedItsSerialStoredAndTheTimerStopped
 
 TEST_F (UnitClaimTest, NothingIsClaimedWhileNoUnitIsWantedOrTheNamedOneIsAbsent)
 {
-    struct Case { const char* label; int64 serial; bool wanted; };
+    struct Case
+    {
+        const char* label;
+        int64 serial;
+        bool wanted;
+    };
     const Case cases[] { { "not wanted", 0, false }, { "named unit absent", 999, true } };
 
     auto unit = attach (901);
@@ -186,7 +188,9 @@ TEST_F (UnitClaimTest, ALostUnitRestartsTheTimerAndIsClaimedAgainOnItsReturn)
     // the flag reads false, taking the lock waits for the rest of that call.
     bus.detach (*unit);
     ASSERT_TRUE (waitFor ([&] { return ! connected(); })) << "the loss is not heard";
-    { const ScopedLock sl (c.getUnitManager()->getDeviceLock()); }
+    {
+        const ScopedLock sl (c.getUnitManager()->getDeviceLock());
+    }
     EXPECT_TRUE (c.isTimerRunning()) << "the lost unit is not looked for again";
 
     bus.reattach (*unit);

@@ -21,6 +21,7 @@ const float nan = std::numeric_limits<float>::quiet_NaN();
 const float inf = std::numeric_limits<float>::infinity();
 
 const ToCodeCase toCodeCases[] {
+    // clang-format off
     { "engage off at exactly 0.5",      ENGAGE, 0.5f, 0 },
     { "engage on above 0.5",            ENGAGE, 0.51f, 2 },
     { "knob top",                       LO_BOOST, 10.0f, 100 },
@@ -51,9 +52,11 @@ const ToCodeCase toCodeCases[] {
     { "NaN sends nothing",              LO_BOOST, nan, UnitReport::noCode },
     { "NaN hi cut sends nothing",       HI_CUT, nan, UnitReport::noCode },
     { "infinity sends nothing",         GAIN, -inf, UnitReport::noCode },
+    // clang-format on
 };
 
-class UnitReportToCode : public ::testing::TestWithParam<ToCodeCase> {};
+class UnitReportToCode : public ::testing::TestWithParam<ToCodeCase>
+{};
 
 TEST_P (UnitReportToCode, ValueGivesClampedCode)
 {
@@ -77,6 +80,7 @@ std::ostream& operator<< (std::ostream& os, const ToValueCase& c)
 }
 
 const ToValueCase toValueCases[] {
+    // clang-format off
     { "engage flag set",            ENGAGE, 2, 1.0f },
     { "engage flag clear",          ENGAGE, 0, 0.0f },
     { "knob tenths",                LO_BOOST, 37, 37 * 0.1f },
@@ -89,9 +93,11 @@ const ToValueCase toValueCases[] {
     { "position",                   HI_BOOST_KHZ, 4, 4.0f },
     { "position beyond its last",   LO_HZ, 200, 3.0f },
     { "digital",                    MAKEUP, 12, -1.0f },
+    // clang-format on
 };
 
-class UnitReportToValue : public ::testing::TestWithParam<ToValueCase> {};
+class UnitReportToValue : public ::testing::TestWithParam<ToValueCase>
+{};
 
 TEST_P (UnitReportToValue, CodeGivesValueInRange)
 {
@@ -109,17 +115,24 @@ TEST (UnitReport, EveryDetentAndCodeRoundTrips)
     for (auto& control : UnitReport::getControls())
         for (int code = 0; code <= control.maxCode; code += (control.bit != 0 ? control.bit : 1))
             EXPECT_EQ (UnitReport::valueToCode (control.parameter,
-                                                UnitReport::codeToValue (control.parameter, code)), code)
+                                                UnitReport::codeToValue (control.parameter, code)),
+                       code)
                 << AutomatableParamNames[control.parameter] << " code " << code;
 }
 
 TEST (UnitReport, DerivedValuesReadFromTheirBytes)
 {
     UnitReport::Bytes b {};
-    b[1] = 0xff; b[2] = 0xff; b[3] = 0xff; b[4] = 0xff;
+    b[1] = 0xff;
+    b[2] = 0xff;
+    b[3] = 0xff;
+    b[4] = 0xff;
     EXPECT_EQ (UnitReport::readSerial (b.data()), (juce::int64) 4294967295LL);
 
-    b[1] = 0x01; b[2] = 0x02; b[3] = 0x03; b[4] = 0x04;
+    b[1] = 0x01;
+    b[2] = 0x02;
+    b[3] = 0x03;
+    b[4] = 0x04;
     EXPECT_EQ (UnitReport::readSerial (b.data()), (juce::int64) 0x01020304);
 
     b[9] = 0x1f;
@@ -130,14 +143,17 @@ TEST (UnitReport, DerivedValuesReadFromTheirBytes)
     b[9] = 0x11;
     EXPECT_FALSE (UnitReport::hasQuantizeAndKeepAlive (UnitReport::readFirmware (b.data())));
 
-    b[21] = 0x80; b[22] = 0x00;   // most negative
-    b[23] = 0x7f; b[24] = 0xff;   // most positive
-    b[25] = 0xff; b[26] = 0x38;   // -200 tenths
+    b[21] = 0x80;
+    b[22] = 0x00; // most negative
+    b[23] = 0x7f;
+    b[24] = 0xff; // most positive
+    b[25] = 0xff;
+    b[26] = 0x38; // -200 tenths
     EXPECT_FLOAT_EQ (UnitReport::readMeter (b.data(), 0), -3276.8f);
     EXPECT_FLOAT_EQ (UnitReport::readMeter (b.data(), 1), 3276.7f);
     EXPECT_FLOAT_EQ (UnitReport::readMeter (b.data(), 2), -20.0f);
 
-    b[11] = 0x12;   // ENGAGE on, LIMITED EDITION on
+    b[11] = 0x12; // ENGAGE on, LIMITED EDITION on
     EXPECT_FLOAT_EQ (UnitReport::codeToValue (ENGAGE, UnitReport::readCode (*UnitReport::findControl (ENGAGE), b.data())), 1.0f);
     EXPECT_NE (b[11] & UnitReport::limitedEditionFlag, 0);
     b[11] = 0x10;
@@ -150,7 +166,13 @@ TEST (UnitReport, WritingACodeTouchesOnlyItsByteOrBit)
     for (int i = 0; i < UnitReport::size; ++i)
         original[(size_t) i] = (juce::uint8) (0xa5 ^ i);
 
-    struct Write { int parameter; int code; int byte; juce::uint8 expected; };
+    struct Write
+    {
+        int parameter;
+        int code;
+        int byte;
+        juce::uint8 expected;
+    };
     const Write writes[] {
         { ENGAGE, 0, 11, (juce::uint8) (original[11] & ~0x02) },
         { ENGAGE, 2, 11, (juce::uint8) (original[11] | 0x02) },

@@ -35,7 +35,10 @@ TEST (HiCutDetents, IrregularStepsBetweenZeroAndTen)
 TEST (EmbeddedFaces, EachMakesATypefaceThatDrawsText)
 {
     const std::pair<Face, const char*> faces[] = {
-        { Face::regular, "Carlito" }, { Face::bold, "Carlito" }, { Face::script, nullptr }, { Face::menuText, "Lato" },
+        { Face::regular, "Carlito" },
+        { Face::bold, "Carlito" },
+        { Face::script, nullptr },
+        { Face::menuText, "Lato" },
     };
 
     for (auto& [face, family] : faces)
@@ -65,9 +68,9 @@ TEST (EmbeddedFaces, EachMakesATypefaceThatDrawsText)
 //==============================================================================
 namespace
 {
-    constexpr Outline allOutlines[] = { Outline::logo, Outline::unitConnection, Outline::settingsGear,
-                                        Outline::analyserBars, Outline::audition, Outline::previousArrow,
-                                        Outline::nextArrow, Outline::undoArrow };
+constexpr Outline allOutlines[] = { Outline::logo, Outline::unitConnection, Outline::settingsGear,
+                                    Outline::analyserBars, Outline::audition, Outline::previousArrow,
+                                    Outline::nextArrow, Outline::undoArrow };
 }
 
 TEST (Outlines, LoadFromTheirStreamsWithNonZeroWinding)
@@ -94,8 +97,15 @@ TEST (Outlines, OverlappingPartsStayFilledAndHolesStayOpen)
 {
     // Points in the artwork's own coordinates. Overlaps of solid parts are the
     // points that would vanish if two parts ran opposite ways round.
-    struct Probe { Outline outline; float x, y; bool filled; const char* where; };
+    struct Probe
+    {
+        Outline outline;
+        float x, y;
+        bool filled;
+        const char* where;
+    };
     const Probe probes[] = {
+        // clang-format off
         { Outline::unitConnection, 12, 50, true,  "root disc" },
         { Outline::unitConnection, 18, 50, true,  "shaft over disc" },
         { Outline::unitConnection, 86, 50, true,  "shaft under the arrowhead" },
@@ -125,6 +135,7 @@ TEST (Outlines, OverlappingPartsStayFilledAndHolesStayOpen)
         { Outline::logo,           24,  4, true,  "ring" },
         { Outline::logo,           24, 20, false, "between the arms of the V" },
         { Outline::logo,           24, 33, true,  "foot of the V" },
+        // clang-format on
     };
 
     for (auto& p : probes)
@@ -137,7 +148,7 @@ TEST (Outlines, OverlappingPartsStayFilledAndHolesStayOpen)
 TEST (Outlines, ShapesAndMenuBarKinds)
 {
     auto logo = EmbeddedResources::loadOutline (Outline::logo).getBounds();
-    EXPECT_GT (logo.getWidth(), 3.0f * logo.getHeight());   // a mark followed by the name
+    EXPECT_GT (logo.getWidth(), 3.0f * logo.getHeight()); // a mark followed by the name
 
     // The trident lies on its side: a horizontal stem, the arrowhead at the right end.
     auto usb = EmbeddedResources::loadOutline (Outline::unitConnection);
@@ -162,12 +173,18 @@ TEST (Outlines, ShapesAndMenuBarKinds)
 
 TEST (HiCutDetents, NearestDetentTakesTheHigherOfTwoEquallyNear)
 {
-    struct Case { float knob; float detent; };
+    struct Case
+    {
+        float knob;
+        float detent;
+    };
     const Case cases[] {
+        // clang-format off
         { 2.7f, 2.9f },    // exactly between 2.5 and 2.9 in float
         { 4.2f, 4.0f },    // nearer to 4.0 by float distance
         { 8.75f, 8.8f }, { 0.0f, 0.0f }, { 10.0f, 10.0f }, { 12.0f, 10.0f }, { -1.0f, 0.0f },
         { std::numeric_limits<float>::quiet_NaN(), 0.0f }, { 0.31f, 0.3f },
+        // clang-format on
     };
     for (const auto& c : cases)
         EXPECT_EQ (EmbeddedResources::hiCutDetents[(size_t) EmbeddedResources::nearestHiCutDetent (c.knob)], c.detent) << "knob " << c.knob;

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 // Would clash with the identifiers if the look header pulled them in.
-namespace CommandIds { [[maybe_unused]] constexpr int undo = 0; }
+namespace CommandIds
+{
+[[maybe_unused]] constexpr int undo = 0;
+}
 
 TEST (UiPalette, ValuesIncludingTheDerivedOnes)
 {
     const std::pair<juce::Colour, juce::uint32> colours[] = {
+        // clang-format off
         { UiPalette::analyserBackground(), 0xff181419u },
         { UiPalette::lightGrey(), 0xffe8e8e8u },
         { UiPalette::darkGrey(), 0xff333333u },        // brightness 64 x 0.8 = 51.2 -> 51
@@ -17,6 +21,7 @@ TEST (UiPalette, ValuesIncludingTheDerivedOnes)
         { UiPalette::nearBlack(), 0xff1a1a1au },       // 64 x 0.4 = 25.6 rounds up to 26, not down
         { UiPalette::red(), 0xffff0000u },
         { UiPalette::filterRed(), 0xffff0005u },
+        // clang-format on
     };
 
     for (auto& [colour, argb] : colours)
@@ -29,22 +34,22 @@ TEST (UiPalette, ValuesIncludingTheDerivedOnes)
 
 namespace
 {
-    int inkedPixels (const juce::Font& font, const juce::String& text)
+int inkedPixels (const juce::Font& font, const juce::String& text)
+{
+    juce::Image image (juce::Image::ARGB, 80, 40, true);
     {
-        juce::Image image (juce::Image::ARGB, 80, 40, true);
-        {
-            juce::Graphics g (image);
-            g.setColour (juce::Colours::white);
-            g.setFont (font);
-            g.drawText (text, image.getBounds(), juce::Justification::centred, false);
-        }
-
-        int count = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                count += image.getPixelAt (x, y).getAlpha() > 128 ? 1 : 0;
-        return count;
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        g.setFont (font);
+        g.drawText (text, image.getBounds(), juce::Justification::centred, false);
     }
+
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += image.getPixelAt (x, y).getAlpha() > 128 ? 1 : 0;
+    return count;
+}
 }
 
 TEST (UiFonts, HeightKerningAndEmbeddedFace)

@@ -13,14 +13,14 @@ class HidVirtualPlatform;
 
 namespace
 {
-    constexpr size_t inputQueueSize = 32;
+constexpr size_t inputQueueSize = 32;
 
-    double nowMs() noexcept { return Time::getMillisecondCounterHiRes(); }
+double nowMs() noexcept { return Time::getMillisecondCounterHiRes(); }
 
-    struct ChangeHook
-    {
-        std::function<void()> callback; // message thread only
-    };
+struct ChangeHook
+{
+    std::function<void()> callback; // message thread only
+};
 }
 
 //==============================================================================
@@ -63,8 +63,7 @@ private:
     static void postChange (const std::vector<std::weak_ptr<ChangeHook>>& hooks)
     {
         for (auto& weakHook : hooks)
-            MessageManager::callAsync ([weakHook]
-            {
+            MessageManager::callAsync ([weakHook] {
                 if (auto hook = weakHook.lock())
                     if (auto callback = hook->callback)
                         callback();
@@ -135,8 +134,7 @@ public:
     {
         bool started = false;
 
-        core->changeAndNotify ([&]
-        {
+        core->changeAndNotify ([&] {
             auto* h = find (handle);
 
             if (h == nullptr || h->gone || h->readPending || buffer == nullptr || length < 1)
@@ -188,8 +186,7 @@ public:
 
         unit.outputs.push_back ({ nowMs(), std::vector<uint8> (data, data + length) });
 
-        if (unit.writeMode == HidVirtualUnit::WriteMode::adopt && length > 1
-            && data[1] == HidVirtualUnit::replyMarker)
+        if (unit.writeMode == HidVirtualUnit::WriteMode::adopt && length > 1 && data[1] == HidVirtualUnit::replyMarker)
         {
             const auto* reply = data + 1;
             const int replyLength = length - 1;
@@ -392,8 +389,7 @@ void HidVirtualBusCore::detachLocked (HidVirtualUnit& unit)
                     attached.end());
     unit.attached = false;
 
-    forEachHandleOf (unit, [] (HidVirtualPlatform& port, HidVirtualPlatform::VirtualHandle& h)
-    {
+    forEachHandleOf (unit, [] (HidVirtualPlatform& port, HidVirtualPlatform::VirtualHandle& h) {
         if (h.gone)
             return;
 
@@ -450,9 +446,9 @@ uint32 HidVirtualUnit::getSerialNumber() const
     return serial;
 }
 
-void HidVirtualUnit::setFirmware (uint8 versionByte)  { setPayloadByte (firmwareOffset, versionByte); }
-void HidVirtualUnit::setFlags (uint8 flags)           { setPayloadByte (flagsOffset, flags); }
-uint8 HidVirtualUnit::getFlags() const                { return getPayloadByte (flagsOffset); }
+void HidVirtualUnit::setFirmware (uint8 versionByte) { setPayloadByte (firmwareOffset, versionByte); }
+void HidVirtualUnit::setFlags (uint8 flags) { setPayloadByte (flagsOffset, flags); }
+uint8 HidVirtualUnit::getFlags() const { return getPayloadByte (flagsOffset); }
 
 void HidVirtualUnit::setControl (int index, uint8 code)
 {
@@ -561,8 +557,7 @@ void HidVirtualUnit::pushReport()
 {
     const std::lock_guard<std::mutex> lock (core->mutex);
 
-    core->forEachHandleOf (*this, [] (HidVirtualPlatform& port, HidVirtualPlatform::VirtualHandle& h)
-    {
+    core->forEachHandleOf (*this, [] (HidVirtualPlatform& port, HidVirtualPlatform::VirtualHandle& h) {
         if (h.gone)
             return;
 
@@ -676,8 +671,7 @@ HidVirtualUnit::Ptr HidVirtualBus::attachUnit (const String& path, uint16 vendor
 {
     HidVirtualUnit::Ptr unit;
 
-    core->changeAndNotify ([&]
-    {
+    core->changeAndNotify ([&] {
         const auto number = core->nextUnitNumber++;
         unit.reset (new HidVirtualUnit (core, path.isNotEmpty() ? path : "virtual:" + String (number),
                                         vendorId, productId));
@@ -692,8 +686,7 @@ HidVirtualUnit::Ptr HidVirtualBus::attachUnit (const String& path, uint16 vendor
 
 void HidVirtualBus::detach (HidVirtualUnit& unit)
 {
-    core->changeAndNotify ([&]
-    {
+    core->changeAndNotify ([&] {
         if (! unit.attached)
             return false;
 
@@ -706,8 +699,7 @@ void HidVirtualBus::reattach (HidVirtualUnit& unit)
 {
     jassert (unit.core == core);
 
-    core->changeAndNotify ([&]
-    {
+    core->changeAndNotify ([&] {
         if (unit.attached || unit.core != core)
             return false;
 

@@ -17,13 +17,13 @@ struct HidVirtualBusCore;
 /** One report a simulated unit received, as written: report id byte first. */
 struct HidVirtualOutput
 {
-    double timeMs = 0;          // Time::getMillisecondCounterHiRes() when written
+    double timeMs = 0; // Time::getMillisecondCounterHiRes() when written
     std::vector<uint8> bytes;
 
     /** The bytes after the report id (the unit's 64-byte payload for a reply). */
-    const uint8* payload() const noexcept  { return bytes.size() > 1 ? bytes.data() + 1 : nullptr; }
-    int payloadSize() const noexcept       { return bytes.empty() ? 0 : (int) bytes.size() - 1; }
-    uint8 payloadByte (int i) const        { return i >= 0 && i < payloadSize() ? bytes[(size_t) i + 1] : 0; }
+    const uint8* payload() const noexcept { return bytes.size() > 1 ? bytes.data() + 1 : nullptr; }
+    int payloadSize() const noexcept { return bytes.empty() ? 0 : (int) bytes.size() - 1; }
+    uint8 payloadByte (int i) const { return i >= 0 && i < payloadSize() ? bytes[(size_t) i + 1] : 0; }
 };
 
 /** A simulated unit on a HidVirtualBus. It speaks the unit's report protocol:
@@ -62,27 +62,27 @@ public:
 
     enum class WriteMode
     {
-        adopt,    // record, complete, and take a reply's controls over (default)
-        ignore,   // record and complete, change nothing
-        fail,     // complete with an error, record nothing
-        stall     // never complete until cancelled or closed
+        adopt,  // record, complete, and take a reply's controls over (default)
+        ignore, // record and complete, change nothing
+        fail,   // complete with an error, record nothing
+        stall   // never complete until cancelled or closed
     };
 
     ~HidVirtualUnit();
 
-    const String& getPath() const noexcept   { return path; }
-    uint16 getVendorId() const noexcept      { return vendorId; }
-    uint16 getProductId() const noexcept     { return productId; }
+    const String& getPath() const noexcept { return path; }
+    uint16 getVendorId() const noexcept { return vendorId; }
+    uint16 getProductId() const noexcept { return productId; }
     bool isAttached() const;
 
     //==============================================================================
     // Report content
     void setSerialNumber (uint32);
     uint32 getSerialNumber() const;
-    void setFirmware (uint8 versionByte);        // 0x12 = 1.2
+    void setFirmware (uint8 versionByte); // 0x12 = 1.2
     void setFlags (uint8);
     uint8 getFlags() const;
-    void setControl (int index, uint8 code);     // index 0..8 = payload bytes 12..20
+    void setControl (int index, uint8 code); // index 0..8 = payload bytes 12..20
     uint8 getControl (int index) const;
     void setMeter (int index, int16 tenthsOfDb); // index 0..3 = in L, in R, out L, out R
     void setPayloadByte (int offset, uint8);
@@ -125,10 +125,10 @@ public:
     bool waitForOutputs (int count, int timeoutMs) const;
 
     int getNumOpenHandles() const;
-    int getNumOpens() const;              // successful opens so far
-    int getNumReportsDelivered() const;   // reports that completed a read
+    int getNumOpens() const;            // successful opens so far
+    int getNumReportsDelivered() const; // reports that completed a read
     bool hasPendingRead() const;
-    int getNumWritesInFlight() const;     // stalled writes not yet completed
+    int getNumWritesInFlight() const; // stalled writes not yet completed
 
 private:
     friend struct HidVirtualBusCore;

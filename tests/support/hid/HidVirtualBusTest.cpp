@@ -6,54 +6,54 @@ using Recorder = HidIoRecorder;
 
 namespace
 {
-    /** Drives one platform handle by hand, as the I/O thread would. */
-    struct Port
+/** Drives one platform handle by hand, as the I/O thread would. */
+struct Port
+{
+    explicit Port (HidVirtualBus& bus, const String& path) : platform (bus.createPlatform())
     {
-        explicit Port (HidVirtualBus& bus, const String& path) : platform (bus.createPlatform())
-        {
-            handle = platform->open (path, lengths);
-        }
-
-        std::array<uint8, 65> readReport()
-        {
-            std::array<uint8, 65> buffer {};
-            Recorder r;
-            HidIoRequest request { Recorder::complete, &r };
-            EXPECT_TRUE (platform->startRead (handle, buffer.data(), 65, request));
-
-            for (int i = 0; i < 100 && r.count == 0; ++i)
-                platform->wait (10);
-
-            EXPECT_EQ (r.status, HidIoStatus::ok);
-            return buffer;
-        }
-
-        Recorder write (std::vector<uint8> bytes)
-        {
-            Recorder r;
-            HidIoRequest request { Recorder::complete, &r };
-
-            if (platform->startWrite (handle, bytes.data(), (int) bytes.size(), request))
-                platform->wait (0);
-
-            return r;
-        }
-
-        std::unique_ptr<HidPlatform> platform;
-        HidPlatform::ReportLengths lengths;
-        HidPlatform::Handle handle;
-    };
-
-    std::vector<uint8> reply (uint8 marker, uint8 flags, uint8 firstControl)
-    {
-        std::vector<uint8> bytes (65, 0);
-        bytes[1] = marker;
-        bytes[1 + 4] = 0xff;   // serial byte 4 in a control reply
-        bytes[1 + HidVirtualUnit::flagsOffset] = flags;
-        bytes[1 + HidVirtualUnit::controlsOffset] = firstControl;
-        bytes[1 + HidVirtualUnit::controlsOffset + 8] = 99;
-        return bytes;
+        handle = platform->open (path, lengths);
     }
+
+    std::array<uint8, 65> readReport()
+    {
+        std::array<uint8, 65> buffer {};
+        Recorder r;
+        HidIoRequest request { Recorder::complete, &r };
+        EXPECT_TRUE (platform->startRead (handle, buffer.data(), 65, request));
+
+        for (int i = 0; i < 100 && r.count == 0; ++i)
+            platform->wait (10);
+
+        EXPECT_EQ (r.status, HidIoStatus::ok);
+        return buffer;
+    }
+
+    Recorder write (std::vector<uint8> bytes)
+    {
+        Recorder r;
+        HidIoRequest request { Recorder::complete, &r };
+
+        if (platform->startWrite (handle, bytes.data(), (int) bytes.size(), request))
+            platform->wait (0);
+
+        return r;
+    }
+
+    std::unique_ptr<HidPlatform> platform;
+    HidPlatform::ReportLengths lengths;
+    HidPlatform::Handle handle;
+};
+
+std::vector<uint8> reply (uint8 marker, uint8 flags, uint8 firstControl)
+{
+    std::vector<uint8> bytes (65, 0);
+    bytes[1] = marker;
+    bytes[1 + 4] = 0xff; // serial byte 4 in a control reply
+    bytes[1 + HidVirtualUnit::flagsOffset] = flags;
+    bytes[1 + HidVirtualUnit::controlsOffset] = firstControl;
+    bytes[1 + HidVirtualUnit::controlsOffset + 8] = 99;
+    return bytes;
+}
 }
 
 TEST (HidVirtualBus, UnitSpeaksTheReportLayoutAndAdoptsOnlyMarkedReplies)
@@ -112,12 +112,21 @@ TEST (HidVirtualBus, UnitSpeaksTheReportLayoutAndAdoptsOnlyMarkedReplies)
 
 TEST (HidVirtualBus, ScriptedWriteBehaviour)
 {
-    struct Case { HidVirtualUnit::WriteMode mode; int length; HidIoStatus status; int recorded; bool adopted; };
+    struct Case
+    {
+        HidVirtualUnit::WriteMode mode;
+        int length;
+        HidIoStatus status;
+        int recorded;
+        bool adopted;
+    };
     const Case cases[] {
+        // clang-format off
         { HidVirtualUnit::WriteMode::adopt, 65, HidIoStatus::ok, 1, true },
         { HidVirtualUnit::WriteMode::ignore, 65, HidIoStatus::ok, 1, false },
         { HidVirtualUnit::WriteMode::fail, 65, HidIoStatus::error, 0, false },
         { HidVirtualUnit::WriteMode::adopt, 66, HidIoStatus::error, 0, false },  // longer than the output report
+        // clang-format on
     };
 
     for (auto& c : cases)

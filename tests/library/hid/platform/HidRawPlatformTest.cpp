@@ -17,75 +17,78 @@ using Recorder = HidIoRecorder;
 
 namespace
 {
-    // Vendor collection, 64-byte input and output reports, no report ids.
-    const std::vector<uint8> unitDescriptor {
-        0x06, 0x00, 0xff, 0x09, 0x01, 0xa1, 0x01, 0x15, 0x00, 0x26, 0xff, 0x00,
-        0x75, 0x08, 0x95, 0x40, 0x09, 0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xc0
-    };
+// Vendor collection, 64-byte input and output reports, no report ids.
+const std::vector<uint8> unitDescriptor {
+    0x06, 0x00, 0xff, 0x09, 0x01, 0xa1, 0x01, 0x15, 0x00, 0x26, 0xff, 0x00,
+    0x75, 0x08, 0x95, 0x40, 0x09, 0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xc0
+};
 
-    // Input reports 1 (8 bytes) and 2 (16 bytes), output report 3 (4 bytes).
-    const std::vector<uint8> numberedDescriptor {
-        0x06, 0x00, 0xff, 0x09, 0x01, 0xa1, 0x01,
-        0x85, 0x01, 0x75, 0x08, 0x95, 0x08, 0x09, 0x01, 0x81, 0x02,
-        0x85, 0x02, 0x75, 0x08, 0x95, 0x10, 0x09, 0x01, 0x81, 0x02,
-        0x85, 0x03, 0x75, 0x08, 0x95, 0x04, 0x09, 0x01, 0x91, 0x02, 0xc0
-    };
+// Input reports 1 (8 bytes) and 2 (16 bytes), output report 3 (4 bytes).
+const std::vector<uint8> numberedDescriptor {
+    0x06, 0x00, 0xff, 0x09, 0x01, 0xa1, 0x01,
+    0x85, 0x01, 0x75, 0x08, 0x95, 0x08, 0x09, 0x01, 0x81, 0x02,
+    0x85, 0x02, 0x75, 0x08, 0x95, 0x10, 0x09, 0x01, 0x81, 0x02,
+    0x85, 0x03, 0x75, 0x08, 0x95, 0x04, 0x09, 0x01, 0x91, 0x02, 0xc0
+};
 
-    struct SocketPair
+struct SocketPair
+{
+    int device = -1, peer = -1;
+
+    explicit SocketPair (int type = SOCK_SEQPACKET)
     {
-        int device = -1, peer = -1;
-
-        explicit SocketPair (int type = SOCK_SEQPACKET)
+        int fds[2];
+        if (::socketpair (AF_UNIX, type | SOCK_CLOEXEC, 0, fds) == 0)
         {
-            int fds[2];
-            if (::socketpair (AF_UNIX, type | SOCK_CLOEXEC, 0, fds) == 0)
-            {
-                device = fds[0];
-                peer = fds[1];
-            }
+            device = fds[0];
+            peer = fds[1];
         }
+    }
 
-        ~SocketPair() { closePeer(); }
-        void closePeer() { if (peer >= 0) ::close (peer); peer = -1; }
-    };
-
-    /** Node writes the unit does not take, as the kernel holds them: each blocks
-        until released (bounded, so that a fault cannot hang the suite). Release
-        before the platform goes, whose destructor waits for its writers. */
-    struct HeldWrites
+    ~SocketPair() { closePeer(); }
+    void closePeer()
     {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool entered = false, released = false;
-        std::function<void()> onEnter;   // called with the mutex held
+        if (peer >= 0) ::close (peer);
+        peer = -1;
+    }
+};
 
-        std::function<ssize_t (int, const uint8*, size_t)> writer()
-        {
-            return [this] (int, const uint8*, size_t length) -> ssize_t
-            {
-                std::unique_lock<std::mutex> lock (mutex);
-                if (onEnter)
-                    onEnter();
-                entered = true;
-                changed.notify_all();
-                changed.wait_for (lock, std::chrono::seconds (5), [this] { return released; });
-                return (ssize_t) length;
-            };
-        }
+/** Node writes the unit does not take, as the kernel holds them: each blocks
+    until released (bounded, so that a fault cannot hang the suite). Release
+    before the platform goes, whose destructor waits for its writers. */
+struct HeldWrites
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, released = false;
+    std::function<void()> onEnter; // called with the mutex held
 
-        bool waitUntilEntered()
-        {
+    std::function<ssize_t (int, const uint8*, size_t)> writer()
+    {
+        return [this] (int, const uint8*, size_t length) -> ssize_t {
             std::unique_lock<std::mutex> lock (mutex);
-            return changed.wait_for (lock, std::chrono::seconds (5), [this] { return entered; });
-        }
-
-        void release()
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            released = true;
+            if (onEnter)
+                onEnter();
+            entered = true;
             changed.notify_all();
-        }
-    };
+            changed.wait_for (lock, std::chrono::seconds (5), [this] { return released; });
+            return (ssize_t) length;
+        };
+    }
+
+    bool waitUntilEntered()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        return changed.wait_for (lock, std::chrono::seconds (5), [this] { return entered; });
+    }
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
 }
 
 struct HidRawPlatformFixture : ::testing::Test
@@ -127,8 +130,7 @@ struct HidRawPlatformFixture : ::testing::Test
         o.sysfsRoot = root;
         o.useNetlink = false;
         o.openFile = std::move (openFile);
-        o.readNodeIds = [this] (int, uint16& vendor, uint16& product)
-        {
+        o.readNodeIds = [this] (int, uint16& vendor, uint16& product) {
             const auto ids = nodeIds.load();
             vendor = (uint16) (ids >> 16);
             product = (uint16) (ids & 0xffff);
@@ -157,7 +159,14 @@ struct HidRawPlatformFixture : ::testing::Test
 
 TEST (HidReportDescriptor, LengthsIncludeTheReportIdByte)
 {
-    struct Case { const char* name; std::vector<uint8> bytes; bool found; int input, output; bool numbered; };
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8> bytes;
+        bool found;
+        int input, output;
+        bool numbered;
+    };
 
     const Case cases[] {
         { "unit", unitDescriptor, true, 65, 65, false },
@@ -188,12 +197,12 @@ TEST_F (HidRawPlatformTest, EnumeratesMatchingNodesInNumericOrder)
 {
     addNode ("hidraw10", "0003:00001209:00004B51");
     addNode ("hidraw2", "0003:00001209:00004b51");
-    addNode ("hidraw3", "0003:00001234:00004B51");   // another vendor
-    addNode ("hidraw4", "");                          // no HID_ID
-    addNode ("hidraw5", "0003:0000zz09:00004B51");   // not hex
-    addNode ("hidraw6", nullptr);                     // no uevent at all
-    addNode ("hidraw7", "0005:00001209:00004B51");   // same ids over another bus
-    addNode ("hidrawx", "0003:00001209:00004B51");   // not a node name
+    addNode ("hidraw3", "0003:00001234:00004B51"); // another vendor
+    addNode ("hidraw4", "");                       // no HID_ID
+    addNode ("hidraw5", "0003:0000zz09:00004B51"); // not hex
+    addNode ("hidraw6", nullptr);                  // no uevent at all
+    addNode ("hidraw7", "0005:00001209:00004B51"); // same ids over another bus
+    addNode ("hidrawx", "0003:00001209:00004B51"); // not a node name
 
     HidRawPlatform platform (options());
     EXPECT_EQ (platform.enumerate (0x1209, 0x4b51), StringArray ({ "/dev/hidraw2", "/dev/hidraw7", "/dev/hidraw10" }));
@@ -336,8 +345,7 @@ TEST_F (HidRawPlatformTest, TheDescriptorIsReadWhateverSizeTheFileStates)
 
     // The writer meets whichever reader opens the FIFO, delivers the bytes and hangs up.
     std::atomic<bool> delivered { false };
-    std::thread writer ([&]
-    {
+    std::thread writer ([&] {
         const int fd = ::open (descriptorFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
         if (fd < 0)
             return;
@@ -368,7 +376,13 @@ TEST_F (HidRawPlatformTest, OpenChecksTheNodesIdsAgainstTheEnumeration)
 {
     addNode ("hidraw2", "0003:00001209:00004B51");
 
-    struct Case { const char* name; bool enumerateFirst; uint32 ids; bool opens; };
+    struct Case
+    {
+        const char* name;
+        bool enumerateFirst;
+        uint32 ids;
+        bool opens;
+    };
     const Case cases[] {
         { "the enumerated unit", true, 0x12094b51, true },
         { "another product took the node", true, 0x12094b52, false },
@@ -435,8 +449,7 @@ TEST_F (HidRawPlatformTest, AWriteTheUnitDoesNotTakeHoldsUpNothingElse)
         const std::lock_guard<std::mutex> lock (held.mutex);
         insideStartWrite = true;
     }
-    std::thread writerCaller ([&]
-    {
+    std::thread writerCaller ([&] {
         platform.startWrite (stalledHandle, reply, 65, writeRequest);
         const std::lock_guard<std::mutex> lock (held.mutex);
         insideStartWrite = false;
@@ -532,8 +545,7 @@ TEST_F (HidRawPlatformTest, HidrawUeventsTriggerTheChangeCallback)
         platform.setDeviceChangeCallback ([&] { ++changes; });
         EXPECT_TRUE (platform.hasUeventSource());
 
-        auto sendEvent = [&] (const char* subsystem)
-        {
+        auto sendEvent = [&] (const char* subsystem) {
             String text ("add@/devices/pci0000:00/usb1/1-1/1-1:1.0/0003:1209:4B51.0001/hidraw/hidraw2");
             MemoryOutputStream message;
             message << text;
@@ -610,8 +622,7 @@ TEST_F (HidRawPlatformTest, ManagerEndToEnd)
     std::vector<std::unique_ptr<SocketPair>> opened;
     std::mutex openedMutex;
 
-    auto o = options ([&] (const String&)
-    {
+    auto o = options ([&] (const String&) {
         const std::lock_guard<std::mutex> lock (openedMutex);
         opened.push_back (std::make_unique<SocketPair>());
         return opened.back()->device;
@@ -625,8 +636,7 @@ TEST_F (HidRawPlatformTest, ManagerEndToEnd)
     ASSERT_NE (device, nullptr);
 
     HidTestListener listener;
-    listener.setReplier ([] (const uint8* payload, int length, uint8* reply)
-    {
+    listener.setReplier ([] (const uint8* payload, int length, uint8* reply) {
         std::memcpy (reply, payload, (size_t) length);
         reply[0] = 6;
         return length;
