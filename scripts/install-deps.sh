@@ -9,6 +9,7 @@ packages=(
     libfftw3-dev
     fonts-crosextra-carlito fonts-lato fonts-urw-base35
     xvfb xauth libxtst-dev
+    clang-format-14
 )
 
 missing=()
