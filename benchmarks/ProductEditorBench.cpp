@@ -12,6 +12,7 @@
 #include "EditorBench.h"
 
 #include <malloc.h>
+#include <set>
 #include <unistd.h>
 
 namespace
@@ -138,6 +139,29 @@ size_t residentBytes()
     return (size_t) resident * (size_t) sysconf (_SC_PAGESIZE);
 }
 
+// Pixel bytes of the images the image cache holds under the ids the editor
+// uses (each image counted once, however many ids share it).
+double cachedImageMB()
+{
+    std::set<juce::ImagePixelData*> seen;
+    double bytes = 0;
+    for (juce::int64 id = 0; id < 512; ++id)
+    {
+        const auto image = juce::ImageCache::getFromHashCode (id);
+        if (! image.isValid() || ! seen.insert (image.getPixelData()).second)
+            continue;
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        bytes += (double) pixels.lineStride * (double) image.getHeight();
+    }
+    return bytes / 1.0e6;
+}
+
+double heapInUseMB()
+{
+    const auto info = mallinfo2();
+    return (double) (info.uordblks + info.hblkhd) / 1.0e6;
+}
+
 // The resident memory one editor of the default size (1332 x 262 at scale 1)
 // adds, from an empty image cache, after construction and a first paint into an
 // image made beforehand. Run it alone (--benchmark_filter) for the figure of a
@@ -152,9 +176,14 @@ void ProductEditor_ResidentMemory (benchmark::State& st)
         emptyImageCache();
         malloc_trim (0);
         const auto before = residentBytes();
+        const auto heapBefore = heapInUseMB();
         auto editor = areas.open();
         paintAll (*editor, target);
         st.counters["added_MB"] = (double) ((long long) residentBytes() - (long long) before) / 1.0e6;
+        // Where it went: the cached images, the rest of the heap, and what
+        // lies outside malloc (code pages touched, fonts, the allocator's slack).
+        st.counters["cached_images_MB"] = cachedImageMB();
+        st.counters["heap_MB"] = heapInUseMB() - heapBefore;
         st.PauseTiming();
         editor.reset();
         st.ResumeTiming();

@@ -134,34 +134,46 @@ void renderLampImage (Image& image, float radius, Colour colour)
 namespace KnobImages
 {
 
-void Grain::skip (uint64_t draws) noexcept
+namespace
 {
-    // A step is linear over the 32 state bits, so it is a 32 x 32 bit matrix
-    // (column i: where bit i goes); draws steps are that matrix to the power
-    // draws, built by squaring.
-    using Matrix = std::array<uint32_t, 32>;
-    const auto apply = [] (const Matrix& m, uint32_t v) {
-        uint32_t result = 0;
-        for (int i = 0; i < 32; ++i)
-            if (((v >> i) & 1u) != 0)
-                result ^= m[(size_t) i];
-        return result;
-    };
+using BitMatrix = std::array<uint32_t, 32>;
 
-    Matrix power;
+uint32_t applyBits (const BitMatrix& m, uint32_t v) noexcept
+{
+    uint32_t result = 0;
     for (int i = 0; i < 32; ++i)
+        if (((v >> i) & 1u) != 0)
+            result ^= m[(size_t) i];
+    return result;
+}
+}
+
+Grain::Leap::Leap (uint64_t draws) noexcept
+{
+    // A step is linear over the 32 state bits, so it is a 32 x 32 bit matrix;
+    // draws steps are that matrix to the power draws, built by squaring.
+    BitMatrix power;
+    for (int i = 0; i < 32; ++i)
+    {
         power[(size_t) i] = step (1u << i);
+        columns[(size_t) i] = 1u << i;
+    }
 
     for (; draws != 0; draws >>= 1)
     {
         if ((draws & 1u) != 0)
-            state = apply (power, state);
-        Matrix squared;
+            for (auto& c : columns)
+                c = applyBits (power, c);
+        BitMatrix squared;
         for (size_t i = 0; i < 32; ++i)
-            squared[i] = apply (power, power[i]);
+            squared[i] = applyBits (power, power[i]);
         power = squared;
     }
 }
+
+void Grain::skip (const Leap& leap) noexcept { state = applyBits (leap.columns, state); }
+
+void Grain::skip (uint64_t draws) noexcept { skip (Leap (draws)); }
 
 Image makeImage (int width, int height)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -61,6 +62,19 @@ public:
         thousand operations whatever the count, so that a long texture can be
         drawn by several generators, each from its place in the sequence. */
     void skip (uint64_t draws) noexcept;
+
+    /** One skip length worked out once, for skipping the same distance again
+        and again (a row of a texture) in a few dozen operations each time. */
+    class Leap
+    {
+    public:
+        explicit Leap (uint64_t draws) noexcept;
+
+    private:
+        friend class Grain;
+        std::array<uint32_t, 32> columns; // where each state bit goes
+    };
+    void skip (const Leap&) noexcept;
 
 private:
     static uint32_t step (uint32_t s) noexcept

@@ -50,33 +50,38 @@ struct Place
     float x, y, w, h;
 };
 
-constexpr int backgroundWidth = 2 * 2664, backgroundHeight = 2 * 394;
+/** The noise texture is a sequence drawn over a grid of twice the view's
+    size in each direction; the view keeps every other pixel of every other
+    row, which is all that its largest scale (one view unit per pixel at GUI
+    scale 2) shows, and a quarter of the memory. */
+constexpr int textureWidth = 2 * 2664, textureHeight = 2 * 394;
+constexpr int backgroundWidth = textureWidth / 2, backgroundHeight = textureHeight / 2;
 
 /** What the sheen makes of each grey level (0..255) in each row of the
-    background. The sheen is a vertical gradient and JUCE blends each colour
+    texture. The sheen is a vertical gradient and JUCE blends each colour
     channel on its own, so a pixel's result depends only on its row and its
     level: JUCE blends the sheen once over a strip of every level, and the
     noise picks from it, the same bytes as blending over the whole image. */
 std::vector<uint8> sheenOverLevels()
 {
-    Image strip (Image::ARGB, 256, backgroundHeight, false);
+    Image strip (Image::ARGB, 256, textureHeight, false);
     {
         const Image::BitmapData pixels (strip, Image::BitmapData::writeOnly);
-        for (int y = 0; y < backgroundHeight; ++y)
+        for (int y = 0; y < textureHeight; ++y)
             for (int v = 0; v < 256; ++v)
                 reinterpret_cast<PixelARGB*> (pixels.getPixelPointer (v, y))->setARGB (255, (uint8) v, (uint8) v, (uint8) v);
     }
     {
         Graphics g (strip);
-        ColourGradient sheen (Colour (0x06ffffffu), 0.0f, 0.0f, Colour (0x06ffffffu), 0.0f, (float) backgroundHeight, false);
+        ColourGradient sheen (Colour (0x06ffffffu), 0.0f, 0.0f, Colour (0x06ffffffu), 0.0f, (float) textureHeight, false);
         sheen.addColour (0.5, Colour (0x00ffffffu));
         g.setGradientFill (sheen);
         g.fillAll();
     }
 
-    std::vector<uint8> levels ((size_t) backgroundHeight * 256);
+    std::vector<uint8> levels ((size_t) textureHeight * 256);
     const Image::BitmapData pixels (strip, Image::BitmapData::readOnly);
-    for (int y = 0; y < backgroundHeight; ++y)
+    for (int y = 0; y < textureHeight; ++y)
         for (int v = 0; v < 256; ++v)
             levels[(size_t) y * 256 + (size_t) v] = reinterpret_cast<const PixelARGB*> (pixels.getPixelPointer (v, y))->getRed();
     return levels;
@@ -219,19 +224,24 @@ Image MainView::renderBackground (bool limitedEdition)
     Image image (Image::RGB, backgroundWidth, backgroundHeight, false);
     const Image::BitmapData pixels (image, Image::BitmapData::writeOnly);
 
-    // One noise sequence, row by row, drawn as four blocks of rows side by
-    // side: each block's generator starts at its place in the sequence, and the
-    // four independent generators keep the processor busy where one would wait.
-    constexpr int blocks = 4, blockRows = backgroundHeight / blocks;
-    static_assert (blockRows * blocks == backgroundHeight);
+    // One noise sequence, row by row over the texture, kept at even rows and
+    // columns. The rows are drawn as four blocks side by side: each block's
+    // generator starts at its place in the sequence, and the four independent
+    // generators keep the processor busy where one would wait.
+    constexpr int blocks = 4, blockRows = (backgroundHeight + blocks - 1) / blocks;
     const int draws = limitedEdition ? 3 : 1;
+    const auto textureRow = (uint64_t) textureWidth * (uint64_t) draws;
+    const KnobImages::Grain::Leap oddRow (textureRow);
     std::array<KnobImages::Grain, blocks> grains;
     for (int b = 0; b < blocks; ++b)
     {
         grains[(size_t) b] = KnobImages::Grain (limitedEdition ? 0x2545f491u : 0x9e3779b9u);
-        grains[(size_t) b].skip ((uint64_t) b * (uint64_t) blockRows * (uint64_t) backgroundWidth * (uint64_t) draws);
+        grains[(size_t) b].skip ((uint64_t) (2 * b * blockRows) * textureRow);
     }
 
+    // The last block is two rows short: past its end it draws into a spare
+    // line that nobody keeps, so every block runs the same loop.
+    std::vector<uint8> spareLine ((size_t) (backgroundWidth * pixels.pixelStride));
     for (int row = 0; row < blockRows; ++row)
     {
         std::array<uint8*, blocks> lines;
@@ -239,8 +249,8 @@ Image MainView::renderBackground (bool limitedEdition)
         for (int b = 0; b < blocks; ++b)
         {
             const int y = b * blockRows + row;
-            lines[(size_t) b] = pixels.getLinePointer (y);
-            levels[(size_t) b] = sheen.data() + (size_t) y * 256;
+            lines[(size_t) b] = y < backgroundHeight ? pixels.getLinePointer (y) : spareLine.data();
+            levels[(size_t) b] = sheen.data() + (size_t) (2 * jmin (y, backgroundHeight - 1)) * 256;
         }
 
         for (int x = 0; x < backgroundWidth; ++x)
@@ -255,13 +265,18 @@ Image MainView::renderBackground (bool limitedEdition)
                     const auto g = level[26 + grain.next (15)];
                     const auto bl = level[26 + grain.next (15)];
                     pixel->setARGB (255, r, g, bl);
+                    grain.next (1), grain.next (1), grain.next (1); // the odd column
                 }
                 else
                 {
                     const auto grey = level[26 + grain.next (10)];
                     pixel->setARGB (255, grey, grey, grey);
+                    grain.next (1); // the odd column
                 }
             }
+
+        for (auto& grain : grains)
+            grain.skip (oddRow);
     }
     return image;
 }
@@ -285,10 +300,11 @@ void MainView::paint (Graphics& g)
         takeBackground();
     if (g.getClipBounds().isEmpty())
         return;
-    // Fine noise looks the same resampled cheaply, and this is most of the frame.
+    // Fine noise looks the same resampled cheaply, and this is most of the
+    // frame. One image pixel per view unit: drawn one to one at GUI scale 2.
     Graphics::ScopedSaveState state (g);
     g.setImageResamplingQuality (Graphics::lowResamplingQuality);
-    g.drawImageTransformed (background, AffineTransform::scale (0.5f));
+    g.drawImageAt (background, 0, 0);
 }
 
 void MainView::resized()

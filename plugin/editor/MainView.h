@@ -46,8 +46,8 @@ public:
     void resized() override;
     void nonAutomatableParamChanged (int index, const juce::var& value) override;
 
-    /** Renders the background of one edition (5328 x 788 noise with a sheen),
-        opaque: three bytes a pixel. */
+    /** Renders the background of one edition (2664 x 394 noise with a sheen,
+        one pixel per view unit), opaque: three bytes a pixel. */
     static juce::Image renderBackground (bool limitedEdition);
 
     // The controls, for the editor and for tests.

@@ -368,11 +368,13 @@ TEST_F (EditorFixture, WritesScreenshotsWhenAsked)
 
     open();
     write ("editor-scale-1.png");
-    set (SCALE_FACTOR, 2.0);
-    write ("editor-scale-2.png");
-    set (SCALE_FACTOR, 0.5);
-    write ("editor-scale-0.5.png");
-    set (SCALE_FACTOR, 1.0);
+    for (double scale : { 2.0, 0.5, 1.5, 1.0 })
+    {
+        set (SCALE_FACTOR, scale);
+        ASSERT_TRUE (resizeSettles()) << "scale " << scale;
+        if (scale != 1.0)
+            write ("editor-scale-" + juce::String (scale) + ".png");
+    }
     set (SNAPSHOT_VISIBLE, true);
     set (ANALYSER_ON_OFF, true);
     set (ANALYSER_HEIGHT, 1);

@@ -6,6 +6,7 @@
 #include "support/WriteLoggingStore.h"
 
 #include <gmock/gmock.h>
+#include <map>
 #include <thread>
 
 using juce::Rectangle;
@@ -159,7 +160,7 @@ TEST_F (MainViewTest, AnExpiredBackgroundIsRenderedAgain)
     EXPECT_GE (pixel.getRed(), 26) << "not left blank";
 }
 
-// Each background is 12.6 MB: a view renders only the edition it shows.
+// Each background is 3.2 MB: a view renders only the edition it shows.
 TEST_F (MainViewTest, RendersTheBackgroundOfTheEditionShownOnly)
 {
     view.reset();
@@ -170,11 +171,17 @@ TEST_F (MainViewTest, RendersTheBackgroundOfTheEditionShownOnly)
     EXPECT_FALSE (juce::ImageCache::getFromHashCode (0).isValid()) << "no second copy of the background under id 0";
 }
 
-// The background drawn the plain way: the noise pixel by pixel, then the sheen
-// filled over the whole image.
-static juce::Image plainBackground (bool limited)
+// The background's noise drawn the plain way over twice the view's size in
+// each direction: the sequence pixel by pixel, then the sheen filled over the
+// whole image. Built once per edition, it is slow.
+static const juce::Image& plainTexture (bool limited)
 {
-    juce::Image image (juce::Image::ARGB, 5328, 788, true);
+    static std::map<bool, juce::Image> made;
+    auto& image = made[limited];
+    if (image.isValid())
+        return image;
+
+    image = juce::Image (juce::Image::ARGB, 5328, 788, true);
     KnobImages::Grain grain (limited ? 0x2545f491u : 0x9e3779b9u);
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
@@ -201,24 +208,90 @@ static juce::Image plainBackground (bool limited)
     return image;
 }
 
-TEST (MainViewBackground, IsTheNoiseUnderTheSheenPixelForPixel)
+// The view shows at most one pixel per view unit (GUI scale 2), so the
+// background keeps no more: every other pixel of every other row.
+TEST (MainViewBackground, IsTheNoiseUnderTheSheenAtTheSizeShown)
 {
     for (bool limited : { false, true })
     {
         const auto rendered = MainView::renderBackground (limited);
-        const auto plain = plainBackground (limited);
-        ASSERT_EQ (rendered.getBounds(), plain.getBounds());
+        const auto& plain = plainTexture (limited);
+        ASSERT_EQ (rendered.getBounds(), Rectangle<int> (0, 0, 2664, 394)) << "the view's own size";
         const juce::Image::BitmapData a (rendered, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData b (plain, juce::Image::BitmapData::readOnly);
         std::string difference;
-        for (int y = 0; y < plain.getHeight() && difference.empty(); ++y)
-            for (int x = 0; x < plain.getWidth(); ++x)
-                if (a.getPixelColour (x, y) != b.getPixelColour (x, y))
+        for (int y = 0; y < rendered.getHeight() && difference.empty(); ++y)
+            for (int x = 0; x < rendered.getWidth(); ++x)
+                if (a.getPixelColour (x, y) != b.getPixelColour (2 * x, 2 * y))
                 {
-                    difference = "pixel (" + std::to_string (x) + ", " + std::to_string (y) + "): " + a.getPixelColour (x, y).toString().toStdString() + " vs " + b.getPixelColour (x, y).toString().toStdString();
+                    difference = "pixel (" + std::to_string (x) + ", " + std::to_string (y) + "): " + a.getPixelColour (x, y).toString().toStdString() + " vs " + b.getPixelColour (2 * x, 2 * y).toString().toStdString();
                     break;
                 }
         EXPECT_EQ (difference, "") << (limited ? "limited" : "normal") << " edition";
+    }
+}
+
+// Where two pictures differ: how many pixels, by how much at most (in any
+// channel), and the box around them.
+struct ImageDifference
+{
+    int pixels = 0, largest = 0;
+    Rectangle<int> area;
+};
+
+std::ostream& operator<< (std::ostream& os, const ImageDifference& d)
+{
+    return os << d.pixels << " pixels differ, by up to " << d.largest << " in " << d.area.toString();
+}
+
+static ImageDifference differenceOf (const juce::Image& a, const juce::Image& b)
+{
+    ImageDifference d;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const int largest = juce::jmax (std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
+                                            std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()));
+            if (largest == 0)
+                continue;
+            ++d.pixels;
+            d.largest = juce::jmax (d.largest, largest);
+            d.area = d.pixels == 1 ? Rectangle<int> (x, y, 1, 1) : d.area.getUnion ({ x, y, 1, 1 });
+        }
+    return d;
+}
+
+// On screen nothing changes at the scales a user picks from the menu: the
+// editor's transform and the view's place under the menu bar, the background
+// painted, and the full texture drawn at half size with the same cheap
+// resampling, pixel for pixel; only the right edge at scale 2, which the
+// half-size texture left a little transparent, is now fully covered.
+TEST_F (MainViewTest, PaintsTheSamePixelsAsTheFullTextureAtMenuScales)
+{
+    auto& v = make();
+    for (bool limited : { false, true })
+    {
+        store->setNonAutomatableValue (nullptr, LIMITED_EDITION, limited);
+        ASSERT_EQ (v.isLimitedEdition(), limited);
+        for (float scale : { 0.5f, 1.0f, 2.0f })
+        {
+            const auto placed = juce::AffineTransform::translation (0.0f, 50.0f).scaled (scale * 0.5f);
+            const int w = juce::roundToInt (1332 * scale), h = juce::roundToInt (444 * scale / 2);
+            const auto painted = ImageProbe::paint (w, h, [&] (juce::Graphics& g) {
+                g.addTransform (placed);
+                v.paint (g);
+            });
+            const auto expected = ImageProbe::paint (w, h, [&] (juce::Graphics& g) {
+                g.addTransform (placed);
+                g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+                g.drawImageTransformed (plainTexture (limited), juce::AffineTransform::scale (0.5f));
+            });
+            const auto d = differenceOf (painted, expected);
+            const auto edge = painted.getBounds().removeFromRight (1);
+            EXPECT_TRUE (d.pixels == 0 || (edge.contains (d.area) && d.largest <= 3))
+                << (limited ? "limited" : "normal") << " edition at scale " << scale << ": " << d;
+        }
     }
 }
 
