@@ -115,7 +115,16 @@ void VtSnapshots::SnapshotNumber::resized()
     plate.clear();
     const float corner = numberArea.getWidth() / 10.0f;
     plate.addRoundedRectangle (numberArea.getX(), numberArea.getY(), numberArea.getWidth(), numberArea.getHeight(), corner, corner);
-    renderFaces();
+    faces = {};
+    if (facesWanted)
+        renderFaces();
+}
+
+void VtSnapshots::SnapshotNumber::setFacesWanted (bool wanted)
+{
+    facesWanted = wanted;
+    if (wanted && ! faces[0].isValid())
+        renderFaces();
 }
 
 void VtSnapshots::SnapshotNumber::renderFaces()
@@ -173,6 +182,12 @@ VtSnapshots::VtSnapshots()
 }
 
 VtSnapshots::~VtSnapshots() = default;
+
+void VtSnapshots::setFacesWanted (bool wanted)
+{
+    for (auto& b : buttons)
+        b->setFacesWanted (wanted);
+}
 
 void VtSnapshots::setSelectedSnapshot (int index)
 {

@@ -31,11 +31,18 @@ public:
         const Path& getLitSegments() const noexcept { return litSegments; }
         const AffineTransform& getNumberTransform() const noexcept { return numberTransform; }
 
+        /** Off, a layout keeps no faces and renders none; on, the missing
+            faces are rendered at once. On by default. */
+        void setFacesWanted (bool);
+        /** The face shown when off (false) or on (true); null while not rendered. */
+        const Image& getFace (bool lit) const noexcept { return faces[lit ? 1 : 0]; }
+
         void resized() override;
         void paintButton (Graphics&, bool highlighted, bool down) override;
 
     private:
         void renderFaces();
+        bool facesWanted = true;
 
         int number;
         Path unlitSegments, litSegments;
@@ -51,6 +58,12 @@ public:
     ~VtSnapshots() override;
 
     std::function<void (int)> onSnapshotClicked;
+
+    /** Whether the buttons keep their faces rendered (64 images of 120 x 80
+        at the editor's size). The holder turns this off while the strip
+        cannot be seen, so that a strip that is never shown costs neither the
+        memory nor the time; faces already rendered stay for the next show. */
+    void setFacesWanted (bool);
 
     /** Lights a snapshot (clamped to 0..31) without calling back. */
     void setSelectedSnapshot (int index);

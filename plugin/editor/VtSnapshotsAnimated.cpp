@@ -6,6 +6,8 @@ namespace juce
 VtSnapshotsAnimated::VtSnapshotsAnimated()
 {
     Desktop::getInstance().getAnimator().addChangeListener (this);
+    // The strip's faces wait until this holder is first shown.
+    snapshots.setFacesWanted (isVisible());
     addAndMakeVisible (snapshots);
 }
 
@@ -168,6 +170,11 @@ void VtSnapshotsAnimated::resized()
         snapshots.setBounds (shownBounds());
     else if (state == hidden)
         snapshots.setBounds (hiddenBounds());
+}
+
+void VtSnapshotsAnimated::visibilityChanged()
+{
+    snapshots.setFacesWanted (isVisible());
 }
 
 } // namespace juce

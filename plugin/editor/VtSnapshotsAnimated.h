@@ -46,6 +46,7 @@ public:
 
     void paint (Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
 
 private:
     void changeListenerCallback (ChangeBroadcaster*) override;

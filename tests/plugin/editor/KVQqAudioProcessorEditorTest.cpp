@@ -276,6 +276,8 @@ TEST_F (EditorFixture, SnapshotLabelSlidesThePanelInAndTheEditorGrowsAtOnce)
     open();
     record();
     EXPECT_EQ (editor->getHeight(), 393);
+    const auto& firstButton = editor->getSnapshotsPanel().getSnapshots().getButton (0);
+    EXPECT_FALSE (firstButton.getFace (false).isValid()) << "a strip not yet seen keeps no faces";
 
     editor->getMenuBar().snapshotLabel.triggerClick();
     ASSERT_TRUE (kvqtest::pumpMessagesUntil ([&] { return ! writesOf (SNAPSHOT_VISIBLE).empty(); }));
@@ -285,6 +287,7 @@ TEST_F (EditorFixture, SnapshotLabelSlidesThePanelInAndTheEditorGrowsAtOnce)
     EXPECT_EQ (editor->getHeight(), 393 + 135) << "90 x scale";
     EXPECT_EQ (editor->getMainView().getY(), 50 + 180);
     EXPECT_EQ (editor->getChartView().getY(), 468);
+    EXPECT_TRUE (firstButton.getFace (false).isValid()) << "rendered as the strip comes in";
 }
 
 TEST_F (EditorFixture, MouseOverEditorFallsOncePerRealExit)

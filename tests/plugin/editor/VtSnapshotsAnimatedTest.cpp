@@ -3,6 +3,7 @@
 #include "support/TestPrinters.h"
 #include <gtest/gtest.h>
 
+using juce::VtSnapshots;
 using juce::VtSnapshotsAnimated;
 
 // The slides run on the desktop animator's own clock: the tests wait for the
@@ -113,4 +114,24 @@ TEST_F (SnapshotsSlide, AnotherStripsSlideLeavesThisStripsDelayAlone)
     panel.endWait();
     ASSERT_TRUE (waitFor ([&] { return panel.getState() == VtSnapshotsAnimated::shown; }));
     EXPECT_EQ (stripY(), 0);
+}
+
+// A strip nobody has seen keeps no faces (64 images at the editor's size);
+// the first show renders them, and later shows find them.
+TEST_F (SnapshotsSlide, TheStripRendersItsFacesWhenItsHolderIsFirstShown)
+{
+    auto& strip = panel.getSnapshots();
+    ASSERT_FALSE (panel.isVisible());
+    for (int i = 0; i < VtSnapshots::numSnapshots; ++i)
+        EXPECT_FALSE (strip.getButton (i).getFace (false).isValid() || strip.getButton (i).getFace (true).isValid()) << "button " << i;
+
+    panel.setVisible (true);
+    for (int i = 0; i < VtSnapshots::numSnapshots; ++i)
+        for (bool lit : { false, true })
+            EXPECT_EQ (strip.getButton (i).getFace (lit).getBounds(), strip.getButton (i).getLocalBounds()) << "button " << i << (lit ? " on" : " off");
+
+    const auto* rendered = strip.getButton (5).getFace (true).getPixelData();
+    panel.setVisible (false);
+    panel.setVisible (true);
+    EXPECT_EQ (strip.getButton (5).getFace (true).getPixelData(), rendered) << "kept, not rendered again";
 }
