@@ -7,10 +7,12 @@
 
 #include <JuceHeader.h>
 
+// Never shut down: at exit JUCE's list of objects deleted at shutdown, a
+// static made after this one, is already gone, and shutting down walks it.
 inline juce::ScopedJuceInitialiser_GUI& editorBenchGui()
 {
-    static juce::ScopedJuceInitialiser_GUI initialiser;
-    return initialiser;
+    static auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
+    return *initialiser;
 }
 
 struct EditorBenchStore

@@ -180,8 +180,9 @@ void ProductEditor_ResidentMemory (benchmark::State& st)
         auto editor = areas.open();
         paintAll (*editor, target);
         st.counters["added_MB"] = (double) ((long long) residentBytes() - (long long) before) / 1.0e6;
-        // Where it went: the cached images, the rest of the heap, and what
-        // lies outside malloc (code pages touched, fonts, the allocator's slack).
+        // Where it went: the heap it holds (the cached images among it, the
+        // fonts' copies, the components), and, the rest of added_MB, pages
+        // outside malloc (code run for the first time, shared libraries).
         st.counters["cached_images_MB"] = cachedImageMB();
         st.counters["heap_MB"] = heapInUseMB() - heapBefore;
         st.PauseTiming();
