@@ -102,8 +102,8 @@ void ProductEditor_OpenAndPaintEmptyCache (benchmark::State& st)
 }
 
 // A drag of the resize corner from scale 1 to 1.5 in 20 steps: each step is the
-// corner's write of SCALE FACTOR (the editor lays itself out again) and a full
-// paint at the new size. The reported time is one step, the mean of the 20.
+// corner's write of SCALE FACTOR, the editor's resize and layout at the new
+// size, and a full paint at that size. The reported time is one step, the mean of the 20.
 void ProductEditor_ResizeStep (benchmark::State& st)
 {
     constexpr int steps = 20;
@@ -117,8 +117,13 @@ void ProductEditor_ResizeStep (benchmark::State& st)
     {
         ++step;
         store.setNonAutomatableValue (nullptr, SCALE_FACTOR, 1.0 + 0.5 * (double) step / (double) steps);
+        // The store's write leaves the new size to the next message-loop turn;
+        // that turn runs this.
+        editor->updateSize();
         paintAll (*editor, target);
     }
+    // Shows the steps resized the editor: 1998 at scale 1.5.
+    st.counters["final_width"] = editor->getWidth();
 }
 
 void ProductEditor_Baseline_DrawImageAt (benchmark::State& st)
