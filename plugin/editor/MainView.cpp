@@ -63,6 +63,7 @@ constexpr int backgroundWidth = textureWidth / 2, backgroundHeight = textureHeig
 // place in design units is shared by the layout and the static layers.
 constexpr float laidOutScale = 2.0f;
 constexpr float filterPanelPlace[] { 1097, 10, 180, 177 };
+constexpr float meterWidth = 35, meterHeight = 177;
 
 /** What the sheen makes of each grey level (0..255) in each row of the
     texture. The sheen is a vertical gradient and JUCE blends each colour
@@ -304,6 +305,8 @@ void MainView::renderStaticLayers (const std::function<bool()>& stop)
     }
     if (! stop())
         normalBackground();
+    if (! stop())
+        KVQ_LevelMeter::renderStaticLayers (roundToInt (meterWidth * laidOutScale), roundToInt (meterHeight * laidOutScale));
 }
 
 void MainView::takeBackground()
@@ -340,7 +343,7 @@ void MainView::resized()
     const auto scaled = [a] (float v) { return roundToInt (v * a); };
 
     const Place places[] {
-        { &inputMeter, 10, 10, 35, 177 },
+        { &inputMeter, 10, 10, meterWidth, meterHeight },
         { &engageButton, 135, 133, 20, 37.5f },
         { &loFrequencySwitch, 250, 133, 85.5f, 37.5f },
         { &hiBoostFrequencySwitch, 544, 133, 220.5f, 37.5f },
@@ -348,7 +351,7 @@ void MainView::resized()
         { &thdKnob, 1016, 58, 75, 65 },
         { &makeupKnob, 1016, 128, 75, 65 },
         { &filterPanel, filterPanelPlace[0], filterPanelPlace[1], filterPanelPlace[2], filterPanelPlace[3] },
-        { &outputMeter, 1287, 10, 35, 177 },
+        { &outputMeter, 1287, 10, meterWidth, meterHeight },
     };
     for (auto& p : places)
         p.child->setBounds (scaled (p.x), scaled (p.y), scaled (p.w), scaled (p.h));

@@ -1,4 +1,6 @@
 #include "plugin/editor/EditorWarmUp.h"
+#include "plugin/editor/KVQ_LevelMeter.h"
+#include "plugin/editor/KVQq_LAF.h"
 #include "plugin/editor/KVQq_DigitalHpfPanel.h"
 #include "plugin/editor/MainView.h"
 #include "support/ImageProbe.h"
@@ -69,6 +71,43 @@ TEST_F (EditorWarmUpLayers, ViewsTakeTheKeptLayersPixelForPixel)
     {
         EXPECT_EQ (panel.getBackground().getPixelData(), kept.getPixelData()) << "the panel took the kept plate";
         EXPECT_EQ (ImageProbe::firstDifference (kept, KVQq_DigitalHpfPanel::renderBackground (360, 354)), "");
+    }
+}
+
+// The layers rendered ahead are those a laid-out view asks for: the same
+// ids at the same sizes, so the view takes them instead of rendering its own.
+TEST_F (EditorWarmUpLayers, AheadAreTheLayersAViewAsksFor)
+{
+    ASSERT_TRUE (EditorWarmUp::waitUntilDone (60000));
+    MainView::renderStaticLayers ([] { return false; });
+    juce::ImageCache::releaseUnusedImages();
+
+    struct Case
+    {
+        const char* what;
+        juce::int64 id;
+        int width, height;
+    };
+    // clang-format off
+    const Case cases[] {
+        { "meter plate",       KVQ_LevelMeter::backgroundId, 70, 354 },
+        { "meter lamp off",    KVQ_LevelMeter::offId,        70, 354 },
+        { "meter lamp top",    KVQ_LevelMeter::litTopId,     70, 354 },
+        { "main background",   MainView::normalBackgroundId, 2664, 394 },
+    };
+    // clang-format on
+    std::vector<juce::Image> ahead;
+    for (const auto& c : cases)
+        ahead.push_back (EditorWarmUp::keptLayer (c.id, c.width, c.height));
+
+    KVQq_LAF laf;
+    MainView view (&store(), &laf);
+    view.setBounds (0, 0, 2664, 394);
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        EXPECT_TRUE (ahead[i].isValid()) << cases[i].what << " not rendered ahead at the view's size";
+        EXPECT_EQ (juce::ImageCache::getFromHashCode (cases[i].id).getPixelData(), ahead[i].getPixelData()) << cases[i].what;
     }
 }
 
