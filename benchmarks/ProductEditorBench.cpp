@@ -1,16 +1,21 @@
 // The whole product editor with the snapshot panel, the hint strip and the
 // chart (analyser height 0) open: a full paint with every image cached at GUI
-// scale 1 and 2; opening it at scale 2 with the image cache emptied (what the
-// first editor of a process costs), alone and with its first full paint; one
+// scale 1 and 2; opening it at scale 2 with the image cache emptied, alone and
+// with its first full paint; the true first open of a process (each in a child
+// process), with and without the warm-up a first instance starts; one
 // step of a resize-corner drag; each beside one drawImageAt of an opaque image
 // of the editor's size in the same run. Last, the resident memory one editor
 // adds (a counter, not a time).
 
 #include "plugin/editor/KVQqAudioProcessorEditor.h"
+#include "plugin/editor/EditorWarmUp.h"
 #include "benchmarks/BenchHome.h"
+#include "benchmarks/FirstOpenChild.h"
 #include "DrawImageBaseline.h"
 #include "EditorBench.h"
 
+#include <algorithm>
+#include <chrono>
 #include <malloc.h>
 #include <set>
 #include <unistd.h>
@@ -126,6 +131,36 @@ void ProductEditor_ResizeStep (benchmark::State& st)
     st.counters["final_width"] = editor->getWidth();
 }
 
+// Each measured iteration runs seven child processes, each of which makes one
+// instance and opens its first editor; the reported time is their median.
+void ProductEditor_FirstOpen (benchmark::State& st)
+{
+    const auto scale = juce::String (st.range (0));
+    const juce::String warmed = st.range (1) != 0 ? "warmed" : "cold";
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    for (auto _ : st)
+    {
+        std::vector<double> times;
+        for (int run = 0; run < 7; ++run)
+        {
+            juce::ChildProcess child;
+            if (! child.start (juce::StringArray { self, firstOpenChildFlag, scale, warmed }, juce::ChildProcess::wantStdOut))
+                break;
+            const auto out = child.readAllProcessOutput();
+            const auto value = out.fromFirstOccurrenceOf ("first_open_ms=", false, false);
+            if (value.isNotEmpty() && child.getExitCode() == 0)
+                times.push_back (value.getDoubleValue());
+        }
+        if (times.size() != 7)
+        {
+            st.SkipWithError ("a child process failed");
+            break;
+        }
+        std::nth_element (times.begin(), times.begin() + 3, times.end());
+        st.SetIterationTime (times[3] / 1000.0);
+    }
+}
+
 void ProductEditor_Baseline_DrawImageAt (benchmark::State& st)
 {
     const double scale = (double) st.range (0) / 10.0;
@@ -201,5 +236,28 @@ BENCHMARK (ProductEditor_Baseline_DrawImageAt)->Arg (10)->Arg (15)->Arg (20)->Un
 BENCHMARK (ProductEditor_FullPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProductEditor_OpenAtScale2EmptyCache)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (ProductEditor_OpenAndPaintEmptyCache)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (ProductEditor_FirstOpen)
+    ->ArgsProduct ({ { 1, 2 }, { 0, 1 } })
+    ->ArgNames ({ "scale", "warmed" })
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1);
 BENCHMARK (ProductEditor_ResizeStep)->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (ProductEditor_ResidentMemory)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Iterations (1);
+
+int runFirstOpenChild (int scale, bool warmed)
+{
+    OpenAreas areas ((double) scale);
+    if (warmed && ! EditorWarmUp::waitUntilDone (60000))
+        return 1;
+    juce::Image target (juce::Image::ARGB, 1332 * scale, editorHeight (scale), true);
+
+    const auto start = std::chrono::steady_clock::now();
+    auto editor = areas.open();
+    paintAll (*editor, target);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+
+    std::printf ("first_open_ms=%.3f\n", took.count());
+    std::fflush (stdout);
+    return 0;
+}

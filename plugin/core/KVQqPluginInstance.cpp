@@ -3,6 +3,7 @@
 #include "plugin/core/KVQqPresetFiles.h"
 #include "plugin/core/ValueTreeBlobCheck.h"
 #include "library/params/VtDawParameter.h"
+#include "plugin/editor/EditorWarmUp.h"
 #include "plugin/editor/KVQqAudioProcessorEditor.h"
 #include "plugin/hardware/KVQqHidBridge.h"
 #include "plugin/hardware/KVQqHidManager.h"
@@ -38,6 +39,7 @@ KVQqPluginInstance::KVQqPluginInstance()
       sysExGenerator (*params),
       unitClaim (*params, [this] { postCommand (std::make_unique<juce::VtCommand> (CommandIds::showDeviceSelector)); })
 {
+    EditorWarmUp::instanceCreated();
     juce::CommandManager::addListener (params);
     installFactoryPresets();
 
@@ -51,6 +53,7 @@ KVQqPluginInstance::KVQqPluginInstance()
 
 KVQqPluginInstance::~KVQqPluginInstance()
 {
+    EditorWarmUp::instanceDestroyed();
     juce::CommandManager::removeListener (params);
 }
 

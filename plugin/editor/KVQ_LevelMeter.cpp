@@ -1,4 +1,5 @@
 #include "plugin/editor/KVQ_LevelMeter.h"
+#include "plugin/editor/EditorWarmUp.h"
 #include "library/widgets/VtFontHeight.h"
 
 #include "library/widgets/Shadows.h"
@@ -88,66 +89,115 @@ void KVQ_LevelMeter::nonAutomatableParamChanged (int index, const var& value)
 }
 
 //==============================================================================
-void KVQ_LevelMeter::buildImages (float s)
+namespace
 {
-    const float d = std::round (7.5f * s);
-    const float a = 25.0f * s;
-    const int side = roundToInt (a);
+// Each layer for a meter of this size: the scale is its height over the
+// design height of 177.
+float scaleOf (int height) { return (float) height / 177.0f; }
+
+// A lamp's cell: side a, its disc of diameter d centred in it.
+struct Lamp
+{
+    float s, d, a;
+    int side;
+
+    explicit Lamp (int height)
+        : s (scaleOf (height)), d (std::round (7.5f * s)), a (25.0f * s), side (roundToInt (a)) {}
+};
+
+Image renderOff (int, int height)
+{
+    const Lamp lamp (height);
+    const float s = lamp.s, d = lamp.d, a = lamp.a;
+    const int side = lamp.side;
+    if (side <= 0)
+        return {};
     const Rectangle<float> disc ((a - d) / 2.0f, (a - d) / 2.0f, d, d);
 
-    if (! offImage.isValid() && side > 0)
+    auto offImage = KnobImages::makeImage (side, side);
+    auto discImage = KnobImages::makeImage (side, side);
     {
-        offImage = KnobImages::makeImage (side, side);
-        auto discImage = KnobImages::makeImage (side, side);
-        {
-            Graphics g (discImage);
-            g.setGradientFill (ColourGradient (Colour (0xff232323u), a / 2.0f, a / 2.0f,
-                                               Colour (0xff2a2a2au), a / 2.0f, (a - d) / 2.0f, true));
-            g.fillEllipse (disc);
-        }
-        Graphics g (offImage);
-        g.drawImageAt (discImage, 0, 0);
-        g.setColour (Colour (0xff787878u));
-        g.drawEllipse (disc, 0.25f * s);
-        ImageCache::addImageToCache (offImage, offId);
+        Graphics g (discImage);
+        g.setGradientFill (ColourGradient (Colour (0xff232323u), a / 2.0f, a / 2.0f,
+                                           Colour (0xff2a2a2au), a / 2.0f, (a - d) / 2.0f, true));
+        g.fillEllipse (disc);
     }
+    Graphics g (offImage);
+    g.drawImageAt (discImage, 0, 0);
+    g.setColour (Colour (0xff787878u));
+    g.drawEllipse (disc, 0.25f * s);
+    return offImage;
+}
 
-    for (auto& zone : zones)
+template <size_t zone>
+Image renderLit (int, int height)
+{
+    const Lamp cell (height);
+    if (cell.side <= 0)
+        return {};
+
+    auto image = KnobImages::makeImage (cell.side, cell.side);
+    Image lamp;
+    renderLampImage (lamp, cell.d, Colour (zones[zone].colour));
+    if (lamp.isValid())
     {
-        auto& image = zone.cacheId == litLowId ? litLowImage : zone.cacheId == litMidId ? litMidImage
-                                                                                        : litTopImage;
-        if (image.isValid() || side <= 0)
+        Graphics g (image);
+        const int offset = (int) std::floor ((cell.a - (float) lamp.getWidth()) / 2.0f);
+        g.drawImageAt (lamp, offset, offset);
+    }
+    return image;
+}
+
+Image renderPlate (int width, int height)
+{
+    const float s = scaleOf (height);
+    const int w2 = 2 * width, h2 = 2 * height;
+    if (w2 <= 0 || h2 <= 0)
+        return {};
+    auto background = KnobImages::makeImage (w2, h2);
+    Graphics g (background);
+    const float c = 2.0f * (float) roundToInt (10.0f * s);
+    Path plate;
+    plate.addRoundedRectangle (0.0f, 0.0f, (float) w2, (float) h2, c);
+    g.setColour (Colour (0xff141617u));
+    g.fillPath (plate);
+    drawInnerShadow (ShadowParams (Colour (0xff000000u), {}, (int) c, 0), g, plate);
+
+    Path rim;
+    rim.addRoundedRectangle (0.6f * s, 0.6f * s, (float) w2 - 1.2f * s, (float) h2 - 1.2f * s, c - 0.6f * s);
+    g.setColour (Colours::white.withBrightness (0.2f));
+    g.strokePath (rim, PathStrokeType (1.2f * s, PathStrokeType::mitered, PathStrokeType::butt));
+    return background;
+}
+
+// clang-format off
+const struct { juce::int64 id; EditorWarmUp::Render render; } layers[] {
+    { KVQ_LevelMeter::offId,        renderOff },
+    { KVQ_LevelMeter::litLowId,     renderLit<0> },
+    { KVQ_LevelMeter::litMidId,     renderLit<1> },
+    { KVQ_LevelMeter::litTopId,     renderLit<2> },
+    { KVQ_LevelMeter::backgroundId, renderPlate },
+};
+// clang-format on
+}
+
+void KVQ_LevelMeter::renderStaticLayers (int width, int height)
+{
+    for (auto& l : layers)
+        EditorWarmUp::layer (l.id, width, height, l.render);
+}
+
+void KVQ_LevelMeter::buildImages()
+{
+    Image* const images[] { &offImage, &litLowImage, &litMidImage, &litTopImage, &background };
+    for (size_t i = 0; i < std::size (layers); ++i)
+    {
+        auto& image = *images[i];
+        if (image.isValid())
             continue;
-
-        image = KnobImages::makeImage (side, side);
-        Image lamp;
-        renderLampImage (lamp, d, Colour (zone.colour));
-        if (lamp.isValid())
-        {
-            Graphics g (image);
-            const int offset = (int) std::floor ((a - (float) lamp.getWidth()) / 2.0f);
-            g.drawImageAt (lamp, offset, offset);
-        }
-        ImageCache::addImageToCache (image, zone.cacheId);
-    }
-
-    const int w2 = 2 * getWidth(), h2 = 2 * getHeight();
-    if (! background.isValid() && w2 > 0 && h2 > 0)
-    {
-        background = KnobImages::makeImage (w2, h2);
-        Graphics g (background);
-        const float c = 2.0f * (float) roundToInt (10.0f * s);
-        Path plate;
-        plate.addRoundedRectangle (0.0f, 0.0f, (float) w2, (float) h2, c);
-        g.setColour (Colour (0xff141617u));
-        g.fillPath (plate);
-        drawInnerShadow (ShadowParams (Colour (0xff000000u), {}, (int) c, 0), g, plate);
-
-        Path rim;
-        rim.addRoundedRectangle (0.6f * s, 0.6f * s, (float) w2 - 1.2f * s, (float) h2 - 1.2f * s, c - 0.6f * s);
-        g.setColour (Colours::white.withBrightness (0.2f));
-        g.strokePath (rim, PathStrokeType (1.2f * s, PathStrokeType::mitered, PathStrokeType::butt));
-        ImageCache::addImageToCache (background, backgroundId);
+        image = EditorWarmUp::layer (layers[i].id, getWidth(), getHeight(), layers[i].render);
+        if (image.isValid())
+            ImageCache::addImageToCache (image, layers[i].id);
     }
 }
 
@@ -161,7 +211,7 @@ void KVQ_LevelMeter::resized()
     litMidImage = cached (litMidId);
     litTopImage = cached (litTopId);
     offImage = cached (offId);
-    buildImages (s);
+    buildImages();
 
     for (int i = 0; i < segmentCount; ++i)
         segmentImages[(size_t) i] = i < zones[0].below ? litLowImage : i < zones[1].below ? litMidImage

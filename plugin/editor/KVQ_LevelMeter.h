@@ -30,6 +30,8 @@ public:
 
     /** Lit segments for a level in dB; none for a value that is not finite. */
     static int litSegments (float level) noexcept;
+    /** Renders this size's images into the per-process store (any thread). */
+    static void renderStaticLayers (int width, int height);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -46,7 +48,7 @@ public:
 private:
     int levelIndex (bool right) const noexcept;
     void refreshFromStore();
-    void buildImages (float s);
+    void buildImages();
 
     juce::VtParamsManager* manager;
     juce::Image background, litLowImage, litMidImage, litTopImage, offImage;

@@ -1,4 +1,5 @@
 #include "plugin/editor/KVQq_DigitalHpfPanel.h"
+#include "plugin/editor/EditorWarmUp.h"
 
 #include "library/widgets/Shadows.h"
 #include "plugin/core/KVQqParamsManager.h"
@@ -148,13 +149,13 @@ void KVQq_DigitalHpfPanel::resized()
     background = ImageCache::getFromHashCode (backgroundId);
     if (! background.isValid())
     {
-        background = renderBackground (width, getHeight());
+        background = EditorWarmUp::layer (backgroundId, width, getHeight(), renderBackground);
         if (background.isValid())
             ImageCache::addImageToCache (background, backgroundId);
     }
 }
 
-Image KVQq_DigitalHpfPanel::renderBackground (int width, int height) const
+Image KVQq_DigitalHpfPanel::renderBackground (int width, int height)
 {
     auto image = KnobImages::makeImage (2 * width, 2 * height);
     if (! image.isValid())

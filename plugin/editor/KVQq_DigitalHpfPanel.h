@@ -32,6 +32,8 @@ public:
     DSP_SlopeSwitch& getLpfSlopeSwitch() noexcept { return lpfSlopeSwitch; }
     KVQq_FilterSlider_LAF& getFilterLookAndFeel() noexcept { return filterLookAndFeel; }
     const juce::Image& getBackground() const noexcept { return background; }
+    /** The plate's picture for a panel of this size, at twice its size. */
+    static juce::Image renderBackground (int width, int height);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -39,7 +41,6 @@ public:
 
 private:
     void followEngage();
-    juce::Image renderBackground (int width, int height) const;
 
     KVQqParamsManager* manager = nullptr;
     KVQq_FilterSlider_LAF filterLookAndFeel;

@@ -1,10 +1,12 @@
 #include "plugin/editor/MainView.h"
+#include "plugin/editor/EditorWarmUp.h"
 
 #include "plugin/core/KVQqParamsManager.h"
 #include "plugin/editor/KVQq_LAF.h"
 #include "plugin/editor/KnobImageRendering.h"
 #include "plugin/editor/TypedValueText.h"
 #include "plugin/shared/EmbeddedResources.h"
+#include "plugin/shared/UiLook.h"
 
 #include <array>
 #include <cmath>
@@ -56,6 +58,12 @@ struct Place
     scale 2) shows, and a quarter of the memory. */
 constexpr int textureWidth = 2 * 2664, textureHeight = 2 * 394;
 constexpr int backgroundWidth = textureWidth / 2, backgroundHeight = textureHeight / 2;
+
+// The view is always laid out at twice the design size; the filter panel's
+// place in design units is shared by the layout and the static layers.
+constexpr float laidOutScale = 2.0f;
+constexpr float filterPanelPlace[] { 1097, 10, 180, 177 };
+constexpr float meterWidth = 35, meterHeight = 177;
 
 /** What the sheen makes of each grey level (0..255) in each row of the
     texture. The sheen is a vertical gradient and JUCE blends each colour
@@ -281,6 +289,26 @@ Image MainView::renderBackground (bool limitedEdition)
     return image;
 }
 
+Image MainView::normalBackground()
+{
+    return EditorWarmUp::layer (normalBackgroundId, backgroundWidth, backgroundHeight,
+                                [] (int, int) { return renderBackground (false); });
+}
+
+void MainView::renderStaticLayers (const std::function<bool()>& stop)
+{
+    {
+        const UiFonts::ExclusiveUse fonts;
+        if (fonts.madeFonts() && ! stop())
+            EditorWarmUp::layer (KVQq_DigitalHpfPanel::backgroundId, roundToInt (filterPanelPlace[2] * laidOutScale),
+                                 roundToInt (filterPanelPlace[3] * laidOutScale), KVQq_DigitalHpfPanel::renderBackground);
+    }
+    if (! stop())
+        normalBackground();
+    if (! stop())
+        KVQ_LevelMeter::renderStaticLayers (roundToInt (meterWidth * laidOutScale), roundToInt (meterHeight * laidOutScale));
+}
+
 void MainView::takeBackground()
 {
     const auto id = limitedEditionBadge.isLimited ? limitedBackgroundId : normalBackgroundId;
@@ -289,7 +317,7 @@ void MainView::takeBackground()
     {
         // First shown here, or the cache let it expire: an opaque view must
         // not show stale pixels.
-        background = renderBackground (limitedEditionBadge.isLimited);
+        background = limitedEditionBadge.isLimited ? renderBackground (true) : normalBackground();
         ImageCache::addImageToCache (background, id);
     }
 }
@@ -315,15 +343,15 @@ void MainView::resized()
     const auto scaled = [a] (float v) { return roundToInt (v * a); };
 
     const Place places[] {
-        { &inputMeter, 10, 10, 35, 177 },
+        { &inputMeter, 10, 10, meterWidth, meterHeight },
         { &engageButton, 135, 133, 20, 37.5f },
         { &loFrequencySwitch, 250, 133, 85.5f, 37.5f },
         { &hiBoostFrequencySwitch, 544, 133, 220.5f, 37.5f },
         { &hiCutFrequencySwitch, 772, 133, 63, 37.5f },
         { &thdKnob, 1016, 58, 75, 65 },
         { &makeupKnob, 1016, 128, 75, 65 },
-        { &filterPanel, 1097, 10, 180, 177 },
-        { &outputMeter, 1287, 10, 35, 177 },
+        { &filterPanel, filterPanelPlace[0], filterPanelPlace[1], filterPanelPlace[2], filterPanelPlace[3] },
+        { &outputMeter, 1287, 10, meterWidth, meterHeight },
     };
     for (auto& p : places)
         p.child->setBounds (scaled (p.x), scaled (p.y), scaled (p.w), scaled (p.h));

@@ -49,6 +49,13 @@ public:
     /** Renders the background of one edition (2664 x 394 noise with a sheen,
         one pixel per view unit), opaque: three bytes a pixel. */
     static juce::Image renderBackground (bool limitedEdition);
+    /** The normal edition's background, kept once per process. */
+    static juce::Image normalBackground();
+    /** Renders the layers every first view needs into the per-process store,
+        on any thread, while stop() is false: the fonts and the filter panel's
+        plate (only if no view has made the fonts yet), then the background
+        and the level meters' images. */
+    static void renderStaticLayers (const std::function<bool()>& stop);
 
     // The controls, for the editor and for tests.
     KVQ_LevelMeter inputMeter, outputMeter;

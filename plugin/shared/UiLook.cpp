@@ -2,28 +2,50 @@
 
 #include "plugin/shared/EmbeddedResources.h"
 
-const juce::Font& UiFonts::bold()
+#include <mutex>
+#include <optional>
+
+namespace
 {
-    static const juce::Font font = juce::Font (EmbeddedResources::createTypeface (EmbeddedResources::Face::bold))
-                                       .withExtraKerningFactor (0.06f);
-    return font;
+// All four are made together under one guard: each typeface made passes
+// through FreeType's process-wide font list, which has no lock of its own, so
+// two threads must never make typefaces at the same time (the editor's
+// warm-up job makes them off the message thread).
+struct Faces
+{
+    juce::Font bold = juce::Font (EmbeddedResources::createTypeface (EmbeddedResources::Face::bold))
+                          .withExtraKerningFactor (0.06f);
+    juce::Font regular { EmbeddedResources::createTypeface (EmbeddedResources::Face::regular) };
+    juce::Font script = juce::Font (EmbeddedResources::createTypeface (EmbeddedResources::Face::script))
+                            .withExtraKerningFactor (0.06f);
+    juce::Font menuText { EmbeddedResources::createTypeface (EmbeddedResources::Face::menuText) };
+};
+
+// Recursive: the holder of an ExclusiveUse asks for fonts itself.
+std::recursive_mutex& facesLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
 }
 
-const juce::Font& UiFonts::regular()
+std::optional<Faces> made; // under facesLock()
+
+const Faces& faces()
 {
-    static const juce::Font font { EmbeddedResources::createTypeface (EmbeddedResources::Face::regular) };
-    return font;
+    const std::lock_guard<std::recursive_mutex> hold (facesLock());
+    if (! made.has_value())
+        made.emplace();
+    return *made;
+}
 }
 
-const juce::Font& UiFonts::script()
+UiFonts::ExclusiveUse::ExclusiveUse() : hold (facesLock())
 {
-    static const juce::Font font = juce::Font (EmbeddedResources::createTypeface (EmbeddedResources::Face::script))
-                                       .withExtraKerningFactor (0.06f);
-    return font;
+    fontsWereNew = ! made.has_value();
+    faces();
 }
 
-const juce::Font& UiFonts::menuText()
-{
-    static const juce::Font font { EmbeddedResources::createTypeface (EmbeddedResources::Face::menuText) };
-    return font;
-}
+const juce::Font& UiFonts::bold() { return faces().bold; }
+const juce::Font& UiFonts::regular() { return faces().regular; }
+const juce::Font& UiFonts::script() { return faces().script; }
+const juce::Font& UiFonts::menuText() { return faces().menuText; }

@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include <mutex>
+
 // Colours and fonts shared by the editor's views.
 //
 // The colours are functions rather than global juce::Colour objects: Colour has
@@ -35,10 +37,11 @@ inline juce::Colour hpf() noexcept { return UiPalette::filterRed(); }
 inline juce::Colour lpf() noexcept { return UiPalette::filterRed(); }
 }
 
-// The two shared fonts, both from the embedded sans-serif family at JUCE's
-// default height of 14. Each is made on first use and then kept for the life of
-// the process: loading the plug-in makes no typeface at all. Take a copy to
-// change its height.
+// The shared fonts, all from the embedded sans-serif family at JUCE's
+// default height of 14. All four are made together on the first use of any (on
+// whichever thread comes first; another waits for them) and then kept for the
+// life of the process: loading the plug-in makes no typeface at all. Take a
+// copy to change its height.
 namespace UiFonts
 {
 const juce::Font& bold(); // extra kerning factor 0.06
@@ -47,4 +50,20 @@ const juce::Font& script(); // the badge lettering; extra kerning factor 0.06
 // The menu bar's text face (Lato Bold): one typeface per process, since
 // every typeface made copies the whole font file.
 const juce::Font& menuText();
+
+/** While one exists, any other thread asking for a font waits. JUCE's
+    typefaces load glyphs without a lock, so text may be drawn off the message
+    thread only by the holder of one, and only if it made the fonts itself:
+    then no other thread can hold a copy of them yet. */
+class ExclusiveUse
+{
+public:
+    ExclusiveUse();
+    /** True if the fonts did not exist before this holder. */
+    bool madeFonts() const noexcept { return fontsWereNew; }
+
+private:
+    std::unique_lock<std::recursive_mutex> hold;
+    bool fontsWereNew = false;
+};
 }

@@ -149,13 +149,18 @@ TEST_F (MainViewTest, LimitedEditionFromAnotherThreadWaitsForTheMessageThread)
     EXPECT_TRUE (v.getBadge().isVisible());
 }
 
-TEST_F (MainViewTest, AnExpiredBackgroundIsRenderedAgain)
+// The normal background is kept for the life of the process, so a view
+// opened after the image cache let go of everything unused draws the same
+// image again instead of rendering it anew, and never a blank one.
+TEST_F (MainViewTest, TheBackgroundOutlivesTheImageCacheAcrossOpenings)
 {
     make();
+    const auto first = juce::ImageCache::getFromHashCode (MainView::normalBackgroundId);
+    ASSERT_TRUE (first.isValid());
     view.reset();
     juce::ImageCache::releaseUnusedImages();
-    ASSERT_FALSE (juce::ImageCache::getFromHashCode (MainView::normalBackgroundId).isValid());
     make();
+    EXPECT_EQ (juce::ImageCache::getFromHashCode (MainView::normalBackgroundId).getPixelData(), first.getPixelData());
     const auto pixel = paintView().getPixelAt (5, 98);
     EXPECT_GE (pixel.getRed(), 26) << "not left blank";
 }
