@@ -10,7 +10,7 @@ namespace juce
 
 namespace
 {
-void powersToDb (const float* __restrict complexBins, float* __restrict db, int numBins) noexcept
+forcedinline void powersToDb (const float* __restrict complexBins, float* __restrict db, int numBins) noexcept
 {
     for (int k = 0; k < numBins; ++k)
     {
@@ -19,6 +19,67 @@ void powersToDb (const float* __restrict complexBins, float* __restrict db, int 
         db[k] = vtFastPowerToDb (re * re + im * im, VtFftSpectrumModes::silenceDb);
     }
 }
+
+/** Pixel row of a level: min (dB * scale + offset, bottom). */
+struct RowMapping
+{
+    float scale, offset, bottom;
+};
+
+/** Bin powers to pixel rows in place, with a plot's curve (dB, curveCount valid
+    entries) added on the way: one pass over the bins instead of one per step.
+    Bin k reads entries 2k and 2k + 1, so a block of rows is written only after
+    its bins are read, and later blocks read entries past it. */
+forcedinline void binsToRowsImpl (float* bins, int numBins, const float* curve, int curveCount, RowMapping map) noexcept
+{
+    constexpr int blockSize = 256;
+    float block[blockSize];
+
+    for (int start = 0; start < numBins; start += blockSize)
+    {
+        const auto count = jmin (blockSize, numBins - start);
+        powersToDb (bins + 2 * start, block, count);
+
+        const auto curved = jlimit (0, count, curveCount - start);
+
+        for (int k = 0; k < curved; ++k)
+            block[k] += curve[start + k];
+
+        auto* rows = bins + start;
+
+        for (int k = 0; k < count; ++k)
+        {
+            const auto row = block[k] * map.scale + map.offset;
+            rows[k] = row < map.bottom ? row : map.bottom; // as SSE's min: a NaN row reads bottom
+        }
+    }
+}
+
+// The pass spends most of its time outside the transform on the logarithm, so
+// where AVX2 is there it runs eight bins at a time. No fused multiply-adds are
+// enabled, so both paths round alike and give the same rows.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+__attribute__ ((target ("avx2"))) void binsToRowsAvx2 (float* bins, int numBins, const float* curve, int curveCount,
+                                                       RowMapping map) noexcept
+{
+    binsToRowsImpl (bins, numBins, curve, curveCount, map);
+}
+
+void binsToRows (float* bins, int numBins, const float* curve, int curveCount, RowMapping map) noexcept
+{
+    static const bool hasAvx2 = __builtin_cpu_supports ("avx2");
+
+    if (hasAvx2)
+        binsToRowsAvx2 (bins, numBins, curve, curveCount, map);
+    else
+        binsToRowsImpl (bins, numBins, curve, curveCount, map);
+}
+#else
+void binsToRows (float* bins, int numBins, const float* curve, int curveCount, RowMapping map) noexcept
+{
+    binsToRowsImpl (bins, numBins, curve, curveCount, map);
+}
+#endif
 
 void sizeAndClear (std::vector<AudioBuffer<float>>& list, size_t numGroups, int channels, int samples)
 {
@@ -78,13 +139,6 @@ void VtFftSpectrumModes::analyse (float* y, const float* x0, const float* x1, Mi
 
     fft->performRealOnlyForwardTransform (y, true);
 
-    // Bins 0 to N/2 - 1 read entries 0 to N - 1; the dB values go behind them first.
-    powersToDb (y, y + n, numBins);
-    FloatVectorOperations::copy (y, y + n, numBins);
-
-    if (plot != nullptr)
-        plot->addCurveTo (y, curveChannel, numBins);
-
     const auto range = geometry.maxLevel - geometry.minLevel;
 
     if (range == 0.0f || ! std::isfinite (range))
@@ -94,9 +148,9 @@ void VtFftSpectrumModes::analyse (float* y, const float* x0, const float* x1, Mi
     }
 
     const auto pixelsPerDb = geometry.height / range;
-    FloatVectorOperations::multiply (y, -pixelsPerDb, numBins);
-    FloatVectorOperations::add (y, geometry.top + geometry.height + geometry.minLevel * pixelsPerDb, numBins);
-    FloatVectorOperations::min (y, y, geometry.bottom, numBins);
+    const auto* curve = plot != nullptr ? plot->getCurve (curveChannel) : nullptr;
+    binsToRows (y, numBins, curve, curve != nullptr ? plot->getNumValidValues (curveChannel) : 0,
+                { -pixelsPerDb, geometry.top + geometry.height + geometry.minLevel * pixelsPerDb, geometry.bottom });
 }
 
 bool VtFftSpectrumModes::analyseGroups (BufferList& out, const BufferList& in, int mode,
