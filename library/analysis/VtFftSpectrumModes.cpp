@@ -55,31 +55,53 @@ forcedinline void binsToRowsImpl (float* bins, int numBins, const float* curve, 
     }
 }
 
-// The pass spends most of its time outside the transform on the logarithm, so
-// where AVX2 is there it runs eight bins at a time. No fused multiply-adds are
-// enabled, so both paths round alike and give the same rows.
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-__attribute__ ((target ("avx2"))) void binsToRowsAvx2 (float* bins, int numBins, const float* curve, int curveCount,
-                                                       RowMapping map) noexcept
+// Outside the transform the pass spends its time on the logarithm, so it runs
+// 16 or 8 bins at a time where the machine can. Contraction stays off: the
+// wider instruction sets bring fused multiply-adds, which would round unlike
+// the generic path, and every path must give the same rows.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+#define VT_WIDE_BINS_TO_ROWS(isa) __attribute__ ((target (isa), optimize ("fp-contract=off")))
+
+VT_WIDE_BINS_TO_ROWS ("avx512f,prefer-vector-width=512")
+void binsToRowsAvx512 (float* bins, int numBins, const float* curve, int curveCount, RowMapping map) noexcept
 {
     binsToRowsImpl (bins, numBins, curve, curveCount, map);
 }
 
-void binsToRows (float* bins, int numBins, const float* curve, int curveCount, RowMapping map) noexcept
-{
-    static const bool hasAvx2 = __builtin_cpu_supports ("avx2");
-
-    if (hasAvx2)
-        binsToRowsAvx2 (bins, numBins, curve, curveCount, map);
-    else
-        binsToRowsImpl (bins, numBins, curve, curveCount, map);
-}
-#else
-void binsToRows (float* bins, int numBins, const float* curve, int curveCount, RowMapping map) noexcept
+VT_WIDE_BINS_TO_ROWS ("avx2")
+void binsToRowsAvx2 (float* bins, int numBins, const float* curve, int curveCount, RowMapping map) noexcept
 {
     binsToRowsImpl (bins, numBins, curve, curveCount, map);
 }
 #endif
+
+void binsToRowsGeneric (float* bins, int numBins, const float* curve, int curveCount, RowMapping map) noexcept
+{
+    binsToRowsImpl (bins, numBins, curve, curveCount, map);
+}
+
+using BinsToRows = void (*) (float*, int, const float*, int, RowMapping) noexcept;
+
+BinsToRows pickBinsToRows() noexcept
+{
+#ifdef VT_WIDE_BINS_TO_ROWS
+    __builtin_cpu_init();
+
+    if (__builtin_cpu_supports ("avx512f"))
+        return binsToRowsAvx512;
+
+    if (__builtin_cpu_supports ("avx2"))
+        return binsToRowsAvx2;
+#endif
+
+    return binsToRowsGeneric;
+}
+
+void binsToRows (float* bins, int numBins, const float* curve, int curveCount, RowMapping map) noexcept
+{
+    static const auto pass = pickBinsToRows();
+    pass (bins, numBins, curve, curveCount, map);
+}
 
 void sizeAndClear (std::vector<AudioBuffer<float>>& list, size_t numGroups, int channels, int samples)
 {
