@@ -55,52 +55,109 @@ forcedinline void binsToRowsImpl (float* bins, int numBins, const float* curve, 
     }
 }
 
+/** One channel's (or a channel pair's) way from samples to pixel rows. */
+struct ChannelJob
+{
+    float* y;        // 2N entries: the frame, then the transform's work space
+    const float* x0; // N samples
+    const float* x1; // N samples to add or subtract, or nullptr
+    float x1Sign;    // +1 sum, -1 difference
+    const float* window;
+    int windowLength; // at most N; samples past it are taken unwindowed
+    int n;
+    dsp::FFT* fft;
+    const float* curve; // curveCount entries of dB, or nullptr
+    int curveCount;
+    bool mapped; // false: an empty or broken level range, every row on the floor line
+    RowMapping map;
+};
+
+/** Window (and mix), transform, rows: the loops are plain so that each wide path
+    compiles them at its own width. */
+forcedinline void analyseChannelImpl (const ChannelJob& job) noexcept
+{
+    auto* __restrict y = job.y;
+    const auto* __restrict x0 = job.x0;
+    const auto* __restrict w = job.window;
+    const auto n = job.n;
+
+    if (job.x1 == nullptr)
+    {
+        for (int i = 0; i < job.windowLength; ++i)
+            y[i] = x0[i] * w[i];
+
+        for (int i = job.windowLength; i < n; ++i)
+            y[i] = x0[i];
+    }
+    else
+    {
+        const auto* __restrict x1 = job.x1;
+
+        if (job.x1Sign < 0.0f)
+            for (int i = 0; i < n; ++i)
+                y[i] = x0[i] - x1[i];
+        else
+            for (int i = 0; i < n; ++i)
+                y[i] = x0[i] + x1[i];
+
+        for (int i = 0; i < job.windowLength; ++i)
+            y[i] *= w[i];
+    }
+
+    job.fft->performRealOnlyForwardTransform (y, true);
+
+    if (job.mapped)
+        binsToRowsImpl (y, n / 2, job.curve, job.curveCount, job.map);
+    else
+        std::fill (y, y + n / 2, job.map.bottom);
+}
+
 // Outside the transform the pass spends its time on the logarithm, so it runs
 // 16 or 8 bins at a time where the machine can. Contraction stays off: the
 // wider instruction sets bring fused multiply-adds, which would round unlike
 // the generic path, and every path must give the same rows.
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
-#define VT_WIDE_BINS_TO_ROWS(isa) __attribute__ ((target (isa), optimize ("fp-contract=off")))
+#define VT_WIDE_CHANNEL_PASS(isa) __attribute__ ((target (isa), optimize ("fp-contract=off")))
 
-VT_WIDE_BINS_TO_ROWS ("avx512f,prefer-vector-width=512")
-void binsToRowsAvx512 (float* bins, int numBins, const float* curve, int curveCount, RowMapping map) noexcept
+VT_WIDE_CHANNEL_PASS ("avx512f,prefer-vector-width=512")
+void analyseChannelAvx512 (const ChannelJob& job) noexcept
 {
-    binsToRowsImpl (bins, numBins, curve, curveCount, map);
+    analyseChannelImpl (job);
 }
 
-VT_WIDE_BINS_TO_ROWS ("avx2")
-void binsToRowsAvx2 (float* bins, int numBins, const float* curve, int curveCount, RowMapping map) noexcept
+VT_WIDE_CHANNEL_PASS ("avx2")
+void analyseChannelAvx2 (const ChannelJob& job) noexcept
 {
-    binsToRowsImpl (bins, numBins, curve, curveCount, map);
+    analyseChannelImpl (job);
 }
 #endif
 
-void binsToRowsGeneric (float* bins, int numBins, const float* curve, int curveCount, RowMapping map) noexcept
+void analyseChannelGeneric (const ChannelJob& job) noexcept
 {
-    binsToRowsImpl (bins, numBins, curve, curveCount, map);
+    analyseChannelImpl (job);
 }
 
-using BinsToRows = void (*) (float*, int, const float*, int, RowMapping) noexcept;
+using ChannelPass = void (*) (const ChannelJob&) noexcept;
 
-BinsToRows pickBinsToRows() noexcept
+ChannelPass pickChannelPass() noexcept
 {
-#ifdef VT_WIDE_BINS_TO_ROWS
+#ifdef VT_WIDE_CHANNEL_PASS
     __builtin_cpu_init();
 
     if (__builtin_cpu_supports ("avx512f"))
-        return binsToRowsAvx512;
+        return analyseChannelAvx512;
 
     if (__builtin_cpu_supports ("avx2"))
-        return binsToRowsAvx2;
+        return analyseChannelAvx2;
 #endif
 
-    return binsToRowsGeneric;
+    return analyseChannelGeneric;
 }
 
-void binsToRows (float* bins, int numBins, const float* curve, int curveCount, RowMapping map) noexcept
+void analyseChannel (const ChannelJob& job) noexcept
 {
-    static const auto pass = pickBinsToRows();
-    pass (bins, numBins, curve, curveCount, map);
+    static const auto pass = pickChannelPass();
+    pass (job);
 }
 
 void sizeAndClear (std::vector<AudioBuffer<float>>& list, size_t numGroups, int channels, int samples)
@@ -139,40 +196,14 @@ void VtFftSpectrumModes::analyse (float* y, const float* x0, const float* x1, Mi
                                   const VtFilterSpectralPlot* plot, int curveChannel,
                                   const VtFftChartBuilderInterface::Geometry& geometry) noexcept
 {
-    const auto n = size;
-    const auto numBins = n / 2;
-
-    // Scale (2/N alone, 1/N for a sum or difference) and window in one pass.
-    if (mix == Mix::single)
-    {
-        FloatVectorOperations::multiply (y, x0, singleWindow.data(), jmin (n, (int) singleWindow.size()));
-    }
-    else
-    {
-        FloatVectorOperations::copy (y, x0, n);
-
-        if (mix == Mix::difference)
-            FloatVectorOperations::subtract (y, x1, n);
-        else
-            FloatVectorOperations::add (y, x1, n);
-
-        FloatVectorOperations::multiply (y, combinedWindow.data(), jmin (n, (int) combinedWindow.size()));
-    }
-
-    fft->performRealOnlyForwardTransform (y, true);
-
-    const auto range = geometry.maxLevel - geometry.minLevel;
-
-    if (range == 0.0f || ! std::isfinite (range))
-    {
-        FloatVectorOperations::fill (y, geometry.bottom, numBins);
-        return;
-    }
-
-    const auto pixelsPerDb = geometry.height / range;
+    // Scaled by 2/N alone, by 1/N for a sum or difference.
+    const auto& window = mix == Mix::single ? singleWindow : combinedWindow;
     const auto* curve = plot != nullptr ? plot->getCurve (curveChannel) : nullptr;
-    binsToRows (y, numBins, curve, curve != nullptr ? plot->getNumValidValues (curveChannel) : 0,
-                { -pixelsPerDb, geometry.top + geometry.height + geometry.minLevel * pixelsPerDb, geometry.bottom });
+    const auto range = geometry.maxLevel - geometry.minLevel;
+    const auto mapped = range != 0.0f && std::isfinite (range);
+    const auto pixelsPerDb = mapped ? geometry.height / range : 0.0f;
+
+    analyseChannel ({ y, x0, mix == Mix::single ? nullptr : x1, mix == Mix::difference ? -1.0f : 1.0f, window.data(), jmin (size, (int) window.size()), size, fft.get(), curve, curve != nullptr ? plot->getNumValidValues (curveChannel) : 0, mapped, { -pixelsPerDb, geometry.top + geometry.height + geometry.minLevel * pixelsPerDb, geometry.bottom } });
 }
 
 bool VtFftSpectrumModes::analyseGroups (BufferList& out, const BufferList& in, int mode,

@@ -157,51 +157,72 @@ TEST_F (FftModes, LevelsMapToPixelRowsOfTheChart)
 
 TEST_F (FftModes, EveryRowIsItsBinsLevelPlusTheCurveMappedAndFloored)
 {
-    // The rows are made in one pass over the bins, in place and in blocks, on
-    // whichever instruction set the machine has; they must equal, bit for bit,
-    // the steps taken one at a time over the whole spectrum.
+    // The rows are made in one pass over the samples and one over the bins, in
+    // place and in blocks, on whichever instruction set the machine has; they
+    // must equal, bit for bit, the steps taken one at a time.
     constexpr int n = 2048;
     constexpr float minLevel = -90.0f, maxLevel = 0.0f, top = 10.0f, height = 200.0f, bottom = 205.0f;
     const auto signal = [] (juce::int64 s, int, int channel) {
         const auto noise = (float) ((s * 2654435761LL + channel * 97) % 2001 - 1000) / 1000.0f;
-        return fftSine (s, 64, n) + 0.01f * noise;
+        return fftSine (s, 64, n, channel == 0 ? 1.0f : 0.5f) + 0.01f * noise;
+    };
+    struct Case
+    {
+        int mode;
+        float rightSign; // 0: left alone, windowed by 2/N; else left +- right, by 1/N
+        bool aboveTheArea;
+    };
+    const Case cases[] {
+        // clang-format off
+        { VtFftProcessor::leftChannel,          0.0f,  true  },
+        { VtFftProcessor::sumOfChannels,        1.0f,  true  },
+        { VtFftProcessor::differenceOfChannels, -1.0f, false },
+        // clang-format on
     };
 
     start();
-    engine.setProcessingMode (VtFftProcessor::leftChannel);
-    handshake();
     builder.setGeometry (minLevel, maxLevel, top, height, bottom);
     engine.setFilterSpectralPlot (new RampPlot(), 0);
-    feed (2 * n, signal);
 
-    std::vector<float> y (2 * n), window ((size_t) n);
-    juce::FloatVectorOperations::copyWithMultiply (window.data(), engine.getWindowTable().data(), 2.0f / (float) n, n);
-
-    for (int i = 0; i < n; ++i)
-        y[(size_t) i] = signal (n + i, 0, 0);
-
-    juce::FloatVectorOperations::multiply (y.data(), window.data(), n);
-    juce::dsp::FFT (11).performRealOnlyForwardTransform (y.data(), true);
-
-    std::vector<float> expected (n / 2);
-
-    for (int k = 0; k < n / 2; ++k)
+    for (auto c : cases)
     {
-        const auto re = y[(size_t) (2 * k)], im = y[(size_t) (2 * k + 1)];
-        expected[(size_t) k] = juce::vtFastPowerToDb (re * re + im * im, VtFftProcessor::silenceDb) + RampPlot::at (k);
+        engine.setProcessingMode (c.mode);
+        handshake();
+        feed (2 * n, signal);
+        const auto frameStart = t - n;
+
+        std::vector<float> y (2 * n), window ((size_t) n);
+        const auto scale = (c.rightSign == 0.0f ? 2.0f : 1.0f) / (float) n;
+        juce::FloatVectorOperations::copyWithMultiply (window.data(), engine.getWindowTable().data(), scale, n);
+
+        for (int i = 0; i < n; ++i)
+            y[(size_t) i] = c.rightSign == 0.0f  ? signal (frameStart + i, 0, 0)
+                            : c.rightSign > 0.0f ? signal (frameStart + i, 0, 0) + signal (frameStart + i, 0, 1)
+                                                 : signal (frameStart + i, 0, 0) - signal (frameStart + i, 0, 1);
+
+        juce::FloatVectorOperations::multiply (y.data(), window.data(), n);
+        juce::dsp::FFT (11).performRealOnlyForwardTransform (y.data(), true);
+
+        std::vector<float> expected (n / 2);
+
+        for (int k = 0; k < n / 2; ++k)
+        {
+            const auto re = y[(size_t) (2 * k)], im = y[(size_t) (2 * k + 1)];
+            expected[(size_t) k] = juce::vtFastPowerToDb (re * re + im * im, VtFftProcessor::silenceDb) + RampPlot::at (k);
+        }
+
+        const auto pixelsPerDb = height / (maxLevel - minLevel);
+        juce::FloatVectorOperations::multiply (expected.data(), -pixelsPerDb, n / 2);
+        juce::FloatVectorOperations::add (expected.data(), top + height + minLevel * pixelsPerDb, n / 2);
+        juce::FloatVectorOperations::min (expected.data(), expected.data(), bottom, n / 2);
+
+        ASSERT_EQ (builder.rows[0].size(), expected.size()) << "mode " << c.mode;
+        EXPECT_EQ (expected[64] < top, c.aboveTheArea) << "mode " << c.mode; // the sine; the noise lies in the area
+        EXPECT_EQ (expected[0], bottom) << "mode " << c.mode;                // DC: silent, on the floor line
+
+        for (size_t k = 0; k < expected.size(); ++k)
+            ASSERT_EQ (builder.rows[0][k], expected[k]) << "mode " << c.mode << ", bin " << k;
     }
-
-    const auto pixelsPerDb = height / (maxLevel - minLevel);
-    juce::FloatVectorOperations::multiply (expected.data(), -pixelsPerDb, n / 2);
-    juce::FloatVectorOperations::add (expected.data(), top + height + minLevel * pixelsPerDb, n / 2);
-    juce::FloatVectorOperations::min (expected.data(), expected.data(), bottom, n / 2);
-
-    ASSERT_EQ (builder.rows[0].size(), expected.size());
-    EXPECT_LT (expected[64], top);   // the sine lies above the area, the noise in it
-    EXPECT_EQ (expected[0], bottom); // DC: silent, on the floor line
-
-    for (size_t k = 0; k < expected.size(); ++k)
-        ASSERT_EQ (builder.rows[0][k], expected[k]) << "bin " << k;
 }
 
 TEST_F (FftModes, BrokenInputOrAnEmptyLevelRangeLieOnTheFloorLine)
