@@ -26,11 +26,11 @@ struct RowMapping
     float scale, offset, bottom;
 };
 
-/** Bin powers to pixel rows in place, with a plot's curve (dB, curveCount valid
-    entries) added on the way: one pass over the bins instead of one per step.
-    Bin k reads entries 2k and 2k + 1, so a block of rows is written only after
-    its bins are read, and later blocks read entries past it. */
-forcedinline void binsToRowsImpl (float* bins, int numBins, const float* curve, int curveCount, RowMapping map) noexcept
+/** Bin powers (interleaved complex bins) to pixel rows, with a plot's curve (dB,
+    curveCount valid entries) added on the way: one pass over the bins instead
+    of one per step. */
+forcedinline void binsToRowsImpl (const float* bins, float* __restrict rows, int numBins, const float* curve,
+                                  int curveCount, RowMapping map) noexcept
 {
     constexpr int blockSize = 256;
     float block[blockSize];
@@ -45,12 +45,10 @@ forcedinline void binsToRowsImpl (float* bins, int numBins, const float* curve, 
         for (int k = 0; k < curved; ++k)
             block[k] += curve[start + k];
 
-        auto* rows = bins + start;
-
         for (int k = 0; k < count; ++k)
         {
             const auto row = block[k] * map.scale + map.offset;
-            rows[k] = row < map.bottom ? row : map.bottom; // as SSE's min: a NaN row reads bottom
+            rows[start + k] = row < map.bottom ? row : map.bottom; // as SSE's min: a NaN row reads bottom
         }
     }
 }
@@ -58,7 +56,8 @@ forcedinline void binsToRowsImpl (float* bins, int numBins, const float* curve, 
 /** One channel's (or a channel pair's) way from samples to pixel rows. */
 struct ChannelJob
 {
-    float* y;        // 2N entries: the frame, then the transform's work space
+    float* work;     // 2N entries: the windowed frame, then its transform
+    float* rows;     // N/2 pixel rows
     const float* x0; // N samples
     const float* x1; // N samples to add or subtract, or nullptr
     float x1Sign;    // +1 sum, -1 difference
@@ -76,7 +75,7 @@ struct ChannelJob
     compiles them at its own width. */
 forcedinline void analyseChannelImpl (const ChannelJob& job) noexcept
 {
-    auto* __restrict y = job.y;
+    auto* __restrict y = job.work;
     const auto* __restrict x0 = job.x0;
     const auto* __restrict w = job.window;
     const auto n = job.n;
@@ -107,9 +106,9 @@ forcedinline void analyseChannelImpl (const ChannelJob& job) noexcept
     job.fft->performRealOnlyForwardTransform (y, true);
 
     if (job.mapped)
-        binsToRowsImpl (y, n / 2, job.curve, job.curveCount, job.map);
+        binsToRowsImpl (y, job.rows, n / 2, job.curve, job.curveCount, job.map);
     else
-        std::fill (y, y + n / 2, job.map.bottom);
+        std::fill (job.rows, job.rows + n / 2, job.map.bottom);
 }
 
 // Outside the transform the pass spends its time on the logarithm, so it runs
@@ -176,6 +175,7 @@ void VtFftSpectrumModes::setSize (int fftSize)
 {
     size = fftSize;
     fft = std::make_unique<dsp::FFT> (roundToInt (std::log2 ((double) fftSize)));
+    transformWork.assign ((size_t) jmax (0, 2 * fftSize), 0.0f);
 }
 
 void VtFftSpectrumModes::setWindow (int windowType)
@@ -203,7 +203,7 @@ void VtFftSpectrumModes::analyse (float* y, const float* x0, const float* x1, Mi
     const auto mapped = range != 0.0f && std::isfinite (range);
     const auto pixelsPerDb = mapped ? geometry.height / range : 0.0f;
 
-    analyseChannel ({ y, x0, mix == Mix::single ? nullptr : x1, mix == Mix::difference ? -1.0f : 1.0f, window.data(), jmin (size, (int) window.size()), size, fft.get(), curve, curve != nullptr ? plot->getNumValidValues (curveChannel) : 0, mapped, { -pixelsPerDb, geometry.top + geometry.height + geometry.minLevel * pixelsPerDb, geometry.bottom } });
+    analyseChannel ({ transformWork.data(), y, x0, mix == Mix::single ? nullptr : x1, mix == Mix::difference ? -1.0f : 1.0f, window.data(), jmin (size, (int) window.size()), size, fft.get(), curve, curve != nullptr ? plot->getNumValidValues (curveChannel) : 0, mapped, { -pixelsPerDb, geometry.top + geometry.height + geometry.minLevel * pixelsPerDb, geometry.bottom } });
 }
 
 bool VtFftSpectrumModes::analyseGroups (BufferList& out, const BufferList& in, int mode,
