@@ -14,7 +14,7 @@ namespace juce
     Works on the float's bits without branches, so a loop over a spectrum
     vectorises; libm's log10 would cost more than the FFT that made the bins.
 */
-inline float vtFastPowerToDb (float power, float silenceDb) noexcept
+forcedinline float vtFastPowerToDb (float power, float silenceDb) noexcept
 {
     uint32 bits;
     std::memcpy (&bits, &power, sizeof (bits));

@@ -10,7 +10,7 @@ namespace juce
 
 namespace
 {
-void powersToDb (const float* __restrict complexBins, float* __restrict db, int numBins) noexcept
+forcedinline void powersToDb (const float* __restrict complexBins, float* __restrict db, int numBins) noexcept
 {
     for (int k = 0; k < numBins; ++k)
     {
@@ -18,6 +18,145 @@ void powersToDb (const float* __restrict complexBins, float* __restrict db, int 
         const auto im = complexBins[2 * k + 1];
         db[k] = vtFastPowerToDb (re * re + im * im, VtFftSpectrumModes::silenceDb);
     }
+}
+
+/** Pixel row of a level: min (dB * scale + offset, bottom). */
+struct RowMapping
+{
+    float scale, offset, bottom;
+};
+
+/** Bin powers (interleaved complex bins) to pixel rows, with a plot's curve (dB,
+    curveCount valid entries) added on the way: one pass over the bins instead
+    of one per step. */
+forcedinline void binsToRowsImpl (const float* bins, float* __restrict rows, int numBins, const float* curve,
+                                  int curveCount, RowMapping map) noexcept
+{
+    constexpr int blockSize = 256;
+    float block[blockSize];
+
+    for (int start = 0; start < numBins; start += blockSize)
+    {
+        const auto count = jmin (blockSize, numBins - start);
+        powersToDb (bins + 2 * start, block, count);
+
+        const auto curved = jlimit (0, count, curveCount - start);
+
+        for (int k = 0; k < curved; ++k)
+            block[k] += curve[start + k];
+
+        for (int k = 0; k < count; ++k)
+        {
+            const auto row = block[k] * map.scale + map.offset;
+            rows[start + k] = row < map.bottom ? row : map.bottom; // as SSE's min: a NaN row reads bottom
+        }
+    }
+}
+
+/** One channel's (or a channel pair's) way from samples to pixel rows. */
+struct ChannelJob
+{
+    float* work;     // 2N entries: the windowed frame, then its transform
+    float* rows;     // N/2 pixel rows
+    const float* x0; // N samples
+    const float* x1; // N samples to add or subtract, or nullptr
+    float x1Sign;    // +1 sum, -1 difference
+    const float* window;
+    int windowLength; // at most N; samples past it are taken unwindowed
+    int n;
+    dsp::FFT* fft;
+    const float* curve; // curveCount entries of dB, or nullptr
+    int curveCount;
+    bool mapped; // false: an empty or broken level range, every row on the floor line
+    RowMapping map;
+};
+
+/** Window (and mix), transform, rows: the loops are plain so that each wide path
+    compiles them at its own width. */
+forcedinline void analyseChannelImpl (const ChannelJob& job) noexcept
+{
+    auto* __restrict y = job.work;
+    const auto* __restrict x0 = job.x0;
+    const auto* __restrict w = job.window;
+    const auto n = job.n;
+
+    if (job.x1 == nullptr)
+    {
+        for (int i = 0; i < job.windowLength; ++i)
+            y[i] = x0[i] * w[i];
+
+        for (int i = job.windowLength; i < n; ++i)
+            y[i] = x0[i];
+    }
+    else
+    {
+        const auto* __restrict x1 = job.x1;
+
+        if (job.x1Sign < 0.0f)
+            for (int i = 0; i < n; ++i)
+                y[i] = x0[i] - x1[i];
+        else
+            for (int i = 0; i < n; ++i)
+                y[i] = x0[i] + x1[i];
+
+        for (int i = 0; i < job.windowLength; ++i)
+            y[i] *= w[i];
+    }
+
+    job.fft->performRealOnlyForwardTransform (y, true);
+
+    if (job.mapped)
+        binsToRowsImpl (y, job.rows, n / 2, job.curve, job.curveCount, job.map);
+    else
+        std::fill (job.rows, job.rows + n / 2, job.map.bottom);
+}
+
+// Outside the transform the pass spends its time on the logarithm, so it runs
+// 16 or 8 bins at a time where the machine can. Contraction stays off: the
+// wider instruction sets bring fused multiply-adds, which would round unlike
+// the generic path, and every path must give the same rows.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+#define VT_WIDE_CHANNEL_PASS(isa) __attribute__ ((target (isa), optimize ("fp-contract=off")))
+
+VT_WIDE_CHANNEL_PASS ("avx512f,prefer-vector-width=512")
+void analyseChannelAvx512 (const ChannelJob& job) noexcept
+{
+    analyseChannelImpl (job);
+}
+
+VT_WIDE_CHANNEL_PASS ("avx2")
+void analyseChannelAvx2 (const ChannelJob& job) noexcept
+{
+    analyseChannelImpl (job);
+}
+#endif
+
+void analyseChannelGeneric (const ChannelJob& job) noexcept
+{
+    analyseChannelImpl (job);
+}
+
+using ChannelPass = void (*) (const ChannelJob&) noexcept;
+
+ChannelPass pickChannelPass() noexcept
+{
+#ifdef VT_WIDE_CHANNEL_PASS
+    __builtin_cpu_init();
+
+    if (__builtin_cpu_supports ("avx512f"))
+        return analyseChannelAvx512;
+
+    if (__builtin_cpu_supports ("avx2"))
+        return analyseChannelAvx2;
+#endif
+
+    return analyseChannelGeneric;
+}
+
+void analyseChannel (const ChannelJob& job) noexcept
+{
+    static const auto pass = pickChannelPass();
+    pass (job);
 }
 
 void sizeAndClear (std::vector<AudioBuffer<float>>& list, size_t numGroups, int channels, int samples)
@@ -36,6 +175,7 @@ void VtFftSpectrumModes::setSize (int fftSize)
 {
     size = fftSize;
     fft = std::make_unique<dsp::FFT> (roundToInt (std::log2 ((double) fftSize)));
+    transformWork.assign ((size_t) jmax (0, 2 * fftSize), 0.0f);
 }
 
 void VtFftSpectrumModes::setWindow (int windowType)
@@ -56,47 +196,14 @@ void VtFftSpectrumModes::analyse (float* y, const float* x0, const float* x1, Mi
                                   const VtFilterSpectralPlot* plot, int curveChannel,
                                   const VtFftChartBuilderInterface::Geometry& geometry) noexcept
 {
-    const auto n = size;
-    const auto numBins = n / 2;
-
-    // Scale (2/N alone, 1/N for a sum or difference) and window in one pass.
-    if (mix == Mix::single)
-    {
-        FloatVectorOperations::multiply (y, x0, singleWindow.data(), jmin (n, (int) singleWindow.size()));
-    }
-    else
-    {
-        FloatVectorOperations::copy (y, x0, n);
-
-        if (mix == Mix::difference)
-            FloatVectorOperations::subtract (y, x1, n);
-        else
-            FloatVectorOperations::add (y, x1, n);
-
-        FloatVectorOperations::multiply (y, combinedWindow.data(), jmin (n, (int) combinedWindow.size()));
-    }
-
-    fft->performRealOnlyForwardTransform (y, true);
-
-    // Bins 0 to N/2 - 1 read entries 0 to N - 1; the dB values go behind them first.
-    powersToDb (y, y + n, numBins);
-    FloatVectorOperations::copy (y, y + n, numBins);
-
-    if (plot != nullptr)
-        plot->addCurveTo (y, curveChannel, numBins);
-
+    // Scaled by 2/N alone, by 1/N for a sum or difference.
+    const auto& window = mix == Mix::single ? singleWindow : combinedWindow;
+    const auto* curve = plot != nullptr ? plot->getCurve (curveChannel) : nullptr;
     const auto range = geometry.maxLevel - geometry.minLevel;
+    const auto mapped = range != 0.0f && std::isfinite (range);
+    const auto pixelsPerDb = mapped ? geometry.height / range : 0.0f;
 
-    if (range == 0.0f || ! std::isfinite (range))
-    {
-        FloatVectorOperations::fill (y, geometry.bottom, numBins);
-        return;
-    }
-
-    const auto pixelsPerDb = geometry.height / range;
-    FloatVectorOperations::multiply (y, -pixelsPerDb, numBins);
-    FloatVectorOperations::add (y, geometry.top + geometry.height + geometry.minLevel * pixelsPerDb, numBins);
-    FloatVectorOperations::min (y, y, geometry.bottom, numBins);
+    analyseChannel ({ transformWork.data(), y, x0, mix == Mix::single ? nullptr : x1, mix == Mix::difference ? -1.0f : 1.0f, window.data(), jmin (size, (int) window.size()), size, fft.get(), curve, curve != nullptr ? plot->getNumValidValues (curveChannel) : 0, mapped, { -pixelsPerDb, geometry.top + geometry.height + geometry.minLevel * pixelsPerDb, geometry.bottom } });
 }
 
 bool VtFftSpectrumModes::analyseGroups (BufferList& out, const BufferList& in, int mode,

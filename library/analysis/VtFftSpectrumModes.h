@@ -93,6 +93,7 @@ private:
     int size = 0;
     std::unique_ptr<dsp::FFT> fft;
     std::vector<float> windowTable, singleWindow, combinedWindow;
+    std::vector<float> transformWork; // 2N, every spectrum channel's in turn: it stays in cache
 
     std::array<std::array<BufferList, 3>, 2> sets; // [set][cross, left, right]
     std::atomic<int> publishedSet { -1 };

@@ -48,7 +48,12 @@ void VtFilterSpectralPlot::addCurveTo (float* spectrum, int channel, int maxEntr
     const auto n = jmin (getNumValidValues (channel), maxEntries);
 
     if (n > 0)
-        FloatVectorOperations::add (spectrum, static_cast<const float*> (curves[(size_t) channel].getData()), n);
+        FloatVectorOperations::add (spectrum, getCurve (channel), n);
+}
+
+const float* VtFilterSpectralPlot::getCurve (int channel) const noexcept
+{
+    return getNumValidValues (channel) > 0 ? static_cast<const float*> (curves[(size_t) channel].getData()) : nullptr;
 }
 
 void VtFilterSpectralPlot::applyFinalise()

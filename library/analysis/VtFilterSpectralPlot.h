@@ -40,6 +40,9 @@ public:
     /** spectrum[i] += curve[i] for the valid entries that exist, at most maxEntries. */
     void addCurveTo (float* spectrum, int channel, int maxEntries) const noexcept;
 
+    /** A channel's curve, getNumValidValues (channel) entries; nullptr when it has none. */
+    const float* getCurve (int channel) const noexcept;
+
     void applyFinalise();
 
     /** Number of valid curve values that can be read for a channel. */

@@ -1,5 +1,7 @@
 #include "support/FftEngineFixture.h"
 
+#include "library/analysis/VtFastPowerToDb.h"
+
 #include <limits>
 
 using namespace kvqtest;
@@ -32,6 +34,20 @@ float maxDbAwayFrom (const FftChartBuilderDouble& b, size_t group, std::initiali
 
     return loudest;
 }
+
+/** A curve that differs from bin to bin: a bin given another's correction shows. */
+class RampPlot : public FftCountingPlot
+{
+public:
+    static float at (int k) { return 4.0f - 0.01f * (float) k; }
+
+    void finaliseCurves (std::vector<juce::MemoryBlock>& c, std::vector<juce::MemoryBlock>&) override
+    {
+        for (auto& b : c)
+            for (int k = 0; k < (int) (b.getSize() / sizeof (float)); ++k)
+                static_cast<float*> (b.getData())[k] = at (k);
+    }
+};
 }
 
 TEST_F (FftModes, AFullScaleSineOnABinCentreReadsZeroDecibels)
@@ -136,6 +152,76 @@ TEST_F (FftModes, LevelsMapToPixelRowsOfTheChart)
         feed (2048, [] (juce::int64, int, int) { return 0.0f; });
         EXPECT_NEAR (builder.rows[0][100], c.row, 0.01f) << "curve " << c.curveDb;
         EXPECT_FLOAT_EQ (builder.rows[1][100], 220.0f); // group 1 has a flat plot
+    }
+}
+
+TEST_F (FftModes, EveryRowIsItsBinsLevelPlusTheCurveMappedAndFloored)
+{
+    // The rows are made in one pass over the samples and one over the bins, in
+    // place and in blocks, on whichever instruction set the machine has; they
+    // must equal, bit for bit, the steps taken one at a time.
+    constexpr int n = 2048;
+    constexpr float minLevel = -90.0f, maxLevel = 0.0f, top = 10.0f, height = 200.0f, bottom = 205.0f;
+    const auto signal = [] (juce::int64 s, int, int channel) {
+        const auto noise = (float) ((s * 2654435761LL + channel * 97) % 2001 - 1000) / 1000.0f;
+        return fftSine (s, 64, n, channel == 0 ? 1.0f : 0.5f) + 0.01f * noise;
+    };
+    struct Case
+    {
+        int mode;
+        float rightSign; // 0: left alone, windowed by 2/N; else left +- right, by 1/N
+        bool aboveTheArea;
+    };
+    const Case cases[] {
+        // clang-format off
+        { VtFftProcessor::leftChannel,          0.0f,  true  },
+        { VtFftProcessor::sumOfChannels,        1.0f,  true  },
+        { VtFftProcessor::differenceOfChannels, -1.0f, false },
+        // clang-format on
+    };
+
+    start();
+    builder.setGeometry (minLevel, maxLevel, top, height, bottom);
+    engine.setFilterSpectralPlot (new RampPlot(), 0);
+
+    for (auto c : cases)
+    {
+        engine.setProcessingMode (c.mode);
+        handshake();
+        feed (2 * n, signal);
+        const auto frameStart = t - n;
+
+        std::vector<float> y (2 * n), window ((size_t) n);
+        const auto scale = (c.rightSign == 0.0f ? 2.0f : 1.0f) / (float) n;
+        juce::FloatVectorOperations::copyWithMultiply (window.data(), engine.getWindowTable().data(), scale, n);
+
+        for (int i = 0; i < n; ++i)
+            y[(size_t) i] = c.rightSign == 0.0f  ? signal (frameStart + i, 0, 0)
+                            : c.rightSign > 0.0f ? signal (frameStart + i, 0, 0) + signal (frameStart + i, 0, 1)
+                                                 : signal (frameStart + i, 0, 0) - signal (frameStart + i, 0, 1);
+
+        juce::FloatVectorOperations::multiply (y.data(), window.data(), n);
+        juce::dsp::FFT (11).performRealOnlyForwardTransform (y.data(), true);
+
+        std::vector<float> expected (n / 2);
+
+        for (int k = 0; k < n / 2; ++k)
+        {
+            const auto re = y[(size_t) (2 * k)], im = y[(size_t) (2 * k + 1)];
+            expected[(size_t) k] = juce::vtFastPowerToDb (re * re + im * im, VtFftProcessor::silenceDb) + RampPlot::at (k);
+        }
+
+        const auto pixelsPerDb = height / (maxLevel - minLevel);
+        juce::FloatVectorOperations::multiply (expected.data(), -pixelsPerDb, n / 2);
+        juce::FloatVectorOperations::add (expected.data(), top + height + minLevel * pixelsPerDb, n / 2);
+        juce::FloatVectorOperations::min (expected.data(), expected.data(), bottom, n / 2);
+
+        ASSERT_EQ (builder.rows[0].size(), expected.size()) << "mode " << c.mode;
+        EXPECT_EQ (expected[64] < top, c.aboveTheArea) << "mode " << c.mode; // the sine; the noise lies in the area
+        EXPECT_EQ (expected[0], bottom) << "mode " << c.mode;                // DC: silent, on the floor line
+
+        for (size_t k = 0; k < expected.size(); ++k)
+            ASSERT_EQ (builder.rows[0][k], expected[k]) << "mode " << c.mode << ", bin " << k;
     }
 }
 
