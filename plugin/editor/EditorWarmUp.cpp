@@ -20,7 +20,9 @@ struct Shared
 {
     std::mutex lock;
     int liveInstances = 0;
-    std::unique_ptr<juce::Thread> job; // made once, never replaced
+    std::unique_ptr<juce::Thread> job;
+    bool finished = false; // the job ran to its end: no later instance starts one
+    bool stopping = false; // the last instance is joining the job: it is not replaced meanwhile
     juce::WaitableEvent done { true };
     std::vector<Layer> layers; // under lock
 
@@ -47,9 +49,26 @@ public:
     void run() override
     {
         MainView::renderStaticLayers ([this] { return threadShouldExit(); });
+        if (! threadShouldExit())
+        {
+            const std::lock_guard<std::mutex> hold (shared().lock);
+            shared().finished = true;
+        }
         shared().done.signal();
     }
 };
+
+// Under the lock. A host often makes an instance only to read its description
+// and destroys it at once, which stops the job; a later instance goes on with
+// it (the layers already kept are not rendered again).
+void startJobIfWanted (Shared& s)
+{
+    if (s.liveInstances == 0 || s.finished || s.stopping || (s.job != nullptr && s.job->isThreadRunning()))
+        return;
+    s.done.reset();
+    s.job = std::make_unique<WarmUpJob>();
+    s.job->startThread (juce::Thread::Priority::low);
+}
 }
 
 void EditorWarmUp::instanceCreated()
@@ -57,11 +76,7 @@ void EditorWarmUp::instanceCreated()
     auto& s = shared();
     const std::lock_guard<std::mutex> hold (s.lock);
     ++s.liveInstances;
-    if (s.job == nullptr)
-    {
-        s.job = std::make_unique<WarmUpJob>();
-        s.job->startThread (juce::Thread::Priority::low);
-    }
+    startJobIfWanted (s);
 }
 
 void EditorWarmUp::instanceDestroyed()
@@ -70,14 +85,21 @@ void EditorWarmUp::instanceDestroyed()
     juce::Thread* toStop = nullptr;
     {
         const std::lock_guard<std::mutex> hold (s.lock);
-        if (--s.liveInstances == 0)
+        if (--s.liveInstances == 0 && s.job != nullptr && ! s.stopping)
+        {
             toStop = s.job.get();
+            toStop->signalThreadShouldExit();
+            s.stopping = true;
+        }
     }
     // Outside the lock: the job takes it to keep its layers.
     if (toStop != nullptr)
     {
         toStop->stopThread (-1);
         s.done.signal();
+        const std::lock_guard<std::mutex> hold (s.lock);
+        s.stopping = false;
+        startJobIfWanted (s); // an instance made while this one was going
     }
 }
 
@@ -117,4 +139,11 @@ bool EditorWarmUp::waitUntilDone (int timeoutMs)
             return true;
     }
     return s.done.wait ((double) timeoutMs);
+}
+
+bool EditorWarmUp::isBeingStopped()
+{
+    auto& s = shared();
+    const std::lock_guard<std::mutex> hold (s.lock);
+    return s.stopping;
 }

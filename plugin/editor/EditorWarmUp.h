@@ -11,7 +11,9 @@
     instances, and only the first starts the job. Creating an instance never
     waits for it; destroying the last live instance asks it to stop and joins
     it (it checks between its steps), because JUCE's shutdown, which follows,
-    deletes the font list the job may still be using.
+    deletes the font list the job may still be using. A job stopped before its
+    end is taken up again by the next instance (a host's scan makes and
+    destroys an instance before the one it keeps).
 
     Hand-over: each layer lives in a per-process store under a lock that no
     real-time thread takes. A view asks the store for its layer; what is not
@@ -37,4 +39,7 @@ public:
     /** Waits until the job has finished (or was stopped, or never started);
         true if it did within the time. For benchmarks and tests. */
     static bool waitUntilDone (int timeoutMs);
+    /** True while the last instance gone is stopping the job (told to stop,
+        not joined yet). For tests. */
+    static bool isBeingStopped();
 };

@@ -299,7 +299,7 @@ void MainView::renderStaticLayers (const std::function<bool()>& stop)
 {
     {
         const UiFonts::ExclusiveUse fonts;
-        if (fonts.madeFonts() && ! stop())
+        if (fonts.fontsUnshared() && ! stop())
             EditorWarmUp::layer (KVQq_DigitalHpfPanel::backgroundId, roundToInt (filterPanelPlace[2] * laidOutScale),
                                  roundToInt (filterPanelPlace[3] * laidOutScale), KVQq_DigitalHpfPanel::renderBackground);
     }

@@ -53,7 +53,7 @@ public:
     static juce::Image normalBackground();
     /** Renders the layers every first view needs into the per-process store,
         on any thread, while stop() is false: the fonts and the filter panel's
-        plate (only if no view has made the fonts yet), then the background
+        plate (only while no view has had the fonts yet), then the background
         and the level meters' images. */
     static void renderStaticLayers (const std::function<bool()>& stop);
 

@@ -28,22 +28,29 @@ std::recursive_mutex& facesLock()
     return lock;
 }
 
-std::optional<Faces> made; // under facesLock()
+std::optional<Faces> made;          // under facesLock()
+bool handedOut = false;             // under facesLock(): a thread outside an ExclusiveUse has had them
+thread_local int exclusiveUses = 0; // held by this thread
 
 const Faces& faces()
 {
     const std::lock_guard<std::recursive_mutex> hold (facesLock());
     if (! made.has_value())
         made.emplace();
+    if (exclusiveUses == 0)
+        handedOut = true;
     return *made;
 }
 }
 
 UiFonts::ExclusiveUse::ExclusiveUse() : hold (facesLock())
 {
-    fontsWereNew = ! made.has_value();
+    ++exclusiveUses;
+    unshared = ! handedOut;
     faces();
 }
+
+UiFonts::ExclusiveUse::~ExclusiveUse() { --exclusiveUses; }
 
 const juce::Font& UiFonts::bold() { return faces().bold; }
 const juce::Font& UiFonts::regular() { return faces().regular; }

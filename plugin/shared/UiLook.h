@@ -53,17 +53,18 @@ const juce::Font& menuText();
 
 /** While one exists, any other thread asking for a font waits. JUCE's
     typefaces load glyphs without a lock, so text may be drawn off the message
-    thread only by the holder of one, and only if it made the fonts itself:
-    then no other thread can hold a copy of them yet. */
+    thread only by the holder of one, and only while the fonts are unshared:
+    no thread has had them outside an ExclusiveUse, so none can hold a copy. */
 class ExclusiveUse
 {
 public:
     ExclusiveUse();
-    /** True if the fonts did not exist before this holder. */
-    bool madeFonts() const noexcept { return fontsWereNew; }
+    ~ExclusiveUse();
+    /** True if no thread has had the fonts outside an ExclusiveUse yet. */
+    bool fontsUnshared() const noexcept { return unshared; }
 
 private:
     std::unique_lock<std::recursive_mutex> hold;
-    bool fontsWereNew = false;
+    bool unshared = false;
 };
 }

@@ -5,8 +5,10 @@
 #include "plugin/editor/MainView.h"
 #include "support/ImageProbe.h"
 #include "support/ProcessorFixture.h"
+#include "plugin/shared/UiLook.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -17,6 +19,14 @@ juce::Image countedRender (int width, int height)
     ++renders;
     return juce::Image (juce::Image::ARGB, width, height, true);
 }
+
+// A layer the store should hold, with the view size it is kept for.
+struct Case
+{
+    const char* what;
+    juce::int64 id;
+    int width, height;
+};
 
 // Ids no view uses, so the process-wide store holds nothing under them yet.
 constexpr juce::int64 firstId = 9001, secondId = 9002;
@@ -82,12 +92,6 @@ TEST_F (EditorWarmUpLayers, AheadAreTheLayersAViewAsksFor)
     MainView::renderStaticLayers ([] { return false; });
     juce::ImageCache::releaseUnusedImages();
 
-    struct Case
-    {
-        const char* what;
-        juce::int64 id;
-        int width, height;
-    };
     // clang-format off
     const Case cases[] {
         { "meter plate",       KVQ_LevelMeter::backgroundId, 70, 354 },
@@ -109,6 +113,43 @@ TEST_F (EditorWarmUpLayers, AheadAreTheLayersAViewAsksFor)
         EXPECT_TRUE (ahead[i].isValid()) << cases[i].what << " not rendered ahead at the view's size";
         EXPECT_EQ (juce::ImageCache::getFromHashCode (cases[i].id).getPixelData(), ahead[i].getPixelData()) << cases[i].what;
     }
+}
+
+// A host's scan makes an instance and destroys it at once, before the job is
+// through; the instance the host keeps then goes on with it. Another thread
+// holds the fonts until the scanned instance is going, so the first job stops
+// before its first layer.
+TEST (EditorWarmUpAfterAScan, TheNextInstanceRendersWhatAStoppedJobLeft)
+{
+    if (EditorWarmUp::keptLayer (MainView::normalBackgroundId, 2664, 394).isValid())
+        GTEST_SKIP() << "an earlier test in this process has kept the layers";
+
+    ProcessorTestHome home;
+    juce::WaitableEvent holding;
+    std::thread fontsHolder ([&holding] {
+        const UiFonts::ExclusiveUse fonts;
+        holding.signal();
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+        while (! EditorWarmUp::isBeingStopped() && juce::Time::getMillisecondCounterHiRes() < deadline)
+            std::this_thread::yield();
+    });
+    holding.wait();
+    ProcessorFixture::makeProcessor().reset();
+    fontsHolder.join();
+    EXPECT_FALSE (EditorWarmUp::keptLayer (MainView::normalBackgroundId, 2664, 394).isValid()) << "stopped before any layer";
+
+    auto kept = ProcessorFixture::makeProcessor();
+    ASSERT_TRUE (EditorWarmUp::waitUntilDone (60000));
+
+    // clang-format off
+    const Case cases[] {
+        { "filter panel plate", KVQq_DigitalHpfPanel::backgroundId, 360, 354 },
+        { "meter plate",        KVQ_LevelMeter::backgroundId,       70, 354 },
+        { "main background",    MainView::normalBackgroundId,       2664, 394 },
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_TRUE (EditorWarmUp::keptLayer (c.id, c.width, c.height).isValid()) << c.what;
 }
 
 TEST_F (EditorWarmUpLayers, TheLastInstanceGoingStopsTheJobWithoutHanging)
