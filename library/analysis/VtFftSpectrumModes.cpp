@@ -203,7 +203,21 @@ void VtFftSpectrumModes::analyse (float* y, const float* x0, const float* x1, Mi
     const auto mapped = range != 0.0f && std::isfinite (range);
     const auto pixelsPerDb = mapped ? geometry.height / range : 0.0f;
 
-    analyseChannel ({ transformWork.data(), y, x0, mix == Mix::single ? nullptr : x1, mix == Mix::difference ? -1.0f : 1.0f, window.data(), jmin (size, (int) window.size()), size, fft.get(), curve, curve != nullptr ? plot->getNumValidValues (curveChannel) : 0, mapped, { -pixelsPerDb, geometry.top + geometry.height + geometry.minLevel * pixelsPerDb, geometry.bottom } });
+    ChannelJob job;
+    job.work = transformWork.data();
+    job.rows = y;
+    job.x0 = x0;
+    job.x1 = mix == Mix::single ? nullptr : x1;
+    job.x1Sign = mix == Mix::difference ? -1.0f : 1.0f;
+    job.window = window.data();
+    job.windowLength = jmin (size, (int) window.size());
+    job.n = size;
+    job.fft = fft.get();
+    job.curve = curve;
+    job.curveCount = curve != nullptr ? plot->getNumValidValues (curveChannel) : 0;
+    job.mapped = mapped;
+    job.map = { -pixelsPerDb, geometry.top + geometry.height + geometry.minLevel * pixelsPerDb, geometry.bottom };
+    analyseChannel (job);
 }
 
 bool VtFftSpectrumModes::analyseGroups (BufferList& out, const BufferList& in, int mode,

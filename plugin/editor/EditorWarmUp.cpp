@@ -3,6 +3,7 @@
 #include "plugin/editor/MainView.h"
 #include "plugin/shared/UiLook.h"
 
+#include <condition_variable>
 #include <mutex>
 
 namespace
@@ -23,6 +24,7 @@ struct Shared
     std::unique_ptr<juce::Thread> job;
     bool finished = false; // the job ran to its end: no later instance starts one
     bool stopping = false; // the last instance is joining the job: it is not replaced meanwhile
+    std::condition_variable stoppingBegan;
     juce::WaitableEvent done { true };
     std::vector<Layer> layers; // under lock
 
@@ -95,6 +97,7 @@ void EditorWarmUp::instanceDestroyed()
     // Outside the lock: the job takes it to keep its layers.
     if (toStop != nullptr)
     {
+        s.stoppingBegan.notify_all();
         toStop->stopThread (-1);
         s.done.signal();
         const std::lock_guard<std::mutex> hold (s.lock);
@@ -130,6 +133,17 @@ juce::Image EditorWarmUp::layer (juce::int64 id, int width, int height, Render r
     return image;
 }
 
+juce::Image EditorWarmUp::cachedLayer (juce::int64 id, int width, int height, Render render)
+{
+    if (auto cached = juce::ImageCache::getFromHashCode (id); cached.isValid())
+        return cached;
+
+    auto image = layer (id, width, height, render);
+    if (image.isValid())
+        juce::ImageCache::addImageToCache (image, id);
+    return image;
+}
+
 bool EditorWarmUp::waitUntilDone (int timeoutMs)
 {
     auto& s = shared();
@@ -141,9 +155,9 @@ bool EditorWarmUp::waitUntilDone (int timeoutMs)
     return s.done.wait ((double) timeoutMs);
 }
 
-bool EditorWarmUp::isBeingStopped()
+void EditorWarmUp::waitUntilBeingStopped()
 {
     auto& s = shared();
-    const std::lock_guard<std::mutex> hold (s.lock);
-    return s.stopping;
+    std::unique_lock<std::mutex> hold (s.lock);
+    s.stoppingBegan.wait (hold, [&s] { return s.stopping; });
 }

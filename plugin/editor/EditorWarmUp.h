@@ -35,11 +35,14 @@ public:
     static juce::Image layer (juce::int64 id, int width, int height, Render render);
     /** The layer kept under this id for this size, or an invalid image. */
     static juce::Image keptLayer (juce::int64 id, int width, int height);
+    /** What a view takes: the image cache's image under this id, else layer (),
+        which then goes into the image cache too. Message thread. */
+    static juce::Image cachedLayer (juce::int64 id, int width, int height, Render render);
 
     /** Waits until the job has finished (or was stopped, or never started);
         true if it did within the time. For benchmarks and tests. */
     static bool waitUntilDone (int timeoutMs);
-    /** True while the last instance gone is stopping the job (told to stop,
-        not joined yet). For tests. */
-    static bool isBeingStopped();
+    /** Waits until the last instance gone is stopping the job (has told it to
+        stop and not yet joined it). For tests. */
+    static void waitUntilBeingStopped();
 };

@@ -27,7 +27,6 @@ const Zone zones[] {
     { KVQ_LevelMeter::segmentCount, KVQ_LevelMeter::litTopId, 0xffff0000u },
 };
 
-Image cached (juce::int64 id) { return ImageCache::getFromHashCode (id); }
 }
 
 KVQ_LevelMeter::KVQ_LevelMeter (VtParamsManager* m, int ch) : manager (m), caption ({}, {}), channel (ch)
@@ -191,14 +190,7 @@ void KVQ_LevelMeter::buildImages()
 {
     Image* const images[] { &offImage, &litLowImage, &litMidImage, &litTopImage, &background };
     for (size_t i = 0; i < std::size (layers); ++i)
-    {
-        auto& image = *images[i];
-        if (image.isValid())
-            continue;
-        image = EditorWarmUp::layer (layers[i].id, getWidth(), getHeight(), layers[i].render);
-        if (image.isValid())
-            ImageCache::addImageToCache (image, layers[i].id);
-    }
+        *images[i] = EditorWarmUp::cachedLayer (layers[i].id, getWidth(), getHeight(), layers[i].render);
 }
 
 void KVQ_LevelMeter::resized()
@@ -206,11 +198,6 @@ void KVQ_LevelMeter::resized()
     const float w = (float) getWidth(), h = (float) getHeight();
     const float s = scale = h / 177.0f;
 
-    background = cached (backgroundId);
-    litLowImage = cached (litLowId);
-    litMidImage = cached (litMidId);
-    litTopImage = cached (litTopId);
-    offImage = cached (offId);
     buildImages();
 
     for (int i = 0; i < segmentCount; ++i)

@@ -146,13 +146,7 @@ void KVQq_DigitalHpfPanel::resized()
     hpfSlopeSwitch.setBounds (switchX, switchY, w, h);
     lpfSlopeSwitch.setBounds (width - switchX - w, switchY, w, h);
 
-    background = ImageCache::getFromHashCode (backgroundId);
-    if (! background.isValid())
-    {
-        background = EditorWarmUp::layer (backgroundId, width, getHeight(), renderBackground);
-        if (background.isValid())
-            ImageCache::addImageToCache (background, backgroundId);
-    }
+    background = EditorWarmUp::cachedLayer (backgroundId, width, getHeight(), renderBackground);
 }
 
 Image KVQq_DigitalHpfPanel::renderBackground (int width, int height)

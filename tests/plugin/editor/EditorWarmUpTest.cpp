@@ -129,9 +129,7 @@ TEST (EditorWarmUpAfterAScan, TheNextInstanceRendersWhatAStoppedJobLeft)
     std::thread fontsHolder ([&holding] {
         const UiFonts::ExclusiveUse fonts;
         holding.signal();
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
-        while (! EditorWarmUp::isBeingStopped() && juce::Time::getMillisecondCounterHiRes() < deadline)
-            std::this_thread::yield();
+        EditorWarmUp::waitUntilBeingStopped();
     });
     holding.wait();
     ProcessorFixture::makeProcessor().reset();
