@@ -2,8 +2,9 @@
 // chart (analyser height 0) open: a full paint with every image cached at GUI
 // scale 1 and 2; opening it at scale 2 with the image cache emptied, alone and
 // with its first full paint; the true first open of a process (each in a child
-// process), with and without the warm-up a first instance starts; one
-// step of a resize-corner drag; each beside one drawImageAt of an opaque image
+// process), with and without the warm-up a first instance starts, on a bare X
+// server and beside a desktop session's settings owner; one step of a
+// resize-corner drag; each beside one drawImageAt of an opaque image
 // of the editor's size in the same run. Last, the resident memory one editor
 // adds (a counter, not a time).
 
@@ -11,6 +12,7 @@
 #include "plugin/editor/EditorWarmUp.h"
 #include "benchmarks/BenchHome.h"
 #include "benchmarks/FirstOpenChild.h"
+#include "benchmarks/DesktopSettingsOwner.h"
 #include "DrawImageBaseline.h"
 #include "EditorBench.h"
 
@@ -19,6 +21,7 @@
 #include <malloc.h>
 #include <set>
 #include <unistd.h>
+#include <sys/resource.h>
 
 namespace
 {
@@ -131,16 +134,37 @@ void ProductEditor_ResizeStep (benchmark::State& st)
     st.counters["final_width"] = editor->getWidth();
 }
 
+long minorFaults()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Each measured iteration runs seven child processes, each of which makes one
-// instance and opens its first editor; the reported time is their median.
+// instance and opens its first editor; the reported time is their median, and
+// so is the counter of the pages first written during the open. With desktop,
+// the X server has a settings owner, as a desktop session has (see
+// DesktopSettingsOwner); without, it is a bare server, where JUCE's first
+// Desktop forks.
 void ProductEditor_FirstOpen (benchmark::State& st)
 {
     const auto scale = juce::String (st.range (0));
     const juce::String warmed = st.range (1) != 0 ? "warmed" : "cold";
+    std::unique_ptr<DesktopSettingsOwner> desktop;
+    if (st.range (2) != 0)
+    {
+        desktop = std::make_unique<DesktopSettingsOwner>();
+        if (! desktop->isOwning())
+        {
+            st.SkipWithError (desktop->whyNot().c_str());
+            return;
+        }
+    }
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
     for (auto _ : st)
     {
-        std::vector<double> times;
+        std::vector<double> times, faults;
         for (int run = 0; run < 7; ++run)
         {
             juce::ChildProcess child;
@@ -149,7 +173,10 @@ void ProductEditor_FirstOpen (benchmark::State& st)
             const auto out = child.readAllProcessOutput();
             const auto value = out.fromFirstOccurrenceOf ("first_open_ms=", false, false);
             if (value.isNotEmpty() && child.getExitCode() == 0)
+            {
                 times.push_back (value.getDoubleValue());
+                faults.push_back (out.fromFirstOccurrenceOf ("page_faults=", false, false).getDoubleValue());
+            }
         }
         if (times.size() != 7)
         {
@@ -157,7 +184,9 @@ void ProductEditor_FirstOpen (benchmark::State& st)
             break;
         }
         std::nth_element (times.begin(), times.begin() + 3, times.end());
+        std::nth_element (faults.begin(), faults.begin() + 3, faults.end());
         st.SetIterationTime (times[3] / 1000.0);
+        st.counters["page_faults"] = faults[3];
     }
 }
 
@@ -237,8 +266,8 @@ BENCHMARK (ProductEditor_FullPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMicrose
 BENCHMARK (ProductEditor_OpenAtScale2EmptyCache)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (ProductEditor_OpenAndPaintEmptyCache)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (ProductEditor_FirstOpen)
-    ->ArgsProduct ({ { 1, 2 }, { 0, 1 } })
-    ->ArgNames ({ "scale", "warmed" })
+    ->ArgsProduct ({ { 1, 2 }, { 0, 1 }, { 0, 1 } })
+    ->ArgNames ({ "scale", "warmed", "desktop" })
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond)
     ->Iterations (1);
@@ -252,12 +281,13 @@ int runFirstOpenChild (int scale, bool warmed)
         return 1;
     juce::Image target (juce::Image::ARGB, 1332 * scale, editorHeight (scale), true);
 
+    const auto faultsBefore = minorFaults();
     const auto start = std::chrono::steady_clock::now();
     auto editor = areas.open();
     paintAll (*editor, target);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
 
-    std::printf ("first_open_ms=%.3f\n", took.count());
+    std::printf ("first_open_ms=%.3f page_faults=%ld\n", took.count(), minorFaults() - faultsBefore);
     std::fflush (stdout);
     return 0;
 }

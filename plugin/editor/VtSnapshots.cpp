@@ -74,6 +74,7 @@ void addSegment (Path& path, int index, float dx)
 }
 
 constexpr float cellWidth = 19.70f - 9.30f;
+
 }
 
 //==============================================================================
@@ -127,30 +128,61 @@ void VtSnapshots::SnapshotNumber::setFacesWanted (bool wanted)
         renderFaces();
 }
 
-void VtSnapshots::SnapshotNumber::renderFaces()
+// What the faces of every button of an evenly laid out strip share, and both
+// faces of one button at least: the plate with the unlit digits under the
+// lit ones, and the shadow over them. The shadow is drawn alone and laid
+// over each face: black over a clear image keeps each pixel's coverage as its
+// alpha, so laying it over blends exactly as drawing it on the face would.
+// The last pair made is kept (buttons are message-thread only).
+struct VtSnapshots::SnapshotNumber::SharedLayers
 {
-    shadow.radius = (int) (numberArea.getWidth() / 10.0f);
-    shadow.offset.y = (int) (numberArea.getHeight() * 0.066666666f);
+    int width = 0, height = 0;
+    Rectangle<float> numberArea;
+    Image base, shade;
+};
 
-    for (int lit = 0; lit < 2; ++lit)
+const VtSnapshots::SnapshotNumber::SharedLayers& VtSnapshots::SnapshotNumber::sharedLayers() const
+{
+    // Leaked: its images must not outlive JUCE's shutdown in a static's destructor.
+    static auto& kept = *new SharedLayers();
+    if (kept.base.isValid() && kept.width == getWidth() && kept.height == getHeight() && kept.numberArea == numberArea)
+        return kept;
+
+    kept = { getWidth(), getHeight(), numberArea, Image (Image::ARGB, getWidth(), getHeight(), true),
+             Image (Image::ARGB, getWidth(), getHeight(), true) };
     {
-        auto& face = faces[(size_t) lit];
-
-        if (getWidth() <= 0 || getHeight() <= 0 || numberArea.isEmpty())
-        {
-            face = {};
-            continue;
-        }
-
-        face = Image (Image::ARGB, getWidth(), getHeight(), true);
-        Graphics g (face);
+        Graphics g (kept.base);
         g.setColour (plateColour);
         g.fillPath (plate);
         g.setColour (segmentColour.interpolatedWith (plateColour, 0.95f));
         g.fillPath (unlitSegments, numberTransform);
+    }
+    Graphics g (kept.shade);
+    drawInnerShadow (shadow, g, plate);
+    return kept;
+}
+
+void VtSnapshots::SnapshotNumber::renderFaces()
+{
+    if (getWidth() <= 0 || getHeight() <= 0 || numberArea.isEmpty())
+    {
+        faces = {};
+        return;
+    }
+
+    shadow.radius = (int) (numberArea.getWidth() / 10.0f);
+    shadow.offset.y = (int) (numberArea.getHeight() * 0.066666666f);
+
+    const auto& shared = sharedLayers();
+    for (int lit = 0; lit < 2; ++lit)
+    {
+        auto& face = faces[(size_t) lit];
+        face = shared.base.createCopy();
+        Graphics g (face);
         g.setColour (lit != 0 ? segmentColour : segmentColour.withBrightness (0.4f));
         g.fillPath (litSegments, numberTransform);
-        drawInnerShadow (shadow, g, plate);
+        g.setOpacity (1.0f);
+        g.drawImageAt (shared.shade, 0, 0);
     }
 }
 

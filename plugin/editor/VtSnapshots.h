@@ -41,7 +41,9 @@ public:
         void paintButton (Graphics&, bool highlighted, bool down) override;
 
     private:
+        struct SharedLayers;
         void renderFaces();
+        const SharedLayers& sharedLayers() const;
         bool facesWanted = true;
 
         int number;

@@ -179,6 +179,12 @@ struct HostedEditor : ::testing::Test
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         }
         pointer.release (ctrl);
+        // JUCE on X11 can leave the drag's last events in its display's queue,
+        // unseen by the poll of the event loop, until more arrive: a round trip
+        // to the server (a paint's completion check, a geometry query) reads
+        // them off the socket. A user's pointer moves on; so does this one.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        pointer.moveTo (to + juce::Point<int> (1, 0));
     }
 
     void screenshot (const juce::String& name)
