@@ -5,10 +5,10 @@
 
 // What the settings daemon of a desktop session provides and a bare X server
 // (Xvfb) lacks: an owner of the XSETTINGS selection that publishes the theme
-// name. Without it, JUCE's first Desktop of a process asks gsettings in a
-// forked child; the fork write-protects the whole process, so every page
-// written afterwards faults once more. Holding one of these lets a benchmark
-// time a first open as a desktop session would see it.
+// name. Without it, JUCE's first Desktop of a process runs gsettings in a
+// child process and waits for its answer, which costs a first open tens of
+// milliseconds that a desktop session does not pay. Holding one of these lets
+// a benchmark time a first open as a desktop session would see it.
 class DesktopSettingsOwner
 {
 public:
