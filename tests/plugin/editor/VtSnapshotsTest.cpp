@@ -118,3 +118,23 @@ TEST_F (Strip, SelectingFromOutsideClampsAndCallsNoOne)
     EXPECT_FALSE (strip.getButton (31).getToggleState()) << "one on at a time";
     EXPECT_TRUE (clicked.empty());
 }
+
+// The faces are built from layers kept for the last layout drawn. A strip one
+// pixel taller has buttons of the same size whose digits sit elsewhere: its
+// layers must not stand in for the first strip's. (A smaller strip drawn in
+// between makes sure the taller one draws layers of its own.)
+TEST_F (Strip, FacesDrawnAfterAnotherLayoutWithButtonsOfTheSameSizeAreUnchanged)
+{
+    auto& button = strip.getButton (0);
+    const auto before = button.getFace (false).createCopy();
+
+    VtSnapshots smaller, taller;
+    smaller.setBounds (0, 0, 2664, 90);
+    taller.setBounds (0, 0, 2664, 181);
+    ASSERT_EQ (taller.getButton (0).getBounds().getWidth(), button.getWidth());
+    ASSERT_EQ (taller.getButton (0).getBounds().getHeight(), button.getHeight());
+    ASSERT_NE (taller.getButton (0).getNumberArea(), button.getNumberArea());
+
+    strip.resized(); // the same bounds laid out again: the faces are drawn anew
+    EXPECT_EQ (ImageProbe::firstDifference (button.getFace (false), before), "");
+}
