@@ -38,27 +38,25 @@ struct DesktopSettingsOwner::X
     Window window = 0;
 };
 
-DesktopSettingsOwner::DesktopSettingsOwner() : x (std::make_unique<X>())
+DesktopSettingsOwner::DesktopSettingsOwner (bool publish) : x (std::make_unique<X>())
 {
     x->display = XOpenDisplay (nullptr);
     if (x->display == nullptr)
-    {
-        failure = "no X server";
         return;
-    }
 
     auto* d = x->display;
+    const auto selection = XInternAtom (d, "_XSETTINGS_S0", False);
+    present = XGetSelectionOwner (d, selection) != None; // perhaps a desktop session's daemon
+    if (! publish || present)
+        return;
+
     x->window = XCreateSimpleWindow (d, DefaultRootWindow (d), 0, 0, 1, 1, 0, 0, 0);
     const auto settings = XInternAtom (d, "_XSETTINGS_SETTINGS", False);
-    const auto selection = XInternAtom (d, "_XSETTINGS_S0", False);
     const auto property = settingsProperty ("Net/ThemeName", "Adwaita");
     XChangeProperty (d, x->window, settings, settings, 8, PropModeReplace, property.data(), (int) property.size());
     XSetSelectionOwner (d, selection, x->window, CurrentTime);
     XSync (d, False);
-    const auto owner = XGetSelectionOwner (d, selection);
-    owning = owner == x->window;
-    if (! owning)
-        failure = "the X server's settings are owned by window " + std::to_string (owner);
+    present = XGetSelectionOwner (d, selection) == x->window;
 }
 
 DesktopSettingsOwner::~DesktopSettingsOwner()
@@ -69,3 +67,5 @@ DesktopSettingsOwner::~DesktopSettingsOwner()
         XDestroyWindow (x->display, x->window);
     XCloseDisplay (x->display);
 }
+
+bool DesktopSettingsOwner::hasServer() const noexcept { return x->display != nullptr; }

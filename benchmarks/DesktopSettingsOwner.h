@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 // What the settings daemon of a desktop session provides and a bare X server
 // (Xvfb) lacks: an owner of the XSETTINGS selection that publishes the theme
@@ -12,17 +11,19 @@
 class DesktopSettingsOwner
 {
 public:
-    /** Takes the selection on $DISPLAY's first screen; isOwning() says whether it could. */
-    DesktopSettingsOwner();
+    /** Connects to $DISPLAY for its lifetime (so that a server that resets
+        when its last client leaves does not reset meanwhile). With publish,
+        publishes the settings on the first screen, unless a client (a desktop
+        session's own daemon) already does: it never takes them from one. */
+    explicit DesktopSettingsOwner (bool publish);
     ~DesktopSettingsOwner();
 
-    bool isOwning() const noexcept { return owning; }
-    /** Why not, when not owning. */
-    const std::string& whyNot() const noexcept { return failure; }
+    bool hasServer() const noexcept;
+    /** Whether the X server has an owner of its settings: this one or another. */
+    bool isPresent() const noexcept { return present; }
 
 private:
     struct X;
     std::unique_ptr<X> x;
-    bool owning = false;
-    std::string failure;
+    bool present = false;
 };

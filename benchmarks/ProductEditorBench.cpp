@@ -151,15 +151,18 @@ void ProductEditor_FirstOpen (benchmark::State& st)
 {
     const auto scale = juce::String (st.range (0));
     const juce::String warmed = st.range (1) != 0 ? "warmed" : "cold";
-    std::unique_ptr<DesktopSettingsOwner> desktop;
-    if (st.range (2) != 0)
+    const bool publish = st.range (2) != 0;
+    const DesktopSettingsOwner settings (publish);
+    if (! settings.hasServer())
     {
-        desktop = std::make_unique<DesktopSettingsOwner>();
-        if (! desktop->isOwning())
-        {
-            st.SkipWithError (desktop->whyNot().c_str());
-            return;
-        }
+        st.SkipWithError ("no X server");
+        return;
+    }
+    if (publish != settings.isPresent())
+    {
+        st.SkipWithError (publish ? "the X server did not hand over its settings selection"
+                                  : "a desktop session owns the X server's settings: no bare-server figure");
+        return;
     }
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
     for (auto _ : st)
