@@ -78,7 +78,8 @@ constexpr float cellWidth = 19.70f - 9.30f;
 }
 
 //==============================================================================
-VtSnapshots::SnapshotNumber::SnapshotNumber (int n) : Button ("SnapButton_" + String (n)), number (n)
+VtSnapshots::SnapshotNumber::SnapshotNumber (int n, SharedLayers& layers)
+    : Button ("SnapButton_" + String (n)), shared (layers), number (n)
 {
     setClickingTogglesState (true);
 
@@ -133,18 +134,17 @@ void VtSnapshots::SnapshotNumber::setFacesWanted (bool wanted)
 // lit ones, and the shadow over them. The shadow is drawn alone and laid
 // over each face: black over a clear image keeps each pixel's coverage as its
 // alpha, so laying it over blends exactly as drawing it on the face would.
-// The last pair made is kept (buttons are message-thread only).
-struct VtSnapshots::SnapshotNumber::SharedLayers
+// The strip keeps the last pair made.
+struct VtSnapshots::SharedLayers
 {
     int width = 0, height = 0;
     Rectangle<float> numberArea;
     Image base, shade;
 };
 
-const VtSnapshots::SnapshotNumber::SharedLayers& VtSnapshots::SnapshotNumber::sharedLayers() const
+const VtSnapshots::SharedLayers& VtSnapshots::SnapshotNumber::sharedLayers() const
 {
-    // Leaked: its images must not outlive JUCE's shutdown in a static's destructor.
-    static auto& kept = *new SharedLayers();
+    auto& kept = shared;
     if (kept.base.isValid() && kept.width == getWidth() && kept.height == getHeight() && kept.numberArea == numberArea)
         return kept;
 
@@ -197,8 +197,9 @@ void VtSnapshots::SnapshotNumber::paintButton (Graphics& g, bool, bool)
 //==============================================================================
 VtSnapshots::VtSnapshots()
 {
+    faceLayers = std::make_unique<SharedLayers>();
     for (int i = 0; i < numSnapshots; ++i)
-        buttons[(size_t) i] = std::make_unique<SnapshotNumber> (i + 1);
+        buttons[(size_t) i] = std::make_unique<SnapshotNumber> (i + 1, *faceLayers);
 
     for (int i = 0; i < numSnapshots; ++i)
     {

@@ -16,10 +16,14 @@ class VtSnapshots : public Vt_ComponentWithHint<Component>
 public:
     static constexpr int numSnapshots = 32, radioGroupId = 897132;
 
+    /** What the faces of the strip's buttons share (defined with them). */
+    struct SharedLayers;
+
     class SnapshotNumber : public Button
     {
     public:
-        explicit SnapshotNumber (int number);
+        /** Keeps its faces' shared layers in the given ones, which outlive it. */
+        SnapshotNumber (int number, SharedLayers&);
         ~SnapshotNumber() override = default;
 
         /** Where the plate and digits go, in this button's coordinates. */
@@ -41,9 +45,9 @@ public:
         void paintButton (Graphics&, bool highlighted, bool down) override;
 
     private:
-        struct SharedLayers;
         void renderFaces();
         const SharedLayers& sharedLayers() const;
+        SharedLayers& shared;
         bool facesWanted = true;
 
         int number;
@@ -80,6 +84,7 @@ public:
 private:
     bool isAnyMouseOver() const;
 
+    std::unique_ptr<SharedLayers> faceLayers;
     std::array<std::unique_ptr<SnapshotNumber>, numSnapshots> buttons;
     Colour backgroundColour { 0xff1d1c1cu };
     bool mouseOver = false;

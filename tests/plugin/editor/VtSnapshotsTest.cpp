@@ -119,22 +119,22 @@ TEST_F (Strip, SelectingFromOutsideClampsAndCallsNoOne)
     EXPECT_TRUE (clicked.empty());
 }
 
-// The faces are built from layers kept for the last layout drawn. A strip one
-// pixel taller has buttons of the same size whose digits sit elsewhere: its
-// layers must not stand in for the first strip's. (A smaller strip drawn in
-// between makes sure the taller one draws layers of its own.)
+// The faces are built from layers the strip keeps for the last layout drawn.
+// One pixel taller, the buttons keep their size but the digits sit elsewhere:
+// those layers must not stand in for the first layout's. (A smaller layout
+// drawn first makes sure the taller one draws layers of its own.)
 TEST_F (Strip, FacesDrawnAfterAnotherLayoutWithButtonsOfTheSameSizeAreUnchanged)
 {
     auto& button = strip.getButton (0);
     const auto before = button.getFace (false).createCopy();
+    const auto size = button.getLocalBounds();
+    const auto area = button.getNumberArea();
 
-    VtSnapshots smaller, taller;
-    smaller.setBounds (0, 0, 2664, 90);
-    taller.setBounds (0, 0, 2664, 181);
-    ASSERT_EQ (taller.getButton (0).getBounds().getWidth(), button.getWidth());
-    ASSERT_EQ (taller.getButton (0).getBounds().getHeight(), button.getHeight());
-    ASSERT_NE (taller.getButton (0).getNumberArea(), button.getNumberArea());
+    strip.setBounds (0, 0, 2664, 90);
+    strip.setBounds (0, 0, 2664, 181);
+    ASSERT_EQ (button.getLocalBounds(), size);
+    ASSERT_NE (button.getNumberArea(), area);
 
-    strip.resized(); // the same bounds laid out again: the faces are drawn anew
+    strip.setBounds (0, 0, 2664, 180);
     EXPECT_EQ (ImageProbe::firstDifference (button.getFace (false), before), "");
 }
