@@ -74,7 +74,6 @@ void addSegment (Path& path, int index, float dx)
 }
 
 constexpr float cellWidth = 19.70f - 9.30f;
-
 }
 
 //==============================================================================
@@ -142,24 +141,23 @@ struct VtSnapshots::SharedLayers
     Image base, shade;
 };
 
-const VtSnapshots::SharedLayers& VtSnapshots::SnapshotNumber::sharedLayers() const
+const VtSnapshots::SharedLayers& VtSnapshots::SnapshotNumber::sharedLayers()
 {
-    auto& kept = shared;
-    if (kept.base.isValid() && kept.width == getWidth() && kept.height == getHeight() && kept.numberArea == numberArea)
-        return kept;
+    if (shared.base.isValid() && shared.width == getWidth() && shared.height == getHeight() && shared.numberArea == numberArea)
+        return shared;
 
-    kept = { getWidth(), getHeight(), numberArea, Image (Image::ARGB, getWidth(), getHeight(), true),
-             Image (Image::ARGB, getWidth(), getHeight(), true) };
+    shared = { getWidth(), getHeight(), numberArea, Image (Image::ARGB, getWidth(), getHeight(), true),
+               Image (Image::ARGB, getWidth(), getHeight(), true) };
     {
-        Graphics g (kept.base);
+        Graphics g (shared.base);
         g.setColour (plateColour);
         g.fillPath (plate);
         g.setColour (segmentColour.interpolatedWith (plateColour, 0.95f));
         g.fillPath (unlitSegments, numberTransform);
     }
-    Graphics g (kept.shade);
+    Graphics g (shared.shade);
     drawInnerShadow (shadow, g, plate);
-    return kept;
+    return shared;
 }
 
 void VtSnapshots::SnapshotNumber::renderFaces()
@@ -173,16 +171,16 @@ void VtSnapshots::SnapshotNumber::renderFaces()
     shadow.radius = (int) (numberArea.getWidth() / 10.0f);
     shadow.offset.y = (int) (numberArea.getHeight() * 0.066666666f);
 
-    const auto& shared = sharedLayers();
+    const auto& layers = sharedLayers();
     for (int lit = 0; lit < 2; ++lit)
     {
         auto& face = faces[(size_t) lit];
-        face = shared.base.createCopy();
+        face = layers.base.createCopy();
         Graphics g (face);
         g.setColour (lit != 0 ? segmentColour : segmentColour.withBrightness (0.4f));
         g.fillPath (litSegments, numberTransform);
         g.setOpacity (1.0f);
-        g.drawImageAt (shared.shade, 0, 0);
+        g.drawImageAt (layers.shade, 0, 0);
     }
 }
 

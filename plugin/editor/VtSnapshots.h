@@ -46,7 +46,7 @@ public:
 
     private:
         void renderFaces();
-        const SharedLayers& sharedLayers() const;
+        const SharedLayers& sharedLayers();
         SharedLayers& shared;
         bool facesWanted = true;
 
