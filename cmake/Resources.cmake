@@ -27,19 +27,27 @@ endforeach()
 
 # ---------------------------------------------------------------------------
 # The generator. It never ships, so it is built without the sanitizers (their
-# leak report at exit would fail the build for singletons JUCE keeps).
-juce_add_console_app(kvq_resgen PRODUCT_NAME "kvq_resgen")
-target_sources(kvq_resgen PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/../tools/resgen/ResourceGenerator.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../tools/resgen/FactoryPresetTree.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../tools/resgen/OutlineArtwork.cpp)
-target_link_libraries(kvq_resgen PRIVATE
-    kvq_juce_config
-    juce::juce_core
-    juce::juce_data_structures
-    juce::juce_graphics
-    juce::juce_recommended_config_flags)
-set_target_properties(kvq_resgen PROPERTIES COMPILE_OPTIONS "" LINK_OPTIONS "")
+# leak report at exit would fail the build for singletons JUCE keeps). Its
+# output does not depend on how it was built: a build tree may use one that
+# another tree built (KVQ_RESGEN) rather than compile JUCE modules for its own.
+set(KVQ_RESGEN "" CACHE FILEPATH "A kvq_resgen built elsewhere, used instead of building one")
+if(KVQ_RESGEN AND EXISTS "${KVQ_RESGEN}")
+    add_executable(kvq_resgen IMPORTED)
+    set_target_properties(kvq_resgen PROPERTIES IMPORTED_LOCATION "${KVQ_RESGEN}")
+else()
+    juce_add_console_app(kvq_resgen PRODUCT_NAME "kvq_resgen")
+    target_sources(kvq_resgen PRIVATE
+        ${CMAKE_CURRENT_LIST_DIR}/../tools/resgen/ResourceGenerator.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/../tools/resgen/FactoryPresetTree.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/../tools/resgen/OutlineArtwork.cpp)
+    target_link_libraries(kvq_resgen PRIVATE
+        kvq_juce_config
+        juce::juce_core
+        juce::juce_data_structures
+        juce::juce_graphics
+        juce::juce_recommended_config_flags)
+    set_target_properties(kvq_resgen PROPERTIES COMPILE_OPTIONS "" LINK_OPTIONS "")
+endif()
 
 # The stored preset data keeps one fixed length; the tree is followed by zeros.
 set(KVQ_FACTORY_PRESETS_SIZE 51104)
@@ -55,7 +63,7 @@ endforeach()
 add_custom_command(OUTPUT ${KVQ_GENERATED_RESOURCES}
     COMMAND kvq_resgen ${KVQ_PRESET_SOURCE} ${KVQ_FACTORY_PRESETS_SIZE}
             ${KVQ_RES_DIR}/LatoBold.ttf ${KVQ_RES_DIR}
-    DEPENDS kvq_resgen ${KVQ_PRESET_SOURCE} ${KVQ_RES_DIR}/LatoBold.ttf
+    DEPENDS kvq_resgen $<TARGET_FILE:kvq_resgen> ${KVQ_PRESET_SOURCE} ${KVQ_RES_DIR}/LatoBold.ttf
     COMMENT "Generating factory presets and artwork"
     VERBATIM)
 list(APPEND KVQ_RESOURCE_FILES ${KVQ_GENERATED_RESOURCES})

@@ -13,8 +13,9 @@ fi
 jobs=${KVQ_JOBS:-$(nproc)}
 export CCACHE_BASEDIR="$PWD"
 
+# KVQ_RESGEN: a resource generator built before, so this tree need not build one.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Release -DKVQ_FUZZ=ON \
-      -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF
+      -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF -DKVQ_RESGEN="${KVQ_RESGEN:-}"
 cmake --build build/fuzz --target kvq_state_fuzzer -j "$jobs"
 fuzzer=build/fuzz/kvq_state_fuzzer
 mkdir -p build/fuzz/corpus build/fuzz/seeds

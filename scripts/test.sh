@@ -29,11 +29,15 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
 (cd build/release && run_tests ctest --output-on-failure -j "$jobs")
 
+# The later trees take the resource generator the Release tree built rather
+# than compile JUCE modules for one of their own.
+export KVQ_RESGEN="$PWD/build/release/kvq_resgen_artefacts/Release/kvq_resgen"
+
 # The state reader under a coverage-guided fuzzer for a bounded minute.
 bash scripts/fuzz.sh
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKVQ_SANITIZE=ON \
-      -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF
+      -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF -DKVQ_RESGEN="$KVQ_RESGEN"
 cmake --build build/sanitize --target kvq_tests -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -43,7 +47,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # JUCE starts its timer and message threads behind many tests that start none
 # themselves, and a list of the ones that do would go stale with the next test.
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DKVQ_TSAN=ON \
-      -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF
+      -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF -DKVQ_RESGEN="$KVQ_RESGEN"
 cmake --build build/tsan --target kvq_tests -j "$jobs"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 (cd build/tsan && run_tests ctest --output-on-failure -j "$jobs")
