@@ -13,6 +13,10 @@ fi
 jobs=${KVQ_JOBS:-$(nproc)}
 export CCACHE_BASEDIR="$PWD"
 
+if command -v ninja >/dev/null 2>&1; then
+    export CMAKE_GENERATOR=Ninja
+fi
+
 # KVQ_RESGEN: a resource generator built before, so this tree need not build one.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Release -DKVQ_FUZZ=ON \
       -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF -DKVQ_RESGEN="${KVQ_RESGEN:-}"

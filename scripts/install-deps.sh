@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake lld pkg-config ccache
+    build-essential cmake ninja-build lld pkg-config ccache
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
     libfftw3-dev

@@ -12,6 +12,11 @@ bash scripts/check-format.sh
 
 jobs=${KVQ_JOBS:-$(nproc)}
 export CCACHE_BASEDIR="$PWD"
+# Ninja keeps every core busy across targets; a build tree made before keeps
+# the generator it was made with.
+if command -v ninja >/dev/null 2>&1; then
+    export CMAKE_GENERATOR=Ninja
+fi
 
 # Tests that open windows need an X server; start one when there is none.
 # -noreset: every test process connects, and a server that resets whenever its
