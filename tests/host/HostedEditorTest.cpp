@@ -265,6 +265,32 @@ TEST_F (HostedEditor, TurningAKnobWithThePointerMovesTheHostParameter)
     screenshot ("hosted-editor-knob-turned.png");
 }
 
+TEST_F (HostedEditor, AValueTypedIntoAKnobsValueBoxReachesTheHost)
+{
+    openEditor();
+    ASSERT_TRUE (sizeBecomes (1332, 262));
+    auto* gain = instance->getParameters()[gainIndex];
+
+    // A double-click on GAIN opens its value box for typing; GAIN runs from -8 to 8 dB.
+    const auto knob = onScreen (885.0f + 58.5f, 25.0f + 60.0f + 58.5f);
+    pointer.moveTo (knob);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    for (int click = 0; click < 2; ++click)
+    {
+        pointer.press();
+        pointer.release();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    }
+    for (auto* key : { "3", "Return" })
+    {
+        pointer.tapKey (key);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    }
+
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (gain->getValue() - 11.0f / 16.0f) < 1.0e-4f; }))
+        << "GAIN is " << gain->getText (gain->getValue(), 100) << " dB after typing 3";
+}
+
 TEST_F (HostedEditor, ClosingWhileTheAnalyserRunsAndAFadeIsUnderwayIsSafe)
 {
     setStoredValues ({ { "ANALYSER ON/OFF", true }, { "SNAPSHOT VISIBLE", true } });

@@ -69,6 +69,15 @@ void X11Pointer::release (bool withCtrl)
     XFlush (connection->display);
 }
 
+void X11Pointer::tapKey (const char* keysymName)
+{
+    auto* d = connection->display;
+    const auto code = XKeysymToKeycode (d, XStringToKeysym (keysymName));
+    XTestFakeKeyEvent (d, code, True, CurrentTime);
+    XTestFakeKeyEvent (d, code, False, CurrentTime);
+    XFlush (d);
+}
+
 juce::Image X11Pointer::grab (juce::Rectangle<int> area) const
 {
     auto* d = connection->display;

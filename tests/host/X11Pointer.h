@@ -19,6 +19,8 @@ public:
     void moveTo (juce::Point<int> screenPosition);
     void press (bool withCtrl = false);
     void release (bool withCtrl = false);
+    /** Presses and releases the key of an X keysym name ("3", "Return"). */
+    void tapKey (const char* keysymName);
 
     /** A picture of a screen area (inside the screen), opaque. */
     juce::Image grab (juce::Rectangle<int> screenArea) const;

@@ -1,0 +1,337 @@
+#include "X11HostWindow.h"
+#include "X11Pointer.h"
+
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include <dlfcn.h>
+#include <memory>
+#include <poll.h>
+#include <utility>
+#include <vector>
+
+// The bundle hosted through the raw VST3 interfaces, as a Linux host does that
+// hands every view of a process the same run loop: once a host's run loop is
+// attached, the plug-in's message thread and its X connection run only when
+// that loop calls the plug-in's handler, for every instance at once.
+namespace
+{
+using namespace Steinberg;
+
+constexpr int gainIndex = 9;
+
+// A host-side object: every one outlives the plug-in's use of it, so the counts are the test's.
+template <typename Interface>
+struct HostOwned : Interface
+{
+    tresult PLUGIN_API queryInterface (const TUID asked, void** obj) override
+    {
+        const bool known = FUnknownPrivate::iidEqual (asked, Interface::iid) || FUnknownPrivate::iidEqual (asked, FUnknown::iid);
+        *obj = known ? this : nullptr;
+        return known ? kResultOk : kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
+
+// The host's run loop: keeps the descriptors handed to it and, while the test
+// services it, polls them and calls their handlers, as the host's GUI loop does.
+class RecordingRunLoop : public HostOwned<Linux::IRunLoop>
+{
+public:
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        registered.emplace_back (handler, fd);
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        registered.erase (std::remove_if (registered.begin(), registered.end(), [handler] (auto& r) { return r.first == handler; }),
+                          registered.end());
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler*, Linux::TimerInterval) override { return kNotImplemented; }
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler*) override { return kNotImplemented; }
+
+    std::vector<int> descriptors() const
+    {
+        std::vector<int> fds;
+        for (auto& r : registered)
+            fds.push_back (r.second);
+        std::sort (fds.begin(), fds.end());
+        return fds;
+    }
+
+    // Services the registered descriptors until the condition holds, for at most about five seconds.
+    template <typename Condition>
+    bool serviceUntil (Condition condition)
+    {
+        for (int round = 0; round < 500 && ! condition(); ++round)
+        {
+            const auto handlers = registered; // a handler may register again while called
+            std::vector<pollfd> fds;
+            for (auto& r : handlers)
+                fds.push_back ({ r.second, POLLIN, 0 });
+
+            ::poll (fds.data(), (nfds_t) fds.size(), 10);
+
+            for (size_t i = 0; i < fds.size(); ++i)
+                if (fds[i].revents != 0)
+                    handlers[i].first->onFDIsSet (fds[i].fd);
+        }
+        return condition();
+    }
+
+private:
+    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> registered;
+};
+
+// The frame of one view: hands out the shared run loop and sizes the window the view sits in.
+class HostFrame : public HostOwned<IPlugFrame>
+{
+public:
+    HostFrame (Linux::IRunLoop& loop, X11HostWindow& w) : runLoop (loop), window (w) {}
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
+        {
+            *obj = &runLoop;
+            return kResultOk;
+        }
+        return HostOwned::queryInterface (iid, obj);
+    }
+
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* size) override
+    {
+        window.setSize (size->getWidth(), size->getHeight());
+        return view->onSize (size);
+    }
+
+private:
+    Linux::IRunLoop& runLoop;
+    X11HostWindow& window;
+};
+
+class HostApplication : public HostOwned<Vst::IHostApplication>
+{
+public:
+    tresult PLUGIN_API getName (Vst::String128 name) override
+    {
+        juce::String ("kvq test host").copyToUTF16 ((juce::CharPointer_UTF16::CharType*) name, 128 * sizeof (Vst::TChar));
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+};
+
+// The bundle's module, entered as a Linux host enters it.
+class BundleModule
+{
+public:
+    BundleModule()
+    {
+        const auto binary = juce::File (juce::String::fromUTF8 (KVQ_VST3_BUNDLE)).getChildFile ("Contents/x86_64-linux/VT KVQ.so");
+        handle = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            return;
+
+        using Entry = bool (*) (void*);
+        using GetFactory = IPluginFactory* (*) ();
+        auto entry = (Entry) dlsym (handle, "ModuleEntry");
+        auto getFactory = (GetFactory) dlsym (handle, "GetPluginFactory");
+        if (entry != nullptr && getFactory != nullptr && entry (handle))
+            factory = getFactory();
+    }
+
+    ~BundleModule()
+    {
+        if (factory != nullptr)
+        {
+            factory->release();
+            if (auto exit = (bool (*)()) dlsym (handle, "ModuleExit"))
+                exit();
+        }
+        if (handle != nullptr)
+            dlclose (handle);
+    }
+
+    template <typename Interface>
+    Interface* create (const TUID cid)
+    {
+        void* obj = nullptr;
+        if (factory == nullptr || factory->createInstance (cid, Interface::iid, &obj) != kResultOk)
+            return nullptr;
+        return static_cast<Interface*> (obj);
+    }
+
+    bool findEffectClass (TUID cid) const
+    {
+        for (int32 i = 0; factory != nullptr && i < factory->countClasses(); ++i)
+        {
+            PClassInfo info;
+            if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+            {
+                std::memcpy (cid, info.cid, sizeof (TUID));
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    void* handle = nullptr;
+    IPluginFactory* factory = nullptr;
+};
+
+// One instance as a host holds it: component and controller connected, and
+// its editor's view embedded in a window of the host's.
+struct HostedInstance
+{
+    HostedInstance (BundleModule& module, HostApplication& host, juce::Rectangle<int> windowArea, Linux::IRunLoop& runLoop)
+        : window (windowArea), frame (runLoop, window)
+    {
+        TUID cid;
+        if (! module.findEffectClass (cid) || (component = module.create<Vst::IComponent> (cid)) == nullptr)
+            return;
+        component->initialize (&host);
+
+        TUID controllerCid;
+        if (component->getControllerClassId (controllerCid) != kResultOk || (controller = module.create<Vst::IEditController> (controllerCid)) == nullptr)
+            return;
+        controller->initialize (&host);
+
+        component->queryInterface (Vst::IConnectionPoint::iid, (void**) &componentPoint);
+        controller->queryInterface (Vst::IConnectionPoint::iid, (void**) &controllerPoint);
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->connect (controllerPoint);
+            controllerPoint->connect (componentPoint);
+        }
+    }
+
+    ~HostedInstance()
+    {
+        removeView();
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->disconnect (controllerPoint);
+            controllerPoint->disconnect (componentPoint);
+        }
+        for (auto* point : { componentPoint, controllerPoint })
+            if (point != nullptr)
+                point->release();
+        if (controller != nullptr)
+        {
+            controller->terminate();
+            controller->release();
+        }
+        if (component != nullptr)
+        {
+            component->terminate();
+            component->release();
+        }
+    }
+
+    bool attachView()
+    {
+        view = controller != nullptr ? controller->createView (Vst::ViewType::kEditor) : nullptr;
+        if (view == nullptr)
+            return false;
+        view->setFrame (&frame);
+        return view->attached ((void*) window.windowId(), kPlatformTypeX11EmbedWindowID) == kResultTrue;
+    }
+
+    void removeView()
+    {
+        if (view == nullptr)
+            return;
+        view->removed();
+        view->setFrame (nullptr);
+        view->release();
+        view = nullptr;
+    }
+
+    Vst::ParamID parameterId (int index) const
+    {
+        Vst::ParameterInfo info {};
+        controller->getParameterInfo (index, info);
+        return info.id;
+    }
+
+    X11HostWindow window;
+    HostFrame frame;
+    Vst::IComponent* component = nullptr;
+    Vst::IEditController* controller = nullptr;
+    Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst::IConnectionPoint* controllerPoint = nullptr;
+    IPlugView* view = nullptr;
+};
+
+int pixelsThatDiffer (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < juce::jmin (a.getHeight(), b.getHeight()); ++y)
+        for (int x = 0; x < juce::jmin (a.getWidth(), b.getWidth()); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return count;
+}
+
+struct SharedRunLoop : ::testing::Test
+{
+    X11Pointer screen;
+    HostApplication host;
+    RecordingRunLoop runLoop;
+    std::unique_ptr<BundleModule> module;
+
+    void SetUp() override
+    {
+        if (! screen.isAvailable())
+            GTEST_SKIP() << "no X server with XTest";
+        module = std::make_unique<BundleModule>();
+    }
+};
+} // namespace
+
+TEST_F (SharedRunLoop, RemovingOneViewKeepsTheOtherInstanceServiced)
+{
+    auto a = std::make_unique<HostedInstance> (*module, host, juce::Rectangle<int> { 100, 100, 400, 200 }, runLoop);
+    auto b = std::make_unique<HostedInstance> (*module, host, juce::Rectangle<int> { 100, 600, 400, 200 }, runLoop);
+    ASSERT_NE (a->controller, nullptr);
+    ASSERT_NE (b->controller, nullptr);
+    ASSERT_TRUE (a->attachView());
+    ASSERT_TRUE (b->attachView());
+
+    // A's unit panel has painted: the plug-in ran while both views were attached.
+    const auto editorA = [&] { return a->window.screenBounds(); };
+    ASSERT_TRUE (runLoop.serviceUntil ([&] {
+        const auto area = editorA();
+        return area.getWidth() > 1000 && screen.grab ({ area.getCentreX(), area.getY() + area.getHeight() / 3, 1, 1 }).getPixelAt (0, 0).getBrightness() > 0.05f;
+    })) << "A's editor never painted at "
+        << editorA().toString();
+
+    const auto registeredWithBoth = runLoop.descriptors();
+    ASSERT_FALSE (registeredWithBoth.empty());
+
+    b->removeView();
+    EXPECT_EQ (runLoop.descriptors(), registeredWithBoth) << "the descriptors registered once B's view is gone";
+
+    // A host change of GAIN turns A's knob only when A's repaint runs, and that
+    // runs on the plug-in's message thread: through the shared loop, or never.
+    // GAIN sits at (885, 60) of the unit panel, 117 wide, below the 25 px menu bar.
+    const auto knob = juce::Rectangle<int> (885, 85, 117, 117) + editorA().getPosition();
+    const auto before = screen.grab (knob);
+    a->controller->setParamNormalized (a->parameterId (gainIndex), 1.0);
+    int changed = 0;
+    EXPECT_TRUE (runLoop.serviceUntil ([&] { return (changed = pixelsThatDiffer (before, screen.grab (knob))) > 50; }))
+        << changed << " pixels of A's GAIN knob changed after the host set GAIN";
+}
