@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include "plugin/editor/ValueBoxFocusKeeper.h"
 
 /** One line of a value box: a label whose editor looks like the line itself,
     light text on the box's dark background, centred. */
@@ -11,4 +12,9 @@ public:
 
 protected:
     juce::TextEditor* createEditorComponent() override;
+    void editorShown (juce::TextEditor*) override { focusKeeper.editingStarted(); }
+    void editorAboutToBeHidden (juce::TextEditor*) override { focusKeeper.editingEnded(); }
+
+private:
+    ValueBoxFocusKeeper focusKeeper { *this };
 };

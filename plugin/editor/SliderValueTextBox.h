@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include "plugin/editor/ValueBoxFocusKeeper.h"
 
 /** The value box under a knob: a label whose text editor is see-through, so
     that typing shows only the text on the label's own drawing. */
@@ -11,7 +12,11 @@ public:
 
 protected:
     juce::TextEditor* createEditorComponent() override;
+    void editorShown (juce::TextEditor*) override { focusKeeper.editingStarted(); }
+    void editorAboutToBeHidden (juce::TextEditor*) override { focusKeeper.editingEnded(); }
 
 private:
+    ValueBoxFocusKeeper focusKeeper { *this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliderValueTextBox)
 };

@@ -69,6 +69,17 @@ void X11Pointer::release (bool withCtrl)
     XFlush (connection->display);
 }
 
+void X11Pointer::focusTopLevelUnderPointer()
+{
+    auto* d = connection->display;
+    Window root, topLevel;
+    int rootX, rootY, x, y;
+    unsigned int mask;
+    if (XQueryPointer (d, DefaultRootWindow (d), &root, &topLevel, &rootX, &rootY, &x, &y, &mask) && topLevel != 0)
+        XSetInputFocus (d, topLevel, RevertToParent, CurrentTime);
+    XFlush (d);
+}
+
 void X11Pointer::tapKey (const char* keysymName)
 {
     auto* d = connection->display;

@@ -19,6 +19,9 @@ public:
     void moveTo (juce::Point<int> screenPosition);
     void press (bool withCtrl = false);
     void release (bool withCtrl = false);
+    /** Gives X keyboard focus to the top-level window under the pointer, as a
+        window manager does on a click before the client sees it. */
+    void focusTopLevelUnderPointer();
     /** Presses and releases the key of an X keysym name ("3", "Return"). */
     void tapKey (const char* keysymName);
 

@@ -13,10 +13,11 @@
 #include <utility>
 #include <vector>
 
-// The bundle hosted through the raw VST3 interfaces, as a Linux host does that
-// hands every view of a process the same run loop: once a host's run loop is
-// attached, the plug-in's message thread and its X connection run only when
-// that loop calls the plug-in's handler, for every instance at once.
+// The bundle hosted through the raw VST3 interfaces, as a Linux host that embeds
+// each editor in a plain window of its own and hands every view of a process the
+// same run loop: once a host's run loop is attached, the plug-in's message thread
+// and its X connection run only when that loop calls the plug-in's handler, for
+// every instance at once.
 namespace
 {
 using namespace Steinberg;
@@ -67,11 +68,12 @@ public:
         return fds;
     }
 
-    // Services the registered descriptors until the condition holds, for at most about five seconds.
+    // Services the registered descriptors until the condition holds, for at most
+    // about five seconds (a number of 10 ms rounds).
     template <typename Condition>
-    bool serviceUntil (Condition condition)
+    bool serviceUntil (Condition condition, int rounds = 500)
     {
-        for (int round = 0; round < 500 && ! condition(); ++round)
+        for (int round = 0; round < rounds && ! condition(); ++round)
         {
             const auto handlers = registered; // a handler may register again while called
             std::vector<pollfd> fds;
@@ -286,7 +288,7 @@ int pixelsThatDiffer (const juce::Image& a, const juce::Image& b)
     return count;
 }
 
-struct SharedRunLoop : ::testing::Test
+struct RawVst3Host : ::testing::Test
 {
     X11Pointer screen;
     HostApplication host;
@@ -302,7 +304,7 @@ struct SharedRunLoop : ::testing::Test
 };
 } // namespace
 
-TEST_F (SharedRunLoop, RemovingOneViewKeepsTheOtherInstanceServiced)
+TEST_F (RawVst3Host, RemovingOneViewOfASharedRunLoopKeepsTheOtherInstanceServiced)
 {
     auto a = std::make_unique<HostedInstance> (*module, host, juce::Rectangle<int> { 100, 100, 400, 200 }, runLoop);
     auto b = std::make_unique<HostedInstance> (*module, host, juce::Rectangle<int> { 100, 600, 400, 200 }, runLoop);
@@ -334,4 +336,40 @@ TEST_F (SharedRunLoop, RemovingOneViewKeepsTheOtherInstanceServiced)
     int changed = 0;
     EXPECT_TRUE (runLoop.serviceUntil ([&] { return (changed = pixelsThatDiffer (before, screen.grab (knob))) > 50; }))
         << changed << " pixels of A's GAIN knob changed after the host set GAIN";
+}
+
+// A window manager (Ardour's under openbox) gives X focus to the host's window
+// on every press before the editor sees the press, so the embedded editor loses
+// and regains focus around the double-click that opens a value box.
+TEST_F (RawVst3Host, AValueTypedIntoABoxReachesTheHostWhenTheHostsWindowTakesFocusOnEveryClick)
+{
+    auto a = std::make_unique<HostedInstance> (*module, host, juce::Rectangle<int> { 100, 100, 400, 200 }, runLoop);
+    ASSERT_NE (a->controller, nullptr);
+    ASSERT_TRUE (a->attachView());
+    const auto editor = [&] { return a->window.screenBounds(); };
+    ASSERT_TRUE (runLoop.serviceUntil ([&] {
+        const auto area = editor();
+        return area.getWidth() > 1000 && screen.grab ({ area.getCentreX(), area.getY() + area.getHeight() / 3, 1, 1 }).getPixelAt (0, 0).getBrightness() > 0.05f;
+    }));
+
+    const auto gainId = a->parameterId (gainIndex);
+    const auto knob = editor().getPosition() + juce::Point<int> (885 + 58, 25 + 60 + 58);
+    screen.moveTo (knob);
+    runLoop.serviceUntil ([] { return false; }, 3);
+    for (int click = 0; click < 2; ++click)
+    {
+        screen.focusTopLevelUnderPointer();
+        screen.press();
+        screen.release();
+        runLoop.serviceUntil ([] { return false; }, 3);
+    }
+    for (auto* key : { "3", "Return" })
+    {
+        screen.tapKey (key);
+        runLoop.serviceUntil ([] { return false; }, 3);
+    }
+
+    // GAIN runs from -8 to 8 dB.
+    EXPECT_TRUE (runLoop.serviceUntil ([&] { return std::abs (a->controller->getParamNormalized (gainId) - 11.0 / 16.0) < 1.0e-4; }))
+        << "GAIN is at " << a->controller->getParamNormalized (gainId) << " after typing 3";
 }
