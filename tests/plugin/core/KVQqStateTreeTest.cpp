@@ -533,17 +533,17 @@ juce::MemoryBlock saveOnAHostThread (KVQqParamsManager& s)
 
 void onAHostThread (std::function<void()> hostCalls) { std::thread (std::move (hostCalls)).join(); }
 
-// GAIN and THD as a state holds them in one row.
-juce::String gainAndThd (const juce::MemoryBlock& state, int row)
+// GAIN and THD as a state holds them in one row (std::string, so a failure prints both sides).
+std::string gainAndThd (const juce::MemoryBlock& state, int row)
 {
     const auto tree = ValueTreeBlobCheck::read (state.getData(), state.getSize());
     const auto snapshot = tree.getChild (row);
-    return juce::String ((double) snapshot.getChild (GAIN)["VALUE"], 1) + " " + juce::String ((double) snapshot.getChild (THD)["VALUE"], 1);
+    return (juce::String ((double) snapshot.getChild (GAIN)["VALUE"], 1) + " " + juce::String ((double) snapshot.getChild (THD)["VALUE"], 1)).toStdString();
 }
 
-juce::String gainAndThd (const KVQqParamsManager& s)
+std::string gainAndThd (const KVQqParamsManager& s)
 {
-    return juce::String (s.getAutomatableValue (GAIN), 1) + " " + juce::String (s.getAutomatableValue (THD), 1);
+    return (juce::String (s.getAutomatableValue (GAIN), 1) + " " + juce::String (s.getAutomatableValue (THD), 1)).toStdString();
 }
 
 constexpr float snapshot3 = 2.0f; // SNAPSHOT's value for the third snapshot (row 2)
@@ -581,12 +581,12 @@ struct StoreOrdering : StoreFixture
     }
 
     // What a new instance shows after restoring a state as a host would.
-    juce::String reopened (const juce::MemoryBlock& state)
+    std::string reopened (const juce::MemoryBlock& state)
     {
         auto other = makeStore();
         other->readState (state.getData(), state.getSize(), false);
         settle (other.get());
-        return gainAndThd (*other) + " row " + juce::String (other->getSnapshots().getCurrentRow());
+        return gainAndThd (*other) + " row " + std::to_string (other->getSnapshots().getCurrentRow());
     }
 };
 
@@ -741,7 +741,7 @@ TEST_F (StoreOrdering, ARestoreThatMeetsARunningRecallIsNotOverwrittenByIt)
         s->runPendingRestoreAnnouncement();
         settle (s.get());
 
-        EXPECT_EQ (gainAndThd (*s) + " row " + juce::String (s->getSnapshots().getCurrentRow()), expected);
+        EXPECT_EQ (gainAndThd (*s) + " row " + std::to_string (s->getSnapshots().getCurrentRow()), expected);
         EXPECT_EQ (s->getAutomatableValue (MAKEUP), -5.0f);
         EXPECT_EQ (gainAndThd (blobOf (s->writeState()), 0), "5.0 50.0") << "the restored row 0, as saved";
     }
