@@ -69,6 +69,7 @@ void VtDawParameter::setValue (float newValue)
             return;
     } while (! values.compare_exchange_weak (old, pack (written)));
 
+    lastWrite.store (VtParamsManager::stampWrite());
     hostWrites.fetch_add (1);
 
     // Off the message thread nothing here may lock or allocate: the store's
@@ -105,38 +106,45 @@ void VtDawParameter::takeStoreValue (float realValue) noexcept
     deliveredWrites.store (hostWrites.load());
 
     values.store (pack ({ realToNormalised (realValue), realValue }));
+    lastWrite.store (VtParamsManager::stampWrite());
 }
 
 void VtDawParameter::automatableParamChanged (int, float)
 {
     // The store has written the word already; the host hears what it holds.
-    // While a restore runs on another thread nothing is handed over: the
-    // value read now may be one the restore supersedes, and the restore tells
-    // the host its own values afterwards.
-    if (store == nullptr)
-    {
-        tellHost();
-        return;
-    }
-
-    const ScopedTryLock handOver (store->getRestoreLock());
-    if (handOver.isLocked())
-        tellHost();
+    tellHost();
 }
 
 void VtDawParameter::tellHost()
 {
-    const auto value = getValue();
-    auto held = hostHolds.load();
+    for (;;)
+    {
+        const auto restores = store != nullptr ? store->getHostRestoreCount() : 0u;
+        const auto value = getValue();
+        auto held = hostHolds.load();
 
-    // A host value between two steps stands for the value the store snapped
-    // it to: the host holds that one already.
-    if (held == value || hostValueToReal (held) == getRealValue())
-        return;
+        // A host value between two steps stands for the value the store snapped
+        // it to: the host holds that one already.
+        if (held == value || hostValueToReal (held) == getRealValue())
+            return;
 
-    // A host write that came meanwhile is newer than the value read here.
-    if (hostHolds.compare_exchange_strong (held, value))
+        // A host write that came meanwhile is newer than the value read here.
+        if (! hostHolds.compare_exchange_strong (held, value))
+            return;
+
+        // Handed over without a lock: the host may call back, or wait for a
+        // restore on another thread.
         hostFacing().sendValueChangedMessageToListeners (value);
+
+        if (store == nullptr || store->getHostRestoreCount() == restores)
+            return;
+
+        // A host restore came meanwhile and the host may have taken this
+        // older value after it: it holds this one, so it hears the restored one.
+        auto restored = hostHolds.load();
+        if (restored == value || ! hostHolds.compare_exchange_strong (restored, value))
+            return;
+    }
 }
 
 void VtDawParameter::automatableParamGesture (int, bool starting)

@@ -54,6 +54,8 @@ public:
         they have not heard of, with the value held now. */
     void deliverPendingHostWrite();
     bool hasPendingHostWrite() const noexcept { return hostWrites.load() != deliveredWrites.load(); }
+    /** The stamp (VtParamsManager::stampWrite) of the latest write, the host's or the store's. */
+    std::uint64_t getLastWrite() const noexcept { return lastWrite.load(); }
 
     /** The store's write (any thread but the audio thread): the value for
         every reader at once; host writes before it are superseded. A
@@ -98,6 +100,7 @@ private:
     static Pair unpack (std::uint64_t) noexcept;
 
     std::atomic<std::uint64_t> values { 0 };
+    std::atomic<std::uint64_t> lastWrite { 0 };
     // Host writes counted, and the count the listeners have been told of:
     // they differ while a host write waits for the message thread.
     std::atomic<std::uint32_t> hostWrites { 0 }, deliveredWrites { 0 };

@@ -71,6 +71,24 @@ void VtParamsManager::hostHoldsCurrentValues()
 {
     for (auto* p : dawParameters)
         p->hostHoldsCurrentValue();
+
+    ++hostRestores;
+}
+
+std::uint64_t VtParamsManager::stampWrite() noexcept
+{
+    static std::atomic<std::uint64_t> writeClock { 0 };
+    static_assert (std::atomic<std::uint64_t>::is_always_lock_free, "the audio thread stamps its writes");
+    return ++writeClock;
+}
+
+std::uint64_t VtParamsManager::getLastWrite (int index) const
+{
+    auto* r = automatable[index];
+    if (r == nullptr)
+        return 0;
+
+    return r->mirror != nullptr ? r->mirror->getLastWrite() : r->lastWrite.load();
 }
 
 void VtParamsManager::addNonAutomatableParameter (const var& initialValue)
@@ -153,17 +171,21 @@ void VtParamsManager::removeNonAutomatableListener (NonAutomatableParamListener*
 void VtParamsManager::writeValue (AutomatableParameter& r, float value)
 {
     if (r.mirror != nullptr)
+    {
         r.mirror->takeStoreValue (value);
+    }
     else
+    {
         r.value.store (value);
+        r.lastWrite.store (stampWrite());
+    }
 }
 
 void VtParamsManager::tell (AutomatableParameter& r, AutomatableParamListener* source, float value)
 {
-    // A restore on another thread finishes first: what the listeners do with
-    // the value (the host hears it, the snapshot row keeps it) cannot land in
-    // the middle of it.
-    const ScopedLock told (restoreLock);
+    // No lock while the listeners run: they call out (the host), and a
+    // restore waiting for the lock must not wait on them. What they keep of
+    // the value they re-read under the lock themselves.
     const int index = r.index;
     r.listeners.call ([&] (AutomatableParamListener* l) { l->automatableParamChangedBy (source, index, value); });
     automatableValueTold (index, value);
@@ -173,10 +195,11 @@ void VtParamsManager::setAutomatableValue (AutomatableParamListener* source, int
 {
     if (auto* r = automatable[index])
     {
-        // Written and told as one against a restore on another thread, so the
-        // restore cannot fall between them and be overwritten by this write.
-        const ScopedLock written (restoreLock);
-        writeValue (*r, value);
+        {
+            const ScopedLock written (restoreLock);
+            writeValue (*r, value);
+        }
+
         tell (*r, source, value);
     }
 }
@@ -184,11 +207,7 @@ void VtParamsManager::setAutomatableValue (AutomatableParamListener* source, int
 void VtParamsManager::announceAutomatableValue (AutomatableParamListener* source, int index)
 {
     if (auto* r = automatable[index])
-    {
-        // Read under the lock, so a restore that ran meanwhile is what is told.
-        const ScopedLock told (restoreLock);
         tell (*r, source, getAutomatableValue (index));
-    }
 }
 
 void VtParamsManager::setAutomatableValueQuietly (int index, float value)

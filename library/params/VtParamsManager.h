@@ -75,8 +75,9 @@ public:
         VtListenerArray<AutomatableParamListener> listeners;
         VtParamsManager& store;
         const int index;
-        std::atomic<float> value;         // the value when no VtDawParameter holds it
-        VtDawParameter* mirror = nullptr; // holds the value when set
+        std::atomic<float> value;                   // the value when no VtDawParameter holds it
+        std::atomic<std::uint64_t> lastWrite { 0 }; // as value
+        VtDawParameter* mirror = nullptr;           // holds the value when set
         int gestureCount = 0;
         bool timedGesture = false;
 
@@ -118,12 +119,21 @@ public:
     /** Open gestures on the index; 0 for an unknown index. */
     int getGestureCount (int index) const;
 
-    /** Held while a restore writes its values and while a value is read and
-        handed to the host. Where the host restores on a thread other than
-        this one's message thread, a value read before the restore and handed
-        over after it would leave the host with the older value; under this
-        lock the two cannot interleave. Never taken on the audio thread. */
+    /** Held while values are written or read as a whole: a restore, a save,
+        a store write, and what a subclass applies in one go. Nothing holds it
+        while calling out (listeners, the host), so a restore may wait for it
+        without bound. Never taken on the audio thread. */
     const CriticalSection& getRestoreLock() const noexcept { return restoreLock; }
+
+    /** A number that grows with every write of any value, host writes
+        included: later writes have larger stamps. Any thread, the audio
+        thread included (one lock-free atomic add). */
+    static std::uint64_t stampWrite() noexcept;
+    /** The stamp of the index's latest write; 0 before any write. */
+    std::uint64_t getLastWrite (int index) const;
+    /** Grows with every host restore: a value handed to the host while one
+        came may be older than what the host restored. */
+    std::uint32_t getHostRestoreCount() const noexcept { return hostRestores.load(); }
 
     void addAutomatableListener (AutomatableParamListener*, int index, bool silent);
     void removeAutomatableListener (AutomatableParamListener*, int index);
@@ -181,6 +191,7 @@ private:
     Array<VtDawParameter*> dawParameters;
     VtSpinFlag valueGuard;
     CriticalSection restoreLock;
+    std::atomic<std::uint32_t> hostRestores { 0 };
     HostWritePoller hostWritePoller { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtParamsManager)

@@ -245,31 +245,88 @@ KVQqParamsManager::~KVQqParamsManager()
 }
 
 //==============================================================================
-void KVQqParamsManager::automatableValueTold (int index, float value)
+void KVQqParamsManager::automatableValueTold (int index, float)
 {
-    if (index == SNAPSHOT)
+    bool switched = false;
+
     {
-        // The row being left keeps the live values it had, also those the
-        // listeners have not been told of yet.
-        keepLiveValuesInRow();
-        snapshots.selectRow (SnapshotStore::rowForSnapshotValue (value, snapshots.getCurrentRow()));
-        snapshots.setInAllSnapshots (SNAPSHOT, value);
-        triggerAsyncUpdate(); // the recall; merged with one already pending
-    }
-    else
-    {
+        // Read afresh under the lock: a restore that came while the listeners
+        // ran is what the row keeps.
+        const ScopedLock following (getRestoreLock());
+        switched = followSnapshot();
+
         // The selected snapshot holds the live values.
-        snapshots.setSnapshotValue (index, value, snapshots.getCurrentRow());
+        const int row = snapshots.getCurrentRow();
+        if (index != SNAPSHOT)
+            snapshots.setSnapshotValue (index, rowValue (index, row), row);
     }
+
+    if (switched || index == SNAPSHOT)
+        triggerAsyncUpdate(); // the recall; merged with one already pending
 }
 
-void KVQqParamsManager::keepLiveValuesInRow()
+bool KVQqParamsManager::followSnapshot()
+{
+    const auto stamp = getLastWrite (SNAPSHOT);
+    if (stamp <= switchStamp.load())
+        return false;
+
+    // The row being left keeps what it held up to the switch, also values the
+    // listeners have not been told of yet; what came after belongs to the new row.
+    keepLiveValuesInRow (stamp);
+    const auto value = getAutomatableValue (SNAPSHOT);
+    snapshots.selectRow (SnapshotStore::rowForSnapshotValue (value, snapshots.getCurrentRow()));
+    snapshots.setInAllSnapshots (SNAPSHOT, value);
+    switchStamp.store (stamp);
+    recallOwed.store (true);
+    return true;
+}
+
+void KVQqParamsManager::keepLiveValuesInRow (std::uint64_t writtenBefore)
 {
     const int row = snapshots.getCurrentRow();
 
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-        if (i != SNAPSHOT)
-            snapshots.setSnapshotValue (i, getAutomatableValue (i), row);
+        if (i != SNAPSHOT && getLastWrite (i) < writtenBefore)
+            snapshots.setSnapshotValue (i, rowValue (i, row), row);
+}
+
+bool KVQqParamsManager::isRecalled (int index) const
+{
+    // 0..11 follow their recall flags; the digital section always travels with the snapshot.
+    return index > SNAPSHOT || (index < SNAPSHOT && (bool) getNonAutomatableValue (SNAPSHOT_ENGAGE + index));
+}
+
+float KVQqParamsManager::rowValue (int index, int row) const
+{
+    if (index == SNAPSHOT || row != snapshots.getCurrentRow())
+        return index == SNAPSHOT ? getAutomatableValue (SNAPSHOT) : snapshots.getSnapshotValue (index, row);
+
+    // A value the owed recall will replace is the row's own.
+    if (recallOwed.load() && isRecalled (index) && getLastWrite (index) <= switchStamp.load())
+        return snapshots.getSnapshotValue (index, row);
+
+    return getAutomatableValue (index);
+}
+
+float KVQqParamsManager::settledRowValue (int index, int row) const
+{
+    const auto stamp = getLastWrite (SNAPSHOT);
+    if (index == SNAPSHOT || stamp <= switchStamp.load())
+        return rowValue (index, row);
+
+    // A switch not taken yet (a host write not yet delivered): read the rows
+    // as followSnapshot and the recall will leave them.
+    const int from = snapshots.getCurrentRow();
+    const int to = SnapshotStore::rowForSnapshotValue (getAutomatableValue (SNAPSHOT), from);
+    const bool beforeSwitch = getLastWrite (index) < stamp;
+    const auto kept = beforeSwitch ? rowValue (index, from) : snapshots.getSnapshotValue (index, from);
+
+    if (row == to)
+        return beforeSwitch && isRecalled (index) ? (to == from ? kept : snapshots.getSnapshotValue (index, to))
+                                                  : getAutomatableValue (index);
+
+    return row == from ? kept : snapshots.getSnapshotValue (index, row);
 }
 
 void KVQqParamsManager::setNonAutomatableValue (NonAutomatableParamListener* source, int index, var value)
@@ -457,18 +514,18 @@ void KVQqParamsManager::setCode (AccessibilityCommandCode code)
     VtParamsManager::setNonAutomatableValue (nullptr, ACCESSIBILITY_COMMAND, (int) code);
 }
 
-void KVQqParamsManager::setBulk (int index, float value)
-{
-    beginGesture (nullptr, index);
-    setAutomatableValue (nullptr, index, value);
-    endGesture (nullptr, index);
-}
-
 void KVQqParamsManager::announceInGesture (int index)
 {
     beginGesture (nullptr, index);
     announceAutomatableValue (nullptr, index);
     endGesture (nullptr, index);
+}
+
+void KVQqParamsManager::announceInGestures (const IndexSet& indices)
+{
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        if (indices[(size_t) i])
+            announceInGesture (i);
 }
 
 void KVQqParamsManager::catchUp()
@@ -485,28 +542,50 @@ void KVQqParamsManager::catchUp()
 static_assert (SNAPSHOT_HPF_ENGAGE - SNAPSHOT_ENGAGE == HPF_ENGAGE - ENGAGE, "one recall flag per parameter");
 static_assert (SNAPSHOT == HPF_ENGAGE + 1, "the parameters with recall flags come before SNAPSHOT");
 
-void KVQqParamsManager::recallSnapshot (bool writeCode)
+KVQqParamsManager::IndexSet KVQqParamsManager::applyRecall()
 {
-    // The row is read and its values written as one against a restore on
-    // another thread: a recall must not write a row the restore has replaced.
-    const juce::ScopedLock recalling (getRestoreLock());
-    const int row = snapshots.getCurrentRow();
+    IndexSet recalled;
 
-    if (writeCode)
-        setCode (accessibilitySnapshotRecall);
+    if (! recallOwed.exchange (false))
+        return recalled;
+
+    const int row = snapshots.getCurrentRow();
+    const auto switched = switchStamp.load();
 
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
     {
-        if (i == SNAPSHOT)
+        if (! isRecalled (i))
             continue;
 
-        // 0..11 follow their recall flags; the digital section always travels with the snapshot.
-        if (i < SNAPSHOT && ! (bool) getNonAutomatableValue (SNAPSHOT_ENGAGE + i))
-            continue;
-
-        setBulk (i, snapshots.getSnapshotValue (i, row));
+        if (getLastWrite (i) <= switched)
+        {
+            setAutomatableValueQuietly (i, snapshots.getSnapshotValue (i, row));
+            recalled.set ((size_t) i);
+        }
+        else
+        {
+            snapshots.setSnapshotValue (i, getAutomatableValue (i), row); // a later write wins
+        }
     }
 
+    return recalled;
+}
+
+void KVQqParamsManager::recallSnapshot (bool writeCode)
+{
+    if (writeCode)
+        setCode (accessibilitySnapshotRecall);
+
+    // Applied as one under the lock, told afterwards: a restore that comes
+    // while the listeners (the host) hear of it is not overwritten by it.
+    IndexSet recalled;
+    {
+        const juce::ScopedLock recalling (getRestoreLock());
+        followSnapshot();
+        recalled = applyRecall();
+    }
+
+    announceInGestures (recalled);
     undoHistory.snapshotRecalled();
 
     if (writeCode)
@@ -516,19 +595,41 @@ void KVQqParamsManager::recallSnapshot (bool writeCode)
 void KVQqParamsManager::applyUndoEntry()
 {
     const auto target = undoHistory.getCurrentEntry();
+    bool snapshotChanged = false;
+    IndexSet written;
 
-    // SNAPSHOT first, so the values below land in the row they belong to; its
-    // recall runs now, inside the apply, so it cannot open a new history entry.
-    if (differs (getAutomatableValue (SNAPSHOT), target[SNAPSHOT]))
     {
-        setBulk (SNAPSHOT, target[SNAPSHOT]);
-        cancelPendingUpdate();
-        recallSnapshot (false);
+        // All of the step lands as one against a restore, and is told afterwards.
+        const juce::ScopedLock applying (getRestoreLock());
+
+        // SNAPSHOT first, so the values below land in the row they belong to;
+        // its recall is applied now, so it cannot open a new history entry.
+        if (differs (getAutomatableValue (SNAPSHOT), target[SNAPSHOT]))
+        {
+            snapshotChanged = true;
+            setAutomatableValueQuietly (SNAPSHOT, target[SNAPSHOT]);
+            followSnapshot();
+            written = applyRecall();
+        }
+
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            if (i != SNAPSHOT && differs (getAutomatableValue (i), target[(size_t) i]))
+            {
+                setAutomatableValueQuietly (i, target[(size_t) i]);
+                written.set ((size_t) i);
+            }
     }
 
-    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-        if (i != SNAPSHOT && differs (getAutomatableValue (i), target[(size_t) i]))
-            setBulk (i, target[(size_t) i]);
+    if (snapshotChanged)
+    {
+        announceInGesture (SNAPSHOT);
+        cancelPendingUpdate();
+    }
+
+    announceInGestures (written);
+
+    if (snapshotChanged)
+        undoHistory.snapshotRecalled();
 }
 
 bool KVQqParamsManager::handleCommand (VtCommand* command)
@@ -557,20 +658,25 @@ bool KVQqParamsManager::handleCommand (VtCommand* command)
 
         const bool toAll = id == CommandIds::pasteToAll;
         setCode (toAll ? accessibilityPasteToAll : accessibilityPaste);
+        IndexSet pasted;
 
-        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
         {
-            if (i == SNAPSHOT)
-                continue;
+            const juce::ScopedLock pasting (getRestoreLock());
 
-            const auto v = snapshots.getClipboardValue (i);
-            beginGesture (nullptr, i);
-            if (toAll)
-                snapshots.setInAllSnapshots (i, v);
-            setAutomatableValue (nullptr, i, v);
-            endGesture (nullptr, i);
+            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            {
+                if (i == SNAPSHOT)
+                    continue;
+
+                const auto v = snapshots.getClipboardValue (i);
+                if (toAll)
+                    snapshots.setInAllSnapshots (i, v);
+                setAutomatableValueQuietly (i, v);
+                pasted.set ((size_t) i);
+            }
         }
 
+        announceInGestures (pasted);
         setCode (accessibilityIdle);
         return true;
     }
@@ -601,11 +707,20 @@ void KVQqParamsManager::resetToDefaults()
 {
     catchUp();
     setCode (accessibilityResetPreset);
+    IndexSet reset;
 
-    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-        if (i != SNAPSHOT)
-            setBulk (i, (float) getDefaultValue (i));
+    {
+        const juce::ScopedLock resetting (getRestoreLock());
 
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            if (i != SNAPSHOT)
+            {
+                setAutomatableValueQuietly (i, (float) getDefaultValue (i));
+                reset.set ((size_t) i);
+            }
+    }
+
+    announceInGestures (reset);
     setCode (accessibilityIdle);
 }
 

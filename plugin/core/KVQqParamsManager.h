@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include <bitset>
 #include "library/params/VtParamsManager.h"
 #include "library/params/ThreadBarierNonAutomatableParameter.h"
 #include "library/commands/CommandListener.h"
@@ -107,14 +108,26 @@ protected:
 private:
     friend class KVQqStateTree;
 
+    using IndexSet = std::bitset<NUM_AUTOMATABLE_PARAMS>;
+
+    // The rows follow SNAPSHOT's writes under the store's lock: a switch is
+    // taken (the row left keeps its values, the new one is selected) when a
+    // value is next told, and the recall it owes applies the new row's values
+    // to those written before the switch only, so a later write wins. Until
+    // the recall has run, a row is read as it will then be.
     void handleAsyncUpdate() override { recallSnapshot (true); }
-    void keepLiveValuesInRow();
+    bool followSnapshot();
+    void keepLiveValuesInRow (std::uint64_t writtenBefore);
+    float rowValue (int index, int row) const;
+    float settledRowValue (int index, int row) const;
+    bool isRecalled (int index) const;
+    IndexSet applyRecall();
     void resetMetersOnDisconnect (int index, const juce::var& value);
     void announceInGesture (int index);
+    void announceInGestures (const IndexSet& indices);
     void catchUp();
     void recallSnapshot (bool writeCode);
     void applyUndoEntry();
-    void setBulk (int index, float value);
     void setCode (AccessibilityCommandCode code);
 
     juce::AudioProcessor* processor;
@@ -122,6 +135,8 @@ private:
     SnapshotStore snapshots { *this };
     juce::OwnedArray<juce::ThreadBarierNonAutomatableParameter> setters;
     KVQqStateTree stateTree { *this };
+    std::atomic<std::uint64_t> switchStamp { 0 }; // the SNAPSHOT write the rows follow
+    std::atomic<bool> recallOwed { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQqParamsManager)
 };

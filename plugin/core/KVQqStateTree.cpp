@@ -41,11 +41,9 @@ bool KVQqStateTree::isWritten (int index)
 float KVQqStateTree::valueForState (int index, int row) const
 {
     // The selected row's values live in the parameters (a host write counts
-    // at once); SNAPSHOT's column is the same in every row.
-    if (index == SNAPSHOT || row == store.snapshots.getCurrentRow())
-        return store.getAutomatableValue (index);
-
-    return store.snapshots.getSnapshotValue (index, row);
+    // at once), a snapshot switch counts at once too, and SNAPSHOT's column is
+    // the same in every row.
+    return store.settledRowValue (index, row);
 }
 
 bool KVQqStateTree::isRead (int index)
@@ -55,6 +53,8 @@ bool KVQqStateTree::isRead (int index)
 
 ValueTree KVQqStateTree::write() const
 {
+    // One state that existed: no restore, recall or bulk change lands halfway.
+    const ScopedLock saving (store.getRestoreLock());
     ValueTree root (KVQqParamsManager::stateRootType);
 
     for (int s = 0; s < SnapshotStore::numRows; ++s)
@@ -218,51 +218,23 @@ void KVQqStateTree::readSetting (const ValueTree& setting, bool isPresetLoad)
         untold[(size_t) id] = true;
 }
 
-namespace
-{
-/** Waits for a value being handed to the host on another thread to arrive
-    before this restore writes, so the host cannot take that older value after
-    the restore. The wait is bounded: a host that blocks the hand-off on the
-    thread that is restoring must not deadlock with it. */
-struct RestoreLock
-{
-    explicit RestoreLock (const CriticalSection& l) : lock (l)
-    {
-        for (int tries = 0; tries < 250 && ! held; ++tries)
-            if (! (held = lock.tryEnter()))
-                Thread::yield();
-
-        for (int tries = 0; tries < 200 && ! held; ++tries)
-            if (! (held = lock.tryEnter()))
-                Thread::sleep (1);
-    }
-
-    ~RestoreLock()
-    {
-        if (held)
-            lock.exit();
-    }
-
-    const CriticalSection& lock;
-    bool held = false;
-};
-} // namespace
-
 bool KVQqStateTree::read (const void* data, size_t size, bool isPresetLoad)
 {
     const auto tree = ValueTreeBlobCheck::read (data, size);
     if (! tree.isValid() || ! (tree.hasType (KVQqParamsManager::stateRootType) || tree.hasType (KVQqParamsManager::olderStateRootType)))
         return false;
 
-    // From here on the rows and the values are written as one: a value told on
-    // another thread meanwhile would otherwise write an older value into the
-    // selected row, which the restore then reads back.
+    // From here on the rows and the values are written as one. Nobody holds
+    // the lock while calling out, so the wait is short and the restore never
+    // writes without it.
     {
-        const RestoreLock writing (store.getRestoreLock());
+        const ScopedLock writing (store.getRestoreLock());
 
-        // Rows the tree does not hold keep what they have, the selected one included.
+        // Rows the tree does not hold keep what they have, the selected one
+        // included, with a switch and its recall counted as done.
         auto& snapshots = store.snapshots;
-        store.keepLiveValuesInRow();
+        store.followSnapshot();
+        store.keepLiveValuesInRow (std::numeric_limits<std::uint64_t>::max());
 
         for (const auto& child : tree)
         {
@@ -283,8 +255,15 @@ bool KVQqStateTree::read (const void* data, size_t size, bool isPresetLoad)
         snapshots.selectRow (row);
         snapshots.setInAllSnapshots (SNAPSHOT, (float) row);
 
+        // SNAPSHOT first: the rows follow this write, and every value after it
+        // is the row's, so no recall replaces one.
+        store.setAutomatableValueQuietly (SNAPSHOT, (float) row);
         for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
-            store.setAutomatableValueQuietly (j, snapshots.getSnapshotValue (j, row));
+            if (j != SNAPSHOT)
+                store.setAutomatableValueQuietly (j, snapshots.getSnapshotValue (j, row));
+
+        store.switchStamp.store (store.getLastWrite (SNAPSHOT));
+        store.recallOwed.store (false);
 
         // The host's own restore: it reads the values back as its call ends.
         // A preset the plug-in loads is news to the host and is told.

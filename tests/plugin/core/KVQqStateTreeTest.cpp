@@ -313,6 +313,17 @@ void restoreOnAHostThread (KVQqParamsManager& s, const juce::MemoryBlock& blob, 
     });
     host.join();
 }
+
+// Runs `restore` as the first gesture it hears of starts.
+struct RestoreInsideAGesture : juce::VtParamsManager::AutomatableParamListener
+{
+    std::function<void()> restore;
+    void automatableParamGesture (int, bool starting) override
+    {
+        if (starting && restore)
+            std::exchange (restore, nullptr)();
+    }
+};
 } // namespace
 
 TEST_F (StoreState, AHostWriteRightAfterARestoreOnItsThreadIsKeptAndNoOtherValueToldToTheHost)
@@ -425,15 +436,7 @@ TEST_F (StoreState, ALaterRestoreWinsOverAnEarlierRestoresAnnouncement)
     const auto stateB = blobOf (store->writeState()); // row 5, GAIN -2
 
     // B lands on a host thread while A's announcement runs its first gesture.
-    struct RestoreInsideAGesture : juce::VtParamsManager::AutomatableParamListener
-    {
-        std::function<void()> restore;
-        void automatableParamGesture (int, bool starting) override
-        {
-            if (starting && restore)
-                std::exchange (restore, nullptr)();
-        }
-    } inside;
+    RestoreInsideAGesture inside;
     inside.restore = [&] { restoreOnAHostThread (*store, stateB); };
 
     restoreOnAHostThread (*store, stateA);
@@ -502,4 +505,358 @@ TEST_F (StoreState, SettingsAreInPlaceWhenARestoreOnAHostThreadReturns)
             told.push_back (e);
     ASSERT_EQ (told.size(), 1u) << "its listeners are told once, on the message thread";
     EXPECT_EQ (told[0].var, juce::var (0));
+}
+
+//==============================================================================
+// Saves, restores, snapshot switches and bulk changes on different threads:
+// each keeps one consistent state, and a later write wins over an earlier switch.
+namespace
+{
+// Calls `once` from the first value the host is told, inside the host's call.
+struct HostCallback : juce::AudioProcessorParameter::Listener
+{
+    std::function<void()> once;
+    void parameterValueChanged (int, float) override
+    {
+        if (once)
+            std::exchange (once, nullptr)();
+    }
+    void parameterGestureChanged (int, bool) override {}
+};
+
+juce::MemoryBlock saveOnAHostThread (KVQqParamsManager& s)
+{
+    juce::MemoryBlock saved;
+    std::thread ([&] { saved = StoreFixture::blobOf (s.writeState()); }).join();
+    return saved;
+}
+
+void onAHostThread (std::function<void()> hostCalls) { std::thread (std::move (hostCalls)).join(); }
+
+// GAIN and THD as a state holds them in one row (std::string, so a failure prints both sides).
+std::string gainAndThd (const juce::MemoryBlock& state, int row)
+{
+    const auto tree = ValueTreeBlobCheck::read (state.getData(), state.getSize());
+    const auto snapshot = tree.getChild (row);
+    return (juce::String ((double) snapshot.getChild (GAIN)["VALUE"], 1) + " " + juce::String ((double) snapshot.getChild (THD)["VALUE"], 1)).toStdString();
+}
+
+std::string gainAndThd (const KVQqParamsManager& s)
+{
+    return (juce::String (s.getAutomatableValue (GAIN), 1) + " " + juce::String (s.getAutomatableValue (THD), 1)).toStdString();
+}
+
+constexpr float snapshot3 = 2.0f; // SNAPSHOT's value for the third snapshot (row 2)
+constexpr float hostSnapshot3 = 2.0f / 31.0f, hostGainMinus4 = 0.25f;
+} // namespace
+
+struct StoreOrdering : StoreFixture
+{
+    juce::MemoryBlock onRow2; // a state with snapshot 3 selected
+
+    // Snapshot 1 (row 0) holds GAIN 2, THD 30 and is selected; snapshot 3
+    // (row 2) holds GAIN -5, THD 70.
+    std::unique_ptr<KVQqParamsManager> twoRows()
+    {
+        auto s = makeStore();
+        drag (GAIN, 2.0f, s.get());
+        drag (THD, 30.0f, s.get());
+        drag (SNAPSHOT, snapshot3, s.get());
+        settle (s.get());
+        drag (GAIN, -5.0f, s.get());
+        drag (THD, 70.0f, s.get());
+        drag (SNAPSHOT, 0.0f, s.get());
+        settle (s.get());
+        return s;
+    }
+
+    // GAIN 5, THD 50 and MAKEUP -5 on snapshot 1.
+    juce::MemoryBlock thirdState()
+    {
+        auto other = makeStore();
+        drag (GAIN, 5.0f, other.get());
+        drag (THD, 50.0f, other.get());
+        drag (MAKEUP, -5.0f, other.get());
+        return blobOf (other->writeState());
+    }
+
+    // What a new instance shows after restoring a state as a host would.
+    std::string reopened (const juce::MemoryBlock& state)
+    {
+        auto other = makeStore();
+        other->readState (state.getData(), state.getSize(), false);
+        settle (other.get());
+        return gainAndThd (*other) + " row " + std::to_string (other->getSnapshots().getCurrentRow());
+    }
+};
+
+TEST_F (StoreOrdering, AStateSavedRightAfterASnapshotSwitchHoldsTheNewSnapshotsOwnValues)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<juce::MemoryBlock (StoreOrdering&, KVQqParamsManager&)> switchAndSave;
+    };
+    const Case cases[] {
+        { "the editor switches, the host saves before the recall",
+          [] (StoreOrdering& t, KVQqParamsManager& s) {
+              t.drag (SNAPSHOT, snapshot3, &s);
+              return saveOnAHostThread (s);
+          } },
+        { "the host switches on its thread, the write is delivered, the host saves",
+          [] (StoreOrdering&, KVQqParamsManager& s) {
+              onAHostThread ([&] { s.getHostParameter (SNAPSHOT)->setValue (hostSnapshot3); });
+              s.deliverPendingHostWrites();
+              return saveOnAHostThread (s);
+          } },
+        { "the host saves on its thread from inside the recall's call that tells it GAIN",
+          [] (StoreOrdering& t, KVQqParamsManager& s) {
+              juce::MemoryBlock saved;
+              HostCallback host;
+              host.once = [&] { saved = saveOnAHostThread (s); };
+              s.getHostParameter (GAIN)->addListener (&host);
+              t.drag (SNAPSHOT, snapshot3, &s);
+              t.settle (&s);
+              s.getHostParameter (GAIN)->removeListener (&host);
+              return saved;
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto s = twoRows();
+        const auto saved = c.switchAndSave (*this, *s);
+        settle (s.get());
+
+        EXPECT_EQ (gainAndThd (saved, 2), "-5.0 70.0") << "the new row, as saved";
+        EXPECT_EQ (gainAndThd (saved, 0), "2.0 30.0") << "the row left, as saved";
+        EXPECT_EQ (reopened (saved), "-5.0 70.0 row 2");
+        EXPECT_EQ (gainAndThd (*s), "-5.0 70.0");
+    }
+}
+
+TEST_F (StoreOrdering, AWriteAfterASnapshotSwitchWinsOverItsRecallAndIsNotToldToTheHost)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (StoreOrdering&, KVQqParamsManager&)> prepare;
+        // Switches to snapshot 3, then the host writes GAIN -4; returns a state
+        // saved right after the write, before the message thread runs.
+        std::function<juce::MemoryBlock (StoreOrdering&, KVQqParamsManager&)> switchWriteAndSave;
+        // What the message thread then runs, in its order.
+        std::function<void (StoreOrdering&, KVQqParamsManager&)> messageThread;
+    };
+    const Case cases[] {
+        { "the host writes SNAPSHOT and then GAIN on its thread (an offline render)",
+          [] (StoreOrdering&, KVQqParamsManager&) {},
+          [] (StoreOrdering&, KVQqParamsManager& s) {
+              juce::MemoryBlock saved;
+              onAHostThread ([&] {
+                  s.getHostParameter (SNAPSHOT)->setValue (hostSnapshot3);
+                  s.getHostParameter (GAIN)->setValue (hostGainMinus4);
+                  saved = StoreFixture::blobOf (s.writeState());
+              });
+              return saved;
+          },
+          [] (StoreOrdering& t, KVQqParamsManager& s) {
+              s.deliverPendingHostWrites();
+              t.settle (&s);
+          } },
+        { "the host writes GAIN after its restore's announcement, before the recall it posts",
+          [] (StoreOrdering& t, KVQqParamsManager& s) {
+              t.drag (SNAPSHOT, snapshot3, &s);
+              t.settle (&s);
+              t.onRow2 = blobOf (s.writeState());
+              t.drag (SNAPSHOT, 0.0f, &s);
+              t.settle (&s);
+          },
+          [] (StoreOrdering& t, KVQqParamsManager& s) {
+              restoreOnAHostThread (s, t.onRow2);
+              s.runPendingRestoreAnnouncement();
+              juce::MemoryBlock saved;
+              onAHostThread ([&] {
+                  s.getHostParameter (GAIN)->setValue (hostGainMinus4);
+                  saved = StoreFixture::blobOf (s.writeState());
+              });
+              return saved;
+          },
+          [] (StoreOrdering& t, KVQqParamsManager& s) {
+              t.settle (&s);
+              s.deliverPendingHostWrites();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto s = twoRows();
+        c.prepare (*this, *s);
+        HostHears host;
+        s->getHostParameter (GAIN)->addListener (&host);
+        const auto saved = c.switchWriteAndSave (*this, *s);
+        c.messageThread (*this, *s);
+        s->getHostParameter (GAIN)->removeListener (&host);
+
+        EXPECT_EQ (gainAndThd (*s), "-4.0 70.0") << "the live values";
+        EXPECT_FLOAT_EQ (s->getHostParameter (GAIN)->getValue(), hostGainMinus4);
+        EXPECT_TRUE (host.values.empty()) << "the host was told GAIN " << host.values.front();
+        EXPECT_EQ (gainAndThd (saved, 2), "-4.0 70.0") << "saved right after the write";
+        EXPECT_EQ (gainAndThd (saved, 0), "2.0 30.0") << "the row left, saved right after the write";
+        EXPECT_EQ (reopened (saved), "-4.0 70.0 row 2");
+        const auto settled = blobOf (s->writeState());
+        EXPECT_EQ (gainAndThd (settled, 2), "-4.0 70.0") << "saved after the message thread ran";
+        EXPECT_EQ (gainAndThd (settled, 0), "2.0 30.0");
+    }
+}
+
+TEST_F (StoreOrdering, ARestoreThatMeetsARunningRecallIsNotOverwrittenByIt)
+{
+    const auto restored = thirdState();
+    const auto expected = reopened (restored);
+
+    struct Case
+    {
+        const char* what;
+        bool onAHostThread;
+    };
+    for (const auto& c : { Case { "the host restores on its thread while the recall tells it GAIN", true },
+                           Case { "the host restores on the message thread inside that call", false } })
+    {
+        SCOPED_TRACE (c.what);
+        auto s = twoRows();
+        HostCallback host;
+        host.once = [&] {
+            if (c.onAHostThread)
+                restoreOnAHostThread (*s, restored);
+            else
+                s->readState (restored.getData(), restored.getSize(), false);
+        };
+        s->getHostParameter (GAIN)->addListener (&host);
+        drag (SNAPSHOT, snapshot3, s.get());
+        settle (s.get()); // the recall
+        s->getHostParameter (GAIN)->removeListener (&host);
+        ASSERT_FALSE ((bool) host.once) << "the recall told the host GAIN";
+        s->runPendingRestoreAnnouncement();
+        settle (s.get());
+
+        EXPECT_EQ (gainAndThd (*s) + " row " + std::to_string (s->getSnapshots().getCurrentRow()), expected);
+        EXPECT_EQ (s->getAutomatableValue (MAKEUP), -5.0f);
+        EXPECT_EQ (gainAndThd (blobOf (s->writeState()), 0), "5.0 50.0") << "the restored row 0, as saved";
+    }
+}
+
+TEST_F (StoreOrdering, EveryStateSavedWhileAnotherThreadRestoresIsOneThatExisted)
+{
+    // Two states apart in every row: GAIN 1 everywhere on snapshot 1, GAIN -1
+    // everywhere on snapshot 6.
+    auto makeState = [this] (float gain, float snapshot) {
+        auto s = makeStore();
+        s->getSnapshots().setInAllSnapshots (GAIN, gain);
+        s->setAutomatableValue (nullptr, GAIN, gain);
+        s->setAutomatableValue (nullptr, SNAPSHOT, snapshot);
+        settle (s.get());
+        return blobOf (s->writeState());
+    };
+    const juce::MemoryBlock states[] { makeState (1.0f, 0.0f), makeState (-1.0f, 5.0f) };
+
+    // SNAPSHOT and every row's GAIN, as a state holds them.
+    auto rowsOf = [] (const juce::ValueTree& tree) {
+        juce::String rows = tree.getChild (0).getChild (SNAPSHOT)["VALUE"].toString() + ":";
+        for (int row = 0; row < SnapshotStore::numRows; ++row)
+            rows << " " << tree.getChild (row).getChild (GAIN)["VALUE"].toString();
+        return rows;
+    };
+    auto rowsOfBlob = [&] (const juce::MemoryBlock& b) { return rowsOf (ValueTreeBlobCheck::read (b.getData(), b.getSize())); };
+    const juce::String existed[] { rowsOfBlob (states[0]), rowsOfBlob (states[1]) };
+
+    store->readState (states[0].getData(), states[0].getSize(), false);
+    constexpr int numRestores = 200;
+    std::atomic<bool> restoring { true };
+    std::thread host ([&] {
+        for (int n = 1; n <= numRestores; ++n)
+            store->readState (states[n % 2].getData(), states[n % 2].getSize(), false);
+        restoring = false;
+    });
+
+    int saves = 0;
+    juce::StringArray mixed;
+    while (restoring.load())
+    {
+        const auto rows = rowsOf (store->writeState());
+        ++saves;
+        if (rows != existed[0] && rows != existed[1])
+            mixed.add (rows);
+    }
+    host.join();
+
+    EXPECT_TRUE (mixed.isEmpty()) << mixed.size() << " of " << saves << " saved states mix the two, e.g. "
+                                  << mixed[0] << "\nthe two: " << existed[0] << "\n         " << existed[1];
+}
+
+TEST_F (StoreOrdering, UndoRedoPasteAndResetAreOneStepAgainstARestore)
+{
+    const auto restored = thirdState();
+    auto reference = makeStore();
+    reference->readState (restored.getData(), restored.getSize(), false);
+    settle (reference.get());
+
+    // Each brings GAIN, THD and MAKEUP from 1, 10, 2 to their defaults or back.
+    struct Case
+    {
+        const char* what;
+        std::function<void (StoreOrdering&)> before, operation;
+    };
+    auto edited = [] (StoreOrdering& t) {
+        for (auto [index, value] : { std::pair<int, float> { GAIN, 1.0f }, { THD, 10.0f }, { MAKEUP, 2.0f } })
+        {
+            t.advance (1000);
+            t.drag (index, value);
+        }
+        t.advance (1000);
+    };
+    auto editedCopiedAndReset = [edited] (StoreOrdering& t) {
+        edited (t);
+        t.command ("copy");
+        t.store->resetToDefaults();
+        t.settle();
+        t.advance (1000);
+    };
+    const Case cases[] {
+        { "undo", editedCopiedAndReset, [] (StoreOrdering& t) { t.command ("undo"); } },
+        { "redo",
+          [editedCopiedAndReset] (StoreOrdering& t) {
+              editedCopiedAndReset (t);
+              t.command ("undo");
+              t.settle();
+          },
+          [] (StoreOrdering& t) { t.command ("redo"); } },
+        { "paste", editedCopiedAndReset, [] (StoreOrdering& t) { t.command ("paste"); } },
+        { "reset", edited, [] (StoreOrdering& t) { t.store->resetToDefaults(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        detach (*store);
+        store = makeStore();
+        attach (*store);
+        c.before (*this);
+
+        // The restore lands on a host thread as THD's gesture starts, between two values.
+        RestoreInsideAGesture inside;
+        inside.restore = [&] { restoreOnAHostThread (*store, restored); };
+        store->addAutomatableListener (&inside, THD, true);
+        c.operation (*this);
+        store->removeAutomatableListener (&inside, THD);
+        ASSERT_FALSE ((bool) inside.restore) << "THD's gesture started";
+        store->runPendingRestoreAnnouncement();
+        settle();
+
+        EXPECT_EQ (restoredFingerprint (*store), restoredFingerprint (*reference)) << "the restore came last";
+        auto& history = store->getUndoHistory();
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            EXPECT_EQ (history.getValue (i), store->getAutomatableValue (i)) << "the history's step at index " << i;
+    }
 }
