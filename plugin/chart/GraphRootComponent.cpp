@@ -72,7 +72,11 @@ void GraphRootComponent::nonAutomatableParamChanged (int index, const juce::var&
 // What a listener call from another thread would have done, read again here.
 void GraphRootComponent::refreshFromStore()
 {
-    applyScale (store.getNonAutomatableValue (SCALE_FACTOR));
+    // Re-sizing re-reads every band from the store, which would move a dragged
+    // handle: only a scale that changed is applied again.
+    const auto stored = store.getNonAutomatableValue (SCALE_FACTOR);
+    if (juce::vtScaleFactor (stored) != getScale())
+        applyScale (stored);
     startFade();
 }
 

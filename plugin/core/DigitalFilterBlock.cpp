@@ -80,6 +80,7 @@ void DigitalFilterBlock::prepare (double newSampleRate, int channels, int /*bloc
             slot.stage1.reset();
             slot.stage2.reset();
             slot.stageCutoff = -1.0;
+            slot.heldSamples = 0;
             setStageCutoff (slot, slot.targetCutoff.load());
 
             for (auto* ramp : { &slot.cutoff, &slot.wet, &slot.twoShare })
@@ -147,10 +148,34 @@ void DigitalFilterBlock::buildSteady (Slot& slot) noexcept
     }
 }
 
+// Read before the change is taken: the settings handed over against the ramps' targets.
+DigitalFilterBlock::Move DigitalFilterBlock::moveOf (const Slot& slot, bool highPass) noexcept
+{
+    const bool on = slot.wet.getTarget() != 0.0;
+    const int mode = slot.mode.load();
+    const bool willBeOn = slot.modeChanged.load() && isKnownMode (mode) ? mode != off : on;
+
+    if (on != willBeOn)
+        return on ? Move::opens : Move::closes;
+
+    const double from = slot.cutoff.getTarget(), to = slot.targetCutoff.load();
+
+    if (! on || ! slot.cutoffChanged.load() || to == from)
+        return Move::none;
+
+    return (to < from) == highPass ? Move::opens : Move::closes;
+}
+
 void DigitalFilterBlock::update (int c) noexcept
 {
     if (! changed[c].exchange (false))
         return;
+
+    // One section opening while the other closes (an audition starting or
+    // ending) would pass the unfiltered signal between them: the opening one
+    // waits until the closing one is done, so the chain only ever mixes
+    // filtered outputs with weights that sum to one.
+    const Move moves[] { moveOf (sections[highPass].slots[c], true), moveOf (sections[lowPass].slots[c], false) };
 
     for (auto& section : sections)
     {
@@ -204,6 +229,10 @@ void DigitalFilterBlock::update (int c) noexcept
         slot.rampActive = true;
         slot.form = Form::ramp;
     }
+
+    for (int s : { highPass, lowPass })
+        if (moves[s] == Move::opens && moves[1 - s] == Move::closes)
+            sections[s].slots[c].heldSamples = sections[1 - s].slots[c].wet.getLength();
 }
 
 //==============================================================================
@@ -212,11 +241,15 @@ void DigitalFilterBlock::processRamp (Slot& slot, float* data, int numSamples) n
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        const bool allSettled = slot.cutoff.isSettled() && slot.wet.isSettled() && slot.twoShare.isSettled();
+        const bool held = slot.heldSamples > 0;
+        const bool allSettled = ! held && slot.cutoff.isSettled() && slot.wet.isSettled() && slot.twoShare.isSettled();
 
-        const double f = slot.cutoff.nextMultiplicative();
-        const double e = slot.wet.nextMultiplicative();
-        const double s = slot.twoShare.next();
+        if (held)
+            --slot.heldSamples;
+
+        const double f = held ? slot.cutoff.getCurrent() : slot.cutoff.nextMultiplicative();
+        const double e = held ? slot.wet.getCurrent() : slot.wet.nextMultiplicative();
+        const double s = held ? slot.twoShare.getCurrent() : slot.twoShare.next();
 
         if (allSettled)
             slot.rampActive = false;

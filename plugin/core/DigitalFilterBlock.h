@@ -12,8 +12,12 @@
     cutoff glides exponentially over 20 ms. Switching a filter on or off fades
     its output in or out against the dry signal over the same time; a change of
     slope while it is on crossfades the one-stage and two-stage outputs with
-    weights that always sum to one, so the dry signal never leaks through. A
-    filter that is fully off follows a new cutoff at once, untouched by it.
+    weights that always sum to one, so the dry signal never leaks through. When
+    one filter opens (switched off, or its cutoff moving away from what it keeps)
+    while the other closes, as an audition does, the opening one waits until the
+    closing one is done: the chain then only ever mixes filtered outputs, never
+    adds the dry signal to them. A filter that is fully off follows a new cutoff
+    at once, untouched by it.
     Between changes a section runs its stages with fixed coefficients; at the end
     of every block a stage whose state is no longer finite starts again from
     silence, so one bad sample cannot silence the filter for good. */
@@ -118,6 +122,7 @@ private:
         // off); twoShare: the two-stage output's part of it (linear, 0 or 1).
         SmoothedBuffer cutoff, wet, twoShare;
         Stage stage1, stage2;
+        int heldSamples = 0; // the ramps start after this many samples
 
         /** Off, and the fade-out is over: nothing the stages do is heard. */
         bool isSilent() const noexcept { return wet.isSettled() && wet.getCurrent() == 0.0; }
@@ -138,6 +143,15 @@ private:
     };
 
     static Lane laneOf (float* data, Slot& high, int highStages, Slot& low, int lowStages) noexcept;
+
+    /** What a section's pending change does to what it lets through. */
+    enum class Move
+    {
+        none,
+        opens, ///< a fade-out, or a cutoff moving away from what the filter keeps
+        closes
+    };
+    static Move moveOf (const Slot&, bool highPass) noexcept;
 
     void update (int channel) noexcept;
     void setStageCutoff (Slot&, double hz) noexcept;

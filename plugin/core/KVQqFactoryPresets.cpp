@@ -5,11 +5,18 @@
 
 namespace
 {
+// A folder or file name that File::getChildFile would not take as one below
+// the folder: "." and "..", and a leading '~', which it reads as a home folder.
+bool leavesTheFolder (const juce::String& part)
+{
+    return part == "." || part == ".." || part.startsWithChar ('~');
+}
+
 // The file's path below the preset folder, or nothing when the name is empty,
 // names more than one file, or the folder is absolute or climbs out.
 juce::String relativeFileFor (const juce::String& folder, const juce::String& name)
 {
-    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
+    if (name.isEmpty() || leavesTheFolder (name) || name.containsAnyOf ("/\\"))
         return {};
 
     if (folder.startsWithChar ('/') || folder.startsWithChar ('\\'))
@@ -19,7 +26,7 @@ juce::String relativeFileFor (const juce::String& folder, const juce::String& na
 
     for (const auto& part : juce::StringArray::fromTokens (folder, "/\\", {}))
     {
-        if (part == "." || part == "..")
+        if (leavesTheFolder (part))
             return {};
         if (part.isNotEmpty())
             path << part << '/';

@@ -245,12 +245,10 @@ void KVQqPluginInstance::savePresetChosen (const juce::File& chosen)
 
     presetChooserFolder = chosen.getParentDirectory();
 
-    const auto target = KVQqPresetFiles::isPresetFileName (chosen)
-                            ? chosen
-                            : chosen.withFileExtension (KVQqPresetFiles::fileExtension);
+    const auto target = KVQqPresetFiles::withPresetExtension (chosen);
 
-    // The chooser asked about the name the user gave; a changed extension can
-    // point at another preset that nobody has agreed to replace yet.
+    // The chooser asked about the name the user gave; with its extension
+    // replaced or added it can name another preset nobody agreed to replace.
     if (target != chosen && target.exists())
     {
         dialogs->askToConfirm ("Replace the existing preset?",

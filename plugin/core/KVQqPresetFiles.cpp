@@ -103,6 +103,20 @@ bool KVQqPresetFiles::isPresetFileName (const juce::File& file)
     return file.getFileExtension().equalsIgnoreCase (fileExtension);
 }
 
+juce::File KVQqPresetFiles::withPresetExtension (const juce::File& chosen)
+{
+    if (isPresetFileName (chosen))
+        return chosen;
+
+    static const juce::String letters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const auto name = chosen.getFileName();
+    const auto dot = name.lastIndexOfChar ('.');
+    const auto ending = name.substring (dot + 1);
+    const bool endsInType = dot > 0 && letters.containsChar (ending[0]) && ending.containsOnly (letters + "0123456789");
+
+    return chosen.getSiblingFile ((endsInType ? name.substring (0, dot) : name) + fileExtension);
+}
+
 size_t KVQqPresetFiles::getMaxFileSize()
 {
     return ValueTreeBlobCheck::Limits {}.maxBytes;

@@ -32,6 +32,12 @@ public:
     /** Whether the name ends in ".vtrp", in any case. */
     static bool isPresetFileName (const juce::File& file);
 
+    /** Where a preset chosen as `chosen` is written: the name as it is when it
+        ends in ".vtrp" (in any case); else with a file type's ending (a dot, a
+        letter, then letters and digits: ".txt", ".mp3") replaced by ".vtrp", or
+        ".vtrp" added, so that "Vocal 1.5 dB" keeps its ".5 dB". */
+    static juce::File withPresetExtension (const juce::File& chosen);
+
     /** Appends every preset file below folder, depth first: a folder's sub-folders
         (in order, each with everything below it) come before its own files.
         Folders reached through a symbolic link are skipped; the extension matches

@@ -12,6 +12,7 @@ namespace juce
 inline void PrintTo (const String& s, std::ostream* os) { *os << '"' << s << '"'; }
 inline void PrintTo (const StringArray& a, std::ostream* os) { *os << "[" << a.joinIntoString (", ") << "]"; }
 inline void PrintTo (const Identifier& id, std::ostream* os) { *os << id.toString(); }
+inline void PrintTo (const File& f, std::ostream* os) { *os << '"' << f.getFullPathName() << '"'; }
 inline void PrintTo (const var& v, std::ostream* os) { *os << v.toString() << (v.isString() ? " (string)" : ""); }
 inline void PrintTo (const MemoryBlock& b, std::ostream* os)
 {

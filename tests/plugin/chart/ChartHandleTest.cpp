@@ -1,5 +1,9 @@
 #include "plugin/chart/ChartHandle.h"
 #include "ChartTreeFixture.h"
+#include "support/MessagePump.h"
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -85,6 +89,67 @@ TEST_F (ChartHandleTest, BoxesStayInsideTheChartNearItsEdges)
     EXPECT_EQ (handle (1).getTextBox()->getX(), 0) << "HPF at the left edge";
     EXPECT_EQ (handle (2).getTextBox()->getRight(), chartWidth) << "LPF at the right edge";
     EXPECT_EQ (handle (2).getBounds().getCentreX(), (float) chartWidth);
+}
+
+// A value written on another thread reaches the band nodes as a refresh on the
+// message thread. While a handle is dragged between two steps of its band
+// (switch positions, or the cutoff's 0.1 Hz), a refresh caused by anything but
+// the band's own values must leave the dragged position and values alone.
+TEST_F (ChartHandleTest, ADraggedHandleStaysPutWhenAnotherValueIsWrittenFromAnotherThread)
+{
+    struct Band
+    {
+        int id;
+        const char* name;
+        int otherBandsValue;
+        float otherValue;
+    };
+    const Band bands[] {
+        { 1, "HPF", LPF_FREQUENCY, 3000.0f },
+        { 2, "LPF", HPF_FREQUENCY, 80.0f },
+        { 4, "LO BOOST", HI_CUT, 4.0f },
+        { 8, "LO CUT", HI_BOOST_KHZ, 2.0f },
+        { 16, "HI BOOST", LO_HZ, 3.0f },
+        { 32, "HI CUT", HPF_SLOPE, 0.0f },
+    };
+    struct Write
+    {
+        const char* what;
+        int index; // -1: the other band's value
+        float value;
+    };
+    const Write writes[] { { "ENGAGE, unchanged", ENGAGE, 1.0f }, { "ENGAGE, off", ENGAGE, 0.0f }, { "another band's value", -1, 0.0f } };
+
+    for (const auto& band : bands)
+    {
+        for (const auto& write : writes)
+        {
+            SCOPED_TRACE (std::string (band.name) + " dragged, " + write.what + " written");
+            set (ENGAGE, 1.0f);
+            set (LO_HZ, 1.0f); // 30 Hz: LO BOOST and LO CUT start between steps
+            auto& h = handle (band.id);
+            press (h);
+            h.dragTo (h.getBounds().getCentre() + juce::Point<float> (37.0f, -23.0f));
+            const auto x = h.getXValue(), y = h.getYValue(), q = h.getQValue();
+            const auto centre = h.getBounds().getCentre();
+
+            const auto index = write.index >= 0 ? write.index : band.otherBandsValue;
+            const auto value = write.index >= 0 ? write.value : band.otherValue;
+            std::thread host ([&] { set (index, value); });
+            host.join();
+
+            // The refresh was asked for before this message, so it has run when it arrives.
+            std::atomic<bool> refreshed { false };
+            juce::MessageManager::callAsync ([&refreshed] { refreshed = true; });
+            ASSERT_TRUE (kvqtest::pumpMessagesUntil ([&] { return refreshed.load(); }));
+
+            EXPECT_FLOAT_EQ (h.getXValue(), x);
+            EXPECT_FLOAT_EQ (h.getYValue(), y);
+            EXPECT_FLOAT_EQ (h.getQValue(), q);
+            EXPECT_EQ (h.getBounds().getCentre(), centre);
+            release (h);
+        }
+    }
 }
 
 } // namespace

@@ -92,6 +92,11 @@ TEST_F (FactoryInstall, NamesThatWouldLeaveThePresetFolderAreSkipped)
         { "Quellin", "a/b" },
         { "Quellin", ".." },
         { "x/../..", "Up" },
+        // File::getChildFile reads a leading '~' as a home folder.
+        { "~", "Home" },
+        { "~root", "OtherHome" },
+        { "~/Documents", "InHome" },
+        { "", "~Relative" },
     };
 
     juce::ValueTree hostile ("VT_KVQ_1_0_0_DEFAULT_PRESET_MEMORY");

@@ -82,6 +82,32 @@ TEST_F (PresetFiles, OrderIgnoresCaseButIsTotal)
     EXPECT_EQ (KVQqPresetFiles::compare (a, a), 0);
 }
 
+TEST (PresetFileNames, OnlyAFileTypesEndingIsReplacedByThePresetExtension)
+{
+    const struct
+    {
+        const char* chosen;
+        const char* written;
+    } cases[] {
+        { "Plain", "Plain.vtrp" },
+        { "Bright Vocal.txt", "Bright Vocal.vtrp" },
+        { "Bass.mp3", "Bass.vtrp" },
+        { "Kept.vtrp", "Kept.vtrp" },
+        { "Loud.VTRP", "Loud.VTRP" },
+        // A dot inside the name is not an extension.
+        { "Vocal 1.5 dB", "Vocal 1.5 dB.vtrp" },
+        { "Vocal +1.5dB", "Vocal +1.5dB.vtrp" },
+        { "Take 2.1", "Take 2.1.vtrp" },
+        { "Mr. Smooth", "Mr. Smooth.vtrp" },
+        { ".hidden", ".hidden.vtrp" },
+    };
+
+    const juce::File folder ("/p/chosen");
+    for (const auto& c : cases)
+        EXPECT_EQ (KVQqPresetFiles::withPresetExtension (folder.getChildFile (c.chosen)), folder.getChildFile (c.written))
+            << "chosen as \"" << c.chosen << "\"";
+}
+
 TEST_F (PresetFiles, WritingReplacesWholeAndLeavesNoTemporaryFile)
 {
     root.createDirectory();

@@ -233,6 +233,27 @@ TEST_F (ProcessorPresets, ReplacingAPresetOfAnotherNameNeedsConsent)
     EXPECT_FALSE (folder.getChildFile ("Loud.vtrp").exists());
 }
 
+TEST_F (ProcessorPresets, ANameWithADotKeepsAllOfItAndStillAsksBeforeReplacing)
+{
+    edit (*processor, GAIN, 1.5f);
+    processor->launchSavePresetChooser();
+    dialogs->choose (folder.getChildFile ("Vocal 1.5 dB"));
+
+    const auto saved = folder.getChildFile ("Vocal 1.5 dB.vtrp");
+    EXPECT_TRUE (saved.existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("Vocal 1.vtrp").exists());
+    EXPECT_TRUE (dialogs->questions.empty());
+
+    // The chooser vouched for "Vocal 1.5 dB" only, not for the preset now beside it.
+    saved.replaceWithText ("keep me");
+    processor->launchSavePresetChooser();
+    dialogs->choose (folder.getChildFile ("Vocal 1.5 dB"));
+    ASSERT_EQ (dialogs->questions.size(), 1u);
+    EXPECT_TRUE (dialogs->questions[0].text.contains ("\"Vocal 1.5 dB.vtrp\"")) << dialogs->questions[0].text;
+    dialogs->answer (false);
+    EXPECT_EQ (saved.loadFileAsString(), "keep me");
+}
+
 TEST_F (ProcessorPresets, AFailedSaveIsReported)
 {
     processor->launchSavePresetChooser();

@@ -189,6 +189,96 @@ TEST_F (VKVQ_DspEqManagerTest, OutOfRangeChoicesAreClampedBeforeUse)
     EXPECT_EQ (dsp->getAuditionBand(), 7); // kept as an unknown band
 }
 
+//==============================================================================
+struct AuditionSwellCase
+{
+    int band;
+    const char* name;
+    double toneHz; // at the band's edge: both settled states are attenuated
+    bool starting;
+
+    friend std::ostream& operator<< (std::ostream& os, const AuditionSwellCase& c)
+    {
+        return os << (c.starting ? "starting " : "stopping ") << c.name << " (band " << c.band << "), " << c.toneHz << " Hz";
+    }
+};
+
+class VKVQ_DspEqManagerAuditionSwell : public VKVQ_DspEqManagerTest,
+                                       public ::testing::WithParamInterface<AuditionSwellCase>
+{
+protected:
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 256;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    int64_t sample = 0;
+
+    // The largest output sample over the next milliseconds of a full-scale sine.
+    float peakOver (double ms, double hz)
+    {
+        float peak = 0.0f;
+        for (int n = 0; n < (int) std::ceil (ms * rate / 1000.0 / blockSize); ++n)
+        {
+            for (int i = 0; i < blockSize; ++i, ++sample)
+            {
+                const auto x = (float) std::sin (juce::MathConstants<double>::twoPi * hz * (double) sample / rate);
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+            }
+            dsp->process (buffer);
+            peak = juce::jmax (peak, buffer.getMagnitude (0, blockSize));
+        }
+        return peak;
+    }
+};
+
+// The isolating filters differ from the parameters' in cutoff and slope, and
+// each section moves on its own: the change between them must be no louder
+// than the louder of the settled states on either side of it.
+TEST_P (VKVQ_DspEqManagerAuditionSwell, NeverLouderThanTheLouderSettledState)
+{
+    const auto p = GetParam();
+    dsp->prepare (rate, 2, blockSize);
+    set (HPF_FREQUENCY, 120.0f);
+    set (LPF_FREQUENCY, 5000.0f);
+    set (HPF_ENGAGE, 1.0f);
+    set (LPF_ENGAGE, 1.0f);
+    set (LO_HZ, 2.0f); // 60 Hz: heard through a low-pass at 110 Hz
+
+    audition (p.starting ? 0 : p.band);
+    peakOver (1000.0, p.toneHz);
+    const auto before = peakOver (100.0, p.toneHz);
+
+    audition (p.starting ? p.band : 0);
+    const auto during = peakOver (250.0, p.toneHz);
+    peakOver (1000.0, p.toneHz);
+    const auto after = peakOver (100.0, p.toneHz);
+
+    const auto louder = juce::jmax (before, after);
+    EXPECT_LE (during, louder * juce::Decibels::decibelsToGain (1.0f))
+        << "settled " << before << " before and " << after << " after; " << during << " ("
+        << juce::Decibels::gainToDecibels (during / louder) << " dB over the louder) in the 250 ms after the change";
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, VKVQ_DspEqManagerAuditionSwell, ::testing::ValuesIn ([] {
+                              // HI BOOST kHz 3 kHz and HI CUT kHz 5 kHz: the stored defaults.
+                              const AuditionSwellCase bands[] {
+                                  { 1, "HPF", 120.0 },
+                                  { 2, "LPF", 5000.0 },
+                                  { 3, "LO BOOST", 110.0 },
+                                  { 4, "LO CUT", 110.0 },
+                                  { 5, "HI BOOST", 3000.0 },
+                                  { 6, "HI CUT", 5000.0 },
+                              };
+                              std::vector<AuditionSwellCase> cases;
+                              for (auto c : bands)
+                                  for (bool starting : { true, false })
+                                  {
+                                      c.starting = starting;
+                                      cases.push_back (c);
+                                  }
+                              return cases;
+                          }()));
+
 TEST_F (VKVQ_DspEqManagerTest, AudioCallbackNeverAllocatesAcrossChanges)
 {
     juce::AudioBuffer<float> b (2, 512);
