@@ -74,7 +74,6 @@ struct ValueBoxFocusKeeperTest : ::testing::TestWithParam<BoxCase>
         peer->handleFocusLoss();
         window->box->showEditor();
         peer->handleFocusGain();
-        runPendingFocusCallbacks();
         return window->box->getCurrentTextEditor();
     }
 
@@ -85,14 +84,17 @@ TEST_P (ValueBoxFocusKeeperTest, AnOpenBoxTakesFocusBackAndGetsTheTypedValue)
 {
     auto* editor = openBoxAroundAFocusRoundTrip();
     ASSERT_NE (editor, nullptr);
-    EXPECT_TRUE (editor->hasKeyboardFocus (false)) << "the knob has it: " << window->knob.hasKeyboardFocus (false);
+    // Focus listeners are told asynchronously, and the X server's own focus
+    // events may hand focus to the knob again meanwhile: wait for the box.
+    ASSERT_TRUE (kvqtest::pumpMessagesUntil ([editor] { return editor->hasKeyboardFocus (false); }))
+        << "the knob has it: " << window->knob.hasKeyboardFocus (false);
 
+    // Typed where the keys go; the box takes the value once Enter's message runs.
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    ASSERT_NE (focused, nullptr);
     focused->keyPressed (juce::KeyPress ('3', {}, '3'));
     focused->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (kvqtest::pumpMessagesUntil ([this] { return window->box->getCurrentTextEditor() == nullptr; }));
     EXPECT_EQ (window->box->getText(), juce::String ("3"));
-    EXPECT_EQ (window->box->getCurrentTextEditor(), nullptr);
 }
 
 TEST_P (ValueBoxFocusKeeperTest, AClosedBoxLeavesFocusWhereItGoes)
