@@ -1,24 +1,14 @@
 #!/usr/bin/env bash
-# Runs the state reader under a coverage-guided fuzzer for a bounded minute.
-# Needs clang; without it there is nothing to do. The corpus is kept in
-# build/fuzz/corpus between runs, a failing input lands in build/fuzz/.
+# Runs the state reader under a coverage-guided fuzzer (libFuzzer) for a
+# bounded minute. The corpus is kept in build/fuzz/corpus between runs, a
+# failing input lands in build/fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! command -v clang++ >/dev/null 2>&1; then
-    echo "clang++ is not installed: the state-reader fuzzer is skipped"
-    exit 0
-fi
-
-jobs=${KVQ_JOBS:-$(nproc)}
-export CCACHE_BASEDIR="$PWD"
-
-if command -v ninja >/dev/null 2>&1; then
-    export CMAKE_GENERATOR=Ninja
-fi
+source scripts/build-env.sh
 
 # KVQ_RESGEN: a resource generator built before, so this tree need not build one.
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Release -DKVQ_FUZZ=ON \
+cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Release -DKVQ_FUZZ=ON "${kvq_compilers[@]}" \
       -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF -DKVQ_RESGEN="${KVQ_RESGEN:-}"
 cmake --build build/fuzz --target kvq_state_fuzzer -j "$jobs"
 fuzzer=build/fuzz/kvq_state_fuzzer

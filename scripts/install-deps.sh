@@ -10,7 +10,7 @@ packages=(
     fonts-crosextra-carlito fonts-lato fonts-urw-base35
     xvfb xauth libxtst-dev
     clang-format-14
-    clang libclang-rt-14-dev   # the state-reader fuzzer (libFuzzer)
+    clang libclang-rt-14-dev   # the compiler, its sanitizers and libFuzzer
 )
 
 missing=()

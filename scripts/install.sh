@@ -6,11 +6,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
-if command -v ninja >/dev/null 2>&1; then
-    export CMAKE_GENERATOR=Ninja
-fi
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+source scripts/build-env.sh
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release "${kvq_compilers[@]}"
 cmake --build build/release --target VT_KVQ_VST3 -j "$jobs"
 
 bundle="build/release/VT_KVQ_artefacts/Release/VST3/VT KVQ.vst3"

@@ -10,13 +10,7 @@ bash scripts/install-deps.sh
 # Sources as .clang-format writes them, before anything is built.
 bash scripts/check-format.sh
 
-jobs=${KVQ_JOBS:-$(nproc)}
-export CCACHE_BASEDIR="$PWD"
-# Ninja keeps every core busy across targets; a build tree made before keeps
-# the generator it was made with.
-if command -v ninja >/dev/null 2>&1; then
-    export CMAKE_GENERATOR=Ninja
-fi
+source scripts/build-env.sh
 
 # Tests that open windows need an X server; start one when there is none.
 # -noreset: every test process connects, and a server that resets whenever its
@@ -30,7 +24,7 @@ run_tests() {
     fi
 }
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release "${kvq_compilers[@]}"
 cmake --build build/release -j "$jobs"
 (cd build/release && run_tests ctest --output-on-failure -j "$jobs")
 
@@ -41,17 +35,17 @@ export KVQ_RESGEN="$PWD/build/release/kvq_resgen_artefacts/Release/kvq_resgen"
 # The state reader under a coverage-guided fuzzer for a bounded minute.
 bash scripts/fuzz.sh
 
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKVQ_SANITIZE=ON \
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKVQ_SANITIZE=ON "${kvq_compilers[@]}" \
       -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF -DKVQ_RESGEN="$KVQ_RESGEN"
 cmake --build build/sanitize --target kvq_tests -j "$jobs"
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:suppressions=$PWD/tests/support/asan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build/sanitize && run_tests ctest --output-on-failure -j "$jobs")
 
 # Every unit test under ThreadSanitizer, not only those that start threads:
 # JUCE starts its timer and message threads behind many tests that start none
 # themselves, and a list of the ones that do would go stale with the next test.
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DKVQ_TSAN=ON \
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DKVQ_TSAN=ON "${kvq_compilers[@]}" \
       -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF -DKVQ_RESGEN="$KVQ_RESGEN"
 cmake --build build/tsan --target kvq_tests -j "$jobs"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"

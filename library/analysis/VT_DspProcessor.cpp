@@ -3,6 +3,7 @@
 #include "library/analysis/VT_MeterView.h"
 
 #include <cmath>
+#include <limits>
 
 namespace juce
 {
@@ -12,7 +13,12 @@ bool VT_DspProcessor::processChannel (int&) noexcept { return false; }
 
 int VT_DspProcessor::roundHalfEven (double x) noexcept
 {
-    return (int) std::nearbyint (x);
+    // Converting a value int cannot hold is undefined; every caller refuses 0.
+    const auto rounded = std::nearbyint (x);
+    if (! (rounded >= (double) std::numeric_limits<int>::min() && rounded <= (double) std::numeric_limits<int>::max()))
+        return 0;
+
+    return (int) rounded;
 }
 
 int VT_DspProcessor::frameHop (double rate) noexcept

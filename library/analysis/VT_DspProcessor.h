@@ -44,7 +44,8 @@ public:
     /** Called by VT_MeterView when it takes or drops this processor. */
     void setView (VT_MeterView* newView) noexcept { view = newView; }
 
-    /** x rounded to the nearest integer, an exact half to the even neighbour. */
+    /** x rounded to the nearest integer, an exact half to the even neighbour;
+        0 where an int cannot hold it (not finite, or out of range). */
     static int roundHalfEven (double x) noexcept;
     /** The hop every meter uses: one display frame at 60 Hz. */
     static int frameHop (double sampleRate) noexcept;

@@ -15,6 +15,18 @@
 #define KVQ_MALLOC_COUNTER_AVAILABLE 1
 #endif
 
+// clang links its ThreadSanitizer runtime whole, operator new included: a
+// second definition would not link, so that build counts nothing.
+#if defined(__clang__) && defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KVQ_NEW_COUNTER_AVAILABLE 0
+#endif
+#endif
+
+#ifndef KVQ_NEW_COUNTER_AVAILABLE
+#define KVQ_NEW_COUNTER_AVAILABLE 1
+#endif
+
 // The C library's own entry points, under the names it exports them with too.
 extern "C" void* __libc_malloc (std::size_t);
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
@@ -22,6 +34,10 @@ extern "C" void* __libc_realloc (void*, std::size_t);
 
 namespace
 {
+thread_local bool counting = false;
+thread_local std::size_t allocations = 0;
+
+#if KVQ_NEW_COUNTER_AVAILABLE
 // Where operator new takes its memory: past the counting malloc when that is
 // in place (one operator new counts once), else the malloc the sanitizers
 // watch, so that operator delete's free matches it.
@@ -33,9 +49,6 @@ void* rawMalloc (std::size_t size)
     return std::malloc (size);
 #endif
 }
-
-thread_local bool counting = false;
-thread_local std::size_t allocations = 0;
 
 void* allocate (std::size_t size)
 {
@@ -73,7 +86,8 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 
     return p;
 }
-}
+#endif
+} // namespace
 
 #if KVQ_MALLOC_COUNTER_AVAILABLE
 // Replaces the library's malloc family for everything linked into the tests:
@@ -103,6 +117,11 @@ extern "C" void* realloc (void* p, std::size_t size)
 }
 #endif
 
+bool ScopedAllocationCounter::countsNew() noexcept
+{
+    return KVQ_NEW_COUNTER_AVAILABLE != 0;
+}
+
 bool ScopedAllocationCounter::countsMalloc() noexcept
 {
     return KVQ_MALLOC_COUNTER_AVAILABLE != 0;
@@ -125,7 +144,12 @@ std::size_t ScopedAllocationCounter::getCount() const noexcept
 }
 
 //==============================================================================
-void* operator new (std::size_t size) { return allocate (size); }
+#if KVQ_NEW_COUNTER_AVAILABLE
+
+void* operator new (std::size_t size)
+{
+    return allocate (size);
+}
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
@@ -186,3 +210,4 @@ void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::fr
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+#endif

@@ -3,9 +3,10 @@
 #include <cstddef>
 
 /** Counts allocations made on the calling thread while a ScopedAllocationCounter
-    is alive there: every global operator new and, where countsMalloc() says so,
-    every malloc, calloc and realloc (not under the address and thread
-    sanitizers, which replace those themselves). Counting is off by default,
+    is alive there: every global operator new where countsNew() says so (not
+    under clang's ThreadSanitizer, whose runtime brings its own) and, where
+    countsMalloc() says so, every malloc, calloc and realloc (not under the
+    address and thread sanitizers, which replace those themselves). Counting is off by default,
     costs one thread-local check per allocation, and other threads are never
     counted. */
 class ScopedAllocationCounter
@@ -14,6 +15,7 @@ public:
     ScopedAllocationCounter() noexcept;
     ~ScopedAllocationCounter() noexcept;
 
+    static bool countsNew() noexcept;
     static bool countsMalloc() noexcept;
 
     /** Allocations counted since this counter started. */

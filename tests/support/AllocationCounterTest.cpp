@@ -36,12 +36,12 @@ TEST (AllocationCounter, SeesOperatorNewAndTheMallocFamily)
         { "realloc", [] { std::free (escape (std::realloc (nullptr, 48))); }, true },
         { "juce::HeapBlock", [] { juce::HeapBlock<float> b (256); escape (b.get()); }, true },
         { "juce::Array growth", [] { juce::Array<int> a; a.add (1); escape (a.data()); }, true },
-        { "juce::AudioBuffer", [] { juce::AudioBuffer<float> b (2, 64); }, true },
+        { "juce::AudioBuffer", [] { juce::AudioBuffer<float> b (2, 64); escape (b.getWritePointer (0)); }, true },
     };
 
     for (auto& c : cases)
     {
-        if (c.viaMalloc && ! ScopedAllocationCounter::countsMalloc())
+        if (! (c.viaMalloc ? ScopedAllocationCounter::countsMalloc() : ScopedAllocationCounter::countsNew()))
             continue;
 
         ScopedAllocationCounter counter;
@@ -52,11 +52,16 @@ TEST (AllocationCounter, SeesOperatorNewAndTheMallocFamily)
 
 TEST (AllocationCounter, CountsOnlyInsideTheScopeOnThisThread)
 {
+    if (! ScopedAllocationCounter::countsNew())
+        GTEST_SKIP() << "operator new cannot be counted in this build";
+
     std::size_t counted = 0;
     {
         ScopedAllocationCounter counter;
         auto p = std::make_unique<int> (3);
         std::vector<double> v (10);
+        escape (p.get()); // an allocation nothing uses may be left out
+        escape (v.data());
         counted = counter.getCount();
     }
     EXPECT_EQ (counted, 2u);
