@@ -57,8 +57,18 @@ void VtDawParameter::setValue (float newValue)
         return;
 
     newValue = jlimit (0.0f, 1.0f, newValue);
+    const auto real = hostValueToReal (newValue);
+
+    if (store != nullptr)
+        store->hostWrote (*this, newValue, real);
+    else
+        publishHostValue (newValue, real);
+}
+
+void VtDawParameter::takeHostWriteForDelivery (float newValue, float real) noexcept
+{
     hostHolds.store (newValue);
-    const Pair written { newValue, hostValueToReal (newValue) };
+    const Pair written { newValue, real };
     auto old = values.load();
 
     do
@@ -69,7 +79,6 @@ void VtDawParameter::setValue (float newValue)
             return;
     } while (! values.compare_exchange_weak (old, pack (written)));
 
-    lastWrite.store (VtParamsManager::stampWrite());
     hostWrites.fetch_add (1);
 
     // Off the message thread nothing here may lock or allocate: the store's
@@ -106,45 +115,32 @@ void VtDawParameter::takeStoreValue (float realValue) noexcept
     deliveredWrites.store (hostWrites.load());
 
     values.store (pack ({ realToNormalised (realValue), realValue }));
-    lastWrite.store (VtParamsManager::stampWrite());
 }
 
-void VtDawParameter::automatableParamChanged (int, float)
+void VtDawParameter::automatableParamChanged (int, float realValue)
 {
-    // The store has written the word already; the host hears what it holds.
-    tellHost();
+    tellHost (realValue);
 }
 
-void VtDawParameter::tellHost()
+void VtDawParameter::tellHost (float realValue)
 {
-    for (;;)
-    {
-        const auto restores = store != nullptr ? store->getHostRestoreCount() : 0u;
-        const auto value = getValue();
-        auto held = hostHolds.load();
+    if (! std::isfinite (realValue))
+        return;
 
-        // A host value between two steps stands for the value the store snapped
-        // it to: the host holds that one already.
-        if (held == value || hostValueToReal (held) == getRealValue())
-            return;
+    const auto value = realToNormalised (realValue);
+    auto held = hostHolds.load();
 
-        // A host write that came meanwhile is newer than the value read here.
-        if (! hostHolds.compare_exchange_strong (held, value))
-            return;
+    // A host value between two steps stands for the value the store snapped
+    // it to: the host holds that one already.
+    if (held == value || hostValueToReal (held) == realValue)
+        return;
 
-        // Handed over without a lock: the host may call back, or wait for a
-        // restore on another thread.
-        hostFacing().sendValueChangedMessageToListeners (value);
+    // A host write or restore that came meanwhile is newer than the value told here.
+    if (! hostHolds.compare_exchange_strong (held, value))
+        return;
 
-        if (store == nullptr || store->getHostRestoreCount() == restores)
-            return;
-
-        // A host restore came meanwhile and the host may have taken this
-        // older value after it: it holds this one, so it hears the restored one.
-        auto restored = hostHolds.load();
-        if (restored == value || ! hostHolds.compare_exchange_strong (restored, value))
-            return;
-    }
+    // Handed over without a lock: the host may call back.
+    hostFacing().sendValueChangedMessageToListeners (value);
 }
 
 void VtDawParameter::automatableParamGesture (int, bool starting)

@@ -11,12 +11,12 @@ namespace juce
     Holds the store's value: the normalised value for the host together with
     the real value it stands for, in one atomic word, so any thread reads a
     matching pair, the latest write of anyone (host, edit, recall, restore).
-    Host writes (any thread, the audio thread included) only swap that word and
-    count a write; the store's listeners are told later on the message thread,
-    once per burst, of the value the word holds then. Store changes made by
-    anyone else are passed on to the host, with the host's gestures around them;
-    a value the host holds already (its own write, or one it restored) is not
-    told back to it.
+    A host write (any thread, the audio thread included) goes to the store
+    (VtParamsManager::hostWrote), which puts it in that word at once and tells
+    its listeners later on the message thread. Store changes made by anyone
+    else are passed on to the host; gestures reach it only where the store
+    has them (a user's); a value the host holds already (its own write, or one
+    it restored) is not told back to it.
 */
 class VtDawParameter : public AudioProcessorParameter,
                        private AsyncUpdater,
@@ -54,17 +54,24 @@ public:
         they have not heard of, with the value held now. */
     void deliverPendingHostWrite();
     bool hasPendingHostWrite() const noexcept { return hostWrites.load() != deliveredWrites.load(); }
-    /** The stamp (VtParamsManager::stampWrite) of the latest write, the host's or the store's. */
-    std::uint64_t getLastWrite() const noexcept { return lastWrite.load(); }
 
-    /** The store's write (any thread but the audio thread): the value for
-        every reader at once; host writes before it are superseded. A
-        non-finite value changes nothing. */
+    /** A host write for a store that tells its listeners of it later
+        (VtParamsManager::hostWrote): the value for every reader at once,
+        unless it is held already, and a delivery owed. Any thread; no lock. */
+    void takeHostWriteForDelivery (float normalised, float realValue) noexcept;
+
+    /** The value for every reader at once, as the host wrote it. Any thread; no lock. */
+    void publishHostValue (float normalised, float realValue) noexcept { values.store (pack ({ normalised, realValue })); }
+
+    /** The store's write (any thread): the value for every reader at once;
+        host writes before it are superseded. A non-finite value changes nothing. */
     void takeStoreValue (float realValue) noexcept;
 
-    /** The host restored the value held now itself (inside its own state call):
-        nothing needs telling it back. Any thread but the audio thread. */
+    /** The normalised value the host holds now: its own write, or one it
+        restored itself, so that nothing is told back to it. Any thread. */
+    void setHostHolds (float normalised) noexcept { hostHolds.store (normalised); }
     void hostHoldsCurrentValue() noexcept { hostHolds.store (getValue()); }
+    float realToNormalised (double real) const;
 
     std::function<String (float normalised, int maximumLength)> valueToText;
 
@@ -74,7 +81,6 @@ protected:
     /** The parameter the host knows, which hears of store changes and gestures:
         this one, unless another parameter shows this value under its own ID. */
     virtual AudioProcessorParameter& hostFacing() noexcept { return *this; }
-    float realToNormalised (double real) const;
 
     VtParamsManager* store;
     const int index;
@@ -90,7 +96,7 @@ private:
     void handleAsyncUpdate() override { deliverPendingHostWrite(); }
     void automatableParamChanged (int index, float realValue) override;
     void automatableParamGesture (int index, bool starting) override;
-    void tellHost();
+    void tellHost (float realValue);
 
     struct Pair
     {
@@ -100,7 +106,6 @@ private:
     static Pair unpack (std::uint64_t) noexcept;
 
     std::atomic<std::uint64_t> values { 0 };
-    std::atomic<std::uint64_t> lastWrite { 0 };
     // Host writes counted, and the count the listeners have been told of:
     // they differ while a host write waits for the message thread.
     std::atomic<std::uint32_t> hostWrites { 0 }, deliveredWrites { 0 };

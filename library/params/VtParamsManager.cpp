@@ -71,24 +71,11 @@ void VtParamsManager::hostHoldsCurrentValues()
 {
     for (auto* p : dawParameters)
         p->hostHoldsCurrentValue();
-
-    ++hostRestores;
 }
 
-std::uint64_t VtParamsManager::stampWrite() noexcept
+void VtParamsManager::hostWrote (VtDawParameter& parameter, float normalised, float realValue) noexcept
 {
-    static std::atomic<std::uint64_t> writeClock { 0 };
-    static_assert (std::atomic<std::uint64_t>::is_always_lock_free, "the audio thread stamps its writes");
-    return ++writeClock;
-}
-
-std::uint64_t VtParamsManager::getLastWrite (int index) const
-{
-    auto* r = automatable[index];
-    if (r == nullptr)
-        return 0;
-
-    return r->mirror != nullptr ? r->mirror->getLastWrite() : r->lastWrite.load();
+    parameter.takeHostWriteForDelivery (normalised, realValue);
 }
 
 void VtParamsManager::addNonAutomatableParameter (const var& initialValue)
@@ -177,37 +164,29 @@ void VtParamsManager::writeValue (AutomatableParameter& r, float value)
     else
     {
         r.value.store (value);
-        r.lastWrite.store (stampWrite());
     }
 }
 
-void VtParamsManager::tell (AutomatableParameter& r, AutomatableParamListener* source, float value)
+void VtParamsManager::tell (int index, AutomatableParamListener* source, float value)
 {
-    // No lock while the listeners run: they call out (the host), and a
-    // restore waiting for the lock must not wait on them. What they keep of
-    // the value they re-read under the lock themselves.
-    const int index = r.index;
-    r.listeners.call ([&] (AutomatableParamListener* l) { l->automatableParamChangedBy (source, index, value); });
-    automatableValueTold (index, value);
+    // Nothing is held while the listeners run: they call out (the host).
+    if (auto* r = automatable[index])
+        r->listeners.call ([&] (AutomatableParamListener* l) { l->automatableParamChangedBy (source, index, value); });
 }
 
 void VtParamsManager::setAutomatableValue (AutomatableParamListener* source, int index, float value)
 {
     if (auto* r = automatable[index])
     {
-        {
-            const ScopedLock written (restoreLock);
-            writeValue (*r, value);
-        }
-
-        tell (*r, source, value);
+        writeValue (*r, value);
+        tell (index, source, value);
     }
 }
 
 void VtParamsManager::announceAutomatableValue (AutomatableParamListener* source, int index)
 {
-    if (auto* r = automatable[index])
-        tell (*r, source, getAutomatableValue (index));
+    if (automatable[index] != nullptr)
+        tell (index, source, getAutomatableValue (index));
 }
 
 void VtParamsManager::setAutomatableValueQuietly (int index, float value)

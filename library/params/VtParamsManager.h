@@ -16,13 +16,13 @@ class VtDawParameter;
     addressed by fixed integer indices. Every change names its source listener,
     which is then not told of its own change.
 
-    Each automatable value lives in one place: the word of its host parameter
-    (or the record's own atomic when it has none). Host writes, edits, recalls
-    and restores all write that word, from any thread and without a lock, and
-    every reader (audio thread, state writer, host, views) sees the latest
-    write at once. Telling the listeners is a separate step on the message
-    thread that reads the value as it is then and never writes it back, so no
-    notification can undo a write that came after the value it carries.
+    Each automatable value is read from one place: the word of its host
+    parameter (or the record's own atomic when it has none), which every
+    reader (audio thread, state writer, host, views) reads without a lock.
+    Telling the listeners is a separate step on the message thread that never
+    writes a value back, so no notification can undo a write that came after
+    the value it carries. A store that keeps more than the values (snapshots,
+    history) orders host writes with its own changes by overriding hostWrote.
 
     Listener lists and gesture counters belong to the message thread.
 */
@@ -75,9 +75,8 @@ public:
         VtListenerArray<AutomatableParamListener> listeners;
         VtParamsManager& store;
         const int index;
-        std::atomic<float> value;                   // the value when no VtDawParameter holds it
-        std::atomic<std::uint64_t> lastWrite { 0 }; // as value
-        VtDawParameter* mirror = nullptr;           // holds the value when set
+        std::atomic<float> value;         // the value when no VtDawParameter holds it
+        VtDawParameter* mirror = nullptr; // holds the value when set
         int gestureCount = 0;
         bool timedGesture = false;
 
@@ -119,21 +118,10 @@ public:
     /** Open gestures on the index; 0 for an unknown index. */
     int getGestureCount (int index) const;
 
-    /** Held while values are written or read as a whole: a restore, a save,
-        a store write, and what a subclass applies in one go. Nothing holds it
-        while calling out (listeners, the host), so a restore may wait for it
-        without bound. Never taken on the audio thread. */
-    const CriticalSection& getRestoreLock() const noexcept { return restoreLock; }
-
-    /** A number that grows with every write of any value, host writes
-        included: later writes have larger stamps. Any thread, the audio
-        thread included (one lock-free atomic add). */
-    static std::uint64_t stampWrite() noexcept;
-    /** The stamp of the index's latest write; 0 before any write. */
-    std::uint64_t getLastWrite (int index) const;
-    /** Grows with every host restore: a value handed to the host while one
-        came may be older than what the host restored. */
-    std::uint32_t getHostRestoreCount() const noexcept { return hostRestores.load(); }
+    /** A host wrote a value through the parameter (any thread, the audio
+        thread included): must not lock, allocate or wait. Here the value is
+        held at once and the listeners are told on the message thread. */
+    virtual void hostWrote (VtDawParameter& parameter, float normalised, float realValue) noexcept;
 
     void addAutomatableListener (AutomatableParamListener*, int index, bool silent);
     void removeAutomatableListener (AutomatableParamListener*, int index);
@@ -147,7 +135,7 @@ public:
 
     /** Tells the listeners of every host write they have not heard of yet
         (message thread). Runs by itself every few milliseconds; tests may call it. */
-    void deliverPendingHostWrites();
+    virtual void deliverPendingHostWrites();
 
     /** Tells every listener but the source the value the index holds now,
         without writing it (message thread). */
@@ -166,11 +154,9 @@ public:
     bool setNonAutomatableValueQuietly (int index, var value);
 
 protected:
-    /** Called after the listeners heard a value, written or announced (message
-        thread, or a restore's thread on the synchronous path). */
-    virtual void automatableValueTold (int /*index*/, float /*value*/) {}
-
     AutomatableParameter* getAutomatableRecord (int index) const { return automatable[index]; }
+    /** Tells every listener but the source this value of the index (message thread). */
+    void tell (int index, AutomatableParamListener* source, float value);
 
 private:
     AudioProcessor* owner;
@@ -186,12 +172,9 @@ private:
     };
 
     void writeValue (AutomatableParameter&, float value);
-    void tell (AutomatableParameter&, AutomatableParamListener* source, float value);
 
     Array<VtDawParameter*> dawParameters;
     VtSpinFlag valueGuard;
-    CriticalSection restoreLock;
-    std::atomic<std::uint32_t> hostRestores { 0 };
     HostWritePoller hostWritePoller { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtParamsManager)

@@ -4,6 +4,8 @@
 #include "library/params/VtDawParameterBool.h"
 #include "library/params/VtSnapshotParameter.h"
 #include "plugin/shared/CommandIds.h"
+#include "library/processor/VtMessageThread.h"
+#include <thread>
 
 using namespace juce;
 
@@ -221,10 +223,6 @@ KVQqParamsManager::KVQqParamsManager (AudioProcessor* p)
             param = new VtDawParameter (this, i, name, getKnobRange (i, false), (float) def, getVersionHint (i));
 
         addAutomatableParameter (param);
-
-        snapshots.setInAllSnapshots (i, (float) def);
-        undoHistory.automatableParamChanged (i, (float) def);
-        addAutomatableListener (&undoHistory, i, true);
     }
 
     for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
@@ -232,115 +230,345 @@ KVQqParamsManager::KVQqParamsManager (AudioProcessor* p)
         addNonAutomatableParameter (getNonAutomatableDefault (j));
         setters.add (new ThreadBarierNonAutomatableParameter (this, j));
     }
+
+    setClock (*clock);
 }
 
 KVQqParamsManager::~KVQqParamsManager()
 {
     cancelPendingUpdate();
-
-    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-        removeAutomatableListener (&undoHistory, i);
-
     setters.clear();
 }
 
-//==============================================================================
-void KVQqParamsManager::automatableValueTold (int index, float)
+void KVQqParamsManager::setClock (const VtClock& newClock)
 {
-    bool switched = false;
+    const Applying applying (*this);
+    clock = &newClock;
+    model.start (clock->nowMs());
 
+    // The parameters hold the model's values, as their host sees them.
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
     {
-        // Read afresh under the lock: a restore that came while the listeners
-        // ran is what the row keeps.
-        const ScopedLock following (getRestoreLock());
-        switched = followSnapshot();
-
-        // The selected snapshot holds the live values.
-        const int row = snapshots.getCurrentRow();
-        if (index != SNAPSHOT)
-            snapshots.setSnapshotValue (index, rowValue (index, row), row);
+        publish (i, model.getValue (i));
+        if (auto* mirror = getAutomatableRecord (i)->mirror)
+            mirror->hostHoldsCurrentValue();
     }
 
-    if (switched || index == SNAPSHOT)
-        triggerAsyncUpdate(); // the recall; merged with one already pending
+    selectedRow.store (model.getSnapshots().getCurrentRow());
 }
 
-bool KVQqParamsManager::followSnapshot()
+//==============================================================================
+KVQqParamsManager::Applying::Applying (const KVQqParamsManager& s) : store (const_cast<KVQqParamsManager&> (s))
 {
-    const auto stamp = getLastWrite (SNAPSHOT);
-    if (stamp <= switchStamp.load())
-        return false;
+    // Whoever holds the right applies briefly and calls nothing out meanwhile.
+    while (! store.tryToApply())
+        std::this_thread::yield();
 
-    // The row being left keeps what it held up to the switch, also values the
-    // listeners have not been told of yet; what came after belongs to the new row.
-    keepLiveValuesInRow (stamp);
-    const auto value = getAutomatableValue (SNAPSHOT);
-    snapshots.selectRow (SnapshotStore::rowForSnapshotValue (value, snapshots.getCurrentRow()));
-    snapshots.setInAllSnapshots (SNAPSHOT, value);
-    switchStamp.store (stamp);
-    recallOwed.store (true);
-    return true;
+    store.applyLog();
 }
 
-void KVQqParamsManager::keepLiveValuesInRow (std::uint64_t writtenBefore)
+KVQqParamsManager::Applying::~Applying() { store.letGo(); }
+
+bool KVQqParamsManager::tryToApply() const noexcept
 {
-    const int row = snapshots.getCurrentRow();
+    bool expected = false;
+    return applying.compare_exchange_strong (expected, true);
+}
+
+void KVQqParamsManager::letGo() const noexcept
+{
+    auto& self = const_cast<KVQqParamsManager&> (*this);
+
+    // A host write appended while this thread applied was left to it: apply
+    // it before going, or leave it to the next thread that takes the right.
+    for (;;)
+    {
+        self.applyLog();
+        applying.store (false);
+
+        if (! log.hasReady() || ! tryToApply())
+            return;
+    }
+}
+
+void KVQqParamsManager::applyLog() noexcept
+{
+    StoreWriteLog::Record record;
+
+    while (log.takeNext (record))
+        applyHostRecord (record);
+
+    log.takeOverflow ([this] (const StoreWriteLog::Record& r) { applyHostRecord (r); });
+}
+
+void KVQqParamsManager::hostWrote (VtDawParameter& parameter, float normalised, float realValue) noexcept
+{
+    // Heard in the next block whatever else is being applied; the log puts it
+    // in its place among the store's changes.
+    parameter.publishHostValue (normalised, realValue);
+    log.append (parameter.getParamIndex(), realValue, normalised);
+
+    if (tryToApply())
+        letGo();
+
+    anythingUntold.store (true);
+
+    if (VtMessageThread::isCurrent())
+        triggerAsyncUpdate(); // told promptly; elsewhere the poller picks it up
+}
+
+void KVQqParamsManager::applyHostRecord (const StoreWriteLog::Record& r) noexcept
+{
+    auto* record = getAutomatableRecord (r.index);
+    if (record == nullptr)
+        return;
+
+    auto entry = makeEntry (Entry::write, r.index, r.real);
+    entry.fromHost = true;
+    entry.caller = r.caller;
+    apply (entry, record->mirror);
+
+    // The host holds its own write, in the word too (the model keeps the real
+    // value; the host's normalised one may lie between two steps).
+    if (auto* mirror = record->mirror)
+    {
+        mirror->publishHostValue (r.normalised, r.real);
+        mirror->setHostHolds (r.normalised);
+    }
+}
+
+KVQqParamsManager::Entry KVQqParamsManager::makeEntry (Entry::Kind kind, int index, float value) const noexcept
+{
+    Entry e;
+    e.kind = kind;
+    e.index = index;
+    e.value = value;
+    e.timeMs = clock->nowMs();
+    e.caller = StoreWriteLog::callerTag();
+    return e;
+}
+
+StoreModel::Changes KVQqParamsManager::apply (Entry entry, AutomatableParamListener* source) noexcept
+{
+    const auto changes = model.apply (entry);
+
+    if (auto* o = observer.load())
+        o->entryApplied (entry);
+
+    // An edit is told even when it repeats the value: its writer asked for it.
+    auto told = changes.values;
+    if (entry.kind == Entry::write && ! entry.fromHost && isPositiveAndBelow (entry.index, (int) NUM_AUTOMATABLE_PARAMS) && std::isfinite (entry.value))
+        told.set ((size_t) entry.index);
+
+    // A restore puts every value in place as the tree has it, also where a
+    // host write between two steps had left the host's own normalised value.
+    if (entry.kind == Entry::restore)
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            if (! told[(size_t) i])
+                publish (i, model.getValue (i));
 
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-        if (i != SNAPSHOT && getLastWrite (i) < writtenBefore)
-            snapshots.setSnapshotValue (i, rowValue (i, row), row);
+    {
+        if (! told[(size_t) i])
+            continue;
+
+        publish (i, model.getValue (i));
+
+        // The writer of this very value is not told of it; whatever else changed is everyone's news.
+        untoldSource[(size_t) i] = untold[(size_t) i] && untoldSource[(size_t) i] != source ? nullptr
+                                                                                            : (entry.kind == Entry::write && entry.index == i ? source : nullptr);
+        untold[(size_t) i] = true;
+    }
+
+    if (changes.switched && entry.kind == Entry::write)
+        recallUntold = true; // a restore or an undo is no recall
+
+    selectedRow.store (model.getSnapshots().getCurrentRow());
+
+    anythingUntold.store (true); // values, or the history's flags
+    return changes;
 }
 
-bool KVQqParamsManager::isRecalled (int index) const
+void KVQqParamsManager::publish (int index, float value) noexcept
 {
-    // 0..11 follow their recall flags; the digital section always travels with the snapshot.
-    return index > SNAPSHOT || (index < SNAPSHOT && (bool) getNonAutomatableValue (SNAPSHOT_ENGAGE + index));
+    auto* r = getAutomatableRecord (index);
+
+    if (r->mirror != nullptr)
+        r->mirror->takeStoreValue (value);
+    else
+        setAutomatableValueQuietly (index, value);
 }
 
-float KVQqParamsManager::rowValue (int index, int row) const
+void KVQqParamsManager::applyOwn (const Entry& entry, AutomatableParamListener* source)
 {
-    if (index == SNAPSHOT || row != snapshots.getCurrentRow())
-        return index == SNAPSHOT ? getAutomatableValue (SNAPSHOT) : snapshots.getSnapshotValue (index, row);
+    {
+        const Applying applying (*this);
+        apply (entry, source);
+    }
 
-    // A value the owed recall will replace is the row's own.
-    if (recallOwed.load() && isRecalled (index) && getLastWrite (index) <= switchStamp.load())
-        return snapshots.getSnapshotValue (index, row);
-
-    return getAutomatableValue (index);
+    tellPending();
 }
 
-float KVQqParamsManager::settledRowValue (int index, int row) const
+//==============================================================================
+void KVQqParamsManager::tellPending()
 {
-    const auto stamp = getLastWrite (SNAPSHOT);
-    if (index == SNAPSHOT || stamp <= switchStamp.load())
-        return rowValue (index, row);
+    if (! MessageManager::existsAndIsCurrentThread())
+    {
+        triggerAsyncUpdate();
+        return;
+    }
 
-    // A switch not taken yet (a host write not yet delivered): read the rows
-    // as followSnapshot and the recall will leave them.
-    const int from = snapshots.getCurrentRow();
-    const int to = SnapshotStore::rowForSnapshotValue (getAutomatableValue (SNAPSHOT), from);
-    const bool beforeSwitch = getLastWrite (index) < stamp;
-    const auto kept = beforeSwitch ? rowValue (index, from) : snapshots.getSnapshotValue (index, from);
+    if (! anythingUntold.load() && ! stateTree.hasUntoldSettings())
+        return;
 
-    if (row == to)
-        return beforeSwitch && isRecalled (index) ? (to == from ? kept : snapshots.getSnapshotValue (index, to))
-                                                  : getAutomatableValue (index);
+    struct Told
+    {
+        int index;
+        float value;
+        AutomatableParamListener* source;
+    };
 
-    return row == from ? kept : snapshots.getSnapshotValue (index, row);
+    std::array<Told, NUM_AUTOMATABLE_PARAMS> told;
+    int numTold = 0;
+    bool recall = false, canUndo = false, canRedo = false;
+
+    {
+        const Applying applying (*this);
+        anythingUntold.store (false);
+
+        // SNAPSHOT first, so a listener hears the row change before its values.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+                if ((i == SNAPSHOT) == (pass == 0) && std::exchange (untold[(size_t) i], false))
+                    told[(size_t) numTold++] = { i, model.getValue (i), std::exchange (untoldSource[(size_t) i], nullptr) };
+
+        recall = std::exchange (recallUntold, false);
+        canUndo = model.getUndoHistory().canUndo();
+        canRedo = model.getUndoHistory().canRedo();
+    }
+
+    // A recall's values are told as one bulk change, after SNAPSHOT itself.
+    const bool markRecall = recall && (int) getNonAutomatableValue (ACCESSIBILITY_COMMAND) == accessibilityIdle;
+
+    for (int t = 0; t < numTold; ++t)
+    {
+        if (markRecall && told[(size_t) t].index != SNAPSHOT && (t == 0 || told[(size_t) t - 1].index == SNAPSHOT))
+            setCode (accessibilitySnapshotRecall);
+
+        tell (told[(size_t) t].index, told[(size_t) t].source, told[(size_t) t].value);
+    }
+
+    if (markRecall && numTold > 0 && told[(size_t) numTold - 1].index != SNAPSHOT)
+        setCode (accessibilityIdle);
+
+    stateTree.announceSettings();
+
+    if (getNonAutomatableValue (CAN_UNDO) != var (canUndo))
+        VtParamsManager::setNonAutomatableValue (nullptr, CAN_UNDO, canUndo);
+    if (getNonAutomatableValue (CAN_REDO) != var (canRedo))
+        VtParamsManager::setNonAutomatableValue (nullptr, CAN_REDO, canRedo);
 }
 
+void KVQqParamsManager::setAutomatableValue (AutomatableParamListener* source, int index, float value)
+{
+    if (getAutomatableRecord (index) != nullptr)
+        applyOwn (makeEntry (Entry::write, index, value), source);
+}
+
+void KVQqParamsManager::beginGesture (AutomatableParamListener* source, int index)
+{
+    if (getAutomatableRecord (index) == nullptr)
+        return;
+
+    auto entry = makeEntry (Entry::gesture, index);
+    entry.starting = true;
+    applyOwn (entry);
+    VtParamsManager::beginGesture (source, index);
+}
+
+void KVQqParamsManager::endGesture (AutomatableParamListener* source, int index)
+{
+    // A stray end with no gesture open is dropped, so it cannot swallow the next gesture.
+    if (getGestureCount (index) <= 0)
+        return;
+
+    applyOwn (makeEntry (Entry::gesture, index));
+    VtParamsManager::endGesture (source, index);
+}
+
+//==============================================================================
+float KVQqParamsManager::Snapshots::getSnapshotValue (int index, int row) const
+{
+    const Applying applying (store);
+    return store.model.getSnapshots().getSnapshotValue (index, row);
+}
+
+float KVQqParamsManager::Snapshots::getClipboardValue (int index) const
+{
+    const Applying applying (store);
+    return store.model.getSnapshots().getClipboardValue (index);
+}
+
+bool KVQqParamsManager::Snapshots::hasClipboard() const
+{
+    const Applying applying (store);
+    return store.model.getSnapshots().hasClipboard();
+}
+
+void KVQqParamsManager::Snapshots::setSnapshotValue (int index, float value, int row)
+{
+    if (! isPositiveAndBelow (row, SnapshotStore::numRows))
+        return;
+
+    auto entry = store.makeEntry (Entry::setCell, index, value);
+    entry.row = row;
+    store.applyOwn (entry);
+}
+
+void KVQqParamsManager::Snapshots::setInAllSnapshots (int index, float value)
+{
+    store.applyOwn (store.makeEntry (Entry::setCell, index, value));
+}
+
+//==============================================================================
 void KVQqParamsManager::setNonAutomatableValue (NonAutomatableParamListener* source, int index, var value)
 {
     static_assert (HARDWARE_OUT_LEVEL_R - HARDWARE_IN_LEVEL_L == 3, "the four meter readings are in one run");
 
     resetMetersOnDisconnect (index, value);
     VtParamsManager::setNonAutomatableValue (source, index, std::move (value));
+    syncRecallFlag (index);
 }
 
 void KVQqParamsManager::announceNonAutomatableValue (int index)
 {
     resetMetersOnDisconnect (index, getNonAutomatableValue (index));
+    syncRecallFlag (index);
     VtParamsManager::announceNonAutomatableValue (index);
+}
+
+// The recall flags follow the automatable parameters they guard, in order,
+// from ENGAGE to HPF ENGAGE; SNAPSHOT comes right after them.
+static_assert (SNAPSHOT_HPF_ENGAGE - SNAPSHOT_ENGAGE == HPF_ENGAGE - ENGAGE, "one recall flag per parameter");
+static_assert (SNAPSHOT == HPF_ENGAGE + 1, "the parameters with recall flags come before SNAPSHOT");
+
+void KVQqParamsManager::syncRecallFlag (int index)
+{
+    const int flag = index - SNAPSHOT_ENGAGE;
+    if (! isPositiveAndBelow (flag, StoreModel::numRecallFlags))
+        return;
+
+    // The recall reads the flags in the store's order: a switch applied after
+    // this change follows it.
+    const Applying applying (*this);
+    const bool on = (bool) getNonAutomatableValue (index);
+
+    if (model.getRecallFlag (flag) != on)
+    {
+        auto entry = makeEntry (Entry::recallFlag, flag);
+        entry.starting = on;
+        apply (entry);
+    }
 }
 
 void KVQqParamsManager::resetMetersOnDisconnect (int index, const var& value)
@@ -504,132 +732,18 @@ NormalisableRange<double> KVQqParamsManager::getNonAutomatableRange (int index)
 }
 
 //==============================================================================
-namespace
-{
-bool differs (float a, float b) { return ! (a == b); } // NaN on either side counts as different
-} // namespace
-
 void KVQqParamsManager::setCode (AccessibilityCommandCode code)
 {
     VtParamsManager::setNonAutomatableValue (nullptr, ACCESSIBILITY_COMMAND, (int) code);
 }
 
-void KVQqParamsManager::announceInGesture (int index)
+void KVQqParamsManager::runBulk (AccessibilityCommandCode code, Entry::Kind kind)
 {
-    beginGesture (nullptr, index);
-    announceAutomatableValue (nullptr, index);
-    endGesture (nullptr, index);
-}
-
-void KVQqParamsManager::announceInGestures (const IndexSet& indices)
-{
-    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-        if (indices[(size_t) i])
-            announceInGesture (i);
-}
-
-void KVQqParamsManager::catchUp()
-{
-    // Writes the listeners have not heard of yet become part of the history
-    // first, so an undo steps back over them instead of losing them.
-    stateTree.announceNow();
-    deliverPendingHostWrites();
-    handleUpdateNowIfNeeded();
-}
-
-// The recall flags follow the automatable parameters they guard, in order,
-// from ENGAGE to HPF ENGAGE; SNAPSHOT comes right after them.
-static_assert (SNAPSHOT_HPF_ENGAGE - SNAPSHOT_ENGAGE == HPF_ENGAGE - ENGAGE, "one recall flag per parameter");
-static_assert (SNAPSHOT == HPF_ENGAGE + 1, "the parameters with recall flags come before SNAPSHOT");
-
-KVQqParamsManager::IndexSet KVQqParamsManager::applyRecall()
-{
-    IndexSet recalled;
-
-    if (! recallOwed.exchange (false))
-        return recalled;
-
-    const int row = snapshots.getCurrentRow();
-    const auto switched = switchStamp.load();
-
-    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-    {
-        if (! isRecalled (i))
-            continue;
-
-        if (getLastWrite (i) <= switched)
-        {
-            setAutomatableValueQuietly (i, snapshots.getSnapshotValue (i, row));
-            recalled.set ((size_t) i);
-        }
-        else
-        {
-            snapshots.setSnapshotValue (i, getAutomatableValue (i), row); // a later write wins
-        }
-    }
-
-    return recalled;
-}
-
-void KVQqParamsManager::recallSnapshot (bool writeCode)
-{
-    if (writeCode)
-        setCode (accessibilitySnapshotRecall);
-
-    // Applied as one under the lock, told afterwards: a restore that comes
-    // while the listeners (the host) hear of it is not overwritten by it.
-    IndexSet recalled;
-    {
-        const juce::ScopedLock recalling (getRestoreLock());
-        followSnapshot();
-        recalled = applyRecall();
-    }
-
-    announceInGestures (recalled);
-    undoHistory.snapshotRecalled();
-
-    if (writeCode)
-        setCode (accessibilityIdle);
-}
-
-void KVQqParamsManager::applyUndoEntry()
-{
-    const auto target = undoHistory.getCurrentEntry();
-    bool snapshotChanged = false;
-    IndexSet written;
-
-    {
-        // All of the step lands as one against a restore, and is told afterwards.
-        const juce::ScopedLock applying (getRestoreLock());
-
-        // SNAPSHOT first, so the values below land in the row they belong to;
-        // its recall is applied now, so it cannot open a new history entry.
-        if (differs (getAutomatableValue (SNAPSHOT), target[SNAPSHOT]))
-        {
-            snapshotChanged = true;
-            setAutomatableValueQuietly (SNAPSHOT, target[SNAPSHOT]);
-            followSnapshot();
-            written = applyRecall();
-        }
-
-        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-            if (i != SNAPSHOT && differs (getAutomatableValue (i), target[(size_t) i]))
-            {
-                setAutomatableValueQuietly (i, target[(size_t) i]);
-                written.set ((size_t) i);
-            }
-    }
-
-    if (snapshotChanged)
-    {
-        announceInGesture (SNAPSHOT);
-        cancelPendingUpdate();
-    }
-
-    announceInGestures (written);
-
-    if (snapshotChanged)
-        undoHistory.snapshotRecalled();
+    // Applied as one entry; the listeners and the host hear the values
+    // afterwards, without gestures: nobody touched these controls.
+    setCode (code);
+    applyOwn (makeEntry (kind));
+    setCode (accessibilityIdle);
 }
 
 bool KVQqParamsManager::handleCommand (VtCommand* command)
@@ -639,64 +753,33 @@ bool KVQqParamsManager::handleCommand (VtCommand* command)
 
     const auto& id = command->getCommandID();
 
-    if (id == CommandIds::copy || id == CommandIds::paste || id == CommandIds::pasteToAll || id == CommandIds::undo || id == CommandIds::redo)
-        catchUp();
-
     if (id == CommandIds::copy)
     {
-        setCode (accessibilityCopy);
-        snapshots.copyToClipboard();
+        runBulk (accessibilityCopy, Entry::copy);
         VtParamsManager::setNonAutomatableValue (nullptr, CAN_PASTE, true);
-        setCode (accessibilityIdle);
         return true;
     }
 
     if (id == CommandIds::paste || id == CommandIds::pasteToAll)
     {
-        if (! snapshots.hasClipboard())
-            return true;
-
-        const bool toAll = id == CommandIds::pasteToAll;
-        setCode (toAll ? accessibilityPasteToAll : accessibilityPaste);
-        IndexSet pasted;
-
-        {
-            const juce::ScopedLock pasting (getRestoreLock());
-
-            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-            {
-                if (i == SNAPSHOT)
-                    continue;
-
-                const auto v = snapshots.getClipboardValue (i);
-                if (toAll)
-                    snapshots.setInAllSnapshots (i, v);
-                setAutomatableValueQuietly (i, v);
-                pasted.set ((size_t) i);
-            }
-        }
-
-        announceInGestures (pasted);
-        setCode (accessibilityIdle);
+        if (snapshots.hasClipboard())
+            runBulk (id == CommandIds::pasteToAll ? accessibilityPasteToAll : accessibilityPaste,
+                     id == CommandIds::pasteToAll ? Entry::pasteToAll : Entry::paste);
         return true;
     }
 
     if (id == CommandIds::undo || id == CommandIds::redo)
     {
-        // A recall still waiting completed the current step above, so that
-        // step pairs the new SNAPSHOT with its own row's values.
         const bool isUndo = id == CommandIds::undo;
-        if (isUndo ? ! undoHistory.canUndo() : ! undoHistory.canRedo())
-            return true;
+        bool possible = false;
 
-        setCode (isUndo ? accessibilityUndo : accessibilityRedo);
-        if (isUndo)
-            undoHistory.stepBack();
-        else
-            undoHistory.stepForward();
-        applyUndoEntry();
-        undoHistory.finishApply();
-        setCode (accessibilityIdle);
+        {
+            const Applying applying (*this);
+            possible = isUndo ? model.getUndoHistory().canUndo() : model.getUndoHistory().canRedo();
+        }
+
+        if (possible)
+            runBulk (isUndo ? accessibilityUndo : accessibilityRedo, isUndo ? Entry::undo : Entry::redo);
         return true;
     }
 
@@ -705,23 +788,7 @@ bool KVQqParamsManager::handleCommand (VtCommand* command)
 
 void KVQqParamsManager::resetToDefaults()
 {
-    catchUp();
-    setCode (accessibilityResetPreset);
-    IndexSet reset;
-
-    {
-        const juce::ScopedLock resetting (getRestoreLock());
-
-        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-            if (i != SNAPSHOT)
-            {
-                setAutomatableValueQuietly (i, (float) getDefaultValue (i));
-                reset.set ((size_t) i);
-            }
-    }
-
-    announceInGestures (reset);
-    setCode (accessibilityIdle);
+    runBulk (accessibilityResetPreset, Entry::reset);
 }
 
 //==============================================================================

@@ -28,22 +28,9 @@ KVQqStateTree::KVQqStateTree (KVQqParamsManager& s) : store (s)
         flag.store (false);
 }
 
-KVQqStateTree::~KVQqStateTree()
-{
-    cancelPendingUpdate();
-}
-
 bool KVQqStateTree::isWritten (int index)
 {
     return persistenceOf (index) != NonAutomatablePersistence::notSaved;
-}
-
-float KVQqStateTree::valueForState (int index, int row) const
-{
-    // The selected row's values live in the parameters (a host write counts
-    // at once), a snapshot switch counts at once too, and SNAPSHOT's column is
-    // the same in every row.
-    return store.settledRowValue (index, row);
 }
 
 bool KVQqStateTree::isRead (int index)
@@ -53,8 +40,21 @@ bool KVQqStateTree::isRead (int index)
 
 ValueTree KVQqStateTree::write() const
 {
-    // One state that existed: no restore, recall or bulk change lands halfway.
-    const ScopedLock saving (store.getRestoreLock());
+    // One fixed-size copy at the save's place in the store's order; the tree
+    // is built from it afterwards.
+    SnapshotStore rows;
+    Settings settings;
+    {
+        const KVQqParamsManager::Applying applying (store);
+        rows = store.model.getSnapshots();
+
+        for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
+            if (isWritten (j) && ! store.setters[j]->getUndelivered (settings[(size_t) j]))
+                settings[(size_t) j] = store.getNonAutomatableValue (j); // a copy under the store's guard
+
+        store.apply (store.makeEntry (StoreModel::Entry::save));
+    }
+
     ValueTree root (KVQqParamsManager::stateRootType);
 
     for (int s = 0; s < SnapshotStore::numRows; ++s)
@@ -67,14 +67,14 @@ ValueTree KVQqStateTree::write() const
             ValueTree param (paramType);
             param.setProperty (nameId, AutomatableParamNames[i], nullptr);
             param.setProperty (paramId, i, nullptr);
-            param.setProperty (valueId, (double) valueForState (i, s), nullptr);
+            param.setProperty (valueId, (double) rows.getSnapshotValue (i, s), nullptr);
             snapshot.appendChild (param, nullptr);
         }
 
         root.appendChild (snapshot, nullptr);
     }
 
-    ValueTree settings (settingsType);
+    ValueTree settingsNode (settingsType);
 
     for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
     {
@@ -84,15 +84,11 @@ ValueTree KVQqStateTree::write() const
         ValueTree na (naParamType);
         na.setProperty (nameId, NonAutomatableParamNames[j], nullptr);
         na.setProperty (paramId, j, nullptr);
-        var value;
-        if (! store.setters[j]->getUndelivered (value))
-            value = store.getNonAutomatableValue (j); // a copy under the store's guard
-
-        na.setProperty (valueId, value, nullptr);
-        settings.appendChild (na, nullptr);
+        na.setProperty (valueId, settings[(size_t) j], nullptr);
+        settingsNode.appendChild (na, nullptr);
     }
 
-    root.appendChild (settings, nullptr);
+    root.appendChild (settingsNode, nullptr);
     return root;
 }
 
@@ -116,7 +112,7 @@ int readIndex (const ValueTree& t, const Identifier& id, int whenMissing)
 }
 } // namespace
 
-bool KVQqStateTree::readSnapshot (const ValueTree& snapshot)
+bool KVQqStateTree::readSnapshot (const ValueTree& snapshot, StoreModel::Image& image) const
 {
     const int row = readIndex (snapshot, snapNo, 0);
     if (! isPositiveAndBelow (row, SnapshotStore::numRows))
@@ -146,30 +142,27 @@ bool KVQqStateTree::readSnapshot (const ValueTree& snapshot)
         if (auto* host = dynamic_cast<VtDawParameter*> (store.getHostParameter (id)))
             value = jlimit (host->getRange().start, host->getRange().end, value);
 
-        store.snapshots.setSnapshotValue (id, (float) value, row);
+        image.rows[(size_t) row][(size_t) id] = (float) value;
+        image.held[(size_t) row].set ((size_t) id);
     }
 
     return true;
 }
 
-void KVQqStateTree::readSetting (const ValueTree& setting, bool isPresetLoad)
+bool KVQqStateTree::readSetting (const ValueTree& setting, Settings& values, std::bitset<NUM_NON_AUTOMATABLE_PARAMS>& held)
 {
     if (! setting.hasProperty (paramId))
-        return;
+        return false;
 
     const int id = readIndex (setting, paramId, -1);
 
     if (! isRead (id))
-        return;
+        return false;
 
-    if (id == CONNECTED_DEV_SN && (isPresetLoad || store.getNonAutomatableValue (CONNECTED_DEV_SN) != var ((int64) 0)))
-        return;
-
-    // What a setter holds from before this read is superseded by it.
-    store.setters[id]->dropUndelivered();
+    held.set ((size_t) id); // even without a value: a setter's older value is superseded
 
     if (! setting.hasProperty (valueId))
-        return; // the current value stays
+        return true; // the current value stays
 
     const auto& raw = setting.getProperty (valueId);
     const auto def = KVQqParamsManager::getNonAutomatableDefault (id);
@@ -178,13 +171,13 @@ void KVQqStateTree::readSetting (const ValueTree& setting, bool isPresetLoad)
     if (def.isString())
     {
         if (! raw.isString())
-            return;
+            return true;
         value = raw;
     }
     else
     {
         if (! VtStoredNumber::isNumber (raw))
-            return;
+            return true;
 
         if (def.isInt64())
         {
@@ -193,13 +186,13 @@ void KVQqStateTree::readSetting (const ValueTree& setting, bool isPresetLoad)
             else if (std::isfinite ((double) raw) && std::abs ((double) raw) < 9.0e18)
                 value = (int64) (double) raw;
             else
-                return;
+                return true;
         }
         else
         {
             auto d = (double) raw;
             if (! std::isfinite (d))
-                return;
+                return true;
 
             const auto& range = NonAutomatableRows::table[id].range;
             if (range.isOwn())
@@ -214,8 +207,23 @@ void KVQqStateTree::readSetting (const ValueTree& setting, bool isPresetLoad)
         }
     }
 
-    if (store.setNonAutomatableValueQuietly (id, std::move (value)))
+    values[(size_t) id] = value;
+    return true;
+}
+
+void KVQqStateTree::applySetting (int id, const var& value, bool isPresetLoad)
+{
+    if (id == CONNECTED_DEV_SN && (isPresetLoad || store.getNonAutomatableValue (CONNECTED_DEV_SN) != var ((int64) 0)))
+        return;
+
+    // What a setter holds from before this read is superseded by it.
+    store.setters[id]->dropUndelivered();
+
+    if (! value.isVoid() && store.setNonAutomatableValueQuietly (id, value))
+    {
         untold[(size_t) id] = true;
+        anyUntold = true;
+    }
 }
 
 bool KVQqStateTree::read (const void* data, size_t size, bool isPresetLoad)
@@ -224,83 +232,50 @@ bool KVQqStateTree::read (const void* data, size_t size, bool isPresetLoad)
     if (! tree.isValid() || ! (tree.hasType (KVQqParamsManager::stateRootType) || tree.hasType (KVQqParamsManager::olderStateRootType)))
         return false;
 
-    // From here on the rows and the values are written as one. Nobody holds
-    // the lock while calling out, so the wait is short and the restore never
-    // writes without it.
+    // Everything the tree holds, read and checked before the store is touched.
+    StoreModel::Image image;
+    Settings settings;
+    std::bitset<NUM_NON_AUTOMATABLE_PARAMS> held;
+
+    for (const auto& child : tree)
     {
-        const ScopedLock writing (store.getRestoreLock());
+        if (child.hasType (snapshotType))
+            readSnapshot (child, image);
+        else if (child.hasType (settingsType))
+            for (const auto& setting : child)
+                readSetting (setting, settings, held);
+    }
 
-        // Rows the tree does not hold keep what they have, the selected one
-        // included, with a switch and its recall counted as done.
-        auto& snapshots = store.snapshots;
-        store.followSnapshot();
-        store.keepLiveValuesInRow (std::numeric_limits<std::uint64_t>::max());
+    {
+        // One entry in the store's order: whoever applies next waits only for this.
+        const KVQqParamsManager::Applying applying (store);
 
-        for (const auto& child : tree)
-        {
-            if (child.hasType (snapshotType))
-                readSnapshot (child);
-            else if (child.hasType (settingsType))
-                for (const auto& setting : child)
-                    readSetting (setting, isPresetLoad);
-        }
+        for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
+            if (held[(size_t) j])
+                applySetting (j, settings[(size_t) j], isPresetLoad);
 
-        // Select the row that snapshot 0 names, and make SNAPSHOT say that very row,
-        // so a tree that disagrees with itself cannot leave them apart.
-        const auto stored = snapshots.getSnapshotValue (SNAPSHOT, 0);
-        const int row = std::isfinite (stored) && stored >= 0.0f && stored < (float) SnapshotStore::numRows
-                            ? (int) stored
-                            : snapshots.getCurrentRow();
+        for (int f = 0; f < StoreModel::numRecallFlags; ++f)
+            image.recalls[(size_t) f] = (bool) store.getNonAutomatableValue (SNAPSHOT_ENGAGE + f);
+        image.recallsHeld.set();
 
-        snapshots.selectRow (row);
-        snapshots.setInAllSnapshots (SNAPSHOT, (float) row);
+        auto entry = store.makeEntry (StoreModel::Entry::restore);
+        entry.image = &image;
+        store.apply (entry);
 
-        // SNAPSHOT first: the rows follow this write, and every value after it
-        // is the row's, so no recall replaces one.
-        store.setAutomatableValueQuietly (SNAPSHOT, (float) row);
-        for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
-            if (j != SNAPSHOT)
-                store.setAutomatableValueQuietly (j, snapshots.getSnapshotValue (j, row));
-
-        store.switchStamp.store (store.getLastWrite (SNAPSHOT));
-        store.recallOwed.store (false);
-
-        // The host's own restore: it reads the values back as its call ends.
-        // A preset the plug-in loads is news to the host and is told.
+        // The host's own restore: it holds these values. A preset the
+        // plug-in loads is news to the host and is told.
         if (! isPresetLoad)
             store.hostHoldsCurrentValues();
     }
 
-    if (VtMessageThread::isCurrent())
-    {
-        cancelPendingUpdate();
-        handleAsyncUpdate();
-    }
-    else
-    {
-        triggerAsyncUpdate();
-    }
-
+    store.tellPending();
     return true;
 }
 
-void KVQqStateTree::handleAsyncUpdate()
+void KVQqStateTree::announceSettings()
 {
-    // SNAPSHOT first, so its recall and the undo history see the row change.
-    store.announceInGesture (SNAPSHOT);
-
-    // A restore that changes values is a step of its own, however soon after
-    // the last edit it comes; one that changes nothing adds no step.
-    for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
-        if (j != SNAPSHOT && ! (store.undoHistory.getValue (j) == store.getAutomatableValue (j)))
-        {
-            store.undoHistory.restoreAnnounced();
-            break;
-        }
-
-    for (int j = 0; j < NUM_AUTOMATABLE_PARAMS; ++j)
-        if (j != SNAPSHOT)
-            store.announceInGesture (j);
+    if (! anyUntold.exchange (false))
+        return;
 
     for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
         if (untold[(size_t) j].exchange (false))

@@ -3,28 +3,28 @@
 #include <JuceHeader.h>
 #include <array>
 #include <atomic>
+#include <bitset>
 #include "plugin/core/NonAutomatableParamIndex.h"
+#include "plugin/core/StoreModel.h"
 
 class KVQqParamsManager;
 
 /** The product store's persistent state: writes the tree (32 snapshots and
-    the settings), reads one into the store, and announces what a read changed.
+    the settings), reads one into the store, and announces the settings a read
+    changed.
 
-    A read writes every value where all readers see it at once, on whatever
-    thread the host calls from, so the restore is complete when it returns
-    (the audio path, prepareToPlay, the host parameters and write() see it);
-    it supersedes every write before it, and a pending cross-thread setter
-    value from before it is dropped. Telling the listeners is a separate step:
-    at once on the message thread, otherwise later from the message loop. That
-    step reads the values as they are when it runs and writes none, so it can
-    never undo a host write, an edit or another restore made after the read.
-    A read never waits for the message thread, which may itself be waiting for
-    the restoring thread. */
-class KVQqStateTree : private juce::AsyncUpdater
+    A save and a restore are each one change in the store's order: a save
+    copies the whole state as it stands at its place (never half of a
+    restore, a recall or a bulk change), a restore is applied whole before the
+    call returns, on whatever thread the host calls from, so the audio path,
+    the host parameters and the next save see it; everything written after it
+    wins over it. Telling the listeners comes afterwards on the message thread,
+    reads the values as they are then and writes none. A read never waits for
+    the message thread, which may itself be waiting for the restoring thread. */
+class KVQqStateTree
 {
 public:
     explicit KVQqStateTree (KVQqParamsManager& store);
-    ~KVQqStateTree() override;
 
     /** The whole state. Any thread but the audio thread. */
     juce::ValueTree write() const;
@@ -32,8 +32,9 @@ public:
     /** Applies a state blob; false (and nothing changed) when it is not a usable state. */
     bool read (const void* data, size_t size, bool isPresetLoad);
 
-    /** Runs an announcement that is waiting for the message loop. */
-    void announceNow() { handleUpdateNowIfNeeded(); }
+    /** Tells the listeners of the settings a read changed (message thread). */
+    void announceSettings();
+    bool hasUntoldSettings() const noexcept { return anyUntold.load(); }
 
     /** Whether a non-automatable value travels with the state (written; read unless excluded). */
     static bool isWritten (int nonAutomatableIndex);
@@ -42,14 +43,16 @@ public:
     static bool isRead (int nonAutomatableIndex);
 
 private:
-    void handleAsyncUpdate() override;
-    bool readSnapshot (const juce::ValueTree& snapshot);
-    void readSetting (const juce::ValueTree& setting, bool isPresetLoad);
-    float valueForState (int index, int row) const;
+    using Settings = std::array<juce::var, NUM_NON_AUTOMATABLE_PARAMS>;
+
+    bool readSnapshot (const juce::ValueTree& snapshot, StoreModel::Image& image) const;
+    static bool readSetting (const juce::ValueTree& setting, Settings& values, std::bitset<NUM_NON_AUTOMATABLE_PARAMS>& held);
+    void applySetting (int index, const juce::var& value, bool isPresetLoad);
 
     KVQqParamsManager& store;
     // Settings a read changed that the listeners have not been told of yet.
     std::array<std::atomic<bool>, NUM_NON_AUTOMATABLE_PARAMS> untold {};
+    std::atomic<bool> anyUntold { false };
 
     JUCE_DECLARE_NON_COPYABLE (KVQqStateTree)
 };

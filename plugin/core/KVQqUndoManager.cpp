@@ -1,41 +1,35 @@
 #include "plugin/core/KVQqUndoManager.h"
-#include "plugin/core/NonAutomatableParamIndex.h"
+#include <JuceHeader.h>
 
-KVQqUndoManager::KVQqUndoManager (juce::VtParamsManager& s) : store (s)
+void KVQqUndoManager::start (const Entry& values, double nowMs) noexcept
 {
-    entries.push_back ({});
-    lastEventTime = nowMs();
+    *this = {};
+    ring[0] = values;
+    lastEventTime = nowMs;
 }
 
-void KVQqUndoManager::setClock (const juce::VtClock& newClock)
-{
-    clock = &newClock;
-    lastEventTime = nowMs();
-}
-
-void KVQqUndoManager::automatableParamChanged (int index, float value)
+void KVQqUndoManager::valueChanged (int index, float value, double nowMs) noexcept
 {
     if (! juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS))
         return;
 
-    if (index == SNAPSHOT && ! applying && ! (entries[(size_t) position][SNAPSHOT] == value))
+    if (index == SNAPSHOT && ! applying && ! (at (position)[SNAPSHOT] == value))
     {
         // Open the step while the set still names the row its values came from;
-        // a second change before the recall joins it, as does an open edit.
+        // the recall joins it, as does an open edit.
         const int otherGestures = openGestures - (snapshotGestureOpen ? 1 : 0);
 
         if (! recallPending && otherGestures == 0)
             openStep();
 
-        lastEventTime = nowMs();
-        publish();
+        lastEventTime = nowMs;
         recallPending = true;
     }
 
-    entries[(size_t) position][(size_t) index] = value;
+    at (position)[(size_t) index] = value;
 }
 
-void KVQqUndoManager::automatableParamGesture (int index, bool starting)
+void KVQqUndoManager::gesture (int index, bool starting, double nowMs) noexcept
 {
     if (applying)
         return;
@@ -44,71 +38,84 @@ void KVQqUndoManager::automatableParamGesture (int index, bool starting)
     {
         // SNAPSHOT's own gesture never opens a step: its change of value does.
         snapshotGestureOpen = starting;
-        gestureEvent (false);
+        gestureEvent (false, nowMs);
     }
     else
     {
-        // The recall's gestures belong to the SNAPSHOT change's step; the first
-        // gesture after it starts a new one.
+        // The first gesture after a recall starts a new step, however soon.
         const bool afterRecall = starting && stepAfterRecall && ! recallPending;
-        gestureEvent (! recallPending, afterRecall);
+        gestureEvent (! recallPending, nowMs, afterRecall);
 
         if (starting && ! recallPending)
             stepAfterRecall = false;
     }
 
     openGestures = juce::jmax (0, openGestures + (starting ? 1 : -1));
-    publish();
 }
 
-void KVQqUndoManager::gestureEvent (bool mayOpenStep, bool whateverTheWindow)
+void KVQqUndoManager::restored (const Entry& values, double nowMs) noexcept
 {
-    const auto now = nowMs();
-
-    if (mayOpenStep && openGestures == 0 && (whateverTheWindow || now - lastEventTime > mergeWindowMs))
+    if (! (values == at (position)))
         openStep();
 
-    lastEventTime = now;
+    at (position) = values;
+    lastEventTime = nowMs;
+    recallPending = false;
+    stepAfterRecall = true; // the next gesture is not part of the restore's step
 }
 
-void KVQqUndoManager::openStep()
+void KVQqUndoManager::gestureEvent (bool mayOpenStep, double nowMs, bool whateverTheWindow) noexcept
 {
-    entries.erase (entries.begin() + position + 1, entries.end());
-    entries.push_back (entries[(size_t) position]);
-    ++position;
+    if (mayOpenStep && openGestures == 0 && (whateverTheWindow || nowMs - lastEventTime > mergeWindowMs))
+        openStep();
 
-    if ((int) entries.size() > maxEntries)
+    lastEventTime = nowMs;
+}
+
+void KVQqUndoManager::openStep() noexcept
+{
+    // A new step drops the redo branch; past the limit the oldest step goes.
+    const auto current = at (position);
+    count = position + 1;
+
+    if (count == maxEntries)
     {
-        entries.erase (entries.begin());
+        first = (first + 1) % maxEntries;
+        --count;
         --position;
     }
+
+    at (count) = current;
+    ++count;
+    ++position;
 }
 
-void KVQqUndoManager::stepBack()
+void KVQqUndoManager::stepBack() noexcept
 {
     position = juce::jmax (0, position - 1);
     applying = true;
 }
 
-void KVQqUndoManager::stepForward()
+void KVQqUndoManager::stepForward() noexcept
 {
-    position = juce::jmin ((int) entries.size() - 1, position + 1);
+    position = juce::jmin (count - 1, position + 1);
     applying = true;
 }
 
-void KVQqUndoManager::finishApply()
+float KVQqUndoManager::getValue (int index) const noexcept
 {
-    applying = false;
-    publish();
+    return juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS) ? at (position)[(size_t) index] : 0.0f;
 }
 
-float KVQqUndoManager::getValue (int index) const
+bool KVQqUndoManager::operator== (const KVQqUndoManager& o) const noexcept
 {
-    return juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS) ? entries[(size_t) position][(size_t) index] : 0.0f;
-}
+    if (count != o.count || position != o.position || openGestures != o.openGestures || recallPending != o.recallPending || stepAfterRecall != o.stepAfterRecall || snapshotGestureOpen != o.snapshotGestureOpen || lastEventTime != o.lastEventTime)
+        return false;
 
-void KVQqUndoManager::publish()
-{
-    store.setNonAutomatableValue (nullptr, CAN_UNDO, canUndo());
-    store.setNonAutomatableValue (nullptr, CAN_REDO, canRedo());
+    for (int i = 0; i < count; ++i)
+        for (size_t v = 0; v < NUM_AUTOMATABLE_PARAMS; ++v)
+            if (! (at (i)[v] == o.at (i)[v]) && ! (std::isnan (at (i)[v]) && std::isnan (o.at (i)[v])))
+                return false;
+
+    return true;
 }

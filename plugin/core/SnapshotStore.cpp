@@ -1,57 +1,64 @@
 #include "plugin/core/SnapshotStore.h"
-#include "plugin/core/KVQqParamsManager.h"
-
-SnapshotStore::SnapshotStore (KVQqParamsManager& s) : store (s)
-{
-    for (auto& row : table)
-        for (auto& cell : row)
-            cell.store (0.0f);
-}
+#include <JuceHeader.h>
 
 static bool isParam (int index) { return juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS); }
 
-float SnapshotStore::getClipboardValue (int index) const
+float SnapshotStore::getClipboardValue (int index) const noexcept
 {
     return isParam (index) ? clipboard[(size_t) index] : 0.0f;
 }
 
-float SnapshotStore::getSnapshotValue (int index, int row) const
+float SnapshotStore::getSnapshotValue (int index, int row) const noexcept
 {
     if (! isParam (index))
         return 0.0f;
 
     if (! juce::isPositiveAndBelow (row, numRows))
-        row = currentRow.load();
+        row = currentRow;
 
-    return table[(size_t) row][(size_t) index].load();
+    return table[(size_t) row][(size_t) index];
 }
 
-void SnapshotStore::setSnapshotValue (int index, float value, int row)
+void SnapshotStore::setSnapshotValue (int index, float value, int row) noexcept
 {
     if (isParam (index) && juce::isPositiveAndBelow (row, numRows))
-        table[(size_t) row][(size_t) index].store (value);
+        table[(size_t) row][(size_t) index] = value;
 }
 
-void SnapshotStore::setInAllSnapshots (int index, float value)
+void SnapshotStore::setInAllSnapshots (int index, float value) noexcept
 {
     if (isParam (index))
         for (auto& row : table)
-            row[(size_t) index].store (value);
+            row[(size_t) index] = value;
 }
 
-void SnapshotStore::copyToClipboard()
+void SnapshotStore::copyToClipboard() noexcept
 {
-    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-        clipboard[(size_t) i] = store.getAutomatableValue (i);
-
+    clipboard = table[(size_t) currentRow];
     clipboardFilled = true;
 }
 
-int SnapshotStore::rowForSnapshotValue (float value, int currentRow)
+int SnapshotStore::rowForSnapshotValue (float value, int currentRow) noexcept
 {
     // Clamped as a float first: NaN and huge values must never reach the integer conversion.
     if (std::isnan (value))
         return currentRow;
 
     return (int) juce::jlimit (0.0f, (float) (numRows - 1), value);
+}
+
+bool SnapshotStore::operator== (const SnapshotStore& o) const noexcept
+{
+    const auto same = [] (const Row& a, const Row& b) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (! (a[i] == b[i]) && ! (std::isnan (a[i]) && std::isnan (b[i])))
+                return false;
+        return true;
+    };
+
+    for (size_t r = 0; r < table.size(); ++r)
+        if (! same (table[r], o.table[r]))
+            return false;
+
+    return currentRow == o.currentRow && clipboardFilled == o.clipboardFilled && same (clipboard, o.clipboard);
 }

@@ -1,42 +1,40 @@
 #pragma once
 
-#include <JuceHeader.h>
 #include <array>
-#include <atomic>
 #include "plugin/core/AutomatableParamIndex.h"
 
-class KVQqParamsManager;
+/** 32 snapshots of the automatable values, the selected one and a clipboard.
+    Values are in real units; the selected row always holds the live values.
 
-/** 32 snapshots of the automatable values and a clipboard. Values are in real
-    units. The selected row always holds the live values.
-
-    The table's cells and the selected row are atomic: a host may write or
-    restore state on its own thread while the message thread edits. */
+    Plain data: the store changes and reads it only in the order of its
+    changes (see StoreModel), never from two threads at once. */
 class SnapshotStore
 {
 public:
     static constexpr int numRows = 32;
     using Row = std::array<float, NUM_AUTOMATABLE_PARAMS>;
 
-    explicit SnapshotStore (KVQqParamsManager& store);
-
-    float getClipboardValue (int index) const;
+    float getClipboardValue (int index) const noexcept;
     bool hasClipboard() const noexcept { return clipboardFilled; }
-    int getCurrentRow() const noexcept { return currentRow.load(); }
+    int getCurrentRow() const noexcept { return currentRow; }
     /** A row outside 0..31 reads the current row; an unknown index reads 0. */
-    float getSnapshotValue (int index, int row = -1) const;
-    void setSnapshotValue (int index, float value, int row);
-    void setInAllSnapshots (int index, float value);
-    void copyToClipboard();
+    float getSnapshotValue (int index, int row = -1) const noexcept;
+    void setSnapshotValue (int index, float value, int row) noexcept;
+    void setInAllSnapshots (int index, float value) noexcept;
+    const Row& getRow (int row) const noexcept { return table[(size_t) clampRow (row)]; }
+    void copyToClipboard() noexcept;
 
     /** Row for a SNAPSHOT value: truncated, limited to 0..31; NaN keeps the row. */
-    static int rowForSnapshotValue (float value, int currentRow);
-    void selectRow (int row) { currentRow.store (juce::jlimit (0, numRows - 1, row)); }
+    static int rowForSnapshotValue (float value, int currentRow) noexcept;
+    void selectRow (int row) noexcept { currentRow = clampRow (row); }
+
+    bool operator== (const SnapshotStore& other) const noexcept;
 
 private:
-    KVQqParamsManager& store;
+    static int clampRow (int row) noexcept { return row < 0 ? 0 : (row >= numRows ? numRows - 1 : row); }
+
+    std::array<Row, numRows> table {};
     Row clipboard {};
-    std::array<std::array<std::atomic<float>, NUM_AUTOMATABLE_PARAMS>, numRows> table {};
     bool clipboardFilled = false;
-    std::atomic<int> currentRow { 0 };
+    int currentRow = 0;
 };

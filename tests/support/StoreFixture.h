@@ -40,7 +40,7 @@ struct StoreFixture : ::testing::Test
         auto s = std::make_unique<KVQqParamsManager> (nullptr);
         for (int i = 0; i < s->getNumAutomatableParameters(); ++i)
             hostParams.add (s->getHostParameter (i));
-        s->getUndoHistory().setClock (undoClock);
+        s->setClock (undoClock);
         return s;
     }
 

@@ -53,7 +53,7 @@ struct LoggingStoreFixture : StoreFixture
         auto s = std::make_unique<WriteLoggingStore>();
         for (int i = 0; i < s->getNumAutomatableParameters(); ++i)
             hostParams.add (s->getHostParameter (i));
-        s->getUndoHistory().setClock (undoClock);
+        s->setClock (undoClock);
         log = s.get();
         store = std::move (s);
         attach (*store);

@@ -150,7 +150,7 @@ TEST_F (StoreState, ReadsTheOlderRootAndAFactoryPreset)
     EXPECT_EQ (store->getAutomatableValue (HPF_FREQUENCY), 80.0f);
     EXPECT_EQ (snaps.getSnapshotValue (GAIN, 1), 2.0f) << "rows the preset does not carry stay";
     EXPECT_EQ (store->getNonAutomatableValue (QUANTIZE_KNOBS), juce::var (true));
-    EXPECT_EQ (codes, (std::vector<int> { 7, 0 })) << "the recall follows on the message thread";
+    EXPECT_EQ (codes, (std::vector<int> {})) << "a restore is no snapshot recall";
 }
 
 TEST_F (StoreState, ValuesFromATreeAreSanitised)
@@ -314,13 +314,19 @@ void restoreOnAHostThread (KVQqParamsManager& s, const juce::MemoryBlock& blob, 
     host.join();
 }
 
-// Runs `restore` as the first gesture it hears of starts.
-struct RestoreInsideAGesture : juce::VtParamsManager::AutomatableParamListener
+// Runs `restore` when it first hears of anything: a change or a gesture's start.
+struct RestoreWhenTold : juce::VtParamsManager::AutomatableParamListener
 {
     std::function<void()> restore;
+    void automatableParamChanged (int, float) override { run(); }
     void automatableParamGesture (int, bool starting) override
     {
-        if (starting && restore)
+        if (starting)
+            run();
+    }
+    void run()
+    {
+        if (restore)
             std::exchange (restore, nullptr)();
     }
 };
@@ -435,8 +441,8 @@ TEST_F (StoreState, ALaterRestoreWinsOverAnEarlierRestoresAnnouncement)
     drag (GAIN, -2.0f);
     const auto stateB = blobOf (store->writeState()); // row 5, GAIN -2
 
-    // B lands on a host thread while A's announcement runs its first gesture.
-    RestoreInsideAGesture inside;
+    // B lands on a host thread while A is being announced.
+    RestoreWhenTold inside;
     inside.restore = [&] { restoreOnAHostThread (*store, stateB); };
 
     restoreOnAHostThread (*store, stateA);
@@ -844,13 +850,13 @@ TEST_F (StoreOrdering, UndoRedoPasteAndResetAreOneStepAgainstARestore)
         attach (*store);
         c.before (*this);
 
-        // The restore lands on a host thread as THD's gesture starts, between two values.
-        RestoreInsideAGesture inside;
+        // The restore lands on a host thread as THD is told, between two values.
+        RestoreWhenTold inside;
         inside.restore = [&] { restoreOnAHostThread (*store, restored); };
         store->addAutomatableListener (&inside, THD, true);
         c.operation (*this);
         store->removeAutomatableListener (&inside, THD);
-        ASSERT_FALSE ((bool) inside.restore) << "THD's gesture started";
+        ASSERT_FALSE ((bool) inside.restore) << "THD was told";
         store->runPendingRestoreAnnouncement();
         settle();
 

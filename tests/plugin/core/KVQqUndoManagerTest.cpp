@@ -146,14 +146,15 @@ TEST_F (StoreUndo, SnapshotSwitchAndItsRecallNeverMixRowsWhateverTheTiming)
         int msBeforeChange;
         int msBeforeRecall;
         bool undoBeforeRecall;
+        int steps; // a switch recalls at once, so two switches are two steps
     };
     const Case cases[] {
         // clang-format off
-        { "host change, late recall",          false, false, 600,  1000, false },
-        { "host change after a quiet spell",   false, false, 1000, 0,    false },
-        { "host change, undo before recall",   false, false, 1000, 0,    true },
-        { "two host changes, one late recall", false, true,  1000, 1000, false },
-        { "user selection, late recall",       true,  false, 1000, 1000, false },
+        { "host change, late recall",          false, false, 600,  1000, false, 1 },
+        { "host change after a quiet spell",   false, false, 1000, 0,    false, 1 },
+        { "host change, undo before recall",   false, false, 1000, 0,    true,  1 },
+        { "two host changes, one late recall", false, true,  1000, 1000, false, 2 },
+        { "user selection, late recall",       true,  false, 1000, 1000, false, 1 },
         // clang-format on
     };
 
@@ -188,14 +189,16 @@ TEST_F (StoreUndo, SnapshotSwitchAndItsRecallNeverMixRowsWhateverTheTiming)
             settle();
 
         const auto rows = rowsOf (*store);
-        command ("undo");
+        for (int s = 0; s < c.steps; ++s)
+            command ("undo");
         settle();
         EXPECT_EQ (changedCells (rows, rowsOf (*store)).toStdString(), "") << c.name << ": undo wrote one row's values into another";
         EXPECT_EQ (snaps.getCurrentRow(), 0) << c.name;
         EXPECT_EQ (store->getAutomatableValue (GAIN), 0.0f) << c.name;
         EXPECT_EQ (store->getAutomatableValue (LO_BOOST), 3.0f) << c.name;
 
-        command ("redo");
+        for (int s = 0; s < c.steps; ++s)
+            command ("redo");
         settle();
         EXPECT_EQ (changedCells (rows, rowsOf (*store)).toStdString(), "") << c.name << ": redo";
         EXPECT_EQ (snaps.getCurrentRow(), 5) << c.name;

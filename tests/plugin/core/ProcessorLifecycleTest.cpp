@@ -206,12 +206,12 @@ TEST_F (ProcessorLifecycle, ARestoreOnAHostThreadIsCompleteWhenItReturns)
     EXPECT_EQ (other->getOutputStage().getRamp (OutputStage::makeupLevel).getTarget(), 6.0);
     EXPECT_TRUE (recorder.events.empty()) << "no listener is walked off the message thread";
 
-    // The message thread then announces every value once, each in a gesture.
+    // The message thread then announces each value the restore changed once,
+    // SNAPSHOT first, and no gesture: nobody touched a control.
     target.runPendingRestoreAnnouncement();
     target.runPendingRestoreAnnouncement();
-    EXPECT_EQ (recorder.count (ParamsEvent::change), NUM_AUTOMATABLE_PARAMS);
-    EXPECT_EQ (recorder.count (ParamsEvent::begin), NUM_AUTOMATABLE_PARAMS);
-    EXPECT_EQ (recorder.count (ParamsEvent::end), NUM_AUTOMATABLE_PARAMS);
+    using namespace ParamsEvents;
+    EXPECT_EQ (recorder.events, (std::vector<ParamsEvent> { change (SNAPSHOT, 5.0f), change (GAIN, 3.5f), change (MAKEUP, 6.0f) }));
     settle (*other);
     EXPECT_EQ (StoreFixture::restoredFingerprint (target), StoreFixture::restoredFingerprint (store()));
 

@@ -1,4 +1,5 @@
 #include "support/StoreFixture.h"
+#include <thread>
 
 using SnapshotStoreTest = StoreFixture;
 
@@ -13,8 +14,7 @@ TEST_F (SnapshotStoreTest, RecallFollowsTheFlagsAndTheRowTracksLiveValues)
 
     codes.clear();
     store->setAutomatableValue (nullptr, SNAPSHOT, 4.0f);
-    EXPECT_EQ (store->getAutomatableValue (GAIN), 0.0f) << "the recall runs later on the message thread";
-    store->runPendingRecall();
+    EXPECT_EQ (store->getAutomatableValue (GAIN), -3.0f) << "a switch recalls at once";
 
     EXPECT_EQ (store->getAutomatableValue (LO_BOOST), 2.0f);
     EXPECT_EQ (store->getAutomatableValue (GAIN), -3.0f);
@@ -63,14 +63,17 @@ TEST_F (SnapshotStoreTest, SnapshotValuesSelectARowSafely)
     EXPECT_EQ (snaps.getClipboardValue (19), 0.0f);
 }
 
-TEST_F (SnapshotStoreTest, TwoSelectionsBeforeTheMessageLoopMakeOneRecallOfTheLastRow)
+TEST_F (SnapshotStoreTest, TwoHostSelectionsBeforeTheMessageLoopAreToldAsOneRecallOfTheLastRow)
 {
     store->getSnapshots().setSnapshotValue (GAIN, 5.0f, 2);
     store->getSnapshots().setSnapshotValue (GAIN, 6.0f, 3);
     codes.clear();
-    store->setAutomatableValue (nullptr, SNAPSHOT, 2.0f);
-    store->setAutomatableValue (nullptr, SNAPSHOT, 3.0f);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    std::thread ([this] {
+        hostParams[SNAPSHOT]->setValue (2.0f / 31.0f);
+        hostParams[SNAPSHOT]->setValue (3.0f / 31.0f);
+    }).join();
+    EXPECT_EQ (store->getAutomatableValue (GAIN), 6.0f) << "recalled before the message thread ran";
+    store->deliverPendingHostWrites();
     EXPECT_EQ (codes, (std::vector<int> { 7, 0 }));
     EXPECT_EQ (store->getAutomatableValue (GAIN), 6.0f);
 }
@@ -97,8 +100,8 @@ TEST_F (SnapshotStoreTest, CopyPasteAndPasteToAll)
     EXPECT_EQ (codes, (std::vector<int> { 2, 0 }));
     EXPECT_EQ (store->getAutomatableValue (SNAPSHOT), 6.0f) << "paste never writes SNAPSHOT";
     EXPECT_EQ (store->getSnapshots().getSnapshotValue (GAIN, 6), 4.0f);
-    EXPECT_EQ (recorder.count (ParamsEvent::begin), 18);
-    EXPECT_EQ (recorder.count (ParamsEvent::end), 18);
+    // What changed is told, and no gesture: nobody touched the pasted controls.
+    EXPECT_EQ (recorder.events, (std::vector<ParamsEvent> { ParamsEvents::change (GAIN, 4.0f) }));
 
     codes.clear();
     command ("pasteToAll");
@@ -113,8 +116,8 @@ TEST_F (SnapshotStoreTest, ResetRestoresDefaultsButKeepsTheSnapshot)
     store->setAutomatableValue (nullptr, SNAPSHOT, 3.0f);
     codes.clear();
     store->resetToDefaults();
-    // The recall SNAPSHOT asked for runs first, so the reset is a step of its own.
-    EXPECT_EQ (codes, (std::vector<int> { 7, 0, 4, 0 }));
+    // The recall SNAPSHOT asked for was told with its switch, before the reset.
+    EXPECT_EQ (codes, (std::vector<int> { 4, 0 }));
     EXPECT_EQ (store->getAutomatableValue (HPF_FREQUENCY), 20.0f);
     EXPECT_EQ (store->getAutomatableValue (SNAPSHOT), 3.0f);
 }

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include "plugin/core/KVQqUndoManager.h"
+#include "plugin/core/SnapshotStore.h"
+
+/** What the product store does with its values, one change at a time.
+
+    The 19 live values (the selected snapshot's row), the 32 snapshots, the
+    clipboard, the recall flags and the undo history, changed by one Entry at a
+    time: a write (SNAPSHOT's switches to another row and recalls what the
+    flags choose), a gesture, copy and paste, reset, undo and redo, a restore.
+    No threads, locks or clocks: the store applies its ordered changes through
+    this class in one place, and tests replay the same entries through a
+    second instance to check the store against it.
+*/
+class StoreModel
+{
+public:
+    using Values = SnapshotStore::Row;
+    using IndexSet = std::bitset<NUM_AUTOMATABLE_PARAMS>;
+
+    /** ENGAGE to HPF ENGAGE have recall flags; SNAPSHOT comes right after them. */
+    static constexpr int numRecallFlags = SNAPSHOT;
+
+    /** What a restore brings: the cells and flags its tree holds, the rest keep theirs. */
+    struct Image
+    {
+        std::array<Values, SnapshotStore::numRows> rows {};
+        std::array<IndexSet, SnapshotStore::numRows> held {};
+        std::array<bool, numRecallFlags> recalls {};
+        std::bitset<numRecallFlags> recallsHeld {};
+    };
+
+    struct Entry
+    {
+        enum Kind : std::uint8_t
+        {
+            write,      // index, value; fromHost for the host's own writes
+            gesture,    // index, starting
+            setCell,    // index, value, row (row -1: every row)
+            recallFlag, // index (0 .. numRecallFlags - 1), starting = on
+            copy,
+            paste,
+            pasteToAll,
+            reset,
+            undo,
+            redo,
+            restore, // image
+            save     // changes nothing: where a save read the store
+        };
+
+        Kind kind = write;
+        int index = -1;
+        float value = 0.0f;
+        int row = -1;
+        bool starting = false;
+        bool fromHost = false;
+        double timeMs = 0.0;
+        const Image* image = nullptr;
+        /** Who made it (StoreWriteLog::callerTag) and that caller's own count of entries. */
+        std::uint32_t caller = 0, callerSequence = 0;
+    };
+
+    /** What an entry changed. */
+    struct Changes
+    {
+        IndexSet values;       // live values that differ from before
+        bool switched = false; // SNAPSHOT selected a row and recalled it
+    };
+
+    StoreModel();
+
+    /** The defaults everywhere and one undo set; the merge window starts at nowMs. */
+    void start (double nowMs) noexcept;
+
+    Changes apply (const Entry& entry) noexcept;
+
+    float getValue (int index) const noexcept { return snapshots.getSnapshotValue (index, snapshots.getCurrentRow()); }
+    const Values& getValues() const noexcept { return snapshots.getRow (snapshots.getCurrentRow()); }
+    const SnapshotStore& getSnapshots() const noexcept { return snapshots; }
+    const KVQqUndoManager& getUndoHistory() const noexcept { return history; }
+    bool isRecalled (int index) const noexcept;
+    bool getRecallFlag (int flag) const noexcept { return isFlag (flag) && recalls[(size_t) flag]; }
+
+    bool operator== (const StoreModel& other) const noexcept
+    {
+        return snapshots == other.snapshots && history == other.history && recalls == other.recalls;
+    }
+
+private:
+    static bool isFlag (int flag) noexcept { return flag >= 0 && flag < numRecallFlags; }
+    void writeValue (int index, float value, double nowMs) noexcept;
+    void switchTo (float snapshotValue, double nowMs, bool forUndo) noexcept;
+    void applyHistoryEntry() noexcept;
+    void setEveryValue (const Values& values, bool toAllRows, double nowMs) noexcept;
+    void restore (const Image& image, double nowMs) noexcept;
+
+    SnapshotStore snapshots;
+    KVQqUndoManager history;
+    std::array<bool, numRecallFlags> recalls {};
+};

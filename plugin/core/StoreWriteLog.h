@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include "plugin/core/AutomatableParamIndex.h"
+
+/** The host's value writes on their way into the store's order.
+
+    Any thread (the audio thread included) appends a write without locking,
+    allocating or waiting; whichever thread applies the store's changes next
+    takes them out in the order they were appended, so each thread's writes
+    keep their order and a write appended before another began comes first.
+
+    Bounded: a ring of `capacity` records (a bounded multi-producer queue with
+    a sequence word per cell, in the manner of juce::AbstractFifo's indices).
+    The ring fills only while the thread applying the store's changes stalls
+    for thousands of host writes. Then a write is kept in its parameter's
+    overflow slot instead (a later write to the same parameter replaces it),
+    and every write goes there until the slots have been taken: nothing is
+    dropped, and what reached the slots is applied after the ring, in index
+    order. overflowCount() says how often that happened.
+*/
+class StoreWriteLog
+{
+public:
+    static constexpr std::uint64_t capacity = 1024;
+
+    struct Record
+    {
+        int index = -1;
+        float real = 0.0f;       // the value in the store's units
+        float normalised = 0.0f; // as the host wrote it
+        std::uint64_t caller = 0;
+    };
+
+    StoreWriteLog() noexcept;
+
+    /** Any thread; never locks, allocates or waits. */
+    void append (int index, float real, float normalised) noexcept;
+
+    /** The consumer (one thread at a time): the oldest record, false when none is ready. */
+    bool takeNext (Record& record) noexcept;
+
+    /** After the ring, for the consumer: each filled overflow slot, in index order. */
+    template <typename Fn>
+    void takeOverflow (Fn&& apply) noexcept
+    {
+        auto mask = overflowMask.exchange (0);
+
+        for (int i = 0; mask != 0; ++i, mask >>= 1)
+            if ((mask & 1u) != 0)
+                apply (overflow[(size_t) i].read (i));
+    }
+
+    /** Whether a record is ready to take (a write still being appended is not). Any thread. */
+    bool hasReady() const noexcept;
+    std::uint64_t overflowCount() const noexcept { return overflows.load(); }
+
+    /** Names the calling thread in the records it makes: pthread's own id, which
+        costs nothing and, unlike a thread_local, never allocates on first use. */
+    static std::uint64_t callerTag() noexcept;
+
+private:
+    struct Cell
+    {
+        std::atomic<std::uint64_t> sequence { 0 };
+        Record record;
+    };
+
+    // The latest overflowed write of one parameter, each half one lock-free word.
+    struct Slot
+    {
+        std::atomic<std::uint64_t> values { 0 }, caller { 0 };
+        void write (const Record& r) noexcept;
+        Record read (int index) const noexcept;
+    };
+
+    static constexpr std::uint64_t mask = capacity - 1;
+    static_assert ((capacity & mask) == 0, "a power of two");
+    static_assert (NUM_AUTOMATABLE_PARAMS <= 32, "one overflow bit per parameter");
+
+    std::array<Cell, capacity> cells;
+    std::atomic<std::uint64_t> tail { 0 }, head { 0 };
+    std::array<Slot, NUM_AUTOMATABLE_PARAMS> overflow;
+    std::atomic<std::uint32_t> overflowMask { 0 };
+    std::atomic<std::uint64_t> overflows { 0 };
+};
