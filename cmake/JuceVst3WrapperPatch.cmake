@@ -3,6 +3,9 @@
 # installed one. Include after find_package(JUCE): it rewrites the sources of the
 # juce_audio_plugin_client_VST3 target that juce_add_plugin links the bundle with.
 #
+# juce-vst3-wrapper-state-restart.patch, applied after it, posts the restart that
+# setComponentState asks the host for instead of making it inside the call.
+#
 # The module's juce_audio_plugin_client_VST3.cpp only includes VST3/juce_VST3_Wrapper.cpp,
 # so the patched copy is compiled instead of it; its includes relative to the
 # module ("../utility/...") are found through the installed VST3 folder.
@@ -13,11 +16,13 @@ get_target_property(_kvq_juce_modules juce::juce_audio_plugin_client INTERFACE_J
 set(_kvq_client "${_kvq_juce_modules}/juce_audio_plugin_client")
 set(_kvq_wrapper "${_kvq_client}/VST3/juce_VST3_Wrapper.cpp")
 set(_kvq_wrapper_patch "${CMAKE_CURRENT_LIST_DIR}/juce-vst3-wrapper-run-loops.patch")
+set(_kvq_restart_patch "${CMAKE_CURRENT_LIST_DIR}/juce-vst3-wrapper-state-restart.patch")
 # A folder of its own two levels down, so that no "../utility" beside the copy can shadow the module's.
 set(_kvq_patched_dir "${CMAKE_BINARY_DIR}/juce-vst3-wrapper/VST3")
 set(_kvq_patched "${_kvq_patched_dir}/juce_VST3_Wrapper.cpp")
 
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_kvq_wrapper}" "${_kvq_wrapper_patch}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_kvq_restart_patch}")
 
 # Patched beside the copy that is compiled, and copied over it only when it differs,
 # so that configuring again rebuilds nothing.
@@ -34,6 +39,21 @@ if(NOT _kvq_patch_result EQUAL 0)
         "${_kvq_patch_output}\n"
         "A JUCE whose wrapper erases one run loop per removed view (as releases after 7.0.5 do) "
         "needs no patch: drop the include of cmake/JuceVst3WrapperPatch.cmake.")
+endif()
+# Exactly as written, on top of the run-loop mend: a wrapper that no longer
+# matches line for line may restart elsewhere or hold the controller otherwise.
+execute_process(
+    COMMAND "${KVQ_PATCH_PROGRAM}" --batch --forward --fuzz=0 --no-backup-if-mismatch --reject-file=-
+            "${_kvq_patched}.patching" -i "${_kvq_restart_patch}"
+    RESULT_VARIABLE _kvq_patch_result
+    OUTPUT_VARIABLE _kvq_patch_output
+    ERROR_VARIABLE _kvq_patch_output)
+if(NOT _kvq_patch_result EQUAL 0)
+    message(FATAL_ERROR
+        "JUCE's VST3 wrapper ${_kvq_wrapper} no longer takes ${_kvq_restart_patch}:\n"
+        "${_kvq_patch_output}\n"
+        "Check whether its setComponentState still calls restartComponent before it returns; "
+        "if it no longer does, drop the patch.")
 endif()
 file(COPY_FILE "${_kvq_patched}.patching" "${_kvq_patched}" ONLY_IF_DIFFERENT)
 

@@ -6,10 +6,15 @@
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <dlfcn.h>
 #include <memory>
+#include <mutex>
 #include <poll.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -279,6 +284,81 @@ struct HostedInstance
     IPlugView* view = nullptr;
 };
 
+// A host's hold on one instance that locks as Ardour 7.3 does: it restores a state
+// with its lock on the instance held, and its restartComponent takes that lock too.
+// A restart made from inside setComponentState, on the restoring thread, is where
+// such a host waits for itself; it is recorded instead. A restart from another
+// thread waits for the restore to finish, as it would in the host.
+class LockingHost : public HostOwned<Vst::IComponentHandler>
+{
+public:
+    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
+    tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
+
+    tresult PLUGIN_API restartComponent (int32 flags) override
+    {
+        if ((flags & Vst::kParamValuesChanged) == 0)
+            return kResultOk;
+
+        const bool fromInsideRestore = restoringThread.load() == std::this_thread::get_id();
+        std::unique_lock<std::mutex> hold { instanceLock, std::defer_lock };
+        if (! fromInsideRestore)
+            hold.lock();
+
+        {
+            const std::lock_guard<std::mutex> lock { recordLock };
+            restarts.push_back (fromInsideRestore);
+        }
+        restartArrived.notify_all();
+        return kResultOk;
+    }
+
+    // Loads a state into the instance as the host loads one of its presets.
+    void restore (HostedInstance& instance, const juce::MemoryBlock& state)
+    {
+        const std::lock_guard<std::mutex> hold { instanceLock };
+        restoringThread = std::this_thread::get_id();
+        MemoryStream forComponent (const_cast<void*> (state.getData()), (TSize) state.getSize());
+        MemoryStream forController (const_cast<void*> (state.getData()), (TSize) state.getSize());
+        EXPECT_EQ (instance.component->setState (&forComponent), kResultOk);
+        instance.controller->setComponentState (&forController); // JUCE's wrapper answers kNotImplemented
+        restoringThread = std::thread::id();
+    }
+
+    // Whether each restart asking to re-read the values came from inside a restore.
+    std::vector<bool> restartsSoFar() const
+    {
+        const std::lock_guard<std::mutex> lock { recordLock };
+        return restarts;
+    }
+
+    // Waits until the count has arrived: through the host's run loop once an editor
+    // has attached it, else on the plug-in's own message thread.
+    bool awaitRestarts (size_t count, RecordingRunLoop* runLoop)
+    {
+        if (runLoop != nullptr)
+            return runLoop->serviceUntil ([&] { return restartsSoFar().size() >= count; });
+
+        std::unique_lock<std::mutex> lock { recordLock };
+        return restartArrived.wait_for (lock, std::chrono::seconds (10), [&] { return restarts.size() >= count; });
+    }
+
+private:
+    std::mutex instanceLock;
+    std::atomic<std::thread::id> restoringThread {};
+    mutable std::mutex recordLock;
+    std::condition_variable restartArrived;
+    std::vector<bool> restarts;
+};
+
+juce::MemoryBlock savedState (HostedInstance& instance)
+{
+    MemoryStream stream;
+    EXPECT_EQ (instance.component->getState (&stream), kResultOk);
+    return { stream.getData(), (size_t) stream.getSize() };
+}
+
 int pixelsThatDiffer (const juce::Image& a, const juce::Image& b)
 {
     int count = 0;
@@ -372,4 +452,54 @@ TEST_F (RawVst3Host, AValueTypedIntoABoxReachesTheHostWhenTheHostsWindowTakesFoc
     // GAIN runs from -8 to 8 dB.
     EXPECT_TRUE (runLoop.serviceUntil ([&] { return std::abs (a->controller->getParamNormalized (gainId) - 11.0 / 16.0) < 1.0e-4; }))
         << "GAIN is at " << a->controller->getParamNormalized (gainId) << " after typing 3";
+}
+
+// Every restore tells the host to re-read the values, once, and only after the
+// host's call has returned: a host that holds its own lock around the restore and
+// takes it again in restartComponent (Ardour 7.3 loading a preset) would otherwise
+// wait for itself.
+TEST_F (RawVst3Host, ARestoredStateIsAnnouncedOnceEachTimeAfterTheHostsCallReturned)
+{
+    for (const bool editorOpen : { false, true })
+    {
+        SCOPED_TRACE (editorOpen ? "editor open, the host's run loop services the plug-in" : "no editor, the plug-in's own message thread");
+        LockingHost lockingHost;
+        auto a = std::make_unique<HostedInstance> (*module, host, juce::Rectangle<int> { 100, 100, 400, 200 }, runLoop);
+        ASSERT_NE (a->controller, nullptr);
+        ASSERT_EQ (a->controller->setComponentHandler (&lockingHost), kResultOk);
+        if (editorOpen)
+            ASSERT_TRUE (a->attachView());
+        auto* loop = editorOpen ? &runLoop : nullptr;
+
+        const auto state = savedState (*a);
+        for (size_t restore = 1; restore <= 2; ++restore)
+        {
+            lockingHost.restore (*a, state);
+            EXPECT_TRUE (lockingHost.awaitRestarts (restore, loop)) << "restore " << restore << " was never announced";
+            EXPECT_EQ (lockingHost.restartsSoFar(), std::vector<bool> (restore, false))
+                << "restarts after restore " << restore << " (true: made from inside the host's restore)";
+        }
+    }
+}
+
+// A restore's announcement still waiting when its instance goes is dropped: A's
+// restart was posted before B's, so it has had its turn once B's arrives.
+TEST_F (RawVst3Host, AnInstanceGoneBeforeItsRestoreIsAnnouncedTellsItsHostNothing)
+{
+    LockingHost hostOfA, hostOfB;
+    auto a = std::make_unique<HostedInstance> (*module, host, juce::Rectangle<int> { 100, 100, 400, 200 }, runLoop);
+    auto b = std::make_unique<HostedInstance> (*module, host, juce::Rectangle<int> { 100, 600, 400, 200 }, runLoop);
+    ASSERT_NE (a->controller, nullptr);
+    ASSERT_NE (b->controller, nullptr);
+    ASSERT_EQ (a->controller->setComponentHandler (&hostOfA), kResultOk);
+    ASSERT_EQ (b->controller->setComponentHandler (&hostOfB), kResultOk);
+    ASSERT_TRUE (a->attachView());
+    ASSERT_TRUE (b->attachView());
+
+    hostOfA.restore (*a, savedState (*a));
+    a.reset();
+    hostOfB.restore (*b, savedState (*b));
+
+    EXPECT_TRUE (hostOfB.awaitRestarts (1, &runLoop));
+    EXPECT_EQ (hostOfA.restartsSoFar(), std::vector<bool> {}) << "restarts A's host received (true: from inside its restore)";
 }
