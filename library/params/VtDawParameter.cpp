@@ -122,12 +122,37 @@ void VtDawParameter::automatableParamChanged (int, float realValue)
     tellHost (realValue);
 }
 
+bool VtDawParameter::claimHostTell (float realValue) noexcept
+{
+    if (! std::isfinite (realValue))
+        return false;
+
+    const auto value = realToNormalised (realValue);
+    const auto held = hostHolds.load();
+
+    if (held == value || hostValueToReal (held) == realValue)
+        return false;
+
+    hostHolds.store (value);
+    tellOwed.store (true);
+    return true;
+}
+
 void VtDawParameter::tellHost (float realValue)
 {
     if (! std::isfinite (realValue))
         return;
 
     const auto value = realToNormalised (realValue);
+
+    if (tellsClaimed)
+    {
+        // Claimed in the store's order; a host write or restore applied since is newer.
+        if (tellOwed.exchange (false) && hostHolds.load() == value)
+            hostFacing().sendValueChangedMessageToListeners (value);
+        return;
+    }
+
     auto held = hostHolds.load();
 
     // A host value between two steps stands for the value the store snapped

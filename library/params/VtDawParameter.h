@@ -70,6 +70,13 @@ public:
     /** The normalised value the host holds now: its own write, or one it
         restored itself, so that nothing is told back to it. Any thread. */
     void setHostHolds (float normalised) noexcept { hostHolds.store (normalised); }
+
+    /** For a store that decides in its own order of changes which values the
+        host hears: from then on the host is told a value only after claimHostTell
+        said it does not hold it, and only if no host write or restore came since. */
+    void setHostTellsClaimed() noexcept { tellsClaimed = true; }
+    /** Whether the host must hear this value; if so, it counts as held from now on. */
+    bool claimHostTell (float realValue) noexcept;
     void hostHoldsCurrentValue() noexcept { hostHolds.store (getValue()); }
     float realToNormalised (double real) const;
 
@@ -114,6 +121,8 @@ private:
     // may queue it as a write of its own and hand it back after a restore
     // that came meanwhile, undoing that restore.
     std::atomic<float> hostHolds { 0.0f };
+    std::atomic<bool> tellOwed { false };
+    bool tellsClaimed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtDawParameter)
 };

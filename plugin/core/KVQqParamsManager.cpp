@@ -223,6 +223,7 @@ KVQqParamsManager::KVQqParamsManager (AudioProcessor* p)
             param = new VtDawParameter (this, i, name, getKnobRange (i, false), (float) def, getVersionHint (i));
 
         addAutomatableParameter (param);
+        param->setHostTellsClaimed();
     }
 
     for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
@@ -260,14 +261,20 @@ void KVQqParamsManager::setClock (const VtClock& newClock)
 //==============================================================================
 KVQqParamsManager::Applying::Applying (const KVQqParamsManager& s) : store (const_cast<KVQqParamsManager&> (s))
 {
-    // Whoever holds the right applies briefly and calls nothing out meanwhile.
+    store.waitingToApply.lock();
+
+    // A host writer holds the right only while it applies what the log holds.
     while (! store.tryToApply())
         std::this_thread::yield();
 
     store.applyLog();
 }
 
-KVQqParamsManager::Applying::~Applying() { store.letGo(); }
+KVQqParamsManager::Applying::~Applying()
+{
+    store.letGo();
+    store.waitingToApply.unlock();
+}
 
 bool KVQqParamsManager::tryToApply() const noexcept
 {
@@ -437,10 +444,16 @@ void KVQqParamsManager::tellPending()
         anythingUntold.store (false);
 
         // SNAPSHOT first, so a listener hears the row change before its values.
+        // Which of them the host holds already is decided here, in the store's order.
         for (int pass = 0; pass < 2; ++pass)
             for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
                 if ((i == SNAPSHOT) == (pass == 0) && std::exchange (untold[(size_t) i], false))
+                {
                     told[(size_t) numTold++] = { i, model.getValue (i), std::exchange (untoldSource[(size_t) i], nullptr) };
+
+                    if (auto* mirror = getAutomatableRecord (i)->mirror)
+                        mirror->claimHostTell (model.getValue (i));
+                }
 
         recall = std::exchange (recallUntold, false);
         canUndo = model.getUndoHistory().canUndo();

@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 #include <bitset>
+#include <mutex>
 #include "library/params/VtParamsManager.h"
 #include "library/params/ThreadBarierNonAutomatableParameter.h"
 #include "library/commands/CommandListener.h"
@@ -164,7 +165,9 @@ private:
     using Entry = StoreModel::Entry;
 
     /** The right to apply: held by one thread at a time, which applies what the
-        log holds before it lets go. Waiting for it is for non-audio threads. */
+        log holds before it lets go. Waiting for it is for non-audio threads:
+        they queue on a mutex that no real-time thread takes, then wait only
+        for a host writer's brief turn. */
     class Applying
     {
     public:
@@ -206,6 +209,7 @@ private:
     bool recallUntold = false;
 
     mutable std::atomic<bool> applying { false };
+    mutable std::mutex waitingToApply; // queues the threads that may wait (never the audio thread)
     std::atomic<bool> anythingUntold { false };
     std::atomic<int> selectedRow { 0 };
     std::atomic<EntryObserver*> observer { nullptr };

@@ -60,8 +60,8 @@ public:
         bool fromHost = false;
         double timeMs = 0.0;
         const Image* image = nullptr;
-        /** Who made it (StoreWriteLog::callerTag) and that caller's own count of entries. */
-        std::uint32_t caller = 0, callerSequence = 0;
+        /** The thread that made it (StoreWriteLog::callerTag). */
+        std::uint64_t caller = 0;
     };
 
     /** What an entry changed. */

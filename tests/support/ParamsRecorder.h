@@ -70,6 +70,14 @@ struct ParamsRecorder : juce::VtParamsManager::AutomatableParamListener,
             n += e.kind == k ? 1 : 0;
         return n;
     }
+
+    int countFor (ParamsEvent::Kind k, int index) const
+    {
+        int n = 0;
+        for (auto& e : events)
+            n += e.kind == k && e.index == index ? 1 : 0;
+        return n;
+    }
 };
 
 // A generic store with plain records: n automatable values (no host parameter
