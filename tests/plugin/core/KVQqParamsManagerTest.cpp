@@ -165,6 +165,52 @@ std::string asText (const std::vector<float>& cells)
     return out;
 }
 
+// Where the store and the model part, or an empty string.
+std::string compareWithModel (KVQqParamsManager& store, const StoreModel& model)
+{
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        if (! (store.getAutomatableValue (i) == model.getValue (i)))
+            return "live value " + std::to_string (i) + ": " + std::to_string (store.getAutomatableValue (i)) + ", model " + std::to_string (model.getValue (i));
+
+    if (store.getSnapshots().getCurrentRow() != model.getSnapshots().getCurrentRow())
+        return "selected row " + std::to_string (store.getSnapshots().getCurrentRow()) + ", model " + std::to_string (model.getSnapshots().getCurrentRow());
+
+    const auto saved = StoreFixture::blobOf (store.writeState());
+    if (rowsOf (saved) != rowsOf (model.getSnapshots()))
+        return "rows at the end:\n" + asText (rowsOf (saved)) + "model:\n" + asText (rowsOf (model.getSnapshots()));
+
+    if (store.getUndoHistory() != model.getUndoHistory())
+        return "undo history: position " + std::to_string (store.getUndoHistory().getPosition()) + " of " + std::to_string (store.getUndoHistory().getNumEntries()) + ", model " + std::to_string (model.getUndoHistory().getPosition()) + " of " + std::to_string (model.getUndoHistory().getNumEntries());
+
+    return {};
+}
+
+// The host hears only values it does not hold (news: what anything but its own
+// writes and restores set), and no gestures; the store's listeners hear a
+// gesture only around a user's drag.
+std::string checkWhatWasTold (KVQqParamsManager& store, const std::vector<std::pair<int, float>>& news, const HostEar& ear,
+                              const ParamsRecorder& recorder, const std::array<int, NUM_AUTOMATABLE_PARAMS>& drags)
+{
+    if (ear.gestures != 0)
+        return std::to_string (ear.gestures) + " gestures reached the host";
+
+    for (auto& t : ear.told)
+    {
+        const auto* param = dynamic_cast<juce::VtDawParameter*> (store.getHostParameter (t.index));
+        const bool isNews = std::any_of (news.begin(), news.end(), [&] (auto& n) {
+            return n.first == t.index && param->realToNormalised (n.second) == t.value;
+        });
+        if (! isNews)
+            return "the host was told its own value " + std::to_string (t.value) + " of parameter " + std::to_string (t.index);
+    }
+
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        if (recorder.countFor (ParamsEvent::begin, i) != drags[(size_t) i] || recorder.countFor (ParamsEvent::end, i) != drags[(size_t) i])
+            return "parameter " + std::to_string (i) + ": " + std::to_string (recorder.countFor (ParamsEvent::begin, i)) + " gestures for " + std::to_string (drags[(size_t) i]) + " drags";
+
+    return {};
+}
+
 struct Schedule
 {
     explicit Schedule (std::uint32_t s) : seed (s), random ((juce::int64) s) {}
@@ -356,40 +402,201 @@ struct Schedule
             }
         }
 
-        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-            if (! (store.getAutomatableValue (i) == model.getValue (i)))
-                return "live value " + std::to_string (i) + ": " + std::to_string (store.getAutomatableValue (i)) + ", model " + std::to_string (model.getValue (i));
+        if (auto differs = compareWithModel (store, model); ! differs.empty())
+            return differs;
 
-        if (store.getSnapshots().getCurrentRow() != model.getSnapshots().getCurrentRow())
-            return "selected row " + std::to_string (store.getSnapshots().getCurrentRow()) + ", model " + std::to_string (model.getSnapshots().getCurrentRow());
-
-        const auto saved = StoreFixture::blobOf (store.writeState());
-        if (rowsOf (saved) != rowsOf (model.getSnapshots()))
-            return "rows at the end:\n" + asText (rowsOf (saved)) + "model:\n" + asText (rowsOf (model.getSnapshots()));
-
-        if (store.getUndoHistory() != model.getUndoHistory())
-            return "undo history: position " + std::to_string (store.getUndoHistory().getPosition()) + " of " + std::to_string (store.getUndoHistory().getNumEntries()) + ", model " + std::to_string (model.getUndoHistory().getPosition()) + " of " + std::to_string (model.getUndoHistory().getNumEntries());
-
-        // The host hears only values it does not hold, and no gestures: nobody touched a control here but the drags.
-        if (ear.gestures != 0)
-            return std::to_string (ear.gestures) + " gestures reached the host";
-
-        for (auto& t : ear.told)
-        {
-            const auto* param = dynamic_cast<juce::VtDawParameter*> (store.getHostParameter (t.index));
-            const bool isNews = std::any_of (news.begin(), news.end(), [&] (auto& n) {
-                return n.first == t.index && param->realToNormalised (n.second) == t.value;
-            });
-            if (! isNews)
-                return "the host was told its own value " + std::to_string (t.value) + " of parameter " + std::to_string (t.index);
-        }
-
-        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-            if (recorder.countFor (ParamsEvent::begin, i) != drags[(size_t) i] || recorder.countFor (ParamsEvent::end, i) != drags[(size_t) i])
-                return "parameter " + std::to_string (i) + ": " + std::to_string (recorder.countFor (ParamsEvent::begin, i)) + " gestures for " + std::to_string (drags[(size_t) i]) + " drags";
-
+        return checkWhatWasTold (store, news, ear, recorder, drags);
         return {};
     }
+};
+
+// The same kinds of calls, made one at a time (a call returns before the next
+// begins, host calls each on a thread of its own, as an offline render and a
+// host's other threads make them): the model is fed the calls themselves, so
+// this needs nothing of the store's own order.
+struct SerialSchedule : Schedule
+{
+    using Schedule::Schedule;
+
+    // The value a host write stands for, as the host parameter maps it.
+    static float realFor (KVQqParamsManager& store, int index, float normalised)
+    {
+        const auto& range = dynamic_cast<juce::VtDawParameter&> (*store.getHostParameter (index)).getRange();
+        const auto real = range.convertFrom0to1 (normalised);
+        return (float) (KVQqParamsManager::getParameterKind (index) == KVQqParamsManager::continuousKind ? real : range.snapToLegalValue (real));
+    }
+
+    // What a restore of this state brings, read as the state's format says.
+    static StoreModel::Image imageOf (const juce::MemoryBlock& blob, KVQqParamsManager& store)
+    {
+        StoreModel::Image image;
+        const auto tree = ValueTreeBlobCheck::read (blob.getData(), blob.getSize());
+
+        for (const auto& child : tree)
+        {
+            if (child.hasType ("SNAPSHOT"))
+            {
+                const int row = child["SNAP_NO"];
+                for (const auto& param : child)
+                {
+                    const int id = param["PARAM_ID"];
+                    const auto& range = dynamic_cast<juce::VtDawParameter&> (*store.getHostParameter (id)).getRange();
+                    image.rows[(size_t) row][(size_t) id] = (float) juce::jlimit (range.start, range.end, (double) param["VALUE"]);
+                    image.held[(size_t) row].set ((size_t) id);
+                }
+            }
+            else
+            {
+                for (const auto& setting : child)
+                {
+                    const int flag = (int) setting["PARAM_ID"] - SNAPSHOT_ENGAGE;
+                    if (juce::isPositiveAndBelow (flag, StoreModel::numRecallFlags))
+                    {
+                        image.recalls[(size_t) flag] = (bool) setting["VALUE"];
+                        image.recallsHeld.set ((size_t) flag);
+                    }
+                }
+            }
+        }
+
+        return image;
+    }
+
+    std::string run (const std::vector<juce::MemoryBlock>& blobs)
+    {
+        KVQqParamsManager store (nullptr);
+        store.setClock (clock);
+        StoreModel model;
+        model.start (clock.nowMs());
+        std::vector<std::pair<int, float>> news;
+
+        ParamsRecorder recorder;
+        HostEar ear (ticks);
+        std::vector<std::unique_ptr<ToldTo>> ears;
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        {
+            store.addAutomatableListener (&recorder, i, true);
+            ears.push_back (std::make_unique<ToldTo> (ear, i));
+            store.getHostParameter (i)->addListener (ears.back().get());
+        }
+
+        // Feeds the model what a call asked for; `own` is what the host holds of it already.
+        const auto feed = [&] (StoreModel::Entry::Kind kind, int index, float value, int own) {
+            StoreModel::Entry e;
+            e.kind = kind;
+            e.index = index;
+            e.value = value;
+            e.starting = value != 0.0f;
+            e.timeMs = clock.nowMs();
+            const auto changes = model.apply (e);
+            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+                if (changes.values[(size_t) i] && own != i && own != NUM_AUTOMATABLE_PARAMS)
+                    news.push_back ({ i, model.getValue (i) });
+        };
+        const auto restoreModel = [&] (const juce::MemoryBlock& blob, bool hosts) {
+            const auto image = imageOf (blob, store);
+            StoreModel::Entry e;
+            e.kind = StoreModel::Entry::restore;
+            e.image = &image;
+            e.timeMs = clock.nowMs();
+            const auto changes = model.apply (e);
+            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS && ! hosts; ++i)
+                if (changes.values[(size_t) i])
+                    news.push_back ({ i, model.getValue (i) });
+        };
+
+        std::array<int, NUM_AUTOMATABLE_PARAMS> drags {};
+        std::string fault;
+
+        for (int op = random.nextInt ({ 10, 40 }); --op >= 0 && fault.empty();)
+        {
+            using E = StoreModel::Entry;
+            static const char* commands[] { "undo", "redo", "copy", "paste", "pasteToAll" };
+            static const E::Kind commandKinds[] { E::undo, E::redo, E::copy, E::paste, E::pasteToAll };
+            const int kind = random.nextInt (16);
+            const int index = pickIndex();
+
+            if (kind < 6)
+            {
+                const auto normalised = pickNormalised (index);
+                onAHostThread ([&] { store.getHostParameter (index)->setValue (normalised); });
+                feed (E::write, index, realFor (store, index, normalised), index);
+            }
+            else if (kind == 6)
+            {
+                const auto saved = saveOnAHostThread (store);
+                if (rowsOf (saved) != rowsOf (model.getSnapshots()))
+                    fault = "a save is not the state at its place:\n" + asText (rowsOf (saved)) + "model:\n" + asText (rowsOf (model.getSnapshots()));
+            }
+            else if (kind == 7 || kind == 13)
+            {
+                const auto& blob = blobs[(size_t) random.nextInt ((int) blobs.size())];
+                if (kind == 7)
+                    restoreOnAHostThread (store, blob);
+                else
+                    store.readState (blob.getData(), blob.getSize(), true);
+                restoreModel (blob, kind == 7);
+            }
+            else if (kind == 8)
+            {
+                const auto value = (float) random.nextInt (5);
+                ++drags[(size_t) index];
+                StoreFixture::dragIn (store, index, value);
+                feed (E::gesture, index, 1.0f, -1);
+                feed (E::write, index, value, -1);
+                feed (E::gesture, index, 0.0f, -1);
+            }
+            else if (kind == 9)
+            {
+                const auto value = (float) random.nextInt (3);
+                store.setAutomatableValue (nullptr, index, value);
+                feed (E::write, index, value, -1);
+            }
+            else if (kind == 10)
+            {
+                const int c = random.nextInt ((int) std::size (commands));
+                commandOn (store, commands[c]);
+                feed (commandKinds[c], -1, 0.0f, -1);
+            }
+            else if (kind == 11)
+            {
+                store.resetToDefaults();
+                feed (E::reset, -1, 0.0f, -1);
+            }
+            else if (kind == 12)
+            {
+                const int flag = random.nextInt (StoreModel::numRecallFlags);
+                const bool on = random.nextBool();
+                store.setNonAutomatableValue (nullptr, SNAPSHOT_ENGAGE + flag, on);
+                feed (E::recallFlag, flag, on ? 1.0f : 0.0f, -1);
+            }
+            else if (kind == 14)
+            {
+                clock.advance (random.nextInt (900));
+            }
+            else
+            {
+                store.deliverPendingHostWrites();
+            }
+        }
+
+        store.deliverPendingHostWrites();
+        settle (store);
+
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        {
+            store.getHostParameter (i)->removeListener (ears[(size_t) i].get());
+            store.removeAutomatableListener (&recorder, i);
+        }
+
+        if (! fault.empty())
+            return fault;
+        if (auto differs = compareWithModel (store, model); ! differs.empty())
+            return differs;
+        return checkWhatWasTold (store, news, ear, recorder, drags);
+    }
+
+    static void settle (KVQqParamsManager& store) { StoreFixture::settleIn (store); }
 };
 
 // A few states to restore: values in several rows, another snapshot selected.
@@ -412,7 +619,8 @@ std::vector<juce::MemoryBlock> restorableStates()
 }
 } // namespace
 
-TEST (StoreSchedules, EveryRandomScheduleMatchesTheSequentialModel)
+template <typename Kind>
+void runSchedules (const char* flavour)
 {
     const auto blobs = restorableStates();
     const auto* only = std::getenv ("KVQ_STORE_SEED");
@@ -423,14 +631,24 @@ TEST (StoreSchedules, EveryRandomScheduleMatchesTheSequentialModel)
 
     for (int n = 0; n < count && failed < 3; ++n)
     {
-        Schedule schedule (first + (std::uint32_t) n);
+        Kind schedule (first + (std::uint32_t) n);
         const auto fault = schedule.run (blobs);
         if (! fault.empty())
         {
             ++failed;
-            ADD_FAILURE() << "seed " << schedule.seed << " (replay with KVQ_STORE_SEED=" << schedule.seed << "): " << fault;
+            ADD_FAILURE() << flavour << " schedule, seed " << schedule.seed << " (replay with KVQ_STORE_SEED=" << schedule.seed << "): " << fault;
         }
     }
+}
+
+TEST (StoreSchedules, EveryRandomScheduleMatchesTheSequentialModel)
+{
+    runSchedules<Schedule> ("concurrent");
+}
+
+TEST (StoreSchedules, EveryRandomScheduleOfCallsOneAtATimeMatchesTheSequentialModel)
+{
+    runSchedules<SerialSchedule> ("serial");
 }
 
 TEST_F (StoreOrdering, AHostWriteBetweenTwoOfItsSwitchesStaysInTheSnapshotItWasMadeIn)
