@@ -144,11 +144,12 @@ public:
     /** Tells every listener the value a non-automatable index holds now (message thread). */
     virtual void announceNonAutomatableValue (int index);
 
-    /** Writes a value without telling anyone: a restore or a cross-thread
-        setter, which announce afterwards. Any thread but the audio thread. */
+    /** Puts a value where every reader sees it without telling anyone: for a
+        store that applies its changes in an order of its own and tells the
+        listeners afterwards. Any thread; no lock. */
     void setAutomatableValueQuietly (int index, float value);
     /** After a restore the host made itself: the host holds every value now
-        held, so none is told back to it. Any thread but the audio thread. */
+        held, so none is told back to it. Any thread; no lock. */
     void hostHoldsCurrentValues();
     /** As above for a non-automatable value; false when it held that value already. */
     bool setNonAutomatableValueQuietly (int index, var value);

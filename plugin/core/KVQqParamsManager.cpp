@@ -419,7 +419,7 @@ void KVQqParamsManager::applyOwn (const Entry& entry, AutomatableParamListener* 
 //==============================================================================
 void KVQqParamsManager::tellPending()
 {
-    if (! MessageManager::existsAndIsCurrentThread())
+    if (! VtMessageThread::isCurrent())
     {
         triggerAsyncUpdate();
         return;
