@@ -101,5 +101,5 @@ bool StoreWriteLog::takeNext (Record& record) noexcept
 bool StoreWriteLog::hasReady() const noexcept
 {
     const auto position = head.load (std::memory_order_relaxed);
-    return cells[(size_t) (position & mask)].sequence.load() == position + 1 || overflowMask.load() != 0;
+    return cells[(size_t) (position & mask)].sequence.load() == position + 1 || overflowTakeable();
 }

@@ -19,7 +19,8 @@
     overflow slot instead (a later write to the same parameter replaces it),
     and every write goes there until the slots have been taken: nothing is
     dropped, and what reached the slots is applied after the ring, in index
-    order. overflowCount() says how often that happened.
+    order (a slot written while it was being taken may be taken twice, with
+    the same write). overflowCount() says how often that happened.
 */
 class StoreWriteLog
 {
@@ -42,10 +43,14 @@ public:
     /** The consumer (one thread at a time): the oldest record, false when none is ready. */
     bool takeNext (Record& record) noexcept;
 
-    /** After the ring, for the consumer: each filled overflow slot, in index order. */
+    /** After the ring, for the consumer: each filled overflow slot, in index
+        order, once every write the ring took before them has been taken. */
     template <typename Fn>
     void takeOverflow (Fn&& apply) noexcept
     {
+        if (! overflowTakeable())
+            return;
+
         auto mask = overflowMask.exchange (0);
 
         for (int i = 0; mask != 0; ++i, mask >>= 1)
@@ -55,6 +60,8 @@ public:
 
     /** Whether a record is ready to take (a write still being appended is not). Any thread. */
     bool hasReady() const noexcept;
+    /** Whether slots are filled and the ring holds nothing older than them. */
+    bool overflowTakeable() const noexcept { return overflowMask.load() != 0 && tail.load() == head.load(); }
     std::uint64_t overflowCount() const noexcept { return overflows.load(); }
 
     /** Names the calling thread in the records it makes: pthread's own id, which
