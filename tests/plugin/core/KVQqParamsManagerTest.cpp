@@ -85,6 +85,19 @@ struct EntryLog : KVQqParamsManager::EntryObserver
     }
 };
 
+// A store with its host parameters, which a processor would own; they go after it.
+struct OwningStore
+{
+    juce::OwnedArray<juce::AudioProcessorParameter> parameters;
+    KVQqParamsManager store { nullptr };
+
+    OwningStore()
+    {
+        for (int i = 0; i < store.getNumAutomatableParameters(); ++i)
+            parameters.add (store.getHostParameter (i));
+    }
+};
+
 struct HostCall
 {
     enum Kind
@@ -237,7 +250,8 @@ struct Schedule
     // Returns an empty string when the schedule ran as the model says, else what differed.
     std::string run (const std::vector<juce::MemoryBlock>& blobs)
     {
-        KVQqParamsManager store (nullptr);
+        OwningStore owner;
+        auto& store = owner.store;
         store.setClock (clock);
         const auto start = clock.nowMs();
         EntryLog log;
@@ -464,7 +478,8 @@ struct SerialSchedule : Schedule
 
     std::string run (const std::vector<juce::MemoryBlock>& blobs)
     {
-        KVQqParamsManager store (nullptr);
+        OwningStore owner;
+        auto& store = owner.store;
         store.setClock (clock);
         StoreModel model;
         model.start (clock.nowMs());
@@ -607,7 +622,8 @@ std::vector<juce::MemoryBlock> restorableStates()
 
     for (int b = 0; b < 3; ++b)
     {
-        KVQqParamsManager other (nullptr);
+        OwningStore owner;
+        auto& other = owner.store;
         for (int row = 0; row < 4; ++row)
             for (int i : { (int) GAIN, (int) THD, (int) LO_BOOST })
                 other.getSnapshots().setSnapshotValue (i, (float) random.nextInt (6), row);
