@@ -267,7 +267,17 @@ KVQqParamsManager::Applying::Applying (const KVQqParamsManager& s) : store (cons
     while (! store.tryToApply())
         std::this_thread::yield();
 
-    store.applyLog();
+    // Every host write that returned before this call began comes first, also
+    // one queued behind another thread's write still being appended. Later
+    // ones are left to their writers: a stream of them cannot hold this up.
+    const auto appended = store.log.appendedSoFar();
+    store.applyLog (appended);
+
+    while (! store.log.takenUpTo (appended))
+    {
+        std::this_thread::yield();
+        store.applyLog (appended);
+    }
 }
 
 KVQqParamsManager::Applying::~Applying()
@@ -286,23 +296,26 @@ void KVQqParamsManager::letGo() const noexcept
 {
     auto& self = const_cast<KVQqParamsManager&> (*this);
 
-    // A host write appended while this thread applied was left to it: apply
-    // it before going, or leave it to the next thread that takes the right.
-    for (;;)
+    // A writer that found the right taken left its write to whoever held it:
+    // apply what is there before going, and again if more came meanwhile. A
+    // few rounds at most, so a stream of writes from another thread cannot
+    // keep this one here; what is left then goes with the next writer's turn,
+    // the next save, restore or edit, or the message thread's next poll.
+    for (int round = 0;; ++round)
     {
-        self.applyLog();
+        self.applyLog (log.appendedSoFar());
         applying.store (false);
 
-        if (! log.hasReady() || ! tryToApply())
+        if (round == 3 || ! log.hasReady() || ! tryToApply())
             return;
     }
 }
 
-void KVQqParamsManager::applyLog() noexcept
+void KVQqParamsManager::applyLog (std::uint64_t upTo) noexcept
 {
     StoreWriteLog::Record record;
 
-    while (log.takeNext (record))
+    while (log.takeNext (record, upTo))
         applyHostRecord (record);
 
     log.takeOverflow ([this] (const StoreWriteLog::Record& r) { applyHostRecord (r); });
@@ -313,7 +326,25 @@ void KVQqParamsManager::hostWrote (VtDawParameter& parameter, float normalised, 
     // Heard in the next block whatever else is being applied; the log puts it
     // in its place among the store's changes.
     parameter.publishHostValue (normalised, realValue);
-    log.append (parameter.getParamIndex(), realValue, normalised);
+    const auto index = parameter.getParamIndex();
+
+    if (! log.tryAppend (index, realValue, normalised))
+    {
+        // The log is full, or holds overflowed writes. The audio thread never
+        // waits: its write takes its parameter's slot. Any other thread helps
+        // apply what the log holds until its write fits, so its order holds.
+        if (StoreWriteLog::callerTag() == audioThread.load (std::memory_order_relaxed))
+            log.appendToOverflow (index, realValue, normalised);
+        else
+            for (;;)
+            {
+                if (tryToApply())
+                    letGo();
+                if (log.tryAppend (index, realValue, normalised))
+                    break;
+                std::this_thread::yield();
+            }
+    }
 
     if (tryToApply())
         letGo();

@@ -76,6 +76,9 @@ public:
     void setNonAutomatableValue (NonAutomatableParamListener* source, int index, juce::var value) override;
     void announceNonAutomatableValue (int index) override;
     void hostWrote (juce::VtDawParameter& parameter, float normalised, float realValue) noexcept override;
+    /** Called by the processor on the audio thread at each block: that thread's
+        host writes never wait, even for room in the log. */
+    void noteAudioThread() noexcept { audioThread.store (StoreWriteLog::callerTag(), std::memory_order_relaxed); }
     /** Tells the listeners and the host what they have not heard yet (message thread). */
     void deliverPendingHostWrites() override { tellPending(); }
 
@@ -180,7 +183,7 @@ private:
 
     bool tryToApply() const noexcept;
     void letGo() const noexcept;
-    void applyLog() noexcept;
+    void applyLog (std::uint64_t upTo) noexcept;
     void applyHostRecord (const StoreWriteLog::Record&) noexcept;
     /** Applies one entry (the right held), publishes what it changed and marks it untold. */
     StoreModel::Changes apply (Entry entry, AutomatableParamListener* source = nullptr) noexcept;
@@ -211,6 +214,7 @@ private:
     mutable std::atomic<bool> applying { false };
     mutable std::mutex waitingToApply; // queues the threads that may wait (never the audio thread)
     std::atomic<bool> anythingUntold { false };
+    std::atomic<std::uint64_t> audioThread { 0 };
     std::atomic<int> selectedRow { 0 };
     std::atomic<EntryObserver*> observer { nullptr };
 

@@ -40,56 +40,57 @@ StoreWriteLog::Record StoreWriteLog::Slot::read (int index) const noexcept
     return r;
 }
 
-void StoreWriteLog::append (int index, float real, float normalised) noexcept
+bool StoreWriteLog::tryAppend (int index, float real, float normalised) noexcept
 {
-    const Record record { index, real, normalised, callerTag() };
-
     // Once a write has gone to the slots, later ones follow it there, so no
     // thread's writes overtake each other.
-    if (overflowMask.load() == 0)
+    if (overflowMask.load() != 0)
+        return false;
+
+    auto position = tail.load (std::memory_order_relaxed);
+
+    for (;;)
     {
-        auto position = tail.load (std::memory_order_relaxed);
+        auto& cell = cells[(size_t) (position & mask)];
+        const auto sequence = cell.sequence.load (std::memory_order_acquire);
+        const auto difference = (std::int64_t) (sequence - position);
 
-        for (;;)
+        if (difference == 0)
         {
-            auto& cell = cells[(size_t) (position & mask)];
-            const auto sequence = cell.sequence.load (std::memory_order_acquire);
-            const auto difference = (std::int64_t) (sequence - position);
-
-            if (difference == 0)
+            if (tail.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
             {
-                if (tail.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
-                {
-                    cell.record = record;
-                    cell.sequence.store (position + 1);
-                    return;
-                }
-            }
-            else if (difference < 0)
-            {
-                break; // full
-            }
-            else
-            {
-                position = tail.load (std::memory_order_relaxed);
+                cell.record = { index, real, normalised, callerTag() };
+                cell.sequence.store (position + 1);
+                return true;
             }
         }
-    }
-
-    if (juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS))
-    {
-        overflow[(size_t) index].write (record);
-        overflowMask.fetch_or (1u << index);
-        overflows.fetch_add (1, std::memory_order_relaxed);
+        else if (difference < 0)
+        {
+            return false; // full
+        }
+        else
+        {
+            position = tail.load (std::memory_order_relaxed);
+        }
     }
 }
 
-bool StoreWriteLog::takeNext (Record& record) noexcept
+void StoreWriteLog::appendToOverflow (int index, float real, float normalised) noexcept
+{
+    if (! juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS))
+        return;
+
+    overflow[(size_t) index].write ({ index, real, normalised, callerTag() });
+    overflowMask.fetch_or (1u << index);
+    overflows.fetch_add (1, std::memory_order_relaxed);
+}
+
+bool StoreWriteLog::takeNext (Record& record, std::uint64_t upTo) noexcept
 {
     const auto position = head.load (std::memory_order_relaxed);
     auto& cell = cells[(size_t) (position & mask)];
 
-    if (cell.sequence.load() != position + 1)
+    if (position >= upTo || cell.sequence.load() != position + 1)
         return false;
 
     record = cell.record;

@@ -15,12 +15,14 @@
     Bounded: a ring of `capacity` records (a bounded multi-producer queue with
     a sequence word per cell, in the manner of juce::AbstractFifo's indices).
     The ring fills only while the thread applying the store's changes stalls
-    for thousands of host writes. Then a write is kept in its parameter's
-    overflow slot instead (a later write to the same parameter replaces it),
-    and every write goes there until the slots have been taken: nothing is
-    dropped, and what reached the slots is applied after the ring, in index
-    order (a slot written while it was being taken may be taken twice, with
-    the same write). overflowCount() says how often that happened.
+    for a thousand host writes. A writer that may wait then helps empty it
+    (the store decides); one that may not (the audio thread) keeps its write
+    in its parameter's overflow slot instead (a later write to the same
+    parameter replaces it), and every write goes there until the slots have
+    been taken: nothing is dropped, and what reached the slots is applied
+    after the ring, in index order (a slot written while it was being taken
+    may be taken twice, with the same write). overflowCount() says how often
+    that happened.
 */
 class StoreWriteLog
 {
@@ -37,11 +39,21 @@ public:
 
     StoreWriteLog() noexcept;
 
-    /** Any thread; never locks, allocates or waits. */
-    void append (int index, float real, float normalised) noexcept;
+    /** Any thread; never locks, allocates or waits. False when the ring is
+        full, or while overflow slots wait to be taken: nothing was written. */
+    bool tryAppend (int index, float real, float normalised) noexcept;
+    /** Keeps the write in its parameter's overflow slot instead. Any thread; no wait. */
+    void appendToOverflow (int index, float real, float normalised) noexcept;
+    /** tryAppend, or the overflow slot when that fails. */
+    void append (int index, float real, float normalised) noexcept
+    {
+        if (! tryAppend (index, real, normalised))
+            appendToOverflow (index, real, normalised);
+    }
 
-    /** The consumer (one thread at a time): the oldest record, false when none is ready. */
-    bool takeNext (Record& record) noexcept;
+    /** The consumer (one thread at a time): the oldest record, if it is ready
+        and was appended before `upTo` (see appendedSoFar). */
+    bool takeNext (Record& record, std::uint64_t upTo = ~std::uint64_t {}) noexcept;
 
     /** After the ring, for the consumer: each filled overflow slot, in index
         order, once every write the ring took before them has been taken. */
@@ -60,6 +72,10 @@ public:
 
     /** Whether a record is ready to take (a write still being appended is not). Any thread. */
     bool hasReady() const noexcept;
+    /** Where the ring's writers have got to: once the consumer has taken up to
+        here, every write appended before this was read has been taken. */
+    std::uint64_t appendedSoFar() const noexcept { return tail.load(); }
+    bool takenUpTo (std::uint64_t position) const noexcept { return head.load() >= position && overflowMask.load() == 0; }
     /** Whether slots are filled and the ring holds nothing older than them. */
     bool overflowTakeable() const noexcept { return overflowMask.load() != 0 && tail.load() == head.load(); }
     std::uint64_t overflowCount() const noexcept { return overflows.load(); }
