@@ -1,6 +1,7 @@
 #include <JuceHeader.h>
 #include <benchmark/benchmark.h>
 #include "library/params/VtDawParameter.h"
+#include "plugin/core/KVQqParamsManager.h"
 #include <thread>
 
 // A host automation storm as the audio thread sees it: 10,000 setValue calls
@@ -44,6 +45,21 @@ void BM_HostSetValueStorm (benchmark::State& state)
     store.deliverPendingHostWrites();
 }
 
+// The same storm into the product store, where each write also takes its
+// place in the store's order (applied by the writing thread itself here).
+void BM_ProductStoreHostSetValueStorm (benchmark::State& state)
+{
+    static juce::ScopedJuceInitialiser_GUI juceInit;
+    KVQqParamsManager store (nullptr);
+    juce::OwnedArray<juce::AudioProcessorParameter> owned;
+    for (int i = 0; i < store.getNumAutomatableParameters(); ++i)
+        owned.add (store.getHostParameter (i));
+
+    auto* gain = store.getHostParameter (GAIN);
+    runStorm (state, [gain] (float v) { gain->setValue (v); });
+    store.deliverPendingHostWrites();
+}
+
 void BM_PlainAtomicFloatStorm (benchmark::State& state)
 {
     std::atomic<float> value { 0.0f };
@@ -53,3 +69,4 @@ void BM_PlainAtomicFloatStorm (benchmark::State& state)
 
 BENCHMARK (BM_PlainAtomicFloatStorm)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_HostSetValueStorm)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProductStoreHostSetValueStorm)->UseManualTime()->Unit (benchmark::kMicrosecond);
