@@ -73,7 +73,7 @@ relative() {
 inputs() {
     sed -e ':join' -e '/\\$/{N;s/\\\n//;b join' -e '}' "$depfile" |
         sed -e 's/^[^:]*:[[:space:]]*//' -e 's/\\ /\x01/g' -e 's/\\#/#/g' -e 's/\$\$/$/g' |
-        tr -s ' \t' '\n\n' | tr '\001' ' ' | sed '/^$/d' | sort -u
+        tr -s ' \t' '\n\n' | tr '\001' ' ' | sed '/^$/d' | LC_ALL=C sort -u
 }
 
 # A header saved while the compile ran would give the old precompiled header
@@ -92,7 +92,8 @@ for attempt in 1 2 3; do
 
     {
         printf '%s\n' "${args[@]}" | relative
-        [ -z "$depfile" ] || inputs | tr '\n' '\0' | xargs -0 -r sha256sum | relative
+        # In an order that does not hang on where the tree lies.
+        [ -z "$depfile" ] || inputs | tr '\n' '\0' | xargs -0 -r sha256sum | relative | LC_ALL=C sort
     } | sha256sum > "$out.sum.new"
 
     changed=""
