@@ -17,6 +17,26 @@ using kvqtest::FftManualEngine;
 
 using kvqbench::fillNoise;
 
+constexpr int blockSize = 512, blocksPerRound = 3;
+
+/** Times rounds of the body by hand, and runs what comes between them untimed:
+    pausing the library's timer instead reads the process's CPU clock, a system
+    call, twice per iteration, which a baseline does not pay. */
+template <typename Body>
+void timeRounds (benchmark::State& state, int rounds, Body&& body, const std::function<void()>& between)
+{
+    for (auto _ : state)
+    {
+        between();
+        const auto start = std::chrono::steady_clock::now();
+
+        for (int i = 0; i < rounds; ++i)
+            body();
+
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 struct PreparedEngine
 {
     explicit PreparedEngine (int fftOrder, int maxBlock)
@@ -39,23 +59,20 @@ struct PreparedEngine
 
 static void AnalysisPassFourChannels (benchmark::State& state)
 {
-    PreparedEngine p ((int) state.range (0), 512);
-    const auto blocksPerHop = juce::jmax (1, p.engine.getHop() / 512);
+    // The pass alone, from a hop's audio to the frame taken for drawing.
+    PreparedEngine p ((int) state.range (0), blockSize);
+    const auto blocksPerHop = juce::jmax (1, p.engine.getHop() / blockSize);
 
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-
-        for (int i = 0; i < blocksPerHop; ++i)
-            p.engine.pushAudio (p.buffers, 512);
-
-        state.ResumeTiming();
-
+    timeRounds (
+        state, 1, [&] {
         p.engine.analysisStep();
-        p.engine.consumeFrame();
-    }
+        p.engine.consumeFrame(); },
+        [&] {
+            for (int i = 0; i < blocksPerHop; ++i)
+                p.engine.pushAudio (p.buffers, blockSize);
+        });
 }
-BENCHMARK (AnalysisPassFourChannels)->Arg (11)->Arg (13);
+BENCHMARK (AnalysisPassFourChannels)->Arg (11)->Arg (13)->UseManualTime();
 
 static void AnalysisBaselineFourBareFfts (benchmark::State& state)
 {
@@ -64,34 +81,14 @@ static void AnalysisBaselineFourBareFfts (benchmark::State& state)
 }
 BENCHMARK (AnalysisBaselineFourBareFfts)->Arg (11)->Arg (13);
 
-namespace
-{
-// Three blocks per iteration, timed by hand: the reader empties the FIFO in
-// between without being counted, and both figures carry the same clock cost.
-constexpr int blockSize = 512, blocksPerRound = 3;
-
-template <typename Body>
-void timeRounds (benchmark::State& state, Body&& body, const std::function<void()>& between)
-{
-    for (auto _ : state)
-    {
-        between();
-        const auto start = std::chrono::steady_clock::now();
-
-        for (int i = 0; i < blocksPerRound; ++i)
-            body();
-
-        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
-    }
-}
-}
-
 static void AnalysisPushThreeStereoBlocks (benchmark::State& state)
 {
-    // The product's layout: input and output, stereo, 512-sample blocks.
+    // The product's layout: input and output, stereo, 512-sample blocks; the
+    // reader empties the FIFO between rounds, uncounted, and the copy baseline
+    // carries the same clock cost.
     PreparedEngine p (11, blockSize);
     timeRounds (
-        state, [&] { p.engine.pushAudio (p.buffers, blockSize); },
+        state, blocksPerRound, [&] { p.engine.pushAudio (p.buffers, blockSize); },
         [&] { p.engine.resetFifo(); p.engine.analysisStep(); });
 }
 BENCHMARK (AnalysisPushThreeStereoBlocks)->UseManualTime();
@@ -104,7 +101,7 @@ static void AnalysisBaselineCopyThreeStereoBlocks (benchmark::State& state)
     int offset = 0;
 
     timeRounds (
-        state, [&] {
+        state, blocksPerRound, [&] {
         for (size_t g = 0; g < 2; ++g)
             for (int c = 0; c < 2; ++c)
                 juce::FloatVectorOperations::copy (target[g].getWritePointer (c, offset), source[g].getReadPointer (c), blockSize);

@@ -27,20 +27,28 @@ enum class Transform
     frequencyOnly
 };
 
-/** Four transforms of 2^order noise samples per iteration, each from a fresh copy. */
+/** Four transforms of 2^order noise samples per iteration, each from a fresh copy.
+
+    JUCE plans FFTW for unaligned data, so no alignment changes the plan (nor
+    lets FFTW use its SIMD codelets); the work buffers are still laid out alike
+    in every build and every run, on cache lines and a line apart from a
+    power-of-two stride, rather than wherever the heap puts an AudioBuffer. */
 inline void runFourBareTransforms (benchmark::State& state, int order, Transform kind)
 {
+    constexpr int lineBytes = 64, lineFloats = lineBytes / (int) sizeof (float);
     const auto n = 1 << order;
+    const auto stride = 2 * n + lineFloats;
     juce::dsp::FFT fft (order);
     std::vector<juce::AudioBuffer<float>> input (1, juce::AudioBuffer<float> (4, n));
     fillNoise (input);
-    juce::AudioBuffer<float> work (4, 2 * n);
+    juce::HeapBlock<float> storage ((size_t) (4 * stride + lineFloats));
+    auto* work = juce::snapPointerToAlignment (storage.get(), lineBytes);
 
     for (auto _ : state)
     {
         for (int c = 0; c < 4; ++c)
         {
-            auto* w = work.getWritePointer (c);
+            auto* w = work + c * stride;
             juce::FloatVectorOperations::copy (w, input[0].getReadPointer (c), n);
 
             if (kind == Transform::realOnly)
@@ -49,7 +57,7 @@ inline void runFourBareTransforms (benchmark::State& state, int order, Transform
                 fft.performFrequencyOnlyForwardTransform (w, true);
         }
 
-        benchmark::DoNotOptimize (work.getReadPointer (3));
+        benchmark::DoNotOptimize (work + 3 * stride);
     }
 }
 }

@@ -28,7 +28,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_kvq_restart_p
 # so that configuring again rebuilds nothing.
 configure_file("${_kvq_wrapper}" "${_kvq_patched}.patching" COPYONLY)
 execute_process(
-    COMMAND "${KVQ_PATCH_PROGRAM}" --batch --forward --no-backup-if-mismatch --reject-file=-
+    COMMAND "${KVQ_PATCH_PROGRAM}" --batch --forward --fuzz=0 --no-backup-if-mismatch --reject-file=-
             "${_kvq_patched}.patching" -i "${_kvq_wrapper_patch}"
     RESULT_VARIABLE _kvq_patch_result
     OUTPUT_VARIABLE _kvq_patch_output

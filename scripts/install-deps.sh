@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build lld pkg-config ccache
+    patch   # applies the VST3 wrapper's mend at configure time
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
     libfftw3-dev

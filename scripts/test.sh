@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: Release first (unit tests, the hosted bundle,
-# the benchmarks' build), then the unit tests again under ASan and UBSan, and
-# once more under ThreadSanitizer.
+# the benchmarks' build), a build from a folder whose name holds a space, the
+# state-reader fuzzer, then the unit tests again under ASan and UBSan, and once
+# more under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,6 +32,24 @@ cmake --build build/release -j "$jobs"
 # The later trees take the resource generator the Release tree built rather
 # than compile JUCE modules for one of their own.
 export KVQ_RESGEN="$PWD/build/release/kvq_resgen_artefacts/Release/kvq_resgen"
+
+# A clone whose path holds a space: a copy of the sources in such a folder
+# configures and builds the shared code, whose precompiled header takes such
+# paths through the compiler launcher. Its objects are the Release tree's, so
+# ccache serves every compile but the precompiled header's. The copy keeps its
+# build tree and the sources' times, so a later run rebuilds only what changed.
+spaced="build/path check/vt kvq"
+mkdir -p "$spaced"
+find "$spaced" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
+tar -c --exclude=./build --exclude=./.git . | tar -x -C "$spaced"
+(
+    cd "$spaced"
+    source scripts/build-env.sh
+    cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release "${kvq_compilers[@]}" \
+          -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF -DKVQ_RESGEN="$KVQ_RESGEN" > /dev/null
+    cmake --build build/release --target VT_KVQ -j "$jobs" > build/release/path-check.log ||
+        { tail -n 40 build/release/path-check.log; echo "The build from \"$spaced\" failed"; exit 1; }
+)
 
 # The state reader under a coverage-guided fuzzer for a bounded minute.
 bash scripts/fuzz.sh

@@ -1,3 +1,8 @@
+// See the channel passes below.
+#ifdef __clang__
+#pragma clang fp contract(off)
+#endif
+
 #include "library/analysis/VtFftSpectrumModes.h"
 #include "library/analysis/VtFastPowerToDb.h"
 #include "library/analysis/VtFftFrameHelpers.h"
@@ -112,13 +117,20 @@ forcedinline void analyseChannelImpl (const ChannelJob& job) noexcept
 }
 
 // Outside the transform the pass spends its time on the logarithm, so it runs
-// 16 or 8 bins at a time where the machine can. Contraction stays off: the
-// wider instruction sets bring fused multiply-adds, which would round unlike
-// the generic path, and every path must give the same rows.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+// 16 or 8 bins at a time where the machine can. Contraction stays off (for
+// clang from the top of this file, over the headers it includes): the wider
+// instruction sets bring fused multiply-adds, which would round unlike the
+// generic path, and every path must give the same rows.
+#if defined(__x86_64__) && defined(__clang__)
+#define VT_WIDE_CHANNEL_PASS(isa) __attribute__ ((target (isa)))
+#define VT_WIDEST_ISA "avx512f"
+#elif defined(__x86_64__) && defined(__GNUC__)
 #define VT_WIDE_CHANNEL_PASS(isa) __attribute__ ((target (isa), optimize ("fp-contract=off")))
+#define VT_WIDEST_ISA "avx512f,prefer-vector-width=512"
+#endif
 
-VT_WIDE_CHANNEL_PASS ("avx512f,prefer-vector-width=512")
+#ifdef VT_WIDE_CHANNEL_PASS
+VT_WIDE_CHANNEL_PASS (VT_WIDEST_ISA)
 void analyseChannelAvx512 (const ChannelJob& job) noexcept
 {
     analyseChannelImpl (job);
