@@ -58,13 +58,17 @@ namespace
 {
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-constexpr int numSchedules = 300;
+constexpr bool sanitized = true;
 #else
-constexpr int numSchedules = 2000;
+constexpr bool sanitized = false;
 #endif
 #else
-constexpr int numSchedules = 2000;
+constexpr bool sanitized = false;
 #endif
+
+// Fewer under the sanitizers, which run every call many times slower.
+constexpr int numSchedules = sanitized ? 300 : 2000;
+constexpr int numRestoreRounds = sanitized ? 300 : 1000;
 
 constexpr int numHostThreads = 3;
 
@@ -819,7 +823,7 @@ TEST_F (StoreOrdering, AHostSwitchThatLandsWhileARestoreRunsIsTaken)
     auto s = makeStore();
     const auto state = blobOf (s->writeState()); // snapshot 1 selected
 
-    for (int round = 0; round < 1000; ++round)
+    for (int round = 0; round < numRestoreRounds; ++round)
     {
         const int row = 1 + round % 5;
         StartLine start;
@@ -829,6 +833,10 @@ TEST_F (StoreOrdering, AHostSwitchThatLandsWhileARestoreRunsIsTaken)
         });
         std::thread switching ([&] {
             start.arriveAndWait (2);
+            // Lands somewhere else in the restore each round.
+            for (volatile int spin = 0; spin < (round % 64) * 200; spin = spin + 1)
+            {
+            }
             s->getHostParameter (SNAPSHOT)->setValue (hostRow (row));
         });
         restoring.join();
@@ -854,7 +862,7 @@ TEST_F (StoreOrdering, AHostWriteMadeAfterASwitchNeverLandsInTheSnapshotLeft)
     // One host thread: GAIN 0, a switch to the other snapshot, GAIN +-4, over and over,
     // while the message thread tells what it can.
     std::thread host ([&] {
-        for (int k = 0; k < 5000; ++k)
+        for (int k = 0; k < 30000; ++k)
         {
             s->getHostParameter (GAIN)->setValue (hostGain (0.0f));
             s->getHostParameter (SNAPSHOT)->setValue (hostRow ((k + 1) % 2));
