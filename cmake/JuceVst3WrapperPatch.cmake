@@ -26,35 +26,26 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_kvq_restart_p
 
 # Patched beside the copy that is compiled, and copied over it only when it differs,
 # so that configuring again rebuilds nothing.
+# Each patch applies exactly as written (no fuzz): a wrapper that no longer
+# matches line for line may do the same thing elsewhere or otherwise.
+function(kvq_apply_wrapper_patch patch_file advice)
+    execute_process(
+        COMMAND "${KVQ_PATCH_PROGRAM}" --batch --forward --fuzz=0 --no-backup-if-mismatch --reject-file=-
+                "${_kvq_patched}.patching" -i "${patch_file}"
+        RESULT_VARIABLE result
+        OUTPUT_VARIABLE output
+        ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "JUCE's VST3 wrapper ${_kvq_wrapper} no longer takes ${patch_file}:\n${output}\n${advice}")
+    endif()
+endfunction()
+
 configure_file("${_kvq_wrapper}" "${_kvq_patched}.patching" COPYONLY)
-execute_process(
-    COMMAND "${KVQ_PATCH_PROGRAM}" --batch --forward --fuzz=0 --no-backup-if-mismatch --reject-file=-
-            "${_kvq_patched}.patching" -i "${_kvq_wrapper_patch}"
-    RESULT_VARIABLE _kvq_patch_result
-    OUTPUT_VARIABLE _kvq_patch_output
-    ERROR_VARIABLE _kvq_patch_output)
-if(NOT _kvq_patch_result EQUAL 0)
-    message(FATAL_ERROR
-        "JUCE's VST3 wrapper ${_kvq_wrapper} no longer takes ${_kvq_wrapper_patch}:\n"
-        "${_kvq_patch_output}\n"
-        "A JUCE whose wrapper erases one run loop per removed view (as releases after 7.0.5 do) "
-        "needs no patch: drop the include of cmake/JuceVst3WrapperPatch.cmake.")
-endif()
-# Exactly as written, on top of the run-loop mend: a wrapper that no longer
-# matches line for line may restart elsewhere or hold the controller otherwise.
-execute_process(
-    COMMAND "${KVQ_PATCH_PROGRAM}" --batch --forward --fuzz=0 --no-backup-if-mismatch --reject-file=-
-            "${_kvq_patched}.patching" -i "${_kvq_restart_patch}"
-    RESULT_VARIABLE _kvq_patch_result
-    OUTPUT_VARIABLE _kvq_patch_output
-    ERROR_VARIABLE _kvq_patch_output)
-if(NOT _kvq_patch_result EQUAL 0)
-    message(FATAL_ERROR
-        "JUCE's VST3 wrapper ${_kvq_wrapper} no longer takes ${_kvq_restart_patch}:\n"
-        "${_kvq_patch_output}\n"
-        "Check whether its setComponentState still calls restartComponent before it returns; "
-        "if it no longer does, drop the patch.")
-endif()
+kvq_apply_wrapper_patch("${_kvq_wrapper_patch}"
+    "A JUCE whose wrapper erases one run loop per removed view (as releases after 7.0.5 do) needs no patch: drop the include of cmake/JuceVst3WrapperPatch.cmake.")
+# On top of the run-loop mend.
+kvq_apply_wrapper_patch("${_kvq_restart_patch}"
+    "Check whether its setComponentState still calls restartComponent before it returns; if it no longer does, drop the patch.")
 file(COPY_FILE "${_kvq_patched}.patching" "${_kvq_patched}" ONLY_IF_DIFFERENT)
 
 get_target_property(_kvq_vst3_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
