@@ -122,20 +122,25 @@ void VtDawParameter::automatableParamChanged (int, float realValue)
     tellHost (realValue);
 }
 
-bool VtDawParameter::claimHostTell (float realValue) noexcept
+bool VtDawParameter::holds (float held, float value, float realValue) const noexcept
+{
+    // A host value between two steps stands for the value the store snapped
+    // it to: the host holds that one already.
+    return held == value || hostValueToReal (held) == realValue;
+}
+
+void VtDawParameter::claimHostTell (float realValue) noexcept
 {
     if (! std::isfinite (realValue))
-        return false;
+        return;
 
     const auto value = realToNormalised (realValue);
-    const auto held = hostHolds.load();
 
-    if (held == value || hostValueToReal (held) == realValue)
-        return false;
+    if (holds (hostHolds.load(), value, realValue))
+        return;
 
     hostHolds.store (value);
     tellOwed.store (true);
-    return true;
 }
 
 void VtDawParameter::tellHost (float realValue)
@@ -155,9 +160,7 @@ void VtDawParameter::tellHost (float realValue)
 
     auto held = hostHolds.load();
 
-    // A host value between two steps stands for the value the store snapped
-    // it to: the host holds that one already.
-    if (held == value || hostValueToReal (held) == realValue)
+    if (holds (held, value, realValue))
         return;
 
     // A host write or restore that came meanwhile is newer than the value told here.

@@ -75,8 +75,8 @@ public:
         host hears: from then on the host is told a value only after claimHostTell
         said it does not hold it, and only if no host write or restore came since. */
     void setHostTellsClaimed() noexcept { tellsClaimed = true; }
-    /** Whether the host must hear this value; if so, it counts as held from now on. */
-    bool claimHostTell (float realValue) noexcept;
+    /** Unless the host holds this value already, it is owed it and counts as holding it from now on. */
+    void claimHostTell (float realValue) noexcept;
     void hostHoldsCurrentValue() noexcept { hostHolds.store (getValue()); }
     float realToNormalised (double real) const;
 
@@ -104,6 +104,7 @@ private:
     void automatableParamChanged (int index, float realValue) override;
     void automatableParamGesture (int index, bool starting) override;
     void tellHost (float realValue);
+    bool holds (float held, float value, float realValue) const noexcept;
 
     struct Pair
     {

@@ -46,19 +46,3 @@ int SnapshotStore::rowForSnapshotValue (float value, int currentRow) noexcept
 
     return (int) juce::jlimit (0.0f, (float) (numRows - 1), value);
 }
-
-bool SnapshotStore::operator== (const SnapshotStore& o) const noexcept
-{
-    const auto same = [] (const Row& a, const Row& b) {
-        for (size_t i = 0; i < a.size(); ++i)
-            if (! (a[i] == b[i]) && ! (std::isnan (a[i]) && std::isnan (b[i])))
-                return false;
-        return true;
-    };
-
-    for (size_t r = 0; r < table.size(); ++r)
-        if (! same (table[r], o.table[r]))
-            return false;
-
-    return currentRow == o.currentRow && clipboardFilled == o.clipboardFilled && same (clipboard, o.clipboard);
-}

@@ -28,8 +28,6 @@ public:
     static int rowForSnapshotValue (float value, int currentRow) noexcept;
     void selectRow (int row) noexcept { currentRow = clampRow (row); }
 
-    bool operator== (const SnapshotStore& other) const noexcept;
-
 private:
     static int clampRow (int row) noexcept { return row < 0 ? 0 : (row >= numRows ? numRows - 1 : row); }
 

@@ -85,11 +85,6 @@ public:
     bool isRecalled (int index) const noexcept;
     bool getRecallFlag (int flag) const noexcept { return isFlag (flag) && recalls[(size_t) flag]; }
 
-    bool operator== (const StoreModel& other) const noexcept
-    {
-        return snapshots == other.snapshots && history == other.history && recalls == other.recalls;
-    }
-
 private:
     static bool isFlag (int flag) noexcept { return flag >= 0 && flag < numRecallFlags; }
     void writeValue (int index, float value, double nowMs) noexcept;

@@ -854,6 +854,44 @@ TEST_F (StoreOrdering, AHostSwitchThatLandsWhileARestoreRunsIsTaken)
     }
 }
 
+// Found by the random schedules: what the host holds is decided in the store's
+// order, so a host write that lands while earlier values are being told is not
+// answered with the value its own restore had left.
+TEST_F (StoreOrdering, AHostWriteDuringTheTellingOfItsRestoreIsNotAnsweredWithTheRestoredValue)
+{
+    auto s = twoRows();
+    drag (SNAPSHOT, snapshot3, s.get());
+    const auto onSnapshot3 = blobOf (s->writeState());
+    drag (SNAPSHOT, 0.0f, s.get());
+
+    // The restore changes SNAPSHOT and GAIN; SNAPSHOT is told first, and as
+    // it is the host writes GAIN +4 on its thread.
+    struct WriteWhenSnapshotIsTold : juce::VtParamsManager::AutomatableParamListener
+    {
+        KVQqParamsManager& store;
+        explicit WriteWhenSnapshotIsTold (KVQqParamsManager& st) : store (st) {}
+        bool done = false;
+        void automatableParamChanged (int index, float) override
+        {
+            if (index == SNAPSHOT && ! std::exchange (done, true))
+                onAHostThread ([this] { store.getHostParameter (GAIN)->setValue (hostGain (4.0f)); });
+        }
+    } writer (*s);
+
+    HostHears host;
+    s->getHostParameter (GAIN)->addListener (&host);
+    s->addAutomatableListener (&writer, SNAPSHOT, true);
+    restoreOnAHostThread (*s, onSnapshot3);
+    s->runPendingRestoreAnnouncement();
+    s->deliverPendingHostWrites();
+    s->removeAutomatableListener (&writer, SNAPSHOT);
+    s->getHostParameter (GAIN)->removeListener (&host);
+
+    ASSERT_TRUE (writer.done);
+    EXPECT_EQ (host.values, std::vector<float> {}) << "the host holds the restored GAIN, then its own write";
+    EXPECT_EQ (gainAndThd (*s), "4.0 70.0");
+}
+
 TEST_F (StoreOrdering, AHostWriteMadeAfterASwitchNeverLandsInTheSnapshotLeft)
 {
     auto s = makeStore();
