@@ -61,7 +61,17 @@ public:
     void takeHostWriteForDelivery (float normalised, float realValue) noexcept;
 
     /** The value for every reader at once, as the host wrote it. Any thread; no lock. */
-    void publishHostValue (float normalised, float realValue) noexcept { values.store (pack ({ normalised, realValue })); }
+    void publishHostValue (float normalised, float realValue) noexcept { values.store (hostWord (normalised, realValue)); }
+
+    /** The word as readers see it, for a store that publishes its own values
+        only where the host has not written since (replaceWord). A host write's
+        word carries a mark (in the normalised half's sign, which a value in
+        0..1 never needs), so it never equals a word the store made. */
+    std::uint64_t getWord() const noexcept { return values.load(); }
+    static std::uint64_t hostWord (float normalised, float realValue) noexcept { return pack ({ normalised, realValue }) | hostMark; }
+    std::uint64_t storeWord (float realValue) const { return pack ({ realToNormalised (realValue), realValue }); }
+    /** Puts `desired` in place of `expected` only; false, and nothing changed, otherwise. Any thread; no lock. */
+    bool replaceWord (std::uint64_t expected, std::uint64_t desired) noexcept { return values.compare_exchange_strong (expected, desired); }
 
     /** The store's write (any thread): the value for every reader at once;
         host writes before it are superseded. A non-finite value changes nothing. */
@@ -110,6 +120,7 @@ private:
     {
         float normalised, real;
     };
+    static constexpr std::uint64_t hostMark = 0x80000000u;
     static std::uint64_t pack (Pair) noexcept;
     static Pair unpack (std::uint64_t) noexcept;
 

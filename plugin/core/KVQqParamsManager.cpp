@@ -5,7 +5,6 @@
 #include "library/params/VtSnapshotParameter.h"
 #include "plugin/shared/CommandIds.h"
 #include "library/processor/VtMessageThread.h"
-#include <thread>
 
 using namespace juce;
 
@@ -203,8 +202,8 @@ var defaultElement (const NonAutomatableDefault& d, int element)
 } // namespace
 
 //==============================================================================
-KVQqParamsManager::KVQqParamsManager (AudioProcessor* p)
-    : VtParamsManager (p), processor (p)
+KVQqParamsManager::KVQqParamsManager (AudioProcessor* p, int logSegments)
+    : VtParamsManager (p), processor (p), order (*this, logSegments)
 {
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
     {
@@ -232,7 +231,7 @@ KVQqParamsManager::KVQqParamsManager (AudioProcessor* p)
         setters.add (new ThreadBarierNonAutomatableParameter (this, j));
     }
 
-    setClock (*clock);
+    setClock (VtClock::monotonic());
 }
 
 KVQqParamsManager::~KVQqParamsManager()
@@ -243,280 +242,14 @@ KVQqParamsManager::~KVQqParamsManager()
 
 void KVQqParamsManager::setClock (const VtClock& newClock)
 {
-    const Applying applying (*this);
-    clock = &newClock;
-    model.start (clock->nowMs());
-
-    // The parameters hold the model's values, as their host sees them.
-    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-    {
-        publish (i, model.getValue (i));
-        if (auto* mirror = getAutomatableRecord (i)->mirror)
-            mirror->hostHoldsCurrentValue();
-    }
-
-    selectedRow.store (model.getSnapshots().getCurrentRow());
+    order.start (newClock);
 }
 
 //==============================================================================
-KVQqParamsManager::Applying::Applying (const KVQqParamsManager& s) : store (const_cast<KVQqParamsManager&> (s))
-{
-    store.waitingToApply.lock();
-
-    // A host writer holds the right only while it applies what the log holds.
-    while (! store.tryToApply())
-        std::this_thread::yield();
-
-    // Every host write that returned before this call began comes first, also
-    // one queued behind another thread's write still being appended. Later
-    // ones are left to their writers: a stream of them cannot hold this up.
-    const auto appended = store.log.appendedSoFar();
-    store.applyLog (appended);
-
-    while (! store.log.takenUpTo (appended))
-    {
-        std::this_thread::yield();
-        store.applyLog (appended);
-    }
-}
-
-KVQqParamsManager::Applying::~Applying()
-{
-    store.letGo();
-    store.waitingToApply.unlock();
-}
-
-bool KVQqParamsManager::tryToApply() const noexcept
-{
-    bool expected = false;
-    return applying.compare_exchange_strong (expected, true);
-}
-
-void KVQqParamsManager::letGo() const noexcept
-{
-    auto& self = const_cast<KVQqParamsManager&> (*this);
-
-    // A writer that found the right taken left its write to whoever held it:
-    // apply what is there before going, and again if more came meanwhile. A
-    // few rounds at most, so a stream of writes from another thread cannot
-    // keep this one here; what is left then goes with the next writer's turn,
-    // the next save, restore or edit, or the message thread's next poll.
-    for (int round = 0;; ++round)
-    {
-        self.applyLog (log.appendedSoFar());
-        applying.store (false);
-
-        if (round == 3 || ! log.hasReady() || ! tryToApply())
-            return;
-    }
-}
-
-void KVQqParamsManager::applyLog (std::uint64_t upTo) noexcept
-{
-    StoreWriteLog::Record record;
-
-    while (log.takeNext (record, upTo))
-        applyHostRecord (record);
-
-    log.takeOverflow ([this] (const StoreWriteLog::Record& r) { applyHostRecord (r); });
-}
-
-void KVQqParamsManager::hostWrote (VtDawParameter& parameter, float normalised, float realValue) noexcept
-{
-    // Heard in the next block whatever else is being applied; the log puts it
-    // in its place among the store's changes.
-    parameter.publishHostValue (normalised, realValue);
-    const auto index = parameter.getParamIndex();
-
-    if (! log.tryAppend (index, realValue, normalised))
-    {
-        // The log is full, or holds overflowed writes. The audio thread never
-        // waits: its write takes its parameter's slot. Any other thread helps
-        // apply what the log holds until its write fits, so its order holds.
-        if (StoreWriteLog::callerTag() == audioThread.load (std::memory_order_relaxed))
-            log.appendToOverflow (index, realValue, normalised);
-        else
-            for (;;)
-            {
-                if (tryToApply())
-                    letGo();
-                if (log.tryAppend (index, realValue, normalised))
-                    break;
-                std::this_thread::yield();
-            }
-    }
-
-    if (tryToApply())
-        letGo();
-
-    anythingUntold.store (true);
-
-    if (VtMessageThread::isCurrent())
-        triggerAsyncUpdate(); // told promptly; elsewhere the poller picks it up
-}
-
-void KVQqParamsManager::applyHostRecord (const StoreWriteLog::Record& r) noexcept
-{
-    auto* record = getAutomatableRecord (r.index);
-    if (record == nullptr)
-        return;
-
-    auto entry = makeEntry (Entry::write, r.index, r.real);
-    entry.fromHost = true;
-    entry.caller = r.caller;
-    apply (entry, record->mirror);
-
-    // The host holds its own write, in the word too (the model keeps the real
-    // value; the host's normalised one may lie between two steps).
-    if (auto* mirror = record->mirror)
-    {
-        mirror->publishHostValue (r.normalised, r.real);
-        mirror->setHostHolds (r.normalised);
-    }
-}
-
-KVQqParamsManager::Entry KVQqParamsManager::makeEntry (Entry::Kind kind, int index, float value) const noexcept
-{
-    Entry e;
-    e.kind = kind;
-    e.index = index;
-    e.value = value;
-    e.timeMs = clock->nowMs();
-    e.caller = StoreWriteLog::callerTag();
-    return e;
-}
-
-StoreModel::Changes KVQqParamsManager::apply (Entry entry, AutomatableParamListener* source) noexcept
-{
-    const auto changes = model.apply (entry);
-
-    if (auto* o = observer.load())
-        o->entryApplied (entry);
-
-    // An edit is told even when it repeats the value: its writer asked for it.
-    auto told = changes.values;
-    if (entry.kind == Entry::write && ! entry.fromHost && isPositiveAndBelow (entry.index, (int) NUM_AUTOMATABLE_PARAMS) && std::isfinite (entry.value))
-        told.set ((size_t) entry.index);
-
-    // A restore puts every value in place as the tree has it, also where a
-    // host write between two steps had left the host's own normalised value.
-    if (entry.kind == Entry::restore)
-        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-            if (! told[(size_t) i])
-                publish (i, model.getValue (i));
-
-    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-    {
-        if (! told[(size_t) i])
-            continue;
-
-        publish (i, model.getValue (i));
-
-        // The writer of this very value is not told of it; whatever else changed is everyone's news.
-        untoldSource[(size_t) i] = untold[(size_t) i] && untoldSource[(size_t) i] != source ? nullptr
-                                                                                            : (entry.kind == Entry::write && entry.index == i ? source : nullptr);
-        untold[(size_t) i] = true;
-    }
-
-    if (changes.switched && entry.kind == Entry::write)
-        recallUntold = true; // a restore or an undo is no recall
-
-    selectedRow.store (model.getSnapshots().getCurrentRow());
-
-    anythingUntold.store (true); // values, or the history's flags
-    return changes;
-}
-
-void KVQqParamsManager::publish (int index, float value) noexcept
-{
-    auto* r = getAutomatableRecord (index);
-
-    if (r->mirror != nullptr)
-        r->mirror->takeStoreValue (value);
-    else
-        setAutomatableValueQuietly (index, value);
-}
-
-void KVQqParamsManager::applyOwn (const Entry& entry, AutomatableParamListener* source)
-{
-    {
-        const Applying applying (*this);
-        apply (entry, source);
-    }
-
-    tellPending();
-}
-
-//==============================================================================
-void KVQqParamsManager::tellPending()
-{
-    if (! VtMessageThread::isCurrent())
-    {
-        triggerAsyncUpdate();
-        return;
-    }
-
-    if (! anythingUntold.load() && ! stateTree.hasUntoldSettings())
-        return;
-
-    struct Told
-    {
-        int index;
-        float value;
-        AutomatableParamListener* source;
-    };
-
-    std::array<Told, NUM_AUTOMATABLE_PARAMS> told;
-    int numTold = 0;
-    bool recall = false, canUndo = false, canRedo = false;
-
-    {
-        const Applying applying (*this);
-        anythingUntold.store (false);
-
-        // SNAPSHOT first, so a listener hears the row change before its values.
-        // Which of them the host holds already is decided here, in the store's order.
-        for (int pass = 0; pass < 2; ++pass)
-            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-                if ((i == SNAPSHOT) == (pass == 0) && std::exchange (untold[(size_t) i], false))
-                {
-                    told[(size_t) numTold++] = { i, model.getValue (i), std::exchange (untoldSource[(size_t) i], nullptr) };
-
-                    if (auto* mirror = getAutomatableRecord (i)->mirror)
-                        mirror->claimHostTell (model.getValue (i));
-                }
-
-        recall = std::exchange (recallUntold, false);
-        canUndo = model.getUndoHistory().canUndo();
-        canRedo = model.getUndoHistory().canRedo();
-    }
-
-    // A recall's values are told as one bulk change, after SNAPSHOT itself.
-    const bool markRecall = recall && (int) getNonAutomatableValue (ACCESSIBILITY_COMMAND) == accessibilityIdle;
-
-    for (int t = 0; t < numTold; ++t)
-    {
-        if (markRecall && told[(size_t) t].index != SNAPSHOT && (t == 0 || told[(size_t) t - 1].index == SNAPSHOT))
-            setCode (accessibilitySnapshotRecall);
-
-        tell (told[(size_t) t].index, told[(size_t) t].source, told[(size_t) t].value);
-    }
-
-    if (markRecall && numTold > 0 && told[(size_t) numTold - 1].index != SNAPSHOT)
-        setCode (accessibilityIdle);
-
-    stateTree.announceSettings();
-
-    if (getNonAutomatableValue (CAN_UNDO) != var (canUndo))
-        VtParamsManager::setNonAutomatableValue (nullptr, CAN_UNDO, canUndo);
-    if (getNonAutomatableValue (CAN_REDO) != var (canRedo))
-        VtParamsManager::setNonAutomatableValue (nullptr, CAN_REDO, canRedo);
-}
-
 void KVQqParamsManager::setAutomatableValue (AutomatableParamListener* source, int index, float value)
 {
     if (getAutomatableRecord (index) != nullptr)
-        applyOwn (makeEntry (Entry::write, index, value), source);
+        order.applyOwn (order.makeEntry (Entry::write, index, value), source);
 }
 
 void KVQqParamsManager::beginGesture (AutomatableParamListener* source, int index)
@@ -524,9 +257,9 @@ void KVQqParamsManager::beginGesture (AutomatableParamListener* source, int inde
     if (getAutomatableRecord (index) == nullptr)
         return;
 
-    auto entry = makeEntry (Entry::gesture, index);
+    auto entry = order.makeEntry (Entry::gesture, index);
     entry.starting = true;
-    applyOwn (entry);
+    order.applyOwn (entry);
     VtParamsManager::beginGesture (source, index);
 }
 
@@ -536,27 +269,27 @@ void KVQqParamsManager::endGesture (AutomatableParamListener* source, int index)
     if (getGestureCount (index) <= 0)
         return;
 
-    applyOwn (makeEntry (Entry::gesture, index));
+    order.applyOwn (order.makeEntry (Entry::gesture, index));
     VtParamsManager::endGesture (source, index);
 }
 
 //==============================================================================
 float KVQqParamsManager::Snapshots::getSnapshotValue (int index, int row) const
 {
-    const Applying applying (store);
-    return store.model.getSnapshots().getSnapshotValue (index, row);
+    const Applying applying (store.order);
+    return store.order.getModel().getSnapshots().getSnapshotValue (index, row);
 }
 
 float KVQqParamsManager::Snapshots::getClipboardValue (int index) const
 {
-    const Applying applying (store);
-    return store.model.getSnapshots().getClipboardValue (index);
+    const Applying applying (store.order);
+    return store.order.getModel().getSnapshots().getClipboardValue (index);
 }
 
 bool KVQqParamsManager::Snapshots::hasClipboard() const
 {
-    const Applying applying (store);
-    return store.model.getSnapshots().hasClipboard();
+    const Applying applying (store.order);
+    return store.order.getModel().getSnapshots().hasClipboard();
 }
 
 void KVQqParamsManager::Snapshots::setSnapshotValue (int index, float value, int row)
@@ -564,14 +297,14 @@ void KVQqParamsManager::Snapshots::setSnapshotValue (int index, float value, int
     if (! isPositiveAndBelow (row, SnapshotStore::numRows))
         return;
 
-    auto entry = store.makeEntry (Entry::setCell, index, value);
+    auto entry = store.order.makeEntry (Entry::setCell, index, value);
     entry.row = row;
-    store.applyOwn (entry);
+    store.order.applyOwn (entry);
 }
 
 void KVQqParamsManager::Snapshots::setInAllSnapshots (int index, float value)
 {
-    store.applyOwn (store.makeEntry (Entry::setCell, index, value));
+    store.order.applyOwn (store.order.makeEntry (Entry::setCell, index, value));
 }
 
 //==============================================================================
@@ -604,14 +337,14 @@ void KVQqParamsManager::syncRecallFlag (int index)
 
     // The recall reads the flags in the store's order: a switch applied after
     // this change follows it.
-    const Applying applying (*this);
+    const Applying applying (order);
     const bool on = (bool) getNonAutomatableValue (index);
 
-    if (model.getRecallFlag (flag) != on)
+    if (order.getModel().getRecallFlag (flag) != on)
     {
-        auto entry = makeEntry (Entry::recallFlag, flag);
+        auto entry = order.makeEntry (Entry::recallFlag, flag);
         entry.starting = on;
-        apply (entry);
+        order.apply (entry);
     }
 }
 
@@ -786,7 +519,7 @@ void KVQqParamsManager::runBulk (AccessibilityCommandCode code, Entry::Kind kind
     // Applied as one entry; the listeners and the host hear the values
     // afterwards, without gestures: nobody touched these controls.
     setCode (code);
-    applyOwn (makeEntry (kind));
+    order.applyOwn (order.makeEntry (kind));
     setCode (accessibilityIdle);
 }
 
@@ -818,8 +551,9 @@ bool KVQqParamsManager::handleCommand (VtCommand* command)
         bool possible = false;
 
         {
-            const Applying applying (*this);
-            possible = isUndo ? model.getUndoHistory().canUndo() : model.getUndoHistory().canRedo();
+            const Applying applying (order);
+            const auto& history = order.getModel().getUndoHistory();
+            possible = isUndo ? history.canUndo() : history.canRedo();
         }
 
         if (possible)

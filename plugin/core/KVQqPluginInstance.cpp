@@ -85,7 +85,6 @@ void KVQqPluginInstance::prepareToPlay (double sampleRate, int maximumExpectedSa
 void KVQqPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    params->noteAudioThread();
 
     // Output channels without an input hold whatever the host left there.
     for (auto ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)

@@ -45,14 +45,14 @@ ValueTree KVQqStateTree::write() const
     SnapshotStore rows;
     Settings settings;
     {
-        const KVQqParamsManager::Applying applying (store);
-        rows = store.model.getSnapshots();
+        const StoreOrder::Applying applying (store.order);
+        rows = store.order.getModel().getSnapshots();
 
         for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
             if (isWritten (j) && ! store.setters[j]->getUndelivered (settings[(size_t) j]))
                 settings[(size_t) j] = store.getNonAutomatableValue (j); // a copy under the store's guard
 
-        store.apply (store.makeEntry (StoreModel::Entry::save));
+        store.order.apply (store.order.makeEntry (StoreModel::Entry::save));
     }
 
     ValueTree root (KVQqParamsManager::stateRootType);
@@ -248,7 +248,7 @@ bool KVQqStateTree::read (const void* data, size_t size, bool isPresetLoad)
 
     {
         // One entry in the store's order: whoever applies next waits only for this.
-        const KVQqParamsManager::Applying applying (store);
+        const StoreOrder::Applying applying (store.order);
 
         for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
             if (held[(size_t) j])
@@ -258,9 +258,9 @@ bool KVQqStateTree::read (const void* data, size_t size, bool isPresetLoad)
             image.recalls[(size_t) f] = (bool) store.getNonAutomatableValue (SNAPSHOT_ENGAGE + f);
         image.recallsHeld.set();
 
-        auto entry = store.makeEntry (StoreModel::Entry::restore);
+        auto entry = store.order.makeEntry (StoreModel::Entry::restore);
         entry.image = &image;
-        store.apply (entry);
+        store.order.apply (entry);
 
         // The host's own restore: it holds these values. A preset the
         // plug-in loads is news to the host and is told.
@@ -268,7 +268,7 @@ bool KVQqStateTree::read (const void* data, size_t size, bool isPresetLoad)
             store.hostHoldsCurrentValues();
     }
 
-    store.tellPending();
+    store.order.tellPending();
     return true;
 }
 

@@ -1,33 +1,42 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include "plugin/core/AutomatableParamIndex.h"
 
 /** The host's value writes on their way into the store's order.
 
-    Any thread (the audio thread included) appends a write without locking,
-    allocating or waiting; whichever thread applies the store's changes next
-    takes them out in the order they were appended, so each thread's writes
-    keep their order and a write appended before another began comes first.
+    A write never locks, allocates, waits or yields, on any thread: it lands
+    in the open segment, a slot per parameter, where a later write to the same
+    parameter replaces it. Within a segment nothing but host writes to other
+    parameters comes between two writes to one parameter, and those fall in
+    one undo step, so the later write alone gives the same result. A SNAPSHOT
+    write ends its segment: it is applied after every other write of the
+    segment, and the writes after it land in the next one. The thread applying
+    the store's changes (one at a time, holding the store's right to apply)
+    also ends the open segment before each of its own changes, so a write that
+    returned before a change began comes before it, and a write that began
+    after it returned comes after it.
 
-    Bounded: a ring of `capacity` records (a bounded multi-producer queue with
-    a sequence word per cell, in the manner of juce::AbstractFifo's indices).
-    The ring fills only while the thread applying the store's changes stalls
-    for a thousand host writes. A writer that may wait then helps empty it
-    (the store decides); one that may not (the audio thread) keeps its write
-    in its parameter's overflow slot instead (a later write to the same
-    parameter replaces it), and every write goes there until the slots have
-    been taken: nothing is dropped, and what reached the slots is applied
-    after the ring, in index order (a slot written while it was being taken
-    may be taken twice, with the same write). overflowCount() says how often
-    that happened.
+    The ring holds `numSegments` segments: one per switch (or applied change)
+    not yet applied. Only SNAPSHOT writes fill it, and a SNAPSHOT writer applies
+    its own segment whenever nobody else holds the right, so the ring fills
+    only while another thread holds the right for that many switches. Past
+    that a segment cannot end: later writes and switches stay in the last one,
+    its latest switch standing for all of them and applied after its writes.
+    overflowCount() counts each write that went there after a switch.
+
+    Taking a segment: the applier ends it (sealing), then waits until no writer
+    is inside it. A writer enters the open segment, then checks it is still
+    open (both sequentially consistent, so either the writer sees the seal and
+    moves on, or the applier sees the writer and waits for its few stores);
+    no writer ever waits for the applier or for another writer.
 */
 class StoreWriteLog
 {
 public:
-    static constexpr std::uint64_t capacity = 1024;
+    static constexpr int defaultSegments = 256;
 
     struct Record
     {
@@ -37,75 +46,115 @@ public:
         std::uint64_t caller = 0;
     };
 
-    StoreWriteLog() noexcept;
+    /** numSegments >= 2; tests give a small one, so that they reach the bound. */
+    explicit StoreWriteLog (int numSegments = defaultSegments);
+    ~StoreWriteLog();
 
-    /** Any thread; never locks, allocates or waits. False when the ring is
-        full, or while overflow slots wait to be taken: nothing was written. */
-    bool tryAppend (int index, float real, float normalised) noexcept;
-    /** Keeps the write in its parameter's overflow slot instead. Any thread; no wait. */
-    void appendToOverflow (int index, float real, float normalised) noexcept;
-    /** tryAppend, or the overflow slot when that fails. */
-    void append (int index, float real, float normalised) noexcept
+    /** Any thread; never locks, allocates or waits. publish() puts the value
+        where readers see it, once the write is marked in its segment (so an
+        applier that finds no write pending for a parameter knows that any
+        host value it sees in that parameter's word was applied already). */
+    template <typename Publish>
+    void append (int index, float real, float normalised, Publish&& publish) noexcept
     {
-        if (! tryAppend (index, real, normalised))
-            appendToOverflow (index, real, normalised);
-    }
-
-    /** The consumer (one thread at a time): the oldest record, if it is ready
-        and was appended before `upTo` (see appendedSoFar). */
-    bool takeNext (Record& record, std::uint64_t upTo = ~std::uint64_t {}) noexcept;
-
-    /** After the ring, for the consumer: each filled overflow slot, in index
-        order, once every write the ring took before them has been taken. */
-    template <typename Fn>
-    void takeOverflow (Fn&& apply) noexcept
-    {
-        if (! overflowTakeable())
+        if (index < 0 || index >= NUM_AUTOMATABLE_PARAMS)
             return;
 
-        auto mask = overflowMask.exchange (0);
-
-        for (int i = 0; mask != 0; ++i, mask >>= 1)
-            if ((mask & 1u) != 0)
-                apply (overflow[(size_t) i].read (i));
+        const auto s = claim (index);
+        publish();
+        fill (s, index, real, normalised);
+    }
+    void append (int index, float real, float normalised) noexcept
+    {
+        append (index, real, normalised, [] {});
     }
 
-    /** Whether a record is ready to take (a write still being appended is not). Any thread. */
-    bool hasReady() const noexcept;
-    /** Where the ring's writers have got to: once the consumer has taken up to
-        here, every write appended before this was read has been taken. */
-    std::uint64_t appendedSoFar() const noexcept { return tail.load(); }
-    bool takenUpTo (std::uint64_t position) const noexcept { return head.load() >= position && overflowMask.load() == 0; }
-    /** Whether slots are filled and the ring holds nothing older than them. */
-    bool overflowTakeable() const noexcept { return overflowMask.load() != 0 && tail.load() == head.load(); }
-    std::uint64_t overflowCount() const noexcept { return overflows.load(); }
+    /** Whether a write to this parameter is marked and not taken yet, also one
+        still being appended. Any thread. */
+    bool hasPending (int index) const noexcept;
 
-    /** Names the calling thread in the records it makes: pthread's own id, which
-        costs nothing and, unlike a thread_local, never allocates on first use. */
+    /** The applier (one thread at a time): whether every segment up to the one
+        open now is free of writers, when mayWait is false (a writer's own
+        turn), else after waiting for them; then each write in order, through
+        take (Record), the open segment's too. False: stopped at a segment a
+        writer is still inside (nothing of it or after it taken). */
+    template <typename Fn>
+    bool takeAll (bool mayWait, Fn&& take) noexcept
+    {
+        const auto last = open.load();
+
+        for (auto s = applied.load (std::memory_order_relaxed); s <= last; ++s)
+        {
+            if (s == open.load() && ! seal (s))
+                return false; // cannot happen: every segment before it is taken
+
+            if (! takeSegment (s, mayWait, take))
+                return false;
+        }
+
+        return true;
+    }
+
+    /** The applier: only the segments a switch has ended, never the open one. */
+    template <typename Fn>
+    bool takeEnded (Fn&& take) noexcept
+    {
+        for (auto s = applied.load (std::memory_order_relaxed); s < open.load(); ++s)
+            if (! takeSegment (s, false, take))
+                return false;
+        return true;
+    }
+
+    /** Whether a switch has ended a segment that has not been taken and no
+        writer is inside it now. Any thread. */
+    bool hasEndedReady() const noexcept;
+    std::uint64_t overflowCount() const noexcept { return overflows.load(); }
+    int getNumSegments() const noexcept { return numSegments; }
+
+    /** Names the calling thread in the records it makes (pthread's own id). */
     static std::uint64_t callerTag() noexcept;
 
 private:
-    struct Cell
+    struct Segment;
+
+    std::uint64_t claim (int index) noexcept;
+    void fill (std::uint64_t s, int index, float real, float normalised) noexcept;
+    bool seal (std::uint64_t s) noexcept;
+    bool enter (std::uint64_t s) noexcept;
+    void leave (std::uint64_t s) noexcept;
+    Segment& at (std::uint64_t s) const noexcept;
+    bool waitForWriters (std::uint64_t s, bool mayWait) const noexcept;
+    std::uint32_t takeMarks (std::uint64_t s) noexcept;
+    Record read (std::uint64_t s, int index) const noexcept;
+
+    template <typename Fn>
+    bool takeSegment (std::uint64_t s, bool mayWait, Fn& take) noexcept
     {
-        std::atomic<std::uint64_t> sequence { 0 };
-        Record record;
-    };
+        if (! waitForWriters (s, mayWait))
+            return false;
 
-    // The latest overflowed write of one parameter, each half one lock-free word.
-    struct Slot
-    {
-        std::atomic<std::uint64_t> values { 0 }, caller { 0 };
-        void write (const Record& r) noexcept;
-        Record read (int index) const noexcept;
-    };
+        // Every write of the segment, then its switch.
+        auto marks = takeMarks (s);
+        const auto snapshot = marks & (1u << SNAPSHOT);
+        marks &= ~snapshot;
 
-    static constexpr std::uint64_t mask = capacity - 1;
-    static_assert ((capacity & mask) == 0, "a power of two");
-    static_assert (NUM_AUTOMATABLE_PARAMS <= 32, "one overflow bit per parameter");
+        for (int i = 0; marks != 0; ++i, marks >>= 1)
+            if ((marks & 1u) != 0)
+                take (read (s, i));
 
-    std::array<Cell, capacity> cells;
-    std::atomic<std::uint64_t> tail { 0 }, head { 0 };
-    std::array<Slot, NUM_AUTOMATABLE_PARAMS> overflow;
-    std::atomic<std::uint32_t> overflowMask { 0 };
+        if (snapshot != 0)
+            take (read (s, SNAPSHOT));
+
+        applied.store (s + 1);
+        return true;
+    }
+
+    static_assert (NUM_AUTOMATABLE_PARAMS <= 32, "one mark per parameter");
+
+    const int numSegments;
+    std::unique_ptr<Segment[]> segments;
+    // Segments before `applied` are taken; `open` takes the writes now; those
+    // between are ended, waiting to be taken.
+    std::atomic<std::uint64_t> open { 0 }, applied { 0 };
     std::atomic<std::uint64_t> overflows { 0 };
 };

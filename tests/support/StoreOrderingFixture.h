@@ -2,12 +2,57 @@
 
 #include "support/StoreFixture.h"
 #include "plugin/core/ValueTreeBlobCheck.h"
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+constexpr bool storeTestsSanitized = true;
+#else
+constexpr bool storeTestsSanitized = false;
+#endif
+#else
+constexpr bool storeTestsSanitized = false;
+#endif
+
 // Helpers for driving the store from host threads as hosts do, and the
 // two-snapshot store that the ordering cases start from.
+inline float hostRow (int row) { return (float) row / 31.0f; }
+inline float hostGain (float db) { return (db + 8.0f) / 16.0f; }
+
+// As JUCE's VST3 wrapper hands a host value over: skipped when the parameter reports it already.
+inline void wrapperWrite (juce::AudioProcessorParameter& p, float normalised)
+{
+    if (p.getValue() != normalised)
+        p.setValue (normalised);
+}
+
+inline std::string gainThdMakeup (const KVQqParamsManager& s)
+{
+    return (juce::String (s.getAutomatableValue (GAIN), 1) + " " + juce::String (s.getAutomatableValue (THD), 1) + " " + juce::String (s.getAutomatableValue (MAKEUP), 1))
+        .toStdString();
+}
+
+inline bool commandOn (KVQqParamsManager& s, const char* id)
+{
+    juce::VtCommand c { juce::Identifier (id) };
+    return s.handleCommand (&c);
+}
+
+// Starts a number of threads at once, so that their calls meet.
+struct StartLine
+{
+    std::atomic<int> waiting { 0 };
+    void arriveAndWait (int count)
+    {
+        ++waiting;
+        while (waiting.load() < count)
+            std::this_thread::yield();
+    }
+};
+
 struct HostHears : juce::AudioProcessorParameter::Listener
 {
     std::vector<float> values;

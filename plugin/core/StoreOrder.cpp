@@ -1,0 +1,294 @@
+#include "plugin/core/StoreOrder.h"
+#include "plugin/core/KVQqParamsManager.h"
+#include "library/params/VtDawParameter.h"
+#include "library/processor/VtMessageThread.h"
+#include <thread>
+
+using namespace juce;
+
+StoreOrder::StoreOrder (KVQqParamsManager& s, int logSegments) : store (s), log (logSegments) {}
+
+void StoreOrder::start (const VtClock& newClock)
+{
+    const Applying applyingNow (*this);
+    clock = &newClock;
+    model.start (clock->nowMs());
+
+    // The parameters hold the model's values, as their host sees them.
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+    {
+        auto* mirror = store.getAutomatableRecord (i)->mirror;
+
+        if (mirror == nullptr)
+        {
+            store.setAutomatableValueQuietly (i, model.getValue (i));
+            continue;
+        }
+
+        mirror->takeStoreValue (model.getValue (i));
+        ownWords[(size_t) i] = mirror->getWord();
+        mirror->hostHoldsCurrentValue();
+    }
+
+    selectedRow.store (model.getSnapshots().getCurrentRow());
+}
+
+//==============================================================================
+StoreOrder::Applying::Applying (const StoreOrder& o) : order (const_cast<StoreOrder&> (o))
+{
+    order.waitingToApply.lock();
+
+    // Held otherwise only by a SNAPSHOT writer, which never waits while it
+    // holds it and, once it sees this thread waiting, leaves its switch to it.
+    order.waiting.fetch_add (1);
+    while (! order.tryToApply())
+        std::this_thread::yield();
+    order.waiting.fetch_sub (1);
+
+    // Every host write that returned before this call began comes first.
+    order.applyLog (true);
+}
+
+StoreOrder::Applying::~Applying()
+{
+    order.letGo();
+    order.waitingToApply.unlock();
+}
+
+bool StoreOrder::tryToApply() const noexcept
+{
+    bool expected = false;
+    return applying.compare_exchange_strong (expected, true);
+}
+
+void StoreOrder::letGo() noexcept
+{
+    // A SNAPSHOT writer that found the right taken left its switch to whoever
+    // held it: apply the switches there before going, and again if more came
+    // meanwhile. A segment a writer is still inside is left to that writer,
+    // which looks for ended segments once it leaves (hostWrote), and so is
+    // whatever a long stream of switches leaves after a bounded number of
+    // rounds: each of those writers looks once it has appended.
+    for (int round = 0;; ++round)
+    {
+        log.takeEnded ([this] (const StoreWriteLog::Record& r) { applyHostRecord (r); });
+        applying.store (false);
+
+        if (round == 63 || ! log.hasEndedReady() || waiting.load() != 0 || ! tryToApply())
+            return;
+    }
+}
+
+bool StoreOrder::applyLog (bool mayWait) noexcept
+{
+    return log.takeAll (mayWait, [this] (const StoreWriteLog::Record& r) { applyHostRecord (r); });
+}
+
+void StoreOrder::hostWrote (VtDawParameter& parameter, float normalised, float realValue) noexcept
+{
+    // Heard in the next block whatever else is being applied; the log puts it
+    // in its place among the store's changes.
+    const auto index = parameter.getParamIndex();
+    log.append (index, realValue, normalised, [&] { parameter.publishHostValue (normalised, realValue); });
+
+    // A switch is applied at once where nobody else is applying or waiting
+    // to, so the parameters report the recalled values when this returns; so
+    // is one that another thread's switch had to leave to this writer.
+    if ((index == SNAPSHOT || log.hasEndedReady()) && waiting.load() == 0 && tryToApply())
+    {
+        applyLog (false);
+        letGo();
+    }
+
+    if (! anythingUntold.load())
+        anythingUntold.store (true);
+
+    if (VtMessageThread::isCurrent())
+        store.triggerAsyncUpdate(); // told promptly; elsewhere the poller picks it up
+}
+
+void StoreOrder::applyHostRecord (const StoreWriteLog::Record& r) noexcept
+{
+    auto* record = store.getAutomatableRecord (r.index);
+    if (record == nullptr)
+        return;
+
+    auto entry = makeEntry (Entry::write, r.index, r.real);
+    entry.fromHost = true;
+    entry.caller = r.caller;
+    apply (entry, record->mirror);
+
+    if (auto* mirror = record->mirror)
+    {
+        // The word holds this write already, or a newer one of the host's: it
+        // is the order's own from here. It is put back where a change applied
+        // before this write had replaced an identical word of it, or where
+        // another thread's write of the same moment, which the log took before
+        // this one, stored its word last.
+        auto& own = ownWords[(size_t) r.index];
+        const auto written = VtDawParameter::hostWord (r.normalised, r.real);
+        const auto word = mirror->getWord();
+
+        if (word == written || ((word == own || ! log.hasPending (r.index)) && mirror->replaceWord (word, written)))
+            own = written;
+
+        // The host holds its own write (the model keeps the real value; the
+        // host's normalised one may lie between two steps).
+        mirror->setHostHolds (r.normalised);
+    }
+}
+
+StoreOrder::Entry StoreOrder::makeEntry (Entry::Kind kind, int index, float value) const noexcept
+{
+    Entry e;
+    e.kind = kind;
+    e.index = index;
+    e.value = value;
+    e.timeMs = clock->nowMs();
+    e.caller = StoreWriteLog::callerTag();
+    return e;
+}
+
+StoreModel::Changes StoreOrder::apply (Entry entry, AutomatableParamListener* source) noexcept
+{
+    const auto changes = model.apply (entry);
+
+    if (auto* o = observer.load())
+        o->entryApplied (entry);
+
+    // An edit is told even when it repeats the value: its writer asked for it.
+    auto told = changes.values;
+    if (entry.kind == Entry::write && ! entry.fromHost && isPositiveAndBelow (entry.index, (int) NUM_AUTOMATABLE_PARAMS) && std::isfinite (entry.value))
+        told.set ((size_t) entry.index);
+
+    // A restore puts every value in place as the tree has it, also where a
+    // host write between two steps had left the host's own normalised value.
+    if (entry.kind == Entry::restore)
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            if (! told[(size_t) i])
+                publish (i, model.getValue (i));
+
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+    {
+        if (! told[(size_t) i])
+            continue;
+
+        // A host write's own value is in its word already (applyHostRecord).
+        if (! (entry.fromHost && entry.index == i))
+            publish (i, model.getValue (i));
+
+        // The writer of this very value is not told of it; whatever else changed is everyone's news.
+        untoldSource[(size_t) i] = untold[(size_t) i] && untoldSource[(size_t) i] != source ? nullptr
+                                                                                            : (entry.kind == Entry::write && entry.index == i ? source : nullptr);
+        untold[(size_t) i] = true;
+    }
+
+    if (changes.switched && entry.kind == Entry::write)
+        recallUntold = true; // a restore or an undo is no recall
+
+    selectedRow.store (model.getSnapshots().getCurrentRow());
+
+    anythingUntold.store (true); // values, or the history's flags
+    return changes;
+}
+
+void StoreOrder::publish (int index, float value) noexcept
+{
+    auto* mirror = store.getAutomatableRecord (index)->mirror;
+
+    if (mirror == nullptr)
+    {
+        store.setAutomatableValueQuietly (index, value);
+        return;
+    }
+
+    if (! std::isfinite (value))
+        return;
+
+    // Where the host has written since, its write comes after this change in
+    // the order: it keeps the word. A host word with no write pending is one
+    // the order has passed already.
+    auto& own = ownWords[(size_t) index];
+    const auto word = mirror->storeWord (value);
+    const auto seen = mirror->getWord();
+
+    if (mirror->replaceWord (own, word) || (! log.hasPending (index) && mirror->replaceWord (seen, word)))
+        own = word;
+}
+
+void StoreOrder::applyOwn (const Entry& entry, AutomatableParamListener* source)
+{
+    {
+        const Applying applyingNow (*this);
+        apply (entry, source);
+    }
+
+    tellPending();
+}
+
+//==============================================================================
+void StoreOrder::tellPending()
+{
+    if (! VtMessageThread::isCurrent())
+    {
+        store.triggerAsyncUpdate();
+        return;
+    }
+
+    if (! anythingUntold.load() && ! store.stateTree.hasUntoldSettings())
+        return;
+
+    struct Told
+    {
+        int index;
+        float value;
+        AutomatableParamListener* source;
+    };
+
+    std::array<Told, NUM_AUTOMATABLE_PARAMS> told;
+    int numTold = 0;
+    bool recall = false, canUndo = false, canRedo = false;
+
+    {
+        // Cleared before the log is applied: a write appended after that raises it again.
+        anythingUntold.store (false);
+        const Applying applyingNow (*this);
+
+        // SNAPSHOT first, so a listener hears the row change before its values.
+        // Which of them the host holds already is decided here, in the store's order.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+                if ((i == SNAPSHOT) == (pass == 0) && std::exchange (untold[(size_t) i], false))
+                {
+                    told[(size_t) numTold++] = { i, model.getValue (i), std::exchange (untoldSource[(size_t) i], nullptr) };
+
+                    if (auto* mirror = store.getAutomatableRecord (i)->mirror)
+                        mirror->claimHostTell (model.getValue (i));
+                }
+
+        recall = std::exchange (recallUntold, false);
+        canUndo = model.getUndoHistory().canUndo();
+        canRedo = model.getUndoHistory().canRedo();
+    }
+
+    // A recall's values are told as one bulk change, after SNAPSHOT itself.
+    const bool markRecall = recall && (int) store.getNonAutomatableValue (ACCESSIBILITY_COMMAND) == accessibilityIdle;
+
+    for (int t = 0; t < numTold; ++t)
+    {
+        if (markRecall && told[(size_t) t].index != SNAPSHOT && (t == 0 || told[(size_t) t - 1].index == SNAPSHOT))
+            store.setCode (accessibilitySnapshotRecall);
+
+        store.tell (told[(size_t) t].index, told[(size_t) t].source, told[(size_t) t].value);
+    }
+
+    if (markRecall && numTold > 0 && told[(size_t) numTold - 1].index != SNAPSHOT)
+        store.setCode (accessibilityIdle);
+
+    store.stateTree.announceSettings();
+
+    if (store.getNonAutomatableValue (CAN_UNDO) != var (canUndo))
+        store.VtParamsManager::setNonAutomatableValue (nullptr, CAN_UNDO, canUndo);
+    if (store.getNonAutomatableValue (CAN_REDO) != var (canRedo))
+        store.VtParamsManager::setNonAutomatableValue (nullptr, CAN_REDO, canRedo);
+}

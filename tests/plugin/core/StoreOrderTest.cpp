@@ -1,0 +1,781 @@
+#include "support/StoreOrderingFixture.h"
+#include "support/ParamsRecorder.h"
+#include "library/params/VtDawParameter.h"
+#include "library/processor/VtMessageThread.h"
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+
+//==============================================================================
+// Random schedules: host threads (value writes, SNAPSHOT among them, saves and
+// restores) and the message thread (edits, commands, deliveries) run at once
+// against the real store. Its entries, in the order it applied them, are
+// replayed through a StoreModel, which must arrive at the same live values,
+// rows, selected snapshot and undo history, and at every save's own state at
+// the save's place in that order. A failure names its seed; KVQ_STORE_SEED=n
+// replays that one schedule, KVQ_STORE_SCHEDULES=n runs n of them.
+namespace
+{
+// Fewer under the sanitizers, which run every call many times slower; fewer
+// concurrent ones, whose threads are held and preempted on purpose.
+constexpr int numSchedules = storeTestsSanitized ? 300 : 2000;
+constexpr int numConcurrentSchedules = storeTestsSanitized ? 100 : 500;
+
+constexpr int numHostThreads = 3;
+// Blocks of the render thread: all 19 parameters written and a switch, as a
+// host that automates everything hands them over.
+constexpr int numRenderBlocks = 6;
+
+struct EntryLog : KVQqParamsManager::EntryObserver
+{
+    std::vector<StoreModel::Entry> entries;
+    std::deque<StoreModel::Image> images;
+    std::uint32_t seed = 0;
+    // The first entry that the message thread applies holds it there (the right
+    // to apply held) until the render thread has made all its calls, so that
+    // every schedule crosses the log's bound.
+    std::atomic<bool> holding { false }, held { false };
+    std::atomic<bool>* renderDone = nullptr;
+
+    void entryApplied (const StoreModel::Entry& e) override
+    {
+        if (juce::VtMessageThread::isCurrent() && ! held.exchange (true))
+        {
+            holding = true;
+            while (! renderDone->load())
+                std::this_thread::yield();
+        }
+
+        // Preempted at random points of the store's own steps.
+        seed = seed * 1664525u + 1013904223u;
+        if ((seed >> 28) == 0)
+            std::this_thread::sleep_for (std::chrono::microseconds ((seed >> 16) & 255u));
+        else if ((seed >> 28) < 4)
+            std::this_thread::yield();
+
+        entries.push_back (e);
+
+        if (e.image != nullptr)
+        {
+            images.push_back (*e.image);
+            entries.back().image = &images.back();
+        }
+    }
+};
+
+// A store with its host parameters, which a processor would own; they go after it.
+struct OwningStore
+{
+    juce::OwnedArray<juce::AudioProcessorParameter> parameters;
+    KVQqParamsManager store;
+
+    explicit OwningStore (int logSegments = StoreWriteLog::defaultSegments) : store (nullptr, logSegments)
+    {
+        for (int i = 0; i < store.getNumAutomatableParameters(); ++i)
+            parameters.add (store.getHostParameter (i));
+    }
+};
+
+struct HostCall
+{
+    enum Kind
+    {
+        write,
+        save,
+        restore
+    };
+    Kind kind;
+    int index = -1;
+    float normalised = 0.0f;
+    int blob = 0;
+    std::uint64_t begin = 0, end = 0;
+    juce::MemoryBlock saved;
+};
+
+// What the host hears through its parameters, with when.
+struct HostEar : juce::AudioProcessorParameter::Listener
+{
+    struct Told
+    {
+        int index;
+        float value;
+        std::uint64_t tick;
+    };
+    std::atomic<std::uint64_t>& ticks;
+    std::vector<Told> told;
+    int gestures = 0;
+
+    explicit HostEar (std::atomic<std::uint64_t>& t) : ticks (t) {}
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool) override { ++gestures; }
+};
+
+struct ToldTo : juce::AudioProcessorParameter::Listener
+{
+    HostEar& ear;
+    int index;
+    ToldTo (HostEar& e, int i) : ear (e), index (i) {}
+    void parameterValueChanged (int, float v) override { ear.told.push_back ({ index, v, ++ear.ticks }); }
+    void parameterGestureChanged (int, bool) override { ++ear.gestures; }
+};
+
+std::string describe (const StoreModel::Entry& e)
+{
+    static const char* kinds[] { "write", "gesture", "setCell", "recallFlag", "copy", "paste", "pasteToAll",
+                                 "reset", "undo", "redo", "restore", "save" };
+    return std::string (kinds[e.kind]) + "(" + std::to_string (e.index) + ", " + std::to_string (e.value) + (e.fromHost ? ", host" : "") + ")";
+}
+
+// The rows as a state holds them, or as the model has them.
+std::vector<float> rowsOf (const juce::MemoryBlock& state)
+{
+    static const juce::Identifier snapshotType ("SNAPSHOT"), valueId ("VALUE");
+    const auto tree = ValueTreeBlobCheck::read (state.getData(), state.getSize());
+    std::vector<float> cells;
+    for (const auto& snapshot : tree)
+        if (snapshot.hasType (snapshotType))
+            for (const auto& param : snapshot)
+                cells.push_back ((float) (double) param[valueId]);
+    return cells;
+}
+
+std::vector<float> rowsOf (const SnapshotStore& rows)
+{
+    std::vector<float> cells;
+    for (int r = 0; r < SnapshotStore::numRows; ++r)
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            cells.push_back (rows.getSnapshotValue (i, r));
+    return cells;
+}
+
+std::string asText (const std::vector<float>& cells)
+{
+    std::string out;
+    for (size_t c = 0; c < cells.size(); ++c)
+        out += juce::String (cells[c], 4).toStdString() + ((c + 1) % NUM_AUTOMATABLE_PARAMS == 0 ? "\n" : " ");
+    return out;
+}
+
+// Where the store and the model part, or an empty string.
+std::string compareWithModel (KVQqParamsManager& store, const StoreModel& model)
+{
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        if (! (store.getAutomatableValue (i) == model.getValue (i)))
+            return "live value " + std::to_string (i) + ": " + std::to_string (store.getAutomatableValue (i)) + ", model " + std::to_string (model.getValue (i));
+
+    if (store.getSnapshots().getCurrentRow() != model.getSnapshots().getCurrentRow())
+        return "selected row " + std::to_string (store.getSnapshots().getCurrentRow()) + ", model " + std::to_string (model.getSnapshots().getCurrentRow());
+
+    const auto saved = StoreFixture::blobOf (store.writeState());
+    if (rowsOf (saved) != rowsOf (model.getSnapshots()))
+        return "rows at the end:\n" + asText (rowsOf (saved)) + "model:\n" + asText (rowsOf (model.getSnapshots()));
+
+    if (store.getUndoHistory() != model.getUndoHistory())
+        return "undo history: position " + std::to_string (store.getUndoHistory().getPosition()) + " of " + std::to_string (store.getUndoHistory().getNumEntries()) + ", model " + std::to_string (model.getUndoHistory().getPosition()) + " of " + std::to_string (model.getUndoHistory().getNumEntries());
+
+    return {};
+}
+
+// The host hears only values it does not hold (news: what anything but its own
+// writes and restores set), and no gestures; the store's listeners hear a
+// gesture only around a user's drag.
+std::string checkWhatWasTold (KVQqParamsManager& store, const std::vector<std::pair<int, float>>& news, const HostEar& ear,
+                              const ParamsRecorder& recorder, const std::array<int, NUM_AUTOMATABLE_PARAMS>& drags)
+{
+    if (ear.gestures != 0)
+        return std::to_string (ear.gestures) + " gestures reached the host";
+
+    for (auto& t : ear.told)
+    {
+        const auto* param = dynamic_cast<juce::VtDawParameter*> (store.getHostParameter (t.index));
+        const bool isNews = std::any_of (news.begin(), news.end(), [&] (auto& n) {
+            return n.first == t.index && param->realToNormalised (n.second) == t.value;
+        });
+        if (! isNews)
+            return "the host was told its own value " + std::to_string (t.value) + " of parameter " + std::to_string (t.index);
+    }
+
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        if (recorder.countFor (ParamsEvent::begin, i) != drags[(size_t) i] || recorder.countFor (ParamsEvent::end, i) != drags[(size_t) i])
+            return "parameter " + std::to_string (i) + ": " + std::to_string (recorder.countFor (ParamsEvent::begin, i)) + " gestures for " + std::to_string (drags[(size_t) i]) + " drags";
+
+    return {};
+}
+
+// The value a host write stands for, as the host parameter maps it.
+struct SerialScheduleReal
+{
+    static float of (KVQqParamsManager& store, int index, float normalised)
+    {
+        const auto& range = dynamic_cast<juce::VtDawParameter&> (*store.getHostParameter (index)).getRange();
+        const auto real = range.convertFrom0to1 (normalised);
+        return (float) (KVQqParamsManager::getParameterKind (index) == KVQqParamsManager::continuousKind ? real : range.snapToLegalValue (real));
+    }
+};
+
+struct Schedule
+{
+    explicit Schedule (std::uint32_t s) : seed (s), random ((juce::int64) s) {}
+
+    std::uint32_t seed;
+    juce::Random random;
+    FakeClock clock;
+    std::atomic<std::uint64_t> ticks { 0 };
+
+    int pickIndex()
+    {
+        // SNAPSHOT often, and a few values, so that writes meet in one row and across rows.
+        static constexpr int often[] { SNAPSHOT, SNAPSHOT, GAIN, THD, LO_BOOST, HPF_ENGAGE, MAKEUP };
+        return random.nextInt (4) == 0 ? random.nextInt (NUM_AUTOMATABLE_PARAMS) : often[random.nextInt ((int) std::size (often))];
+    }
+
+    float pickNormalised (int index)
+    {
+        if (index == SNAPSHOT)
+            return (float) random.nextInt (4) / 31.0f;
+        return (float) random.nextInt (9) / 8.0f;
+    }
+
+    // Returns an empty string when the schedule ran as the model says, else what differed.
+    std::string run (const std::vector<juce::MemoryBlock>& blobs)
+    {
+        // A log of a few segments, so that switches made while the right to
+        // apply is held go past its bound.
+        OwningStore owner (2 + random.nextInt (3));
+        auto& store = owner.store;
+        store.setClock (clock);
+        const auto start = clock.nowMs();
+        EntryLog log;
+        log.seed = seed;
+        std::atomic<bool> renderDone { false };
+        log.renderDone = &renderDone;
+        store.setEntryObserver (&log);
+
+        ParamsRecorder recorder;
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            store.addAutomatableListener (&recorder, i, true);
+
+        HostEar ear (ticks);
+        std::vector<std::unique_ptr<ToldTo>> ears;
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        {
+            ears.push_back (std::make_unique<ToldTo> (ear, i));
+            store.getHostParameter (i)->addListener (ears.back().get());
+        }
+
+        // Each host thread's calls, chosen before any runs; the last thread
+        // renders: every parameter and a switch a block.
+        std::array<std::vector<HostCall>, numHostThreads + 1> calls;
+        std::array<std::uint64_t, numHostThreads + 1> tags {};
+        for (int t = 0; t < numHostThreads; ++t)
+            for (int c = random.nextInt ({ 4, 16 }); --c >= 0;)
+            {
+                // Mostly writes: saves and restores cost far more, in JUCE's ValueTree.
+                const int pick = random.nextInt (16);
+                HostCall call { pick < 14 ? HostCall::write : (pick < 15 ? HostCall::save : HostCall::restore) };
+                call.index = pickIndex();
+                call.normalised = pickNormalised (call.index);
+                call.blob = random.nextInt ((int) blobs.size());
+                calls[(size_t) t].push_back (call);
+            }
+        for (int b = 0; b < numRenderBlocks; ++b)
+            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            {
+                HostCall call { HostCall::write };
+                call.index = i == SNAPSHOT ? NUM_AUTOMATABLE_PARAMS - 1 : (i == NUM_AUTOMATABLE_PARAMS - 1 ? SNAPSHOT : i); // the switch last
+                call.normalised = pickNormalised (call.index);
+                calls[numHostThreads].push_back (call);
+            }
+
+        std::array<int, NUM_AUTOMATABLE_PARAMS> drags {};
+        StartLine startLine;
+        std::vector<std::thread> hosts;
+
+        const auto makeCalls = [&] (int t) {
+            tags[(size_t) t] = StoreWriteLog::callerTag();
+            for (auto& call : calls[(size_t) t])
+            {
+                call.begin = ++ticks;
+                if (call.kind == HostCall::write)
+                    store.getHostParameter (call.index)->setValue (call.normalised);
+                else if (call.kind == HostCall::save)
+                    call.saved = StoreFixture::blobOf (store.writeState());
+                else
+                    store.readState (blobs[(size_t) call.blob].getData(), blobs[(size_t) call.blob].getSize(), false);
+                call.end = ++ticks;
+            }
+        };
+
+        for (int t = 0; t < numHostThreads; ++t)
+            hosts.emplace_back ([&, t] {
+                startLine.arriveAndWait (numHostThreads + 1);
+                makeCalls (t);
+            });
+
+        // The render thread starts once the message thread holds the right to apply.
+        hosts.emplace_back ([&] {
+            while (! log.holding.load())
+                std::this_thread::yield();
+            makeCalls (numHostThreads);
+            renderDone = true;
+        });
+
+        // The message thread meanwhile; its first call is an edit, which holds it.
+        startLine.arriveAndWait (numHostThreads + 1);
+        store.setAutomatableValue (nullptr, pickIndex(), (float) random.nextInt (3));
+        for (int m = random.nextInt ({ 4, 20 }); --m >= 0;)
+        {
+            static const char* commands[] { "undo", "redo", "copy", "paste", "pasteToAll" };
+
+            switch (random.nextInt (9))
+            {
+                case 0:
+                case 1:
+                {
+                    const int index = pickIndex();
+                    ++drags[(size_t) index];
+                    StoreFixture::dragIn (store, index, (float) random.nextInt (5));
+                    break;
+                }
+                case 2: store.setAutomatableValue (nullptr, pickIndex(), (float) random.nextInt (3)); break;
+                case 3: commandOn (store, commands[random.nextInt ((int) std::size (commands))]); break;
+                case 4: store.resetToDefaults(); break;
+                case 5: store.setNonAutomatableValue (nullptr, SNAPSHOT_ENGAGE + random.nextInt (StoreModel::numRecallFlags), random.nextBool()); break;
+                case 6: store.readState (blobs[0].getData(), blobs[0].getSize(), true); break;
+                case 7: clock.advance (random.nextInt (900)); break;
+                default: store.deliverPendingHostWrites(); break;
+            }
+        }
+
+        for (auto& h : hosts)
+            h.join();
+
+        // Every call has returned: what the next block would hear, before anything else runs.
+        std::array<float, NUM_AUTOMATABLE_PARAMS> heard {};
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            heard[(size_t) i] = store.getAutomatableValue (i);
+
+        store.deliverPendingHostWrites();
+
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        {
+            store.getHostParameter (i)->removeListener (ears[(size_t) i].get());
+            store.removeAutomatableListener (&recorder, i);
+        }
+        store.setEntryObserver (nullptr);
+
+        if (store.getLogOverflowCount() == 0)
+            return "the log's bound was not reached";
+        return check (store, log, calls, tags, start, ear, recorder, drags, heard);
+    }
+
+    using Calls = std::array<std::vector<HostCall>, numHostThreads + 1>;
+
+    // Which call each entry stands for ({thread, call}, or -1 for the message
+    // thread's), or a fault. A host write stands for the latest write of its
+    // thread to that parameter since the thread's previous switch, save or
+    // restore (the log keeps one write per parameter between switches, and
+    // applies writes to different parameters in any order: they commute).
+    // Past the log's bound a write may land before the thread's own switch,
+    // which may stand in for an earlier one.
+    static std::string matchCalls (const EntryLog& log, const Calls& calls, const std::array<std::uint64_t, numHostThreads + 1>& tags,
+                                   bool overflowed, std::vector<std::pair<int, int>>& callAt)
+    {
+        callAt.assign (log.entries.size(), { -1, -1 });
+        const auto isPlainWrite = [] (const HostCall& c) { return c.kind == HostCall::write && c.index != SNAPSHOT; };
+
+        for (int t = 0; t < numHostThreads + 1; ++t)
+        {
+            const auto& list = calls[(size_t) t];
+            size_t next = 0; // the thread's next switch, save or restore
+            for (size_t e = 0; e < log.entries.size(); ++e)
+            {
+                const auto& entry = log.entries[e];
+                if (entry.caller != tags[(size_t) t] || ! (entry.fromHost || entry.kind == StoreModel::Entry::save || entry.kind == StoreModel::Entry::restore))
+                    continue;
+
+                if (entry.kind == StoreModel::Entry::write && entry.index != SNAPSHOT)
+                {
+                    // The latest write to it before the thread's next switch, save or
+                    // restore that has no entry yet (past the bound: any later one).
+                    int found = -1;
+                    for (size_t c = next; c < list.size() && (overflowed || c == next || isPlainWrite (list[c])); ++c)
+                        if (list[c].kind == HostCall::write && list[c].index == entry.index)
+                            found = (int) c;
+                    if (found < 0)
+                        return "thread " + std::to_string (t) + ": entry " + describe (entry) + " out of its order";
+                    callAt[e] = { t, found };
+                    continue;
+                }
+
+                while (next < list.size() && (isPlainWrite (list[next]) || (overflowed && list[next].kind == HostCall::write && entry.kind != StoreModel::Entry::write)))
+                    ++next;
+                if (overflowed && entry.kind == StoreModel::Entry::write)
+                    while (next < list.size() && ! (list[next].kind == HostCall::write && list[next].index == SNAPSHOT && list[next].normalised == pickNormalisedOf (entry, list, next)))
+                        ++next;
+
+                if (next >= list.size())
+                    return "thread " + std::to_string (t) + ": entry " + describe (entry) + " beyond its calls";
+
+                const auto& call = list[next];
+                const auto expected = call.kind == HostCall::write ? StoreModel::Entry::write
+                                                                   : (call.kind == HostCall::save ? StoreModel::Entry::save : StoreModel::Entry::restore);
+                if (entry.kind != expected)
+                    return "thread " + std::to_string (t) + " call " + std::to_string (next) + ": entry " + describe (entry) + " out of its order";
+
+                callAt[e] = { t, (int) next++ };
+            }
+
+            // Every switch, save and restore has its entry (past the bound, switches may stand in for each other).
+            for (; next < list.size(); ++next)
+                if (! isPlainWrite (list[next]) && ! (overflowed && list[next].kind == HostCall::write))
+                    return "thread " + std::to_string (t) + ": call " + std::to_string (next) + " left no entry";
+        }
+
+        return {};
+    }
+
+    // Past the bound, the switch an entry stands for is the next one of its thread with its value.
+    static float pickNormalisedOf (const StoreModel::Entry& entry, const std::vector<HostCall>& list, size_t from)
+    {
+        for (size_t c = from; c < list.size(); ++c)
+            if (list[c].kind == HostCall::write && list[c].index == SNAPSHOT && (float) juce::roundToInt (list[c].normalised * 31.0f) == entry.value)
+                return list[c].normalised;
+        return -1.0f;
+    }
+
+    std::string check (KVQqParamsManager& store, const EntryLog& log, Calls& calls, const std::array<std::uint64_t, numHostThreads + 1>& tags,
+                       double start, const HostEar& ear, const ParamsRecorder& recorder, const std::array<int, NUM_AUTOMATABLE_PARAMS>& drags,
+                       const std::array<float, NUM_AUTOMATABLE_PARAMS>& heard)
+    {
+        const bool overflowed = store.getLogOverflowCount() != 0;
+        std::vector<std::pair<int, int>> callAt;
+        if (auto fault = matchCalls (log, calls, tags, overflowed, callAt); ! fault.empty())
+            return fault;
+
+        // A call that returned before another began comes first: no entry's
+        // call returned before the call of an entry ahead of it began. Host
+        // writes to different parameters commute, so only the other entries
+        // count against a write. Past the bound, a write may come before the
+        // switch it followed.
+        std::uint64_t latestBegin = 0, latestBeginOfOthers = 0;
+        for (size_t e = 0; e < log.entries.size(); ++e)
+        {
+            if (callAt[e].first < 0)
+                continue;
+            const auto& entry = log.entries[e];
+            const auto& call = calls[(size_t) callAt[e].first][(size_t) callAt[e].second];
+            const bool plainWrite = entry.fromHost && entry.index != SNAPSHOT;
+            if (! overflowed && call.end < (plainWrite ? latestBeginOfOthers : latestBegin))
+                return "entry " + std::to_string (e) + " " + describe (entry) + " comes after a call that began after it returned";
+            latestBegin = std::max (latestBegin, call.begin);
+            if (! plainWrite)
+                latestBeginOfOthers = std::max (latestBeginOfOthers, call.begin);
+        }
+
+        // Replayed through the model: every save, then the end state.
+        StoreModel model;
+        model.start (start);
+        std::vector<std::pair<int, float>> news; // values set by anything but the host's own writes and restores
+        std::array<int, NUM_AUTOMATABLE_PARAMS> lastWrite;
+        lastWrite.fill (-1);
+
+        for (size_t e = 0; e < log.entries.size(); ++e)
+        {
+            const auto& entry = log.entries[e];
+            const auto changes = model.apply (entry);
+            const bool hostsOwn = entry.fromHost || (entry.kind == StoreModel::Entry::restore && callAt[e].first >= 0);
+
+            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+                if (changes.values[(size_t) i] && ! (hostsOwn && (entry.kind == StoreModel::Entry::restore || entry.index == i)))
+                    news.push_back ({ i, model.getValue (i) });
+
+            if (entry.fromHost)
+                lastWrite[(size_t) entry.index] = (int) e;
+
+            if (entry.kind == StoreModel::Entry::save && callAt[e].first >= 0)
+            {
+                const auto& saved = calls[(size_t) callAt[e].first][(size_t) callAt[e].second].saved;
+                if (rowsOf (saved) != rowsOf (model.getSnapshots()))
+                    return "the save at entry " + std::to_string (e) + " is not the state there:\n" + asText (rowsOf (saved)) + "model:\n" + asText (rowsOf (model.getSnapshots()));
+            }
+        }
+
+        // What the next block heard once every call had returned is the value
+        // the order ends with, or a host write to that parameter made at the
+        // same time as the one the order put last (the host gave them no order).
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        {
+            if (heard[(size_t) i] == model.getValue (i))
+                continue;
+
+            bool atTheSameTime = false;
+            if (const auto e = lastWrite[(size_t) i]; e >= 0 && callAt[(size_t) e].first >= 0)
+            {
+                const auto& last = calls[(size_t) callAt[(size_t) e].first][(size_t) callAt[(size_t) e].second];
+                for (int t = 0; t < numHostThreads + 1; ++t)
+                    for (const auto& c : calls[(size_t) t])
+                        if (t != callAt[(size_t) e].first && c.kind == HostCall::write && c.index == i && c.end > last.begin
+                            && SerialScheduleReal::of (store, i, c.normalised) == heard[(size_t) i])
+                            atTheSameTime = true;
+            }
+
+            if (! atTheSameTime && std::getenv ("KVQ_STORE_DEBUG") != nullptr)
+            {
+                for (size_t e = 0; e < log.entries.size(); ++e)
+                    if (log.entries[e].index == i || log.entries[e].index == SNAPSHOT || log.entries[e].index < 0)
+                        printf ("entry %d %s call %d/%d\n", (int) e, describe (log.entries[e]).c_str(), callAt[e].first, callAt[e].second);
+                for (int t = 0; t < numHostThreads + 1; ++t)
+                    for (const auto& c : calls[(size_t) t])
+                        if (c.index == i || c.kind != HostCall::write)
+                            printf ("thread %d kind %d %d %f [%llu %llu]\n", t, (int) c.kind, c.index, (double) c.normalised, (unsigned long long) c.begin, (unsigned long long) c.end);
+            }
+            if (! atTheSameTime)
+                return "parameter " + std::to_string (i) + " was heard as " + std::to_string (heard[(size_t) i]) + " once every call had returned; the order ends with " + std::to_string (model.getValue (i));
+        }
+
+        if (auto differs = compareWithModel (store, model); ! differs.empty())
+            return differs;
+
+        return checkWhatWasTold (store, news, ear, recorder, drags);
+    }
+};
+
+// The same kinds of calls, made one at a time (a call returns before the next
+// begins, host calls each on a thread of its own, as an offline render and a
+// host's other threads make them): the model is fed the calls themselves, so
+// this needs nothing of the store's own order.
+struct SerialSchedule : Schedule
+{
+    using Schedule::Schedule;
+
+    static float realFor (KVQqParamsManager& store, int index, float normalised) { return SerialScheduleReal::of (store, index, normalised); }
+
+    // What a restore of this state brings, read as the state's format says.
+    static StoreModel::Image imageOf (const juce::MemoryBlock& blob, KVQqParamsManager& store)
+    {
+        StoreModel::Image image;
+        const auto tree = ValueTreeBlobCheck::read (blob.getData(), blob.getSize());
+
+        for (const auto& child : tree)
+        {
+            if (child.hasType ("SNAPSHOT"))
+            {
+                const int row = child["SNAP_NO"];
+                for (const auto& param : child)
+                {
+                    const int id = param["PARAM_ID"];
+                    const auto& range = dynamic_cast<juce::VtDawParameter&> (*store.getHostParameter (id)).getRange();
+                    image.rows[(size_t) row][(size_t) id] = (float) juce::jlimit (range.start, range.end, (double) param["VALUE"]);
+                    image.held[(size_t) row].set ((size_t) id);
+                }
+            }
+            else
+            {
+                for (const auto& setting : child)
+                {
+                    const int flag = (int) setting["PARAM_ID"] - SNAPSHOT_ENGAGE;
+                    if (juce::isPositiveAndBelow (flag, StoreModel::numRecallFlags))
+                    {
+                        image.recalls[(size_t) flag] = (bool) setting["VALUE"];
+                        image.recallsHeld.set ((size_t) flag);
+                    }
+                }
+            }
+        }
+
+        return image;
+    }
+
+    std::string run (const std::vector<juce::MemoryBlock>& blobs)
+    {
+        OwningStore owner;
+        auto& store = owner.store;
+        store.setClock (clock);
+        StoreModel model;
+        model.start (clock.nowMs());
+        std::vector<std::pair<int, float>> news;
+
+        ParamsRecorder recorder;
+        HostEar ear (ticks);
+        std::vector<std::unique_ptr<ToldTo>> ears;
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        {
+            store.addAutomatableListener (&recorder, i, true);
+            ears.push_back (std::make_unique<ToldTo> (ear, i));
+            store.getHostParameter (i)->addListener (ears.back().get());
+        }
+
+        // Feeds the model what a call asked for; `own` is what the host holds of it already.
+        const auto feed = [&] (StoreModel::Entry::Kind kind, int index, float value, int own) {
+            StoreModel::Entry e;
+            e.kind = kind;
+            e.index = index;
+            e.value = value;
+            e.starting = value != 0.0f;
+            e.timeMs = clock.nowMs();
+            const auto changes = model.apply (e);
+            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+                if (changes.values[(size_t) i] && own != i && own != NUM_AUTOMATABLE_PARAMS)
+                    news.push_back ({ i, model.getValue (i) });
+        };
+        const auto restoreModel = [&] (const juce::MemoryBlock& blob, bool hosts) {
+            const auto image = imageOf (blob, store);
+            StoreModel::Entry e;
+            e.kind = StoreModel::Entry::restore;
+            e.image = &image;
+            e.timeMs = clock.nowMs();
+            const auto changes = model.apply (e);
+            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS && ! hosts; ++i)
+                if (changes.values[(size_t) i])
+                    news.push_back ({ i, model.getValue (i) });
+        };
+
+        std::array<int, NUM_AUTOMATABLE_PARAMS> drags {};
+        std::string fault;
+
+        for (int op = random.nextInt ({ 10, 40 }); --op >= 0 && fault.empty();)
+        {
+            using E = StoreModel::Entry;
+            static const char* commands[] { "undo", "redo", "copy", "paste", "pasteToAll" };
+            static const E::Kind commandKinds[] { E::undo, E::redo, E::copy, E::paste, E::pasteToAll };
+            const int kind = random.nextInt (16);
+            const int index = pickIndex();
+
+            if (kind < 6)
+            {
+                const auto normalised = pickNormalised (index);
+                onAHostThread ([&] { store.getHostParameter (index)->setValue (normalised); });
+                feed (E::write, index, realFor (store, index, normalised), index);
+            }
+            else if (kind == 6)
+            {
+                const auto saved = saveOnAHostThread (store);
+                if (rowsOf (saved) != rowsOf (model.getSnapshots()))
+                    fault = "a save is not the state at its place:\n" + asText (rowsOf (saved)) + "model:\n" + asText (rowsOf (model.getSnapshots()));
+            }
+            else if (kind == 7 || kind == 13)
+            {
+                const auto& blob = blobs[(size_t) random.nextInt ((int) blobs.size())];
+                if (kind == 7)
+                    restoreOnAHostThread (store, blob);
+                else
+                    store.readState (blob.getData(), blob.getSize(), true);
+                restoreModel (blob, kind == 7);
+            }
+            else if (kind == 8)
+            {
+                const auto value = (float) random.nextInt (5);
+                ++drags[(size_t) index];
+                StoreFixture::dragIn (store, index, value);
+                feed (E::gesture, index, 1.0f, -1);
+                feed (E::write, index, value, -1);
+                feed (E::gesture, index, 0.0f, -1);
+            }
+            else if (kind == 9)
+            {
+                const auto value = (float) random.nextInt (3);
+                store.setAutomatableValue (nullptr, index, value);
+                feed (E::write, index, value, -1);
+            }
+            else if (kind == 10)
+            {
+                const int c = random.nextInt ((int) std::size (commands));
+                commandOn (store, commands[c]);
+                feed (commandKinds[c], -1, 0.0f, -1);
+            }
+            else if (kind == 11)
+            {
+                store.resetToDefaults();
+                feed (E::reset, -1, 0.0f, -1);
+            }
+            else if (kind == 12)
+            {
+                const int flag = random.nextInt (StoreModel::numRecallFlags);
+                const bool on = random.nextBool();
+                store.setNonAutomatableValue (nullptr, SNAPSHOT_ENGAGE + flag, on);
+                feed (E::recallFlag, flag, on ? 1.0f : 0.0f, -1);
+            }
+            else if (kind == 14)
+            {
+                clock.advance (random.nextInt (900));
+            }
+            else
+            {
+                store.deliverPendingHostWrites();
+            }
+        }
+
+        store.deliverPendingHostWrites();
+        settle (store);
+
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        {
+            store.getHostParameter (i)->removeListener (ears[(size_t) i].get());
+            store.removeAutomatableListener (&recorder, i);
+        }
+
+        if (! fault.empty())
+            return fault;
+        if (auto differs = compareWithModel (store, model); ! differs.empty())
+            return differs;
+        return checkWhatWasTold (store, news, ear, recorder, drags);
+    }
+
+    static void settle (KVQqParamsManager& store) { StoreFixture::settleIn (store); }
+};
+
+// A few states to restore: values in several rows, another snapshot selected.
+std::vector<juce::MemoryBlock> restorableStates()
+{
+    std::vector<juce::MemoryBlock> blobs;
+    juce::Random random (7);
+
+    for (int b = 0; b < 3; ++b)
+    {
+        OwningStore owner;
+        auto& other = owner.store;
+        for (int row = 0; row < 4; ++row)
+            for (int i : { (int) GAIN, (int) THD, (int) LO_BOOST })
+                other.getSnapshots().setSnapshotValue (i, (float) random.nextInt (6), row);
+        StoreFixture::dragIn (other, SNAPSHOT, (float) b);
+        blobs.push_back (StoreFixture::blobOf (other.writeState()));
+    }
+
+    return blobs;
+}
+} // namespace
+
+template <typename Kind>
+void runSchedules (const char* flavour, int defaultCount)
+{
+    const auto blobs = restorableStates();
+    const auto* only = std::getenv ("KVQ_STORE_SEED");
+    const std::uint32_t first = only != nullptr ? (std::uint32_t) std::strtoul (only, nullptr, 10) : 1u;
+    const auto* many = std::getenv ("KVQ_STORE_SCHEDULES");
+    const int count = only != nullptr ? 1 : (many != nullptr ? std::atoi (many) : defaultCount);
+    int failed = 0;
+
+    for (int n = 0; n < count && failed < 3; ++n)
+    {
+        Kind schedule (first + (std::uint32_t) n);
+        const auto fault = schedule.run (blobs);
+        if (! fault.empty())
+        {
+            ++failed;
+            ADD_FAILURE() << flavour << " schedule, seed " << schedule.seed << " (replay with KVQ_STORE_SEED=" << schedule.seed << "): " << fault;
+        }
+    }
+}
+
+TEST (StoreSchedules, EveryRandomScheduleMatchesTheSequentialModel)
+{
+    runSchedules<Schedule> ("concurrent", numConcurrentSchedules);
+}
+
+TEST (StoreSchedules, EveryRandomScheduleOfCallsOneAtATimeMatchesTheSequentialModel)
+{
+    runSchedules<SerialSchedule> ("serial", numSchedules);
+}
+
