@@ -35,7 +35,7 @@ void runStorm (benchmark::State& state, Write&& write)
 
 void BM_HostSetValueStorm (benchmark::State& state)
 {
-    static juce::ScopedJuceInitialiser_GUI juceInit;
+    juce::ScopedJuceInitialiser_GUI juceInit;
     juce::VtParamsManager store (nullptr);
     auto* param = new juce::VtDawParameter (&store, 0, "P", { 0.0, 10.0, 0.1 }, 0.0f, 1);
     std::unique_ptr<juce::AudioProcessorParameter> owner (param);
@@ -46,10 +46,10 @@ void BM_HostSetValueStorm (benchmark::State& state)
 }
 
 // The same storm into the product store, where each write also takes its
-// place in the store's order (applied by the writing thread itself here).
+// place in the store's order (a slot of the log's open segment).
 void BM_ProductStoreHostSetValueStorm (benchmark::State& state)
 {
-    static juce::ScopedJuceInitialiser_GUI juceInit;
+    juce::ScopedJuceInitialiser_GUI juceInit;
     KVQqParamsManager store (nullptr);
     juce::OwnedArray<juce::AudioProcessorParameter> owned;
     for (int i = 0; i < store.getNumAutomatableParameters(); ++i)

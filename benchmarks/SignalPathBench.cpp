@@ -3,6 +3,7 @@
 #include "plugin/core/DigitalFilterBlock.h"
 #include "plugin/core/OutputStage.h"
 #include "benchmarks/BenchHome.h"
+#include "library/params/VtDawParameter.h"
 
 // The per-block signal path for a stereo 512-sample block at 48 kHz, both
 // filters at 24 dB/oct, THD 50 and makeup on, against a plain JUCE IIR biquad
@@ -167,8 +168,55 @@ void SignalPath_ProcessorBlock (benchmark::State& state)
 
     setPerSample (state);
 }
+
+// A block of 64 samples as an automating host hands it over: every parameter
+// written, SNAPSHOT switching rows, then the block. Beside it the same block
+// with the values put straight where the block reads them, outside the
+// store's order (no log, no recall).
+template <typename Write>
+void blockWithWrites (benchmark::State& state, Write&& write)
+{
+    constexpr int samples = 64;
+    benchHome();
+    KVQqPluginInstance processor;
+    processor.prepareToPlay (rate, samples);
+    juce::ScopedNoDenormals noDenormals;
+    juce::AudioBuffer<float> buffer (2, samples);
+    juce::MidiBuffer midi;
+    int block = 0;
+
+    for (auto _ : state)
+    {
+        ++block;
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            write (processor, i, i == SNAPSHOT ? (float) (block % 2) / 31.0f : (float) ((block + i) % 8) / 8.0f);
+
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.25f, samples);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+
+    processor.getProductParams().deliverPendingHostWrites();
 }
 
+void SignalPath_BlockWithHostWritesAndASwitch (benchmark::State& state)
+{
+    blockWithWrites (state, [] (KVQqPluginInstance& p, int index, float v) { p.getProductParams().getHostParameter (index)->setValue (v); });
+}
+
+void SignalPath_BlockWithPlainWrites (benchmark::State& state)
+{
+    blockWithWrites (state, [] (KVQqPluginInstance& p, int index, float v) {
+        auto& param = dynamic_cast<juce::VtDawParameter&> (*p.getProductParams().getHostParameter (index));
+        param.publishHostValue (v, (float) param.getRange().convertFrom0to1 (v));
+    });
+}
+}
+
+BENCHMARK (SignalPath_BlockWithPlainWrites);
+BENCHMARK (SignalPath_BlockWithHostWritesAndASwitch);
 BENCHMARK (SignalPath_BaselineIirCascade);
 BENCHMARK (SignalPath_Steady);
 BENCHMARK (SignalPath_Gliding);

@@ -36,7 +36,9 @@ void StoreOrder::start (const VtClock& newClock)
 //==============================================================================
 StoreOrder::Applying::Applying (const StoreOrder& o) : order (const_cast<StoreOrder&> (o))
 {
-    order.waitingToApply.lock();
+    const auto ticket = order.nextTicket.fetch_add (1);
+    while (order.servingTicket.load() != ticket)
+        std::this_thread::yield();
 
     // Held otherwise only by a SNAPSHOT writer, which never waits while it
     // holds it and, once it sees this thread waiting, leaves its switch to it.
@@ -52,7 +54,7 @@ StoreOrder::Applying::Applying (const StoreOrder& o) : order (const_cast<StoreOr
 StoreOrder::Applying::~Applying()
 {
     order.letGo();
-    order.waitingToApply.unlock();
+    order.servingTicket.fetch_add (1);
 }
 
 bool StoreOrder::tryToApply() const noexcept
@@ -93,8 +95,10 @@ void StoreOrder::hostWrote (VtDawParameter& parameter, float normalised, float r
 
     // A switch is applied at once where nobody else is applying or waiting
     // to, so the parameters report the recalled values when this returns; so
-    // is one that another thread's switch had to leave to this writer.
-    if ((index == SNAPSHOT || log.hasEndedReady()) && waiting.load() == 0 && tryToApply())
+    // is one that another thread's switch had to leave to this writer. Once
+    // half the log waits, writers help whoever else is waiting, so a stream
+    // of switches cannot outrun a thread that applies between other work.
+    if ((index == SNAPSHOT || log.hasEndedReady()) && (waiting.load() == 0 || log.isFilling()) && tryToApply())
     {
         applyLog (false);
         letGo();
@@ -117,6 +121,11 @@ void StoreOrder::applyHostRecord (const StoreWriteLog::Record& r) noexcept
     entry.fromHost = true;
     entry.caller = r.caller;
     apply (entry, record->mirror);
+
+    // Writes that one stood for were heard meanwhile (the word held them):
+    // the listeners hear where they ended, even where the model kept its value.
+    if (r.replacedAnother)
+        markUntold (r.index, record->mirror);
 
     if (auto* mirror = record->mirror)
     {
@@ -178,9 +187,7 @@ StoreModel::Changes StoreOrder::apply (Entry entry, AutomatableParamListener* so
             publish (i, model.getValue (i));
 
         // The writer of this very value is not told of it; whatever else changed is everyone's news.
-        untoldSource[(size_t) i] = untold[(size_t) i] && untoldSource[(size_t) i] != source ? nullptr
-                                                                                            : (entry.kind == Entry::write && entry.index == i ? source : nullptr);
-        untold[(size_t) i] = true;
+        markUntold (i, entry.kind == Entry::write && entry.index == i ? source : nullptr);
     }
 
     if (changes.switched && entry.kind == Entry::write)
@@ -190,6 +197,14 @@ StoreModel::Changes StoreOrder::apply (Entry entry, AutomatableParamListener* so
 
     anythingUntold.store (true); // values, or the history's flags
     return changes;
+}
+
+void StoreOrder::markUntold (int index, AutomatableParamListener* source) noexcept
+{
+    auto& told = untoldSource[(size_t) index];
+    told = untold[(size_t) index] && told != source ? nullptr : source;
+    untold[(size_t) index] = true;
+    anythingUntold.store (true);
 }
 
 void StoreOrder::publish (int index, float value) noexcept

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <JuceHeader.h>
-#include <mutex>
 #include "library/params/VtParamsManager.h"
 #include "library/processor/VtClock.h"
 #include "plugin/core/StoreModel.h"
@@ -20,13 +19,15 @@ class KVQqParamsManager;
     returns; other writes wait in the log for whoever applies next.
 
     Applying takes the right (an atomic flag). Threads that may wait (never a
-    host writer) queue on a mutex that no real-time thread takes, then try the
-    flag; each applies every write the log holds (ending the open segment, so
+    host writer) queue for it in turn (a ticket each, first come first
+    served), then try the flag; each applies every write the log holds (ending the open segment, so
     everything that returned before it began comes first), then its own entry.
 
     Liveness: each waiting loop and what it waits for.
-    - Applying's constructor waits for the flag. Its holder is another waiting
-      thread (queued behind the mutex, so not this one) or a SNAPSHOT writer,
+    - Applying's constructor waits for its turn, then for the flag. A turn
+      comes once every thread queued before it has applied and let go (each
+      finishes: see the other loops). The flag's holder then is another
+      waiting thread's turn (not this one) or a host writer,
       which applies only segments no writer is inside and never waits, so the
       flag comes free after a bounded amount of work; while a thread waits,
       writers take no new turn, so a stream of switches cannot starve it.
@@ -104,6 +105,7 @@ private:
     bool applyLog (bool mayWait) noexcept;
     void applyHostRecord (const StoreWriteLog::Record&) noexcept;
     void publish (int index, float value) noexcept;
+    void markUntold (int index, AutomatableParamListener* source) noexcept;
 
     KVQqParamsManager& store;
     const juce::VtClock* clock = &juce::VtClock::monotonic();
@@ -118,7 +120,9 @@ private:
     bool recallUntold = false;
 
     mutable std::atomic<bool> applying { false };
-    mutable std::mutex waitingToApply; // queues the threads that may wait (never a host writer)
+    // Queues the threads that may wait (never a host writer) in the order they
+    // came: a thread that applies in a loop cannot keep the others out.
+    mutable std::atomic<std::uint64_t> nextTicket { 0 }, servingTicket { 0 };
     mutable std::atomic<int> waiting { 0 }; // a thread that may wait wants the right: writers leave it to that one
     std::atomic<bool> anythingUntold { false };
     std::atomic<int> selectedRow { 0 };

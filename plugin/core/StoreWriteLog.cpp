@@ -9,11 +9,18 @@
 // (see the class comment), and a writer's stores are seen by the applier that
 // waited for it to leave.
 
+struct StoreWriteLog::Half
+{
+    std::atomic<std::uint32_t> marks { 0 }, repeats { 0 };
+    std::array<std::atomic<std::uint64_t>, NUM_AUTOMATABLE_PARAMS> values {}, callers {};
+};
+
+// Writes before the segment's switch, and (only in a last segment that could
+// not end) the writes made after it.
 struct StoreWriteLog::Segment
 {
     std::atomic<int> writers { 0 };
-    std::atomic<std::uint32_t> marks { 0 };
-    std::array<std::atomic<std::uint64_t>, NUM_AUTOMATABLE_PARAMS> values {}, callers {};
+    Half before, after;
 };
 
 namespace
@@ -74,7 +81,13 @@ void StoreWriteLog::leave (std::uint64_t s) noexcept
     at (s).writers.fetch_sub (1);
 }
 
-std::uint64_t StoreWriteLog::claim (int index) noexcept
+void StoreWriteLog::markIn (Half& half, std::uint32_t mark) noexcept
+{
+    if ((half.marks.fetch_or (mark) & mark) != 0 && (half.repeats.load() & mark) == 0)
+        half.repeats.fetch_or (mark);
+}
+
+StoreWriteLog::Claim StoreWriteLog::claim (int index) noexcept
 {
     const bool isSwitch = index == SNAPSHOT;
     const auto mark = 1u << index;
@@ -86,7 +99,7 @@ std::uint64_t StoreWriteLog::claim (int index) noexcept
             continue; // another thread ended it: that thread made progress
 
         auto& segment = at (s);
-        const auto marks = isSwitch ? segment.marks.fetch_or (switchMark) : segment.marks.load();
+        const auto marks = isSwitch ? segment.before.marks.fetch_or (switchMark) : segment.before.marks.load();
 
         // A switch ends this segment: what comes after it goes to the next.
         if ((marks & switchMark) != 0)
@@ -97,28 +110,34 @@ std::uint64_t StoreWriteLog::claim (int index) noexcept
                 continue;
             }
 
-            // The ring is full: this write stays in the last segment, before
-            // its switch (or, a switch, standing in for the one there).
+            // The ring is full and this is its last segment: a write goes
+            // after its switch, a switch stands in for the one there.
             overflows.fetch_add (1);
+
+            if (! isSwitch)
+            {
+                markIn (segment.after, mark);
+                return { s, &segment.after };
+            }
+        }
+        else if (! isSwitch)
+        {
+            markIn (segment.before, mark);
         }
 
-        if (! isSwitch)
-            segment.marks.fetch_or (mark);
-
-        return s; // entered: fill() leaves
+        return { s, &segment.before }; // entered: fill() leaves
     }
 }
 
-void StoreWriteLog::fill (std::uint64_t s, int index, float real, float normalised) noexcept
+void StoreWriteLog::fill (Claim claimed, int index, float real, float normalised) noexcept
 {
-    auto& segment = at (s);
-    segment.values[(size_t) index].store (pack (real, normalised));
-    segment.callers[(size_t) index].store (callerTag());
+    claimed.half->values[(size_t) index].store (pack (real, normalised));
+    claimed.half->callers[(size_t) index].store (callerTag());
 
     if (index == SNAPSHOT)
-        seal (s);
+        seal (claimed.segment);
 
-    leave (s);
+    leave (claimed.segment);
 }
 
 bool StoreWriteLog::hasEndedReady() const noexcept
@@ -131,7 +150,7 @@ bool StoreWriteLog::hasPending (int index) const noexcept
 {
     const auto mark = 1u << index;
     for (auto s = applied.load(); s <= open.load(); ++s)
-        if ((at (s).marks.load() & mark) != 0)
+        if (((at (s).before.marks.load() | at (s).after.marks.load()) & mark) != 0)
             return true;
     return false;
 }
@@ -149,14 +168,16 @@ bool StoreWriteLog::waitForWriters (std::uint64_t s, bool mayWait) const noexcep
     return true;
 }
 
-std::uint32_t StoreWriteLog::takeMarks (std::uint64_t s) noexcept
+std::uint32_t StoreWriteLog::takeMarks (std::uint64_t s, bool after) noexcept
 {
-    return at (s).marks.exchange (0);
+    auto& half = after ? at (s).after : at (s).before;
+    repeatsTaken = half.repeats.exchange (0);
+    return half.marks.exchange (0);
 }
 
-StoreWriteLog::Record StoreWriteLog::read (std::uint64_t s, int index) const noexcept
+StoreWriteLog::Record StoreWriteLog::read (std::uint64_t s, bool after, int index) const noexcept
 {
-    const auto& segment = at (s);
+    const auto& segment = after ? at (s).after : at (s).before;
     const auto word = segment.values[(size_t) index].load();
     const auto real = (std::uint32_t) (word >> 32), normalised = (std::uint32_t) word;
     Record r;
@@ -164,5 +185,6 @@ StoreWriteLog::Record StoreWriteLog::read (std::uint64_t s, int index) const noe
     std::memcpy (&r.real, &real, sizeof (real));
     std::memcpy (&r.normalised, &normalised, sizeof (normalised));
     r.caller = segment.callers[(size_t) index].load();
+    r.replacedAnother = (repeatsTaken & (1u << index)) != 0;
     return r;
 }

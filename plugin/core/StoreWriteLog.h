@@ -23,9 +23,13 @@
     not yet applied. Only SNAPSHOT writes fill it, and a SNAPSHOT writer applies
     its own segment whenever nobody else holds the right, so the ring fills
     only while another thread holds the right for that many switches. Past
-    that a segment cannot end: later writes and switches stay in the last one,
-    its latest switch standing for all of them and applied after its writes.
-    overflowCount() counts each write that went there after a switch.
+    that the last segment cannot end: a later switch stands in for its switch
+    (the one replaced never happens: its row is not visited), and a write made
+    after its switch is applied after it, one per parameter. So a write made
+    between two such switches lands in the row of the latest, not of the one
+    it followed; each such write and switch is counted (overflowCount()). The
+    result is the state of one order of the calls: the switches in a row,
+    then the writes that followed the first of them.
 
     Taking a segment: the applier ends it (sealing), then waits until no writer
     is inside it. A writer enters the open segment, then checks it is still
@@ -44,6 +48,7 @@ public:
         float real = 0.0f;       // the value in the store's units
         float normalised = 0.0f; // as the host wrote it
         std::uint64_t caller = 0;
+        bool replacedAnother = false; // this write stands for more than one
     };
 
     /** numSegments >= 2; tests give a small one, so that they reach the bound. */
@@ -60,9 +65,9 @@ public:
         if (index < 0 || index >= NUM_AUTOMATABLE_PARAMS)
             return;
 
-        const auto s = claim (index);
+        const auto claimed = claim (index);
         publish();
-        fill (s, index, real, normalised);
+        fill (claimed, index, real, normalised);
     }
     void append (int index, float real, float normalised) noexcept
     {
@@ -108,6 +113,8 @@ public:
     /** Whether a switch has ended a segment that has not been taken and no
         writer is inside it now. Any thread. */
     bool hasEndedReady() const noexcept;
+    /** Whether more than half the ring waits to be taken. Any thread. */
+    bool isFilling() const noexcept { return (open.load() - applied.load()) * 2 > (std::uint64_t) numSegments; }
     std::uint64_t overflowCount() const noexcept { return overflows.load(); }
     int getNumSegments() const noexcept { return numSegments; }
 
@@ -115,17 +122,24 @@ public:
     static std::uint64_t callerTag() noexcept;
 
 private:
+    struct Half;
     struct Segment;
+    struct Claim
+    {
+        std::uint64_t segment;
+        Half* half;
+    };
 
-    std::uint64_t claim (int index) noexcept;
-    void fill (std::uint64_t s, int index, float real, float normalised) noexcept;
+    Claim claim (int index) noexcept;
+    static void markIn (Half&, std::uint32_t mark) noexcept;
+    void fill (Claim, int index, float real, float normalised) noexcept;
     bool seal (std::uint64_t s) noexcept;
     bool enter (std::uint64_t s) noexcept;
     void leave (std::uint64_t s) noexcept;
     Segment& at (std::uint64_t s) const noexcept;
     bool waitForWriters (std::uint64_t s, bool mayWait) const noexcept;
-    std::uint32_t takeMarks (std::uint64_t s) noexcept;
-    Record read (std::uint64_t s, int index) const noexcept;
+    std::uint32_t takeMarks (std::uint64_t s, bool after) noexcept;
+    Record read (std::uint64_t s, bool after, int index) const noexcept;
 
     template <typename Fn>
     bool takeSegment (std::uint64_t s, bool mayWait, Fn& take) noexcept
@@ -133,17 +147,23 @@ private:
         if (! waitForWriters (s, mayWait))
             return false;
 
-        // Every write of the segment, then its switch.
-        auto marks = takeMarks (s);
+        // Every write of the segment, then its switch, then (past the bound)
+        // the writes made after it.
+        auto marks = takeMarks (s, false);
         const auto snapshot = marks & (1u << SNAPSHOT);
         marks &= ~snapshot;
 
         for (int i = 0; marks != 0; ++i, marks >>= 1)
             if ((marks & 1u) != 0)
-                take (read (s, i));
+                take (read (s, false, i));
 
         if (snapshot != 0)
-            take (read (s, SNAPSHOT));
+            take (read (s, false, SNAPSHOT));
+
+        marks = takeMarks (s, true);
+        for (int i = 0; marks != 0; ++i, marks >>= 1)
+            if ((marks & 1u) != 0)
+                take (read (s, true, i));
 
         applied.store (s + 1);
         return true;
@@ -157,4 +177,5 @@ private:
     // between are ended, waiting to be taken.
     std::atomic<std::uint64_t> open { 0 }, applied { 0 };
     std::atomic<std::uint64_t> overflows { 0 };
+    std::uint32_t repeatsTaken = 0; // the applier's: of the half being taken
 };

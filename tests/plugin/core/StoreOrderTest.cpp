@@ -377,8 +377,8 @@ struct Schedule
     // thread to that parameter since the thread's previous switch, save or
     // restore (the log keeps one write per parameter between switches, and
     // applies writes to different parameters in any order: they commute).
-    // Past the log's bound a write may land before the thread's own switch,
-    // which may stand in for an earlier one.
+    // Past the log's bound a switch may stand in for earlier ones, and the
+    // writes made after the first of them follow it.
     static std::string matchCalls (const EntryLog& log, const Calls& calls, const std::array<std::uint64_t, numHostThreads + 1>& tags,
                                    bool overflowed, std::vector<std::pair<int, int>>& callAt)
     {
@@ -388,7 +388,8 @@ struct Schedule
         for (int t = 0; t < numHostThreads + 1; ++t)
         {
             const auto& list = calls[(size_t) t];
-            size_t next = 0; // the thread's next switch, save or restore
+            size_t next = 0;    // the thread's next switch, save or restore
+            size_t barrier = 0; // past its latest save or restore (which nothing crosses)
             for (size_t e = 0; e < log.entries.size(); ++e)
             {
                 const auto& entry = log.entries[e];
@@ -400,7 +401,7 @@ struct Schedule
                     // The latest write to it before the thread's next switch, save or
                     // restore that has no entry yet (past the bound: any later one).
                     int found = -1;
-                    for (size_t c = next; c < list.size() && (overflowed || c == next || isPlainWrite (list[c])); ++c)
+                    for (size_t c = overflowed ? barrier : next; c < list.size() && (overflowed || c == next || isPlainWrite (list[c])); ++c)
                         if (list[c].kind == HostCall::write && list[c].index == entry.index)
                             found = (int) c;
                     if (found < 0)
@@ -425,6 +426,8 @@ struct Schedule
                     return "thread " + std::to_string (t) + " call " + std::to_string (next) + ": entry " + describe (entry) + " out of its order";
 
                 callAt[e] = { t, (int) next++ };
+                if (entry.kind != StoreModel::Entry::write)
+                    barrier = next;
             }
 
             // Every switch, save and restore has its entry (past the bound, switches may stand in for each other).
@@ -516,8 +519,7 @@ struct Schedule
                 const auto& last = calls[(size_t) callAt[(size_t) e].first][(size_t) callAt[(size_t) e].second];
                 for (int t = 0; t < numHostThreads + 1; ++t)
                     for (const auto& c : calls[(size_t) t])
-                        if (t != callAt[(size_t) e].first && c.kind == HostCall::write && c.index == i && c.end > last.begin
-                            && SerialScheduleReal::of (store, i, c.normalised) == heard[(size_t) i])
+                        if (t != callAt[(size_t) e].first && c.kind == HostCall::write && c.index == i && c.end > last.begin && SerialScheduleReal::of (store, i, c.normalised) == heard[(size_t) i])
                             atTheSameTime = true;
             }
 
@@ -778,4 +780,3 @@ TEST (StoreSchedules, EveryRandomScheduleOfCallsOneAtATimeMatchesTheSequentialMo
 {
     runSchedules<SerialSchedule> ("serial", numSchedules);
 }
-

@@ -34,9 +34,9 @@ TEST (StoreWriteLog, WritesBetweenTwoSwitchesComeBeforeTheSecondAndTheLaterWrite
 
     EXPECT_TRUE (log->hasEndedReady());
     EXPECT_EQ (takeAll (*log), name (GAIN) + "=3 " + name (THD) + "=2 " + name (SNAPSHOT) + "=1 " // first segment
-                                   + name (GAIN) + "=4 " + name (SNAPSHOT) + "=2 "                 // second
-                                   + name (SNAPSHOT) + "=0 "                                       // a switch of its own
-                                   + name (MAKEUP) + "=5 ");                                       // the open segment
+                                   + name (GAIN) + "=4 " + name (SNAPSHOT) + "=2 "                // second
+                                   + name (SNAPSHOT) + "=0 "                                      // a switch of its own
+                                   + name (MAKEUP) + "=5 ");                                      // the open segment
     EXPECT_FALSE (log->hasEndedReady());
     EXPECT_EQ (takeAll (*log), "");
     EXPECT_EQ (log->overflowCount(), 0u);
@@ -61,7 +61,7 @@ TEST (StoreWriteLog, TakingTheEndedSegmentsLeavesTheOpenOne)
     EXPECT_EQ (takeAll (*log), name (THD) + "=2 ");
 }
 
-TEST (StoreWriteLog, PastItsBoundTheLastSegmentTakesEverythingItsLatestSwitchLastAndCountsWhatFollowedASwitch)
+TEST (StoreWriteLog, PastItsBoundALaterSwitchStandsForTheLastSegmentsSwitchAndTheWritesAfterItFollowIt)
 {
     // Two segments: one ended by a switch, and the last, which cannot end.
     auto log = std::make_unique<StoreWriteLog> (2);
@@ -71,12 +71,12 @@ TEST (StoreWriteLog, PastItsBoundTheLastSegmentTakesEverythingItsLatestSwitchLas
     log->append (SNAPSHOT, 2.0f, 0.0f); // the last segment's switch: no room to end it
     EXPECT_EQ (log->overflowCount(), 0u);
 
-    log->append (GAIN, 2.0f, 0.0f);     // after that switch, but lands before it
+    log->append (GAIN, 2.0f, 0.0f);     // after that switch: applied after it
     log->append (SNAPSHOT, 3.0f, 0.0f); // stands in for the switch before it
     log->append (THD, 7.0f, 0.0f);
     EXPECT_EQ (log->overflowCount(), 3u);
 
-    EXPECT_EQ (takeAll (*log), name (SNAPSHOT) + "=1 " + name (GAIN) + "=2 " + name (THD) + "=7 " + name (SNAPSHOT) + "=3 ");
+    EXPECT_EQ (takeAll (*log), name (SNAPSHOT) + "=1 " + name (GAIN) + "=1 " + name (SNAPSHOT) + "=3 " + name (GAIN) + "=2 " + name (THD) + "=7 ");
 
     // Room again: a switch ends its segment as before.
     log->append (SNAPSHOT, 4.0f, 0.0f);

@@ -1,0 +1,215 @@
+#include "support/StoreOrderingFixture.h"
+#include "support/ChildWatchdog.h"
+#include "library/processor/VtMessageThread.h"
+#include <atomic>
+#include <chrono>
+#include <pthread.h>
+
+// The store's order under load and while its right to apply is held: host
+// writes never wait, nothing is lost or reordered, and every call returns.
+// Cases that could hang run in a watched child process.
+
+namespace
+{
+// Holds the first entry applied (or the first that `which` picks), so the right
+// to apply stays taken, until `released` or until `until` says so.
+struct HoldTheRight : KVQqParamsManager::EntryObserver
+{
+    std::atomic<bool> holding { false }, released { false }, done { false };
+    std::function<bool()> until;
+    std::function<bool (const StoreModel::Entry&)> which;
+
+    void entryApplied (const StoreModel::Entry& e) override
+    {
+        if ((which && ! which (e)) || done.exchange (true))
+            return;
+        holding = true;
+        while (! released.load() && ! (until && until()))
+            std::this_thread::yield();
+    }
+
+    void waitUntilHolding() const
+    {
+        while (! holding.load())
+            std::this_thread::yield();
+    }
+};
+
+std::string rowText (KVQqParamsManager& s, int row)
+{
+    return juce::String (s.getSnapshots().getSnapshotValue (GAIN, row), 1).toStdString() + " " + juce::String (s.getSnapshots().getSnapshotValue (THD, row), 1).toStdString();
+}
+} // namespace
+
+struct StoreUnderLoad : StoreOrdering
+{
+};
+
+// A host write that returned wins over a change the store was applying when it
+// was made: a recall held while the host writes GAIN leaves the host's value
+// in the word, in the next block and in the order.
+TEST_F (StoreUnderLoad, AHostWriteMadeWhileARecallIsAppliedKeepsItsWordAndItsPlaceAfterIt)
+{
+    auto s = twoRows();
+    HoldTheRight hold;
+    s->setEntryObserver (&hold);
+
+    std::thread message ([&] { s->getSnapshots().setSnapshotValue (MAKEUP, 1.0f, 0); }); // any change of the store, held
+    hold.waitUntilHolding();
+
+    // Four threads write GAIN in turn while the change is held, the last +1.
+    for (float db : { -4.0f, -3.0f, -2.0f, -1.0f, 1.0f })
+        onAHostThread ([&] { s->getHostParameter (GAIN)->setValue (hostGain (db)); });
+    EXPECT_FLOAT_EQ (s->getAutomatableValue (GAIN), 1.0f) << "what the next block hears once the writes have returned";
+
+    hold.released = true;
+    message.join();
+    EXPECT_FLOAT_EQ (s->getAutomatableValue (GAIN), 1.0f);
+
+    // Now a recall held halfway: its values are applied, not yet published.
+    HoldTheRight holdRecall;
+    holdRecall.which = [] (const StoreModel::Entry& e) { return e.kind == StoreModel::Entry::write && e.index == SNAPSHOT; };
+    s->setEntryObserver (&holdRecall);
+    std::thread recall ([&] { drag (SNAPSHOT, snapshot3, s.get()); });
+    holdRecall.waitUntilHolding();
+    onAHostThread ([&] { s->getHostParameter (GAIN)->setValue (hostGain (3.0f)); });
+    holdRecall.released = true;
+    recall.join();
+    s->setEntryObserver (nullptr);
+
+    EXPECT_FLOAT_EQ (s->getAutomatableValue (GAIN), 3.0f) << "the recall of snapshot 3 (GAIN -5) came before the host's write";
+    settle (s.get());
+    EXPECT_EQ (gainAndThd (*s), "3.0 70.0");
+    EXPECT_EQ (rowText (*s, 2), "3.0 70.0") << "the write lands in the snapshot recalled before it";
+    EXPECT_EQ (rowText (*s, 0), "1.0 30.0");
+}
+
+// While another thread holds the right to apply, a host thread's writes and
+// switches all return, land in the snapshots they were made in, and undo as
+// they would with nobody holding it: thousands of writes fill nothing.
+TEST_F (StoreUnderLoad, WritesAndSwitchesMadeWhileTheRightIsHeldReturnAndKeepTheirSnapshots)
+{
+    if (! isWatchedChild())
+    {
+        EXPECT_EQ (runWatched (120), "");
+        return;
+    }
+
+    auto s = makeStore();
+    std::atomic<bool> writerDone { false };
+    HoldTheRight hold;
+    hold.until = [&] { return writerDone.load(); };
+    s->setEntryObserver (&hold);
+
+    std::thread message ([&] { s->getSnapshots().setSnapshotValue (MAKEUP, 1.0f, 5); });
+    hold.waitUntilHolding();
+
+    std::thread writer ([&] {
+        for (int i = 0; i < 5000; ++i) // more than the log held before it kept one write per parameter
+            s->getHostParameter (i % 2 == 0 ? LO_BOOST : HI_BOOST)->setValue ((float) (i % 8) / 8.0f);
+        s->getHostParameter (THD)->setValue (0.3f);
+        s->getHostParameter (GAIN)->setValue (hostGain (4.0f));
+        s->getHostParameter (SNAPSHOT)->setValue (hostRow (2));
+        s->getHostParameter (GAIN)->setValue (hostGain (-4.0f));
+        EXPECT_FLOAT_EQ (s->getAutomatableValue (GAIN), -4.0f) << "the next block hears the write, though nothing has applied it";
+        writerDone = true;
+    });
+    writer.join();
+    message.join();
+    s->setEntryObserver (nullptr);
+    settle (s.get());
+
+    EXPECT_EQ (s->getLogOverflowCount(), 0u);
+    EXPECT_EQ (s->getSnapshots().getCurrentRow(), 2);
+    EXPECT_FLOAT_EQ (s->getAutomatableValue (GAIN), -4.0f);
+    EXPECT_EQ (rowText (*s, 0), "4.0 30.0") << "written before the switch: the snapshot left";
+    EXPECT_EQ (rowText (*s, 2), "-4.0 0.0") << "written after it";
+
+    commandOn (*s, "undo");
+    settle (s.get());
+    EXPECT_EQ (s->getSnapshots().getCurrentRow(), 0);
+    EXPECT_EQ (gainAndThd (*s), "4.0 30.0") << "one undo goes back to before the switch";
+}
+
+// A render writes all 19 parameters a block at full speed, with a switch now
+// and then, beside a thread that saves every 10 ms, one that reads snapshot
+// values on a core it shares with a busy loop, and the message thread
+// polling: every call returns (the longest call and the writes past the log's
+// bound are reported).
+TEST_F (StoreUnderLoad, ARenderBesideSavesReadsAndPollingNeverHangs)
+{
+    if (! isWatchedChild())
+    {
+        EXPECT_EQ (runWatched (180), "");
+        return;
+    }
+
+    auto s = makeStore();
+    constexpr int numSaves = storeTestsSanitized ? 60 : 300; // a few seconds
+    std::atomic<bool> stop { false };
+    std::atomic<std::int64_t> longestMicroseconds { 0 };
+    const auto timed = [&] (auto&& call) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds> (std::chrono::steady_clock::now() - start).count();
+        auto longest = longestMicroseconds.load();
+        while (us > longest && ! longestMicroseconds.compare_exchange_weak (longest, us))
+        {
+        }
+    };
+
+    std::thread render ([&] {
+        for (int block = 0; ! stop; ++block)
+            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+                if (i != SNAPSHOT || block % 64 == 0)
+                    timed ([&] { s->getHostParameter (i)->setValue (i == SNAPSHOT ? hostRow (block / 64 % 4) : (float) ((block + i) % 9) / 8.0f); });
+    });
+
+    // A reader and a busy loop on one core, as on a loaded machine.
+    const auto onCoreZero = [] {
+        cpu_set_t set;
+        CPU_ZERO (&set);
+        CPU_SET (0, &set);
+        pthread_setaffinity_np (pthread_self(), sizeof (set), &set);
+    };
+    std::thread busy ([&] {
+        onCoreZero();
+        for (volatile int spin = 0; ! stop; spin = spin + 1)
+        {
+        }
+    });
+    std::thread reader ([&] {
+        onCoreZero();
+        for (int r = 0; ! stop; ++r)
+            timed ([&] { s->getSnapshots().getSnapshotValue (GAIN, r % SnapshotStore::numRows); });
+    });
+    std::thread saver ([&] {
+        for (int n = 0; n < numSaves; ++n)
+        {
+            timed ([&] { s->writeState(); });
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        stop = true;
+    });
+
+    while (! stop)
+    {
+        timed ([&] { s->deliverPendingHostWrites(); });
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    for (auto* t : { &render, &busy, &reader, &saver })
+        t->join();
+    s->deliverPendingHostWrites();
+
+    // Reported, not asserted: both depend on how the machine schedules the
+    // threads. A hang is what the watchdog catches.
+    std::printf ("longest call: %.1f ms; writes past the log's bound: %llu\n", (double) longestMicroseconds.load() / 1000.0,
+                 (unsigned long long) s->getLogOverflowCount());
+
+    // Nothing was lost: the selected snapshot holds what the render wrote last.
+    const int row = s->getSnapshots().getCurrentRow();
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        if (i != SNAPSHOT)
+            EXPECT_EQ (s->getSnapshots().getSnapshotValue (i, row), s->getAutomatableValue (i)) << "parameter " << i;
+}
