@@ -14,6 +14,11 @@ namespace
 const Identifier snapshotType ("SNAPSHOT"), paramType ("PARAM"), settingsType ("SETTINGS"), naParamType ("NA_PARAM"),
     nameId ("NAME"), paramId ("PARAM_ID"), valueId ("VALUE"), snapNo ("SNAP_NO");
 
+// The values heard when the state was saved, as PARAM children like a
+// snapshot's. Written after SETTINGS, so readers that know only the snapshots
+// and the settings skip it.
+const Identifier liveType ("LIVE_PARAMS");
+
 // A stored state may name any index: one outside the set is simply not saved.
 NonAutomatablePersistence persistenceOf (int index)
 {
@@ -43,10 +48,12 @@ ValueTree KVQqStateTree::write() const
     // One fixed-size copy at the save's place in the store's order; the tree
     // is built from it afterwards.
     SnapshotStore rows;
+    StoreModel::Values live;
     Settings settings;
     {
         const StoreOrder::Applying applying (store.order);
         rows = store.order.getModel().getSnapshots();
+        live = store.order.getModel().getValues();
 
         for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)
             if (isWritten (j) && ! store.setters[j]->getUndelivered (settings[(size_t) j]))
@@ -57,20 +64,22 @@ ValueTree KVQqStateTree::write() const
 
     ValueTree root (KVQqParamsManager::stateRootType);
 
-    for (int s = 0; s < SnapshotStore::numRows; ++s)
-    {
-        ValueTree snapshot (snapshotType);
-        snapshot.setProperty (snapNo, s, nullptr);
-
+    const auto appendParams = [] (ValueTree& node, const StoreModel::Values& values) {
         for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
         {
             ValueTree param (paramType);
             param.setProperty (nameId, AutomatableParamNames[i], nullptr);
             param.setProperty (paramId, i, nullptr);
-            param.setProperty (valueId, (double) rows.getSnapshotValue (i, s), nullptr);
-            snapshot.appendChild (param, nullptr);
+            param.setProperty (valueId, (double) values[(size_t) i], nullptr);
+            node.appendChild (param, nullptr);
         }
+    };
 
+    for (int s = 0; s < SnapshotStore::numRows; ++s)
+    {
+        ValueTree snapshot (snapshotType);
+        snapshot.setProperty (snapNo, s, nullptr);
+        appendParams (snapshot, rows.getRow (s));
         root.appendChild (snapshot, nullptr);
     }
 
@@ -89,6 +98,10 @@ ValueTree KVQqStateTree::write() const
     }
 
     root.appendChild (settingsNode, nullptr);
+
+    ValueTree liveNode (liveType);
+    appendParams (liveNode, live);
+    root.appendChild (liveNode, nullptr);
     return root;
 }
 
@@ -118,7 +131,13 @@ bool KVQqStateTree::readSnapshot (const ValueTree& snapshot, StoreModel::Image& 
     if (! isPositiveAndBelow (row, SnapshotStore::numRows))
         return false;
 
-    for (const auto& param : snapshot)
+    readParams (snapshot, image.rows[(size_t) row], image.held[(size_t) row]);
+    return true;
+}
+
+void KVQqStateTree::readParams (const ValueTree& node, StoreModel::Values& values, StoreModel::IndexSet& held) const
+{
+    for (const auto& param : node)
     {
         if (! param.hasType (paramType) || ! param.hasProperty (paramId))
             continue;
@@ -142,11 +161,9 @@ bool KVQqStateTree::readSnapshot (const ValueTree& snapshot, StoreModel::Image& 
         if (auto* host = dynamic_cast<VtDawParameter*> (store.getHostParameter (id)))
             value = jlimit (host->getRange().start, host->getRange().end, value);
 
-        image.rows[(size_t) row][(size_t) id] = (float) value;
-        image.held[(size_t) row].set ((size_t) id);
+        values[(size_t) id] = (float) value;
+        held.set ((size_t) id);
     }
-
-    return true;
 }
 
 bool KVQqStateTree::readSetting (const ValueTree& setting, Settings& values, std::bitset<NUM_NON_AUTOMATABLE_PARAMS>& held)
@@ -241,6 +258,8 @@ bool KVQqStateTree::read (const void* data, size_t size, bool isPresetLoad)
     {
         if (child.hasType (snapshotType))
             readSnapshot (child, image);
+        else if (child.hasType (liveType))
+            readParams (child, image.live, image.liveHeld);
         else if (child.hasType (settingsType))
             for (const auto& setting : child)
                 readSetting (setting, settings, held);

@@ -9,9 +9,9 @@
 
 class KVQqParamsManager;
 
-/** The product store's persistent state: writes the tree (32 snapshots and
-    the settings), reads one into the store, and announces the settings a read
-    changed.
+/** The product store's persistent state: writes the tree (32 snapshots, the
+    settings and the live values), reads one into the store, and announces the
+    settings a read changed.
 
     A save and a restore are each one change in the store's order: a save
     copies the whole state as it stands at its place (never half of a
@@ -46,6 +46,8 @@ private:
     using Settings = std::array<juce::var, NUM_NON_AUTOMATABLE_PARAMS>;
 
     bool readSnapshot (const juce::ValueTree& snapshot, StoreModel::Image& image) const;
+    /** PARAM children: each finite value clamped into its host range, never snapped. */
+    void readParams (const juce::ValueTree& node, StoreModel::Values& values, StoreModel::IndexSet& held) const;
     static bool readSetting (const juce::ValueTree& setting, Settings& values, std::bitset<NUM_NON_AUTOMATABLE_PARAMS>& held);
     void applySetting (int index, const juce::var& value, bool isPresetLoad);
 

@@ -4,7 +4,7 @@
 void KVQqUndoManager::start (const Entry& values, double nowMs) noexcept
 {
     *this = {};
-    ring[0] = values;
+    ring[0] = { values, values };
     lastEventTime = nowMs;
 }
 
@@ -13,7 +13,7 @@ void KVQqUndoManager::valueChanged (int index, float value, double nowMs) noexce
     if (! juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS))
         return;
 
-    if (index == SNAPSHOT && ! applying && ! (at (position)[SNAPSHOT] == value))
+    if (index == SNAPSHOT && ! applying && ! (at (position).values[SNAPSHOT] == value))
     {
         // Open the step while the set still names the row its values came from;
         // the recall joins it, as does an open edit.
@@ -26,7 +26,7 @@ void KVQqUndoManager::valueChanged (int index, float value, double nowMs) noexce
         recallPending = true;
     }
 
-    at (position)[(size_t) index] = value;
+    at (position).values[(size_t) index] = value;
 }
 
 void KVQqUndoManager::gesture (int index, bool starting, double nowMs) noexcept
@@ -42,26 +42,34 @@ void KVQqUndoManager::gesture (int index, bool starting, double nowMs) noexcept
     }
     else
     {
-        // The first gesture after a recall starts a new step, however soon.
-        const bool afterRecall = starting && stepAfterRecall && ! recallPending;
-        gestureEvent (! recallPending, nowMs, afterRecall);
+        const bool opensWhateverTheWindow = starting && stepOnNextGesture && ! recallPending;
+        gestureEvent (! recallPending, nowMs, opensWhateverTheWindow);
 
         if (starting && ! recallPending)
-            stepAfterRecall = false;
+            stepOnNextGesture = false;
     }
 
     openGestures = juce::jmax (0, openGestures + (starting ? 1 : -1));
 }
 
-void KVQqUndoManager::restored (const Entry& values, double nowMs) noexcept
+void KVQqUndoManager::follow (const Entry& values, const Entry& cells) noexcept
 {
-    if (! (values == at (position)))
+    at (position) = { values, cells };
+}
+
+void KVQqUndoManager::restored (const Entry& values, const Entry& cells, double nowMs) noexcept
+{
+    // A history with no step yet starts from what was restored: a session the
+    // host opens is where the user starts, not something to undo.
+    const bool noStepYet = count == 1;
+
+    if (! noStepYet && ! (values == at (position).values && cells == at (position).cells))
         openStep();
 
-    at (position) = values;
+    at (position) = { values, cells };
     lastEventTime = nowMs;
     recallPending = false;
-    stepAfterRecall = true; // the next gesture is not part of the restore's step
+    stepOnNextGesture = true; // the next gesture is not part of the restore's step
 }
 
 void KVQqUndoManager::gestureEvent (bool mayOpenStep, double nowMs, bool whateverTheWindow) noexcept
@@ -102,20 +110,36 @@ void KVQqUndoManager::stepForward() noexcept
     applying = true;
 }
 
+void KVQqUndoManager::finishApply() noexcept
+{
+    applying = false;
+
+    // The merge window still runs from the step's last gesture: without this,
+    // an edit soon after would join the step gone back to, and the redo branch
+    // would outlive it.
+    stepOnNextGesture = true;
+}
+
 float KVQqUndoManager::getValue (int index) const noexcept
 {
-    return juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS) ? at (position)[(size_t) index] : 0.0f;
+    return juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS) ? at (position).values[(size_t) index] : 0.0f;
 }
 
 bool KVQqUndoManager::operator== (const KVQqUndoManager& o) const noexcept
 {
-    if (count != o.count || position != o.position || openGestures != o.openGestures || recallPending != o.recallPending || stepAfterRecall != o.stepAfterRecall || snapshotGestureOpen != o.snapshotGestureOpen || lastEventTime != o.lastEventTime)
+    if (count != o.count || position != o.position || openGestures != o.openGestures || recallPending != o.recallPending || stepOnNextGesture != o.stepOnNextGesture || snapshotGestureOpen != o.snapshotGestureOpen || lastEventTime != o.lastEventTime)
         return false;
 
-    for (int i = 0; i < count; ++i)
+    const auto same = [] (const Entry& a, const Entry& b) {
         for (size_t v = 0; v < NUM_AUTOMATABLE_PARAMS; ++v)
-            if (! (at (i)[v] == o.at (i)[v]) && ! (std::isnan (at (i)[v]) && std::isnan (o.at (i)[v])))
+            if (! (a[v] == b[v]) && ! (std::isnan (a[v]) && std::isnan (b[v])))
                 return false;
+        return true;
+    };
+
+    for (int i = 0; i < count; ++i)
+        if (! same (at (i).values, o.at (i).values) || ! same (at (i).cells, o.at (i).cells))
+            return false;
 
     return true;
 }

@@ -4,7 +4,8 @@
 #include "plugin/core/AutomatableParamIndex.h"
 
 /** 32 snapshots of the automatable values, the selected one and a clipboard.
-    Values are in real units; the selected row always holds the live values.
+    Values are in real units. The live values are the store's (StoreModel):
+    a value a recall does not set can differ from the selected row's cell.
 
     Plain data: the store changes and reads it only in the order of its
     changes (see StoreModel), never from two threads at once. */

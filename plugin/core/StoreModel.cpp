@@ -24,8 +24,14 @@ void StoreModel::start (double nowMs) noexcept
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
         snapshots.setInAllSnapshots (i, initial[(size_t) i]);
 
+    live = initial;
     recalls.fill (true);
     history.start (initial, nowMs);
+}
+
+float StoreModel::getValue (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS) ? live[(size_t) index] : 0.0f;
 }
 
 bool StoreModel::isRecalled (int index) const noexcept
@@ -36,7 +42,7 @@ bool StoreModel::isRecalled (int index) const noexcept
 
 StoreModel::Changes StoreModel::apply (const Entry& e) noexcept
 {
-    const auto before = getValues();
+    const auto before = live;
     const int rowBefore = snapshots.getCurrentRow();
     Changes changes;
 
@@ -48,7 +54,7 @@ StoreModel::Changes StoreModel::apply (const Entry& e) noexcept
 
             if (e.index == SNAPSHOT)
             {
-                switchTo (e.value, e.timeMs, false);
+                switchTo (e.value, e.timeMs);
                 changes.switched = true;
             }
             else
@@ -62,10 +68,7 @@ StoreModel::Changes StoreModel::apply (const Entry& e) noexcept
             break;
 
         case Entry::setCell:
-            if (e.row < 0)
-                snapshots.setInAllSnapshots (e.index, e.value);
-            else
-                snapshots.setSnapshotValue (e.index, e.value, e.row);
+            setCell (e.index, e.value, e.row);
             break;
 
         case Entry::recallFlag:
@@ -118,9 +121,10 @@ StoreModel::Changes StoreModel::apply (const Entry& e) noexcept
             break;
     }
 
-    const auto& after = getValues();
-    for (size_t i = 0; i < after.size(); ++i)
-        if (differs (before[i], after[i]))
+    history.follow (live, snapshots.getRow (snapshots.getCurrentRow()));
+
+    for (size_t i = 0; i < live.size(); ++i)
+        if (differs (before[i], live[i]))
             changes.values.set (i);
 
     changes.switched = changes.switched || rowBefore != snapshots.getCurrentRow();
@@ -129,52 +133,64 @@ StoreModel::Changes StoreModel::apply (const Entry& e) noexcept
 
 void StoreModel::writeValue (int index, float value, double nowMs) noexcept
 {
+    live[(size_t) index] = value;
     snapshots.setSnapshotValue (index, value, snapshots.getCurrentRow());
     history.valueChanged (index, value, nowMs);
 }
 
-void StoreModel::switchTo (float snapshotValue, double nowMs, bool forUndo) noexcept
+void StoreModel::setCell (int index, float value, int row) noexcept
+{
+    if (row < 0)
+        snapshots.setInAllSnapshots (index, value);
+    else
+        snapshots.setSnapshotValue (index, value, row);
+
+    // What the selected snapshot is set to is heard.
+    if (juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS) && (row < 0 || row == snapshots.getCurrentRow()))
+        live[(size_t) index] = value;
+}
+
+void StoreModel::switchTo (float snapshotValue, double nowMs) noexcept
 {
     // SNAPSHOT's change reaches the history first, so its step opens while the
     // set still names the row the values came from.
-    if (! forUndo)
-        history.valueChanged (SNAPSHOT, snapshotValue, nowMs);
+    history.valueChanged (SNAPSHOT, snapshotValue, nowMs);
 
-    const int from = snapshots.getCurrentRow();
-    const int to = SnapshotStore::rowForSnapshotValue (snapshotValue, from);
-    const auto left = snapshots.getRow (from);
-
+    const int to = SnapshotStore::rowForSnapshotValue (snapshotValue, snapshots.getCurrentRow());
     snapshots.selectRow (to);
     snapshots.setInAllSnapshots (SNAPSHOT, snapshotValue);
+    live[SNAPSHOT] = snapshotValue;
 
-    // The row left keeps its values; the new row's recalled ones become live,
-    // and what the flags do not recall stays live and moves into the new row.
+    // The recalled values become live; the others stay live as they are, and
+    // neither row's cells change: the row left holds what was written in it,
+    // the new row what it stored.
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
     {
-        if (i == SNAPSHOT)
-            continue;
-
-        if (! isRecalled (i))
-            snapshots.setSnapshotValue (i, left[(size_t) i], to);
-        else if (! forUndo)
-            history.valueChanged (i, snapshots.getSnapshotValue (i, to), nowMs);
+        if (i != SNAPSHOT && isRecalled (i))
+        {
+            live[(size_t) i] = snapshots.getSnapshotValue (i, to);
+            history.valueChanged (i, live[(size_t) i], nowMs);
+        }
     }
 
-    if (! forUndo)
-        history.snapshotRecalled();
+    history.snapshotRecalled();
 }
 
 void StoreModel::applyHistoryEntry() noexcept
 {
-    const auto target = history.getCurrentEntry();
+    // The step says what was heard and what its snapshot stored; no recall.
+    const auto& values = history.getCurrentEntry();
+    const auto& cells = history.getCurrentCells();
+    const int row = SnapshotStore::rowForSnapshotValue (values[SNAPSHOT], snapshots.getCurrentRow());
 
-    // SNAPSHOT first, so the values below land in the row they belong to.
-    if (differs (getValue (SNAPSHOT), target[SNAPSHOT]))
-        switchTo (target[SNAPSHOT], 0.0, true);
+    snapshots.selectRow (row);
+    snapshots.setInAllSnapshots (SNAPSHOT, values[SNAPSHOT]);
 
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-        if (i != SNAPSHOT && differs (getValue (i), target[(size_t) i]))
-            snapshots.setSnapshotValue (i, target[(size_t) i], snapshots.getCurrentRow());
+        if (i != SNAPSHOT)
+            snapshots.setSnapshotValue (i, cells[(size_t) i], row);
+
+    live = values;
 }
 
 void StoreModel::setEveryValue (const Values& values, bool toAllRows, double nowMs) noexcept
@@ -218,5 +234,11 @@ void StoreModel::restore (const Image& image, double nowMs) noexcept
 
     snapshots.selectRow (row);
     snapshots.setInAllSnapshots (SNAPSHOT, (float) row);
-    history.restored (getValues(), nowMs);
+
+    // The live values as saved, so the state sounds as it did; a tree without
+    // them (older versions wrote none) makes the selected row live.
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        live[(size_t) i] = image.liveHeld[(size_t) i] && i != SNAPSHOT ? image.live[(size_t) i] : snapshots.getSnapshotValue (i, row);
+
+    history.restored (live, snapshots.getRow (row), nowMs);
 }

@@ -49,7 +49,7 @@ TEST_F (StoreState, WritesTheDocumentedLayout)
     const auto tree = store->writeState();
     EXPECT_TRUE (tree.hasType ("KVQq_VT_1_0_6_BUILD"));
     EXPECT_EQ (tree.getNumProperties(), 0);
-    ASSERT_EQ (tree.getNumChildren(), 33);
+    ASSERT_EQ (tree.getNumChildren(), 34);
 
     const auto propertyNames = [] (const juce::ValueTree& t) {
         juce::StringArray names;
@@ -102,6 +102,67 @@ TEST_F (StoreState, WritesTheDocumentedLayout)
     EXPECT_EQ (ids, expectedIds);
     EXPECT_TRUE (settings.getChildWithProperty ("PARAM_ID", CONNECTED_DEV_SN)["VALUE"].isInt64());
     EXPECT_EQ (settings.getChildWithProperty ("PARAM_ID", SELECTED_PRESET)["NAME"].toString(), "SELECTED PRESET");
+
+    // Last, the live values, as a snapshot holds its values.
+    const auto live = tree.getChild (33);
+    EXPECT_TRUE (live.hasType ("LIVE_PARAMS"));
+    EXPECT_EQ (live.getNumProperties(), 0);
+    ASSERT_EQ (live.getNumChildren(), 19);
+    for (int i = 0; i < 19; ++i)
+    {
+        EXPECT_TRUE (live.getChild (i).hasType ("PARAM"));
+        EXPECT_EQ (propertyNames (live.getChild (i)), entry);
+        EXPECT_EQ ((int) live.getChild (i)["PARAM_ID"], i);
+    }
+}
+
+TEST_F (StoreState, TheLiveValuesAreRestoredAndAStateWithoutThemMakesTheSelectedRowLive)
+{
+    // Snapshot 5 stores LO BOOST 7 and is selected while LO BOOST's recall
+    // flag kept 0 live.
+    auto& snaps = store->getSnapshots();
+    snaps.setSnapshotValue (LO_BOOST, 7.0f, 4);
+    store->setNonAutomatableValue (nullptr, SNAPSHOT_LO_BOOST, false);
+    drag (SNAPSHOT, 4.0f);
+    settle();
+    auto saved = store->writeState();
+    ASSERT_EQ (store->getAutomatableValue (LO_BOOST), 0.0f);
+
+    const auto withLive = [&saved] (juce::var loBoost) {
+        auto tree = saved.createCopy();
+        tree.getChildWithName ("LIVE_PARAMS").getChild (LO_BOOST).setProperty ("VALUE", loBoost, nullptr);
+        return tree;
+    };
+    auto older = saved.createCopy();
+    older.removeChild (older.getChildWithName ("LIVE_PARAMS"), nullptr);
+
+    struct Case
+    {
+        const char* what;
+        juce::ValueTree tree;
+        float heard;
+    };
+    const Case cases[] {
+        // clang-format off
+        { "as saved",                        saved,                                                      0.0f },
+        { "off detent, kept",                withLive (3.35),                                            3.35f },
+        { "above the range, clamped",        withLive (12.0),                                            10.0f },
+        { "NaN dropped: the row's",          withLive (std::numeric_limits<double>::quiet_NaN()),        7.0f },
+        { "a state older versions wrote",    older,                                                      7.0f },
+        // clang-format on
+    };
+
+    for (const auto& c : cases)
+    {
+        auto other = makeStore();
+        const auto blob = blobOf (c.tree);
+        ASSERT_TRUE (other->readState (blob.getData(), blob.getSize(), false)) << c.what;
+        settle (other.get());
+        EXPECT_EQ (other->getAutomatableValue (LO_BOOST), c.heard) << c.what;
+        EXPECT_EQ (other->getSnapshots().getCurrentRow(), 4) << c.what;
+        EXPECT_EQ (other->getSnapshots().getSnapshotValue (LO_BOOST, 4), 7.0f) << c.what << ": snapshot 5's cell";
+        EXPECT_EQ (other->getAutomatableValue (SNAPSHOT), 4.0f) << c.what;
+    }
 }
 
 TEST_F (StoreState, RoundTripsBetweenTwoFreshInstances)
@@ -126,7 +187,7 @@ TEST_F (StoreState, RoundTripsBetweenTwoFreshInstances)
     ASSERT_TRUE (other->readState (blob.getData(), blob.getSize(), false));
     settle (other.get());
 
-    EXPECT_EQ (fingerprint (*other), fingerprint (*store));
+    EXPECT_EQ (restoredFingerprint (*other), restoredFingerprint (*store)); // not the undo flags: the new instance has nothing to undo
     EXPECT_EQ (other->getAutomatableValue (HI_CUT), 7.85f);
     EXPECT_EQ (other->getSnapshots().getCurrentRow(), 3);
     EXPECT_TRUE (other->getNonAutomatableValue (CONNECTED_DEV_SN).isInt64());

@@ -560,18 +560,26 @@ struct SerialSchedule : Schedule
         StoreModel::Image image;
         const auto tree = ValueTreeBlobCheck::read (blob.getData(), blob.getSize());
 
+        const auto readParams = [&store] (const juce::ValueTree& node, StoreModel::Values& values, StoreModel::IndexSet& held) {
+            for (const auto& param : node)
+            {
+                const int id = param["PARAM_ID"];
+                const auto& range = dynamic_cast<juce::VtDawParameter&> (*store.getHostParameter (id)).getRange();
+                values[(size_t) id] = (float) juce::jlimit (range.start, range.end, (double) param["VALUE"]);
+                held.set ((size_t) id);
+            }
+        };
+
         for (const auto& child : tree)
         {
             if (child.hasType ("SNAPSHOT"))
             {
                 const int row = child["SNAP_NO"];
-                for (const auto& param : child)
-                {
-                    const int id = param["PARAM_ID"];
-                    const auto& range = dynamic_cast<juce::VtDawParameter&> (*store.getHostParameter (id)).getRange();
-                    image.rows[(size_t) row][(size_t) id] = (float) juce::jlimit (range.start, range.end, (double) param["VALUE"]);
-                    image.held[(size_t) row].set ((size_t) id);
-                }
+                readParams (child, image.rows[(size_t) row], image.held[(size_t) row]);
+            }
+            else if (child.hasType ("LIVE_PARAMS"))
+            {
+                readParams (child, image.live, image.liveHeld);
             }
             else
             {
