@@ -289,7 +289,7 @@ KVQqParamsManager::Applying::~Applying()
 bool KVQqParamsManager::tryToApply() const noexcept
 {
     bool expected = false;
-    return applying.compare_exchange_strong (expected, true);
+    return rightHeld.compare_exchange_strong (expected, true);
 }
 
 void KVQqParamsManager::letGo() const noexcept
@@ -304,7 +304,7 @@ void KVQqParamsManager::letGo() const noexcept
     for (int round = 0;; ++round)
     {
         self.applyLog (log.appendedSoFar());
-        applying.store (false);
+        rightHeld.store (false);
 
         if (round == 3 || ! log.hasReady() || ! tryToApply())
             return;
@@ -361,7 +361,7 @@ void KVQqParamsManager::applyHostRecord (const StoreWriteLog::Record& r) noexcep
     if (record == nullptr)
         return;
 
-    auto entry = makeEntry (Entry::write, r.index, r.real);
+    auto entry = makeEntry (Entry::setValue, r.index, r.real);
     entry.fromHost = true;
     entry.caller = r.caller;
     apply (entry, record->mirror);
@@ -395,7 +395,7 @@ StoreModel::Changes KVQqParamsManager::apply (Entry entry, AutomatableParamListe
 
     // An edit is told even when it repeats the value: its writer asked for it.
     auto told = changes.values;
-    if (entry.kind == Entry::write && ! entry.fromHost && isPositiveAndBelow (entry.index, (int) NUM_AUTOMATABLE_PARAMS) && std::isfinite (entry.value))
+    if (entry.kind == Entry::setValue && ! entry.fromHost && isPositiveAndBelow (entry.index, (int) NUM_AUTOMATABLE_PARAMS) && std::isfinite (entry.value))
         told.set ((size_t) entry.index);
 
     // A restore puts every value in place as the tree has it, also where a
@@ -414,11 +414,11 @@ StoreModel::Changes KVQqParamsManager::apply (Entry entry, AutomatableParamListe
 
         // The writer of this very value is not told of it; whatever else changed is everyone's news.
         untoldSource[(size_t) i] = untold[(size_t) i] && untoldSource[(size_t) i] != source ? nullptr
-                                                                                            : (entry.kind == Entry::write && entry.index == i ? source : nullptr);
+                                                                                            : (entry.kind == Entry::setValue && entry.index == i ? source : nullptr);
         untold[(size_t) i] = true;
     }
 
-    if (changes.switched && entry.kind == Entry::write)
+    if (changes.switched && entry.kind == Entry::setValue)
         recallUntold = true; // a restore or an undo is no recall
 
     selectedRow.store (model.getSnapshots().getCurrentRow());
@@ -516,7 +516,7 @@ void KVQqParamsManager::tellPending()
 void KVQqParamsManager::setAutomatableValue (AutomatableParamListener* source, int index, float value)
 {
     if (getAutomatableRecord (index) != nullptr)
-        applyOwn (makeEntry (Entry::write, index, value), source);
+        applyOwn (makeEntry (Entry::setValue, index, value), source);
 }
 
 void KVQqParamsManager::beginGesture (AutomatableParamListener* source, int index)

@@ -211,7 +211,7 @@ private:
     std::array<AutomatableParamListener*, NUM_AUTOMATABLE_PARAMS> untoldSource {};
     bool recallUntold = false;
 
-    mutable std::atomic<bool> applying { false };
+    mutable std::atomic<bool> rightHeld { false };
     mutable std::mutex waitingToApply; // queues the threads that may wait (never the audio thread)
     std::atomic<bool> anythingUntold { false };
     std::atomic<std::uint64_t> audioThread { 0 };

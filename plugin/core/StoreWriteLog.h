@@ -63,10 +63,10 @@ public:
         if (! overflowTakeable())
             return;
 
-        auto mask = overflowMask.exchange (0);
+        auto filled = overflowMask.exchange (0);
 
-        for (int i = 0; mask != 0; ++i, mask >>= 1)
-            if ((mask & 1u) != 0)
+        for (int i = 0; filled != 0; ++i, filled >>= 1)
+            if ((filled & 1u) != 0)
                 apply (overflow[(size_t) i].read (i));
     }
 

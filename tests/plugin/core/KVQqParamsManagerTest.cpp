@@ -222,8 +222,8 @@ std::string checkWhatWasTold (KVQqParamsManager& store, const std::vector<std::p
     }
 
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-        if (recorder.countFor (ParamsEvent::begin, i) != drags[(size_t) i] || recorder.countFor (ParamsEvent::end, i) != drags[(size_t) i])
-            return "parameter " + std::to_string (i) + ": " + std::to_string (recorder.countFor (ParamsEvent::begin, i)) + " gestures for " + std::to_string (drags[(size_t) i]) + " drags";
+        if (recorder.countFor (ParamsEvent::gestureBegin, i) != drags[(size_t) i] || recorder.countFor (ParamsEvent::gestureEnd, i) != drags[(size_t) i])
+            return "parameter " + std::to_string (i) + ": " + std::to_string (recorder.countFor (ParamsEvent::gestureBegin, i)) + " gestures for " + std::to_string (drags[(size_t) i]) + " drags";
 
     return {};
 }
@@ -372,7 +372,7 @@ struct Schedule
                     return "thread " + std::to_string (t) + ": entry " + describe (entry) + " beyond its calls";
 
                 const auto& call = calls[(size_t) t][next];
-                const auto expected = call.kind == HostCall::write ? StoreModel::Entry::write
+                const auto expected = call.kind == HostCall::write ? StoreModel::Entry::setValue
                                                                    : (call.kind == HostCall::save ? StoreModel::Entry::save : StoreModel::Entry::restore);
                 if (entry.kind != expected || (call.kind == HostCall::write && entry.index != call.index))
                     return "thread " + std::to_string (t) + " call " + std::to_string (next) + ": entry " + describe (entry) + " out of its order";
@@ -539,7 +539,7 @@ struct SerialSchedule : Schedule
             {
                 const auto normalised = pickNormalised (index);
                 onAHostThread ([&] { store.getHostParameter (index)->setValue (normalised); });
-                feed (E::write, index, realFor (store, index, normalised), index);
+                feed (E::setValue, index, realFor (store, index, normalised), index);
             }
             else if (kind == 6)
             {
@@ -562,14 +562,14 @@ struct SerialSchedule : Schedule
                 ++drags[(size_t) index];
                 StoreFixture::dragIn (store, index, value);
                 feed (E::gesture, index, 1.0f, -1);
-                feed (E::write, index, value, -1);
+                feed (E::setValue, index, value, -1);
                 feed (E::gesture, index, 0.0f, -1);
             }
             else if (kind == 9)
             {
                 const auto value = (float) random.nextInt (3);
                 store.setAutomatableValue (nullptr, index, value);
-                feed (E::write, index, value, -1);
+                feed (E::setValue, index, value, -1);
             }
             else if (kind == 10)
             {
@@ -1007,27 +1007,27 @@ TEST_F (HostHearsGestures, OnlyForWhatAUserActsOnInThePlugIn)
         bool valuesTold;
     };
     const Case cases[] {
-        { "a host restore on its thread", [] (HostHearsGestures& t, const juce::MemoryBlock& state) {
+        { "a host restore on its thread", [] (HostHearsGestures& t, const juce::MemoryBlock& blob) {
              edit (*t.processor, GAIN, -2.0f);
              t.host.heard.clear();
-             onAHostThread ([&] { t.processor->setStateInformation (state.getData(), (int) state.getSize()); });
+             onAHostThread ([&] { t.processor->setStateInformation (blob.getData(), (int) blob.getSize()); });
          },
           "", false },
-        { "a snapshot switch the host's automation plays", [] (HostHearsGestures& t, const juce::MemoryBlock& state) { onAHostThread ([&] { t.processor->getParameters()[SNAPSHOT]->setValue (hostRow (4)); }); }, "", true },
-        { "the user selects a snapshot in the plug-in", [] (HostHearsGestures& t, const juce::MemoryBlock& state) { edit (*t.processor, SNAPSHOT, 0.0f); }, "begin 12, end 12", true },
-        { "a preset loaded from the plug-in's menu", [] (HostHearsGestures& t, const juce::MemoryBlock& state) { t.store().readState (state.getData(), state.getSize(), true); }, "", true },
-        { "paste", [] (HostHearsGestures& t, const juce::MemoryBlock& state) {
+        { "a snapshot switch the host's automation plays", [] (HostHearsGestures& t, const juce::MemoryBlock&) { onAHostThread ([&] { t.processor->getParameters()[SNAPSHOT]->setValue (hostRow (4)); }); }, "", true },
+        { "the user selects a snapshot in the plug-in", [] (HostHearsGestures& t, const juce::MemoryBlock&) { edit (*t.processor, SNAPSHOT, 0.0f); }, "begin 12, end 12", true },
+        { "a preset loaded from the plug-in's menu", [] (HostHearsGestures& t, const juce::MemoryBlock& blob) { t.store().readState (blob.getData(), blob.getSize(), true); }, "", true },
+        { "paste", [] (HostHearsGestures& t, const juce::MemoryBlock&) {
              commandOn (t.store(), "copy");
              t.store().resetToDefaults();
              commandOn (t.store(), "paste");
          },
           "", true },
-        { "undo and redo", [] (HostHearsGestures& t, const juce::MemoryBlock& state) {
+        { "undo and redo", [] (HostHearsGestures& t, const juce::MemoryBlock&) {
              commandOn (t.store(), "undo");
              commandOn (t.store(), "redo");
          },
           "", true },
-        { "the user turns a knob", [] (HostHearsGestures& t, const juce::MemoryBlock& state) { edit (*t.processor, MAKEUP, 4.0f); }, "begin 18, end 18", false },
+        { "the user turns a knob", [] (HostHearsGestures& t, const juce::MemoryBlock&) { edit (*t.processor, MAKEUP, 4.0f); }, "begin 18, end 18", false },
     };
 
     for (const auto& c : cases)
