@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr int fftOrder = 11, fftSize = 1 << fftOrder;
+constexpr int fftOrder = 11;
 
 using kvqbench::fillNoise;
 

@@ -36,10 +36,11 @@ if(KVQ_RESGEN AND EXISTS "${KVQ_RESGEN}")
     set_target_properties(kvq_resgen PROPERTIES IMPORTED_LOCATION "${KVQ_RESGEN}")
 else()
     juce_add_console_app(kvq_resgen PRODUCT_NAME "kvq_resgen")
-    target_sources(kvq_resgen PRIVATE
+    set(KVQ_RESGEN_SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/../tools/resgen/ResourceGenerator.cpp
         ${CMAKE_CURRENT_LIST_DIR}/../tools/resgen/FactoryPresetTree.cpp
         ${CMAKE_CURRENT_LIST_DIR}/../tools/resgen/OutlineArtwork.cpp)
+    target_sources(kvq_resgen PRIVATE ${KVQ_RESGEN_SOURCES})
     target_link_libraries(kvq_resgen PRIVATE
         kvq_juce_config
         juce::juce_core

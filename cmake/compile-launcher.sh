@@ -32,8 +32,12 @@ if [ -n "$base" ]; then
     # the folder it is compiled in (where the tests run), not the clone that
     # first compiled it: the most specific map wins, the folder itself last
     # for gcc, which applies the last match.
-    export CCACHE_NOHASHDIR=true
-    set -- "$@" "-fdebug-prefix-map=$base=$(realpath -sm --relative-to="$PWD" "$base")" "-fdebug-prefix-map=$PWD=."
+    # The compiler splits a map at its first '=': a folder whose name holds
+    # one is not mapped, and is hashed, as its debug information names it.
+    if [[ $base$PWD != *=* ]]; then
+        export CCACHE_NOHASHDIR=true
+        set -- "$@" "-fdebug-prefix-map=$base=$(realpath -sm --relative-to="$PWD" "$base")" "-fdebug-prefix-map=$PWD=."
+    fi
 fi
 
 case "$out" in

@@ -51,7 +51,7 @@ void writeSeeds (const char* dir)
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (dir));
     folder.createDirectory();
 
-    auto write = [&] (const juce::String& name) {
+    auto save = [&] (const juce::String& name) {
         juce::MemoryBlock blob;
         {
             juce::MemoryOutputStream out (blob, false);
@@ -60,14 +60,18 @@ void writeSeeds (const char* dir)
         folder.getChildFile (name).replaceWithData (blob.getData(), blob.getSize());
     };
 
-    write ("default.state");
+    save ("default.state");
     h.store->setAutomatableValue (nullptr, LO_BOOST, 3.5f);
     h.store->setAutomatableValue (nullptr, HI_BOOST_KHZ, 4.0f);
     h.store->setAutomatableValue (nullptr, SNAPSHOT, 3.0f);
     h.settle();
-    write ("edited.state");
+    save ("edited.state");
 }
 } // namespace
+
+// The entry points libFuzzer calls.
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {

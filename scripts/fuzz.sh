@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 source scripts/build-env.sh
 
 # KVQ_RESGEN: a resource generator built before, so this tree need not build one.
-cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Release -DKVQ_FUZZ=ON "${kvq_compilers[@]}" \
+cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Release -DKVQ_FUZZ=ON "${kvq_compilers[@]}" "${kvq_strict[@]}" \
       -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF -DKVQ_RESGEN="${KVQ_RESGEN:-}"
 cmake --build build/fuzz --target kvq_state_fuzzer -j "$jobs"
 fuzzer=build/fuzz/kvq_state_fuzzer

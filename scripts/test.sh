@@ -25,7 +25,7 @@ run_tests() {
     fi
 }
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release "${kvq_compilers[@]}"
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release "${kvq_compilers[@]}" "${kvq_strict[@]}"
 cmake --build build/release -j "$jobs"
 (cd build/release && run_tests ctest --output-on-failure -j "$jobs")
 
@@ -38,6 +38,9 @@ export KVQ_RESGEN="$PWD/build/release/kvq_resgen_artefacts/Release/kvq_resgen"
 # paths through the compiler launcher. Its objects are the Release tree's, so
 # ccache serves every compile but the precompiled header's. The copy keeps its
 # build tree and the sources' times, so a later run rebuilds only what changed.
+# There a program of each sanitizer reads the options the sanitized stages
+# below set, as a clone in that folder sets them: their parser fails at a space
+# it does not expect, which a path of the clone in them would bring.
 spaced="build/path check/vt kvq"
 mkdir -p "$spaced"
 find "$spaced" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
@@ -45,27 +48,35 @@ tar -c --exclude=./build --exclude=./.git . | tar -x -C "$spaced"
 (
     cd "$spaced"
     source scripts/build-env.sh
-    cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release "${kvq_compilers[@]}" \
+    cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release "${kvq_compilers[@]}" "${kvq_strict[@]}" \
           -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF -DKVQ_RESGEN="$KVQ_RESGEN" > /dev/null
     cmake --build build/release --target VT_KVQ -j "$jobs" > build/release/path-check.log ||
         { tail -n 40 build/release/path-check.log; echo "The build from \"$spaced\" failed"; exit 1; }
+
+    # Run from a folder as deep as the sanitized trees' tests run in.
+    cd build/release
+    printf 'int main() { return 0; }\n' |
+        clang++ -fsanitize=address,undefined -x c++ - ../../tests/support/AsanSuppressions.cpp -o "sanitizer probe asan"
+    printf 'int main() { return 0; }\n' | clang++ -fsanitize=thread -x c++ - -o "sanitizer probe tsan"
+    ASAN_OPTIONS=$kvq_asan_options UBSAN_OPTIONS=$kvq_ubsan_options "./sanitizer probe asan" &&
+        TSAN_OPTIONS=$kvq_tsan_options "./sanitizer probe tsan" ||
+        { echo "The sanitizers' options fail from \"$spaced\""; exit 1; }
 )
 
 # The state reader under a coverage-guided fuzzer for a bounded minute.
 bash scripts/fuzz.sh
 
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKVQ_SANITIZE=ON "${kvq_compilers[@]}" \
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKVQ_SANITIZE=ON "${kvq_compilers[@]}" "${kvq_strict[@]}" \
       -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF -DKVQ_RESGEN="$KVQ_RESGEN"
 cmake --build build/sanitize --target kvq_tests -j "$jobs"
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:suppressions=$PWD/tests/support/asan.supp"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export ASAN_OPTIONS=$kvq_asan_options UBSAN_OPTIONS=$kvq_ubsan_options
 (cd build/sanitize && run_tests ctest --output-on-failure -j "$jobs")
 
 # Every unit test under ThreadSanitizer, not only those that start threads:
 # JUCE starts its timer and message threads behind many tests that start none
 # themselves, and a list of the ones that do would go stale with the next test.
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DKVQ_TSAN=ON "${kvq_compilers[@]}" \
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DKVQ_TSAN=ON "${kvq_compilers[@]}" "${kvq_strict[@]}" \
       -DKVQ_BUILD_PLUGIN=OFF -DKVQ_BUILD_BENCHMARKS=OFF -DKVQ_RESGEN="$KVQ_RESGEN"
 cmake --build build/tsan --target kvq_tests -j "$jobs"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+export TSAN_OPTIONS=$kvq_tsan_options
 (cd build/tsan && run_tests ctest --output-on-failure -j "$jobs")

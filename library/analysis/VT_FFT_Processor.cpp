@@ -34,7 +34,7 @@ VT_FFT_Processor::VT_FFT_Processor (int numGroups, int config, double rate, int 
         const bool stereo = channelConfig == 2 || (channelConfig == 1 && g > 0);
         fifoBuffers.emplace_back (stereo ? 2 : 1, fifo.getTotalSize());
         fifoBuffers.back().clear();
-        fifoSilent[g] = true;
+        fifoSilent[(size_t) g] = true;
     }
 
     buildStage (stageIndexFor (fftSizeIndex.load()));

@@ -15,9 +15,9 @@ static VtDawParameter* valueHolderOf (AudioProcessorParameter* hostParameter)
     return dynamic_cast<VtDawParameter*> (hostParameter);
 }
 
-VtParamsManager::AutomatableParameter::AutomatableParameter (VtParamsManager& owner, int idx,
+VtParamsManager::AutomatableParameter::AutomatableParameter (VtParamsManager& manager, int idx,
                                                              AudioProcessorParameter* hostParam, float initialValue)
-    : hostParameter (hostParam), store (owner), index (idx), value (initialValue)
+    : hostParameter (hostParam), store (manager), index (idx), value (initialValue)
 {
 }
 

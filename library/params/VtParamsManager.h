@@ -63,7 +63,7 @@ public:
     class AutomatableParameter : public Timer
     {
     public:
-        AutomatableParameter (VtParamsManager& owner, int index, AudioProcessorParameter* hostParameter, float initialValue);
+        AutomatableParameter (VtParamsManager& manager, int index, AudioProcessorParameter* hostParameter, float initialValue);
 
         /** Clears timedGesture and ends one gesture with no source. Nothing in
             the product starts this timer (every gesture it opens, it closes);

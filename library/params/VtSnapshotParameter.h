@@ -11,8 +11,8 @@ class VtSnapshotParameter : public VtDawParameterChoice
 {
 public:
     VtSnapshotParameter (VtParamsManager* s, int idx, const String& paramName,
-                         const StringArray& choices, int defaultIndex, int versionHint)
-        : VtDawParameterChoice (s, idx, paramName, choices, defaultIndex, versionHint)
+                         const StringArray& choiceNames, int defaultIndex, int versionHint)
+        : VtDawParameterChoice (s, idx, paramName, choiceNames, defaultIndex, versionHint)
     {
         setMetaParameter (true);
     }

@@ -8,8 +8,8 @@
 class HpfFilterHandle : public DigitalFilterHandle
 {
 public:
-    HpfFilterHandle (KVQqParamsManager& s, const juce::Point<float>& anchor)
-        : DigitalFilterHandle (s, 1, BandColours::hpf(), anchor)
+    HpfFilterHandle (KVQqParamsManager& s, const juce::Point<float>& nodeAnchor)
+        : DigitalFilterHandle (s, 1, BandColours::hpf(), nodeAnchor)
     {
         const auto range = s.getParameterRange (HPF_FREQUENCY);
         bind ({ HANDLE_X_DRAG_HPF, HPF_FREQUENCY, -1, -1, HPF_ENGAGE, { range.start, range.end }, { -20.0, 20.0 }, {}, 1, true },

@@ -2,7 +2,7 @@
 #include "plugin/core/KVQqPluginInstance.h"
 
 KvqqChartView::KvqqChartView (KVQqPluginInstance& p, KVQqParamsManager& s)
-    : processor (p), store (s), analyserView (p.getAnalysisEngine(), s), panel (s)
+    : analyserView (p.getAnalysisEngine(), s), panel (s)
 {
     // The analyser shows and hides itself with ANALYSER ON/OFF.
     addChildComponent (analyserView);

@@ -28,8 +28,6 @@ public:
     ChartPanel& getPanel() noexcept { return panel; }
 
 private:
-    KVQqPluginInstance& processor;
-    KVQqParamsManager& store;
     VKVQq_FftAnalyserView analyserView;
     ChartPanel panel;
 

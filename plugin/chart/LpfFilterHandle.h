@@ -8,8 +8,8 @@
 class LpfFilterHandle : public DigitalFilterHandle
 {
 public:
-    LpfFilterHandle (KVQqParamsManager& s, const juce::Point<float>& anchor)
-        : DigitalFilterHandle (s, 2, BandColours::lpf(), anchor)
+    LpfFilterHandle (KVQqParamsManager& s, const juce::Point<float>& nodeAnchor)
+        : DigitalFilterHandle (s, 2, BandColours::lpf(), nodeAnchor)
     {
         const auto range = s.getParameterRange (LPF_FREQUENCY);
         bind ({ HANDLE_X_DRAG_LPF, LPF_FREQUENCY, -1, -1, LPF_ENGAGE, { range.start, range.end }, { -20.0, 20.0 }, {}, 2, true },

@@ -8,8 +8,8 @@
 class PassiveHiCutFilterHandle : public VorlundHandle
 {
 public:
-    PassiveHiCutFilterHandle (KVQqParamsManager& s, const juce::Point<float>& anchor)
-        : VorlundHandle (s, 32, BandColours::hiCut(), anchor)
+    PassiveHiCutFilterHandle (KVQqParamsManager& s, const juce::Point<float>& nodeAnchor)
+        : VorlundHandle (s, 32, BandColours::hiCut(), nodeAnchor)
     {
         bindBand (HANDLE_XY_DRAG_HI_CUT, HI_CUT_KHZ, HI_CUT, -1, { -20.0, 20.0 }, { 0.0f, 0.0f }, 6, false, std::make_unique<PassiveHicChartTextBox> (s));
     }

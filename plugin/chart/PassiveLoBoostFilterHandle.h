@@ -8,8 +8,8 @@
 class PassiveLoBoostFilterHandle : public VorlundHandle
 {
 public:
-    PassiveLoBoostFilterHandle (KVQqParamsManager& s, const juce::Point<float>& anchor)
-        : VorlundHandle (s, 4, BandColours::loBoost(), anchor)
+    PassiveLoBoostFilterHandle (KVQqParamsManager& s, const juce::Point<float>& nodeAnchor)
+        : VorlundHandle (s, 4, BandColours::loBoost(), nodeAnchor)
     {
         bindBand (HANDLE_XY_DRAG_LO_BOOST, LO_HZ, LO_BOOST, -1, { -20.0, 20.0 }, { 0.0f, 5.0f }, 3, true, std::make_unique<PassiveLobChartTextBox> (s));
     }

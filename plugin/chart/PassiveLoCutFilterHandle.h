@@ -8,8 +8,8 @@
 class PassiveLoCutFilterHandle : public VorlundHandle
 {
 public:
-    PassiveLoCutFilterHandle (KVQqParamsManager& s, const juce::Point<float>& anchor)
-        : VorlundHandle (s, 8, BandColours::loCut(), anchor)
+    PassiveLoCutFilterHandle (KVQqParamsManager& s, const juce::Point<float>& nodeAnchor)
+        : VorlundHandle (s, 8, BandColours::loCut(), nodeAnchor)
     {
         bindBand (HANDLE_XY_DRAG_LO_CUT, LO_HZ, LO_CUT, -1, { -20.0, 0.0 }, { 0.0f, -5.0f }, 4, false, std::make_unique<PassiveLocChartTextBox> (s));
     }

@@ -249,7 +249,7 @@ void KVQqParamsManager::setClock (const VtClock& newClock)
 void KVQqParamsManager::setAutomatableValue (AutomatableParamListener* source, int index, float value)
 {
     if (getAutomatableRecord (index) != nullptr)
-        order.applyOwn (order.makeEntry (Entry::write, index, value), source);
+        order.applyOwn (order.makeEntry (Entry::setValue, index, value), source);
 }
 
 void KVQqParamsManager::beginGesture (AutomatableParamListener* source, int index)

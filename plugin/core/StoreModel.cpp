@@ -48,7 +48,7 @@ StoreModel::Changes StoreModel::apply (const Entry& e) noexcept
 
     switch (e.kind)
     {
-        case Entry::write:
+        case Entry::setValue:
             if (! std::isfinite (e.value) || ! juce::isPositiveAndBelow (e.index, (int) NUM_AUTOMATABLE_PARAMS))
                 break; // an outside value that is no number changes nothing
 

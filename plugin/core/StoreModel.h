@@ -48,7 +48,7 @@ public:
     {
         enum Kind : std::uint8_t
         {
-            write,      // index, value; fromHost for the host's own writes
+            setValue,   // index, value; fromHost for the host's own writes
             gesture,    // index, starting
             setCell,    // index, value, row (row -1: every row)
             recallFlag, // index (0 .. numRecallFlags - 1), starting = on
@@ -62,7 +62,7 @@ public:
             save     // changes nothing: where a save read the store
         };
 
-        Kind kind = write;
+        Kind kind = setValue;
         int index = -1;
         float value = 0.0f;
         int row = -1;

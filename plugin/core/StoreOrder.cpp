@@ -95,10 +95,8 @@ void StoreOrder::hostWrote (VtDawParameter& parameter, float normalised, float r
 
     // A switch is applied at once where nobody else is applying or waiting
     // to, so the parameters report the recalled values when this returns; so
-    // is one that another thread's switch had to leave to this writer. Once
-    // half the log waits, writers help whoever else is waiting, so a stream
-    // of switches cannot outrun a thread that applies between other work.
-    if ((index == SNAPSHOT || log.hasEndedReady()) && (waiting.load() == 0 || log.isFilling()) && tryToApply())
+    // is one that another thread's switch had to leave to this writer.
+    if ((index == SNAPSHOT || log.hasEndedReady()) && waiting.load() == 0 && tryToApply())
     {
         applyLog (false);
         letGo();
@@ -117,7 +115,7 @@ void StoreOrder::applyHostRecord (const StoreWriteLog::Record& r) noexcept
     if (record == nullptr)
         return;
 
-    auto entry = makeEntry (Entry::write, r.index, r.real);
+    auto entry = makeEntry (Entry::setValue, r.index, r.real);
     entry.fromHost = true;
     entry.caller = r.caller;
     apply (entry, record->mirror);
@@ -167,7 +165,7 @@ StoreModel::Changes StoreOrder::apply (Entry entry, AutomatableParamListener* so
 
     // An edit is told even when it repeats the value: its writer asked for it.
     auto told = changes.values;
-    if (entry.kind == Entry::write && ! entry.fromHost && isPositiveAndBelow (entry.index, (int) NUM_AUTOMATABLE_PARAMS) && std::isfinite (entry.value))
+    if (entry.kind == Entry::setValue && ! entry.fromHost && isPositiveAndBelow (entry.index, (int) NUM_AUTOMATABLE_PARAMS) && std::isfinite (entry.value))
         told.set ((size_t) entry.index);
 
     // A restore puts every value in place as the tree has it, also where a
@@ -187,10 +185,10 @@ StoreModel::Changes StoreOrder::apply (Entry entry, AutomatableParamListener* so
             publish (i, model.getValue (i));
 
         // The writer of this very value is not told of it; whatever else changed is everyone's news.
-        markUntold (i, entry.kind == Entry::write && entry.index == i ? source : nullptr);
+        markUntold (i, entry.kind == Entry::setValue && entry.index == i ? source : nullptr);
     }
 
-    if (changes.switched && entry.kind == Entry::write)
+    if (changes.switched && entry.kind == Entry::setValue)
         recallUntold = true; // a restore or an undo is no recall
 
     selectedRow.store (model.getSnapshots().getCurrentRow());

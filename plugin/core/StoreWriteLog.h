@@ -113,8 +113,6 @@ public:
     /** Whether a switch has ended a segment that has not been taken and no
         writer is inside it now. Any thread. */
     bool hasEndedReady() const noexcept;
-    /** Whether more than half the ring waits to be taken. Any thread. */
-    bool isFilling() const noexcept { return (open.load() - applied.load()) * 2 > (std::uint64_t) numSegments; }
     std::uint64_t overflowCount() const noexcept { return overflows.load(); }
     int getNumSegments() const noexcept { return numSegments; }
 

@@ -20,7 +20,7 @@ ButtonDarkDiode::ButtonDarkDiode (int index) : positionIndex (index)
 
 void ButtonDarkDiode::mouseDown (const MouseEvent&)
 {
-    onClick (select);
+    onClick (thisPosition);
 }
 
 bool ButtonDarkDiode::keyPressed (const KeyPress& key)
@@ -33,14 +33,14 @@ bool ButtonDarkDiode::keyPressed (const KeyPress& key)
         if (! isActivationKey (key))
             return false;
         isOn = ! isOn;
-        onClick (select);
+        onClick (thisPosition);
         return true;
     }
 
     if (isActivationKey (key))
     {
         if (! isOn)
-            onClick (select);
+            onClick (thisPosition);
         return true;
     }
     if (key.isKeyCode (KeyPress::leftKey) || key.isKeyCode (KeyPress::rightKey))

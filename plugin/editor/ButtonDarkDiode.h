@@ -10,7 +10,7 @@ class ButtonDarkDiode : public ButtonDiode
 public:
     enum OnClickMode
     {
-        select = 0,
+        thisPosition = 0,
         next = 1,
         previous = 2
     };

@@ -152,7 +152,7 @@ bool EditorWarmUp::waitUntilDone (int timeoutMs)
         if (s.job == nullptr)
             return true;
     }
-    return s.done.wait ((double) timeoutMs);
+    return s.done.wait (timeoutMs);
 }
 
 void EditorWarmUp::waitUntilBeingStopped()

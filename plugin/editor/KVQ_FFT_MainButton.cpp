@@ -24,7 +24,7 @@ KVQ_FFT_MainButton::Geometry::Geometry (int h)
 {
     body = makeEven (roundAway (0.8974359 * h));
     unit = (float) body / 70.0f;
-    shadow = roundAway (body + unit);
+    shadow = roundAway ((float) body + unit);
     shadow += shadow % 2 != 0 ? 1 : 0;
     disc1 = roundAway (0.9714286 * body);
     disc2 = withParityOf (roundAway (0.8 * body), disc1);

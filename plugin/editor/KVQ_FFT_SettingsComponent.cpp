@@ -138,7 +138,7 @@ void KVQ_FFT_SettingsComponent::setGestureModifiers (int resetModifiers, int fin
 void KVQ_FFT_SettingsComponent::setupValueTexts()
 {
     speedKnob.textFromValueFunction = [] (double v) { return String (roundToInt ((float) v * 100.0f)) + "%"; };
-    speedKnob.valueFromTextFunction = [this] (const String& text) {
+    speedKnob.valueFromTextFunction = [] (const String& text) {
         auto typed = text;
         return parseTypedValue (typed, "%") ? typed.getDoubleValue() / 100.0 : VtTypedNumber::refused();
     };
@@ -151,7 +151,7 @@ void KVQ_FFT_SettingsComponent::setupValueTexts()
     };
 
     zoomKnob.textFromValueFunction = [] (double v) { return String (-(float) v, 1) + " dB"; };
-    zoomKnob.valueFromTextFunction = [this] (const String& text) {
+    zoomKnob.valueFromTextFunction = [] (const String& text) {
         auto typed = text;
         return parseTypedValue (typed, "dB") ? -std::abs (typed.getDoubleValue()) : VtTypedNumber::refused();
     };

@@ -44,7 +44,6 @@ KVQqAudioProcessorEditor::Layout KVQqAudioProcessorEditor::Layout::compute (cons
 //==============================================================================
 KVQqAudioProcessorEditor::KVQqAudioProcessorEditor (KVQqPluginInstance& p, KVQqParamsManager* m)
     : juce::VtPluginEditor (p),
-      processor (p),
       manager (m),
       mainView (m, &lookAndFeel),
       chartView (p, *m),

@@ -89,7 +89,6 @@ private:
     void lightSnapshot (float value);
     void refreshFromStore();
 
-    KVQqPluginInstance& processor;
     KVQqParamsManager* manager;
     KVQq_LAF lookAndFeel;
     juce::VtSnapshotsAnimated snapshotsPanel;

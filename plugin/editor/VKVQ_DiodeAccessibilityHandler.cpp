@@ -19,7 +19,7 @@ private:
         // position selected, so "off" is ignored and the state stays true to
         // the lamp.
         if (on)
-            diode.onClick (ButtonDarkDiode::select);
+            diode.onClick (ButtonDarkDiode::thisPosition);
     }
 
     ButtonDarkDiode& diode;
@@ -28,10 +28,10 @@ private:
 VKVQ_DiodeAccessibilityHandler::VKVQ_DiodeAccessibilityHandler (ButtonDarkDiode& d)
     : AccessibilityHandler (d, AccessibilityRole::radioButton,
                             AccessibilityActions()
-                                .addAction (AccessibilityActionType::press, [&d] { d.onClick (ButtonDarkDiode::select); })
+                                .addAction (AccessibilityActionType::press, [&d] { d.onClick (ButtonDarkDiode::thisPosition); })
                                 .addAction (AccessibilityActionType::toggle, [&d] {
                                     d.isOn = ! d.isOn;
-                                    d.onClick (ButtonDarkDiode::select);
+                                    d.onClick (ButtonDarkDiode::thisPosition);
                                 }),
                             Interfaces { std::make_unique<ValueInterface> (d) }),
       diode (d)

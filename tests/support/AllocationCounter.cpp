@@ -198,7 +198,20 @@ void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t
     }
 }
 
-void operator delete (void* p) noexcept { std::free (p); }
+// Without sized deallocation (clang's default) <new> declares no sized forms,
+// but the libraries we link that were built with it call them: they must free
+// what this operator new took, not reach the runtime's own delete.
+#if ! defined(__cpp_sized_deallocation)
+void operator delete (void* p, std::size_t) noexcept;
+void operator delete[] (void* p, std::size_t) noexcept;
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept;
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept;
+#endif
+
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }

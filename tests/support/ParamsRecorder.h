@@ -11,8 +11,8 @@ struct ParamsEvent
     enum Kind
     {
         change,
-        begin,
-        end,
+        gestureBegin,
+        gestureEnd,
         nonAutomatable
     };
     Kind kind;
@@ -35,9 +35,9 @@ inline std::ostream& operator<< (std::ostream& os, const ParamsEvent& e)
 // The events of one write, for comparing with what a recorder saw.
 namespace ParamsEvents
 {
-inline ParamsEvent begin (int i) { return { ParamsEvent::begin, i }; }
+inline ParamsEvent begin (int i) { return { ParamsEvent::gestureBegin, i }; }
 inline ParamsEvent change (int i, float v) { return { ParamsEvent::change, i, v }; }
-inline ParamsEvent end (int i) { return { ParamsEvent::end, i }; }
+inline ParamsEvent end (int i) { return { ParamsEvent::gestureEnd, i }; }
 }
 
 struct ParamsRecorder : juce::VtParamsManager::AutomatableParamListener,
@@ -55,7 +55,7 @@ struct ParamsRecorder : juce::VtParamsManager::AutomatableParamListener,
 
     void automatableParamGesture (int index, bool starting) override
     {
-        events.push_back ({ starting ? ParamsEvent::begin : ParamsEvent::end, index });
+        events.push_back ({ starting ? ParamsEvent::gestureBegin : ParamsEvent::gestureEnd, index });
     }
 
     void nonAutomatableParamChanged (int index, const juce::var& v) override

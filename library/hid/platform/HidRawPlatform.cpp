@@ -37,7 +37,7 @@ struct HidRawPlatform::Writer
     std::atomic<bool> finished { false };
     std::thread thread;
 
-    void run (int fd, bool socket, std::function<ssize_t (int, const uint8*, size_t)> writeFile, int wakeFd)
+    void run (int fd, bool socket, std::function<ssize_t (int, const uint8*, size_t)> writeFile, int wakeUpFd)
     {
         for (;;)
         {
@@ -89,7 +89,7 @@ struct HidRawPlatform::Writer
             }
 
             const uint64 one = 1;
-            [[maybe_unused]] auto w = ::write (wakeFd, &one, sizeof (one));
+            [[maybe_unused]] auto w = ::write (wakeUpFd, &one, sizeof (one));
         }
 
         ::close (fd);

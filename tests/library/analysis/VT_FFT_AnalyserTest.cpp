@@ -87,7 +87,7 @@ TEST_F (AnalyserFixture, PositiveTiltRaisesTheRightSide)
 {
     analyser.setTilt (3.0f);
     const auto& t = analyser.getTransform();
-    const auto y = analyser.levelOf (processor.getFftSize() / 2.0f, 5, 0);
+    const auto y = analyser.levelOf ((float) processor.getFftSize() / 2.0f, 5, 0);
     const auto lowX = analyser.binToX (2), highX = analyser.binToX (400);
     EXPECT_GT (juce::Point<float> (lowX, y).transformedBy (t).y, juce::Point<float> (highX, y).transformedBy (t).y);
 }

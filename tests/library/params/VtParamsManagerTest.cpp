@@ -64,7 +64,7 @@ TEST (ParamsStore, GesturesAreCountedAndAStrayEndIsDropped)
     f.store.beginGesture (nullptr, 0);
     f.store.endGesture (nullptr, 0);
     f.store.endGesture (nullptr, 0);
-    EXPECT_EQ (r.events, (std::vector<Ev> { { Ev::begin, 0 }, { Ev::end, 0 } }));
+    EXPECT_EQ (r.events, (std::vector<Ev> { { Ev::gestureBegin, 0 }, { Ev::gestureEnd, 0 } }));
 
     // An end with nothing open must not swallow the next gesture.
     r.events.clear();
@@ -72,7 +72,7 @@ TEST (ParamsStore, GesturesAreCountedAndAStrayEndIsDropped)
     EXPECT_EQ (f.store.getGestureCount (0), 0);
     f.store.beginGesture (nullptr, 0);
     f.store.endGesture (nullptr, 0);
-    EXPECT_EQ (r.events, (std::vector<Ev> { { Ev::begin, 0 }, { Ev::end, 0 } }));
+    EXPECT_EQ (r.events, (std::vector<Ev> { { Ev::gestureBegin, 0 }, { Ev::gestureEnd, 0 } }));
 }
 
 TEST (ParamsStore, IndicesOutsideTheStoreAreIgnored)
@@ -166,5 +166,5 @@ TEST (ParamsStore, RecordTimerEndsItsGestureWithNoSource)
 
     EXPECT_FALSE (record->timedGesture);
     EXPECT_EQ (store.getGestureCount (0), 0);
-    EXPECT_EQ (r.events, (std::vector<Ev> { { Ev::end, 0 } }));
+    EXPECT_EQ (r.events, (std::vector<Ev> { { Ev::gestureEnd, 0 } }));
 }

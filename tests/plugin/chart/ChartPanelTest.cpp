@@ -232,7 +232,7 @@ TEST_F (ChartPanelTest, WhileAValueIsTypedOnlyTheCursorIsPublished)
     EXPECT_EQ (writtenIndices(), std::vector<int>());
     EXPECT_TRUE ((bool) store->getNonAutomatableValue (MOUSE_OVER_CHART));
     EXPECT_EQ ((int) store->getNonAutomatableValue (MOUSE_OVER_FILTER), 16);
-    EXPECT_EQ (recorder.count (ParamsEvent::begin), 0);
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureBegin), 0);
 
     editing->hideEditor (true);
 }
@@ -248,7 +248,7 @@ TEST_F (ChartPanelTest, PressesGoToTheHoveredHandleOnly)
     release (far);
     EXPECT_EQ (writtenIndices(), (std::vector<int> { MOUSE_DRAG_FILTER }));
     EXPECT_EQ ((int) store->getNonAutomatableValue (MOUSE_DRAG_FILTER), 128);
-    EXPECT_EQ (recorder.count (ParamsEvent::begin), 0);
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureBegin), 0);
 
     // The HPF handle: its id, a drag to the right raises its frequency, the release ends it.
     store->setAutomatableValue (nullptr, HPF_FREQUENCY, 100.0f);
@@ -258,7 +258,7 @@ TEST_F (ChartPanelTest, PressesGoToTheHoveredHandleOnly)
     press (p);
     EXPECT_EQ ((int) store->getNonAutomatableValue (MOUSE_DRAG_FILTER), 1);
     EXPECT_TRUE (handle (1).isDragging());
-    EXPECT_GT (recorder.count (ParamsEvent::begin), 0);
+    EXPECT_GT (recorder.count (ParamsEvent::gestureBegin), 0);
 
     drag (p, p + juce::Point<float> (60.0f, 0.0f));
     EXPECT_GT (store->getAutomatableValue (HPF_FREQUENCY), 100.0f);
@@ -266,7 +266,7 @@ TEST_F (ChartPanelTest, PressesGoToTheHoveredHandleOnly)
 
     release (p + juce::Point<float> (60.0f, 0.0f));
     EXPECT_FALSE (handle (1).isDragging());
-    EXPECT_EQ (recorder.count (ParamsEvent::end), recorder.count (ParamsEvent::begin));
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureEnd), recorder.count (ParamsEvent::gestureBegin));
     EXPECT_EQ ((int) store->getNonAutomatableValue (MOUSE_DRAG_FILTER), 1) << "the last pressed band keeps its look";
 }
 
@@ -294,7 +294,7 @@ TEST_F (ChartPanelTest, OnlyAPressHandedOnIsDraggedOrReleased)
     release (p + juce::Point<float> (100.0f, 0.0f));
     EXPECT_EQ (handle (1).getBounds(), before);
     EXPECT_EQ (store->getAutomatableValue (HPF_FREQUENCY), 100.0f);
-    EXPECT_EQ (recorder.count (ParamsEvent::end), 0) << "ended gestures it never began";
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureEnd), 0) << "ended gestures it never began";
     EXPECT_FALSE (handle (1).isDragging());
 }
 
@@ -311,7 +311,7 @@ TEST_F (ChartPanelTest, AReleaseAfterTheValueBoxOpenedEndsThePress)
     release (p);
 
     EXPECT_FALSE (handle (1).isDragging());
-    EXPECT_EQ (recorder.count (ParamsEvent::end), recorder.count (ParamsEvent::begin));
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureEnd), recorder.count (ParamsEvent::gestureBegin));
     editing->hideEditor (true);
 }
 

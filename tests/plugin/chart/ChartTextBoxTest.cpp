@@ -209,7 +209,7 @@ struct EditCase
     std::vector<std::pair<int, float>> written; // in order, each with the box as source
 };
 
-std::ostream& operator<< (std::ostream& os, const EditCase& c)
+static std::ostream& operator<< (std::ostream& os, const EditCase& c)
 {
     return os << nameOf (c.box) << " line " << c.line << " typed \"" << c.typed << "\"";
 }

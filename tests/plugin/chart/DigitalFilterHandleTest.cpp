@@ -32,8 +32,8 @@ TEST_F (DigitalFilterHandleTest, DragsStopAtTheCutoffRangeAndTheReleaseSnaps)
     hpf.dragTo ({ (float) std::log10 (87.34 / 10.0) / std::log10 (3500.0f) * chartWidth, 0.0f });
     release (hpf);
     EXPECT_NEAR (store->getAutomatableValue (HPF_FREQUENCY), 87.3f, 1.0e-4f);
-    EXPECT_EQ (recorder.events.front(), (ParamsEvent { ParamsEvent::begin, HPF_FREQUENCY }));
-    EXPECT_EQ (recorder.events.back(), (ParamsEvent { ParamsEvent::end, HPF_FREQUENCY }));
+    EXPECT_EQ (recorder.events.front(), (ParamsEvent { ParamsEvent::gestureBegin, HPF_FREQUENCY }));
+    EXPECT_EQ (recorder.events.back(), (ParamsEvent { ParamsEvent::gestureEnd, HPF_FREQUENCY }));
 }
 
 TEST_F (DigitalFilterHandleTest, ADragValueOutsideTheCutoffRangeIsHeldToIt)
@@ -59,7 +59,7 @@ TEST_F (DigitalFilterHandleTest, DoubleClickTogglesTheFilterUnlessOnABoxLineAndN
         EXPECT_FALSE (h.isTimerRunning());
         h.mouseUp (SyntheticMouse::press (*root, marker));
         EXPECT_EQ (store->getAutomatableValue (HPF_ENGAGE), expected);
-        EXPECT_EQ (recorder.count (ParamsEvent::begin), 2) << "one gesture for the press, one for the toggle";
+        EXPECT_EQ (recorder.count (ParamsEvent::gestureBegin), 2) << "one gesture for the press, one for the toggle";
     }
     for (const auto& e : auditions.events)
         EXPECT_EQ ((int) e.var, 0) << "no audition from a double-click";

@@ -84,7 +84,7 @@ TEST (ImpedanceElement, CompositesMatchComplexArithmeticAndCarryTheirCoefficient
 
 TEST (ImpedanceElement, StarArmsAreTheDeltaToStarConversionAndFollowEveryArm)
 {
-    ImpedanceElement rp, rq1, lq, q, p, r;
+    ImpedanceElement rq1, lq, q, p, r;
     ImpedanceElement y0, y1, y2, top;
     p.makeCapacitor (1e-6f);
     rq1.makeResistor (220.0f);

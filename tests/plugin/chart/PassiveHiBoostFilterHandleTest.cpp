@@ -30,8 +30,8 @@ TEST_F (PassiveHiBoostFilterHandleTest, TheWheelTurnsTheCurveByAtLeastOneStep)
         h.mouseWheelMove (SyntheticMouse::at (*root, h.getBounds().getCentre(), {}, t++),
                           SyntheticMouse::wheel (c.dy, c.dx, c.reversed));
         EXPECT_NEAR (store->getAutomatableValue (HI_BOOST_CURVE), c.to, 1.0e-5f) << "from " << c.from << " by " << c.dy << ", " << c.dx;
-        EXPECT_EQ (recorder.count (ParamsEvent::begin), 1);
-        EXPECT_EQ (recorder.count (ParamsEvent::end), 1);
+        EXPECT_EQ (recorder.count (ParamsEvent::gestureBegin), 1);
+        EXPECT_EQ (recorder.count (ParamsEvent::gestureEnd), 1);
         EXPECT_NEAR (h.getQValue(), c.to, 1.0e-5f) << "the handle follows through its node";
     }
 }

@@ -101,12 +101,12 @@ TEST_F (VorlundHandleTest, DraggingLoBoostWritesSwitchPositionsInsideItsGestures
 
     // Every write of the band node lies inside the band's two gestures.
     ASSERT_GE (recorder.events.size(), 4u);
-    EXPECT_EQ (recorder.events[0], (ParamsEvent { ParamsEvent::begin, LO_HZ }));
-    EXPECT_EQ (recorder.events[1], (ParamsEvent { ParamsEvent::begin, LO_BOOST }));
+    EXPECT_EQ (recorder.events[0], (ParamsEvent { ParamsEvent::gestureBegin, LO_HZ }));
+    EXPECT_EQ (recorder.events[1], (ParamsEvent { ParamsEvent::gestureBegin, LO_BOOST }));
     const auto n = recorder.events.size();
-    EXPECT_EQ (recorder.events[n - 2], (ParamsEvent { ParamsEvent::end, LO_HZ }));
-    EXPECT_EQ (recorder.events[n - 1], (ParamsEvent { ParamsEvent::end, LO_BOOST }));
-    EXPECT_EQ (recorder.count (ParamsEvent::begin), 2);
+    EXPECT_EQ (recorder.events[n - 2], (ParamsEvent { ParamsEvent::gestureEnd, LO_HZ }));
+    EXPECT_EQ (recorder.events[n - 1], (ParamsEvent { ParamsEvent::gestureEnd, LO_BOOST }));
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureBegin), 2);
     EXPECT_EQ ((int) store->getNonAutomatableValue (FILTER_AUDITION), 0);
     ASSERT_EQ (auditions.events.size(), 1u) << "released before the hold: 0 once, never the band";
     EXPECT_EQ ((int) auditions.events[0].var, 0);
@@ -249,8 +249,8 @@ TEST_F (VorlundHandleTest, AHandleDestroyedDuringAPressEndsItsGesturesAndItsAudi
     ASSERT_EQ ((int) store->getNonAutomatableValue (FILTER_AUDITION), 6);
     recorder.events.clear();
     root.reset();
-    EXPECT_EQ (recorder.count (ParamsEvent::end), 2);
-    EXPECT_EQ (recorder.count (ParamsEvent::begin), 0);
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureEnd), 2);
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureBegin), 0);
     EXPECT_EQ ((int) store->getNonAutomatableValue (FILTER_AUDITION), 0);
 }
 } // namespace

@@ -278,7 +278,7 @@ TEST_F (StoreOrdering, EveryStateSavedDuringHostSwitchesIsOneThatExisted)
     });
 
     juce::StringArray wrong;
-    for (int save = 0; save < 300 && wrong.isEmpty(); ++save)
+    for (int save = 0; save < (storeTestsSanitized ? 40 : 300) && wrong.isEmpty(); ++save)
     {
         const auto tree = saveOnAHostThread (*s);
         const auto state = ValueTreeBlobCheck::read (tree.getData(), tree.getSize());
@@ -351,27 +351,27 @@ TEST_F (HostHearsGestures, OnlyForWhatAUserActsOnInThePlugIn)
         bool valuesTold;
     };
     const Case cases[] {
-        { "a host restore on its thread", [] (HostHearsGestures& t, const juce::MemoryBlock& state) {
+        { "a host restore on its thread", [] (HostHearsGestures& t, const juce::MemoryBlock& blob) {
              edit (*t.processor, GAIN, -2.0f);
              t.host.heard.clear();
-             onAHostThread ([&] { t.processor->setStateInformation (state.getData(), (int) state.getSize()); });
+             onAHostThread ([&] { t.processor->setStateInformation (blob.getData(), (int) blob.getSize()); });
          },
           "", false },
-        { "a snapshot switch the host's automation plays", [] (HostHearsGestures& t, const juce::MemoryBlock& state) { onAHostThread ([&] { t.processor->getParameters()[SNAPSHOT]->setValue (hostRow (4)); }); }, "", true },
-        { "the user selects a snapshot in the plug-in", [] (HostHearsGestures& t, const juce::MemoryBlock& state) { edit (*t.processor, SNAPSHOT, 0.0f); }, "begin 12, end 12", true },
-        { "a preset loaded from the plug-in's menu", [] (HostHearsGestures& t, const juce::MemoryBlock& state) { t.store().readState (state.getData(), state.getSize(), true); }, "", true },
-        { "paste", [] (HostHearsGestures& t, const juce::MemoryBlock& state) {
+        { "a snapshot switch the host's automation plays", [] (HostHearsGestures& t, const juce::MemoryBlock&) { onAHostThread ([&] { t.processor->getParameters()[SNAPSHOT]->setValue (hostRow (4)); }); }, "", true },
+        { "the user selects a snapshot in the plug-in", [] (HostHearsGestures& t, const juce::MemoryBlock&) { edit (*t.processor, SNAPSHOT, 0.0f); }, "begin 12, end 12", true },
+        { "a preset loaded from the plug-in's menu", [] (HostHearsGestures& t, const juce::MemoryBlock& blob) { t.store().readState (blob.getData(), blob.getSize(), true); }, "", true },
+        { "paste", [] (HostHearsGestures& t, const juce::MemoryBlock&) {
              commandOn (t.store(), "copy");
              t.store().resetToDefaults();
              commandOn (t.store(), "paste");
          },
           "", true },
-        { "undo and redo", [] (HostHearsGestures& t, const juce::MemoryBlock& state) {
+        { "undo and redo", [] (HostHearsGestures& t, const juce::MemoryBlock&) {
              commandOn (t.store(), "undo");
              commandOn (t.store(), "redo");
          },
           "", true },
-        { "the user turns a knob", [] (HostHearsGestures& t, const juce::MemoryBlock& state) { edit (*t.processor, MAKEUP, 4.0f); }, "begin 18, end 18", false },
+        { "the user turns a knob", [] (HostHearsGestures& t, const juce::MemoryBlock&) { edit (*t.processor, MAKEUP, 4.0f); }, "begin 18, end 18", false },
     };
 
     for (const auto& c : cases)

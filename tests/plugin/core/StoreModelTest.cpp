@@ -20,7 +20,7 @@ void dragIn (StoreModel& m, int index, float value, double timeMs)
     auto begin = entry (StoreModel::Entry::gesture, index, 0.0f, timeMs);
     begin.starting = true;
     m.apply (begin);
-    m.apply (entry (StoreModel::Entry::write, index, value, timeMs));
+    m.apply (entry (StoreModel::Entry::setValue, index, value, timeMs));
     m.apply (entry (StoreModel::Entry::gesture, index, 0.0f, timeMs));
 }
 
@@ -58,7 +58,7 @@ TEST (StoreModel, UndoAndRedoOfAnEditPutBackWhatTheSnapshotStoredAsWellAsWhatWas
     };
     const Step steps[] {
         // clang-format off
-        { "an edit in snapshot 5",       StoreModel::Entry::write, "live 2.0 row0 0.0 row4 2.0 selected 4" },
+        { "an edit in snapshot 5",       StoreModel::Entry::setValue, "live 2.0 row0 0.0 row4 2.0 selected 4" },
         { "its undo",                    StoreModel::Entry::undo,  "live 0.0 row0 0.0 row4 7.0 selected 4" },
         { "its redo",                    StoreModel::Entry::redo,  "live 2.0 row0 0.0 row4 2.0 selected 4" },
         { "undo again",                  StoreModel::Entry::undo,  "live 0.0 row0 0.0 row4 7.0 selected 4" },
@@ -69,7 +69,7 @@ TEST (StoreModel, UndoAndRedoOfAnEditPutBackWhatTheSnapshotStoredAsWellAsWhatWas
 
     for (const auto& s : steps)
     {
-        if (s.kind == StoreModel::Entry::write)
+        if (s.kind == StoreModel::Entry::setValue)
             dragIn (m, LO_BOOST, 2.0f, t += 1000);
         else
             m.apply (entry (s.kind, -1, 0.0f, t += 1000));
@@ -305,7 +305,7 @@ TEST_F (UnitUndo, AKnobTurnedOnTheUnitRightAfterAnUndoIsAStepAndRedoSendsNothing
     unit->setControl (unitControl (loCutByte), 55);
     ASSERT_TRUE (waitFor ([&] { return heard.count (ParamsEvent::change) > 0; }));
     clock.advance (300);
-    ASSERT_TRUE (waitFor ([&] { return heard.count (ParamsEvent::end) == 1; })) << "the unit's gesture closes";
+    ASSERT_TRUE (waitFor ([&] { return heard.count (ParamsEvent::gestureEnd) == 1; })) << "the unit's gesture closes";
     s.removeAutomatableListener (&heard, LO_CUT);
     pump();
     EXPECT_EQ (state(), "GAIN 0.0 LO CUT 5.5 redo 0");

@@ -68,7 +68,7 @@ TEST_F (StoreUnderLoad, AHostWriteMadeWhileARecallIsAppliedKeepsItsWordAndItsPla
 
     // Now a recall held halfway: its values are applied, not yet published.
     HoldTheRight holdRecall;
-    holdRecall.which = [] (const StoreModel::Entry& e) { return e.kind == StoreModel::Entry::write && e.index == SNAPSHOT; };
+    holdRecall.which = [] (const StoreModel::Entry& e) { return e.kind == StoreModel::Entry::setValue && e.index == SNAPSHOT; };
     s->setEntryObserver (&holdRecall);
     std::thread recall ([&] { drag (SNAPSHOT, snapshot3, s.get()); });
     holdRecall.waitUntilHolding();

@@ -197,8 +197,8 @@ std::string checkWhatWasTold (KVQqParamsManager& store, const std::vector<std::p
     }
 
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-        if (recorder.countFor (ParamsEvent::begin, i) != drags[(size_t) i] || recorder.countFor (ParamsEvent::end, i) != drags[(size_t) i])
-            return "parameter " + std::to_string (i) + ": " + std::to_string (recorder.countFor (ParamsEvent::begin, i)) + " gestures for " + std::to_string (drags[(size_t) i]) + " drags";
+        if (recorder.countFor (ParamsEvent::gestureBegin, i) != drags[(size_t) i] || recorder.countFor (ParamsEvent::gestureEnd, i) != drags[(size_t) i])
+            return "parameter " + std::to_string (i) + ": " + std::to_string (recorder.countFor (ParamsEvent::gestureBegin, i)) + " gestures for " + std::to_string (drags[(size_t) i]) + " drags";
 
     return {};
 }
@@ -396,7 +396,7 @@ struct Schedule
                 if (entry.caller != tags[(size_t) t] || ! (entry.fromHost || entry.kind == StoreModel::Entry::save || entry.kind == StoreModel::Entry::restore))
                     continue;
 
-                if (entry.kind == StoreModel::Entry::write && entry.index != SNAPSHOT)
+                if (entry.kind == StoreModel::Entry::setValue && entry.index != SNAPSHOT)
                 {
                     // The latest write to it before the thread's next switch, save or
                     // restore that has no entry yet (past the bound: any later one).
@@ -410,9 +410,9 @@ struct Schedule
                     continue;
                 }
 
-                while (next < list.size() && (isPlainWrite (list[next]) || (overflowed && list[next].kind == HostCall::write && entry.kind != StoreModel::Entry::write)))
+                while (next < list.size() && (isPlainWrite (list[next]) || (overflowed && list[next].kind == HostCall::write && entry.kind != StoreModel::Entry::setValue)))
                     ++next;
-                if (overflowed && entry.kind == StoreModel::Entry::write)
+                if (overflowed && entry.kind == StoreModel::Entry::setValue)
                     while (next < list.size() && ! (list[next].kind == HostCall::write && list[next].index == SNAPSHOT && list[next].normalised == pickNormalisedOf (entry, list, next)))
                         ++next;
 
@@ -420,13 +420,13 @@ struct Schedule
                     return "thread " + std::to_string (t) + ": entry " + describe (entry) + " beyond its calls";
 
                 const auto& call = list[next];
-                const auto expected = call.kind == HostCall::write ? StoreModel::Entry::write
+                const auto expected = call.kind == HostCall::write ? StoreModel::Entry::setValue
                                                                    : (call.kind == HostCall::save ? StoreModel::Entry::save : StoreModel::Entry::restore);
                 if (entry.kind != expected)
                     return "thread " + std::to_string (t) + " call " + std::to_string (next) + ": entry " + describe (entry) + " out of its order";
 
                 callAt[e] = { t, (int) next++ };
-                if (entry.kind != StoreModel::Entry::write)
+                if (entry.kind != StoreModel::Entry::setValue)
                     barrier = next;
             }
 
@@ -657,7 +657,7 @@ struct SerialSchedule : Schedule
             {
                 const auto normalised = pickNormalised (index);
                 onAHostThread ([&] { store.getHostParameter (index)->setValue (normalised); });
-                feed (E::write, index, realFor (store, index, normalised), index);
+                feed (E::setValue, index, realFor (store, index, normalised), index);
             }
             else if (kind == 6)
             {
@@ -680,14 +680,14 @@ struct SerialSchedule : Schedule
                 ++drags[(size_t) index];
                 StoreFixture::dragIn (store, index, value);
                 feed (E::gesture, index, 1.0f, -1);
-                feed (E::write, index, value, -1);
+                feed (E::setValue, index, value, -1);
                 feed (E::gesture, index, 0.0f, -1);
             }
             else if (kind == 9)
             {
                 const auto value = (float) random.nextInt (3);
                 store.setAutomatableValue (nullptr, index, value);
-                feed (E::write, index, value, -1);
+                feed (E::setValue, index, value, -1);
             }
             else if (kind == 10)
             {

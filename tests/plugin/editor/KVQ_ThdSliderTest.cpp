@@ -78,7 +78,7 @@ TEST_F (KVQ_ThdSliderTest, ResetClickSetsZeroInsideAGesture)
     k.mouseUp (press (k, { 75.0f, 65.0f }, ctrl));
     EXPECT_FLOAT_EQ (store->getAutomatableValue (THD), 0.0f);
     EXPECT_EQ (recorder.events.front(), begin (THD));
-    EXPECT_EQ (recorder.count (ParamsEvent::begin), recorder.count (ParamsEvent::end));
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureBegin), recorder.count (ParamsEvent::gestureEnd));
 }
 
 TEST_F (KVQ_ThdSliderTest, TypedTextWithoutAFiniteNumberChangesNothing)
@@ -104,8 +104,8 @@ TEST_F (KVQ_ThdSliderTest, DestroyedMidDragEndsItsGesture)
     k.mouseDown (press (k, { 75.0f, 65.0f }));
     k.mouseDrag (dragTo (k, { 75.0f, 65.0f }, { 75.0f, 20.0f }));
     knob.reset();
-    EXPECT_EQ (recorder.count (ParamsEvent::begin), 1);
-    EXPECT_EQ (recorder.count (ParamsEvent::end), 1);
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureBegin), 1);
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureEnd), 1);
 }
 
 TEST_F (KVQ_ThdSliderTest, DestroyedMidDragAfterAnAccessibilitySetStillEndsTheDragGesture)
@@ -122,8 +122,8 @@ TEST_F (KVQ_ThdSliderTest, DestroyedMidDragAfterAnAccessibilitySetStillEndsTheDr
     knob.reset();
     EXPECT_EQ (store->getGestureCount (THD), 0);
     // The store tells its listeners of the outermost pair only.
-    EXPECT_EQ (recorder.count (ParamsEvent::begin), 1);
-    EXPECT_EQ (recorder.count (ParamsEvent::end), 1);
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureBegin), 1);
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureEnd), 1);
 }
 
 TEST_F (KVQ_ThdSliderTest, TheKnurlTurnsWithTheValueAndTheHighlightsStay)

@@ -241,7 +241,7 @@ TEST_F (EditorFixture, ClickingASnapshotSelectsItInAGestureAndLightsIt)
     record();
     auto& button = editor->getSnapshotsPanel().getSnapshots().getButton (7);
     button.triggerClick();
-    ASSERT_TRUE (kvqtest::pumpMessagesUntil ([&] { return recorder.count (ParamsEvent::end) > 0; }));
+    ASSERT_TRUE (kvqtest::pumpMessagesUntil ([&] { return recorder.count (ParamsEvent::gestureEnd) > 0; }));
 
     using namespace ParamsEvents;
     EXPECT_EQ (recorder.events, (std::vector<ParamsEvent> { begin (SNAPSHOT), change (SNAPSHOT, 7.0f), end (SNAPSHOT) }));

@@ -102,7 +102,7 @@ TEST_F (KVQq_ButtonTest, AHostChangeFromAnotherThreadReachesTheButtonOnTheMessag
     EXPECT_TRUE (b.getLamp().isVisible()) << "nothing touched off the message thread";
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_FALSE (b.getLamp().isVisible());
-    EXPECT_EQ (recorder.count (ParamsEvent::begin), 0);
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureBegin), 0);
 }
 
 TEST_F (KVQq_ButtonTest, KeysFlipTheButtonAndTheNextClickFlipsFromThere)

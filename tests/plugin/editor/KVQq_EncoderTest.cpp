@@ -105,7 +105,7 @@ TEST_F (KVQq_EncoderTest, TurningQuantiseOnWritesTheSnappedValues)
     EXPECT_NE (value (LO_BOOST), 0.5f) << "snapped to a detent";
     EXPECT_FLOAT_EQ (gain.getWheelFactor(), 0.35f);
     const auto writes = recorder.count (ParamsEvent::change);
-    EXPECT_EQ (recorder.count (ParamsEvent::begin), writes) << "each write in its own gesture";
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureBegin), writes) << "each write in its own gesture";
 
     recorder.events.clear();
     store->setNonAutomatableValue (nullptr, QUANTIZE_KNOBS, false);

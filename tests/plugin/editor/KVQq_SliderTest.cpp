@@ -21,9 +21,9 @@ struct SnappingKnob : KVQq_Slider
     float dragValue (float v) override { return (float) snapValue (v, absoluteDrag); }
 };
 
-ParamsEvent begin (int i) { return { ParamsEvent::begin, i }; }
+ParamsEvent begin (int i) { return { ParamsEvent::gestureBegin, i }; }
 ParamsEvent change (int i, float v) { return { ParamsEvent::change, i, v }; }
-ParamsEvent end (int i) { return { ParamsEvent::end, i }; }
+ParamsEvent end (int i) { return { ParamsEvent::gestureEnd, i }; }
 
 const Point<float> centre { 58.0f, 58.0f };
 
@@ -109,8 +109,8 @@ TEST_F (KVQq_SliderTest, ResetNeedsTheResetKeyAlone)
         k.mouseDown (press (k, centre, c.keys));
         k.mouseUp (press (k, centre, c.keys));
         EXPECT_FLOAT_EQ (value (LO_BOOST), c.resets ? 0.0f : 5.0f) << c.label;
-        EXPECT_EQ (recorder.count (ParamsEvent::begin), 1) << c.label;
-        EXPECT_EQ (recorder.count (ParamsEvent::end), 1) << c.label;
+        EXPECT_EQ (recorder.count (ParamsEvent::gestureBegin), 1) << c.label;
+        EXPECT_EQ (recorder.count (ParamsEvent::gestureEnd), 1) << c.label;
     }
 }
 
@@ -372,7 +372,7 @@ TEST_F (KVQq_SliderTest, AKnobDestroyedMidDragClosesTheDragGestureAfterANestedWr
 
         knob.reset();
         EXPECT_EQ (store->getGestureCount (LO_BOOST), 0) << c.name;
-        EXPECT_EQ (recorder.count (ParamsEvent::begin), recorder.count (ParamsEvent::end)) << c.name;
+        EXPECT_EQ (recorder.count (ParamsEvent::gestureBegin), recorder.count (ParamsEvent::gestureEnd)) << c.name;
         store->setAutomatableValue (nullptr, LO_BOOST, 5.0f);
     }
 }

@@ -152,7 +152,7 @@ TEST_F (KVQq_SwitchTest, HostValuesMoveTheSwitchWithoutWritingBack)
     EXPECT_EQ (s.getPosition(), 2);
     store->setAutomatableValue (nullptr, LO_HZ, 7.0f);
     EXPECT_EQ (s.getPosition(), 3) << "out of range lands on the last position";
-    EXPECT_EQ (recorder.count (ParamsEvent::begin), 0);
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureBegin), 0);
 }
 
 TEST_F (KVQq_SwitchTest, PositionLabelsSitAboveTheirSocketsInTheParent)
@@ -193,7 +193,7 @@ TEST_F (KVQq_SwitchTest, SlopeSwitchFollowsBothParameters)
     EXPECT_EQ (s.getPosition(), 0) << "a slope without engage stays off";
     store->setAutomatableValue (nullptr, HPF_ENGAGE, 1.0f);
     EXPECT_EQ (s.getPosition(), 2);
-    EXPECT_EQ (recorder.count (ParamsEvent::begin), 0);
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureBegin), 0);
 }
 
 TEST_F (KVQq_SwitchTest, ARelayoutKeepsTheLampOnTheSelectedPosition)

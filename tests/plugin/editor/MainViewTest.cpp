@@ -244,7 +244,7 @@ struct ImageDifference
     Rectangle<int> area;
 };
 
-std::ostream& operator<< (std::ostream& os, const ImageDifference& d)
+static std::ostream& operator<< (std::ostream& os, const ImageDifference& d)
 {
     return os << d.pixels << " pixels differ, by up to " << d.largest << " in " << d.area.toString();
 }

@@ -68,7 +68,7 @@ TEST_F (MenuBarFixture, SnapshotFollowsTheStoreClampedAndWritesWithAGesture)
     b.nextSnapshotButton.onClick();
     store().removeAutomatableListener (&recorder, SNAPSHOT);
 
-    EXPECT_EQ (recorder.events, (std::vector<ParamsEvent> { { ParamsEvent::begin, SNAPSHOT }, { ParamsEvent::change, SNAPSHOT, 5.0f }, { ParamsEvent::end, SNAPSHOT } }));
+    EXPECT_EQ (recorder.events, (std::vector<ParamsEvent> { { ParamsEvent::gestureBegin, SNAPSHOT }, { ParamsEvent::change, SNAPSHOT, 5.0f }, { ParamsEvent::gestureEnd, SNAPSHOT } }));
     EXPECT_EQ (b.snapshotNumberLabel.getText(), juce::String ("6"));
 }
 

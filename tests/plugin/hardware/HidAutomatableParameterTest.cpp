@@ -126,9 +126,9 @@ TEST_P (HidGestureTiming, GestureClosesAfterThreeTimesTheLastStepInterval)
     // One gesture around every step, values in order.
     const auto events = eventsOf (LO_CUT);
     ASSERT_GE (events.size(), 3u);
-    EXPECT_EQ (events.front().kind, ParamsEvent::begin);
-    EXPECT_EQ (events.back().kind, ParamsEvent::end);
-    EXPECT_EQ (recorder.count (ParamsEvent::begin), 1);
+    EXPECT_EQ (events.front().kind, ParamsEvent::gestureBegin);
+    EXPECT_EQ (events.back().kind, ParamsEvent::gestureEnd);
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureBegin), 1);
     EXPECT_FLOAT_EQ (events[events.size() - 2].value, UnitReport::codeToValue (LO_CUT, code));
 }
 
@@ -146,7 +146,7 @@ TEST_F (HidAutomatableParameterTest, AStepAfterTheGestureClosedOpensANewOne)
     unitShows (56);
 
     const std::vector<ParamsEvent> expected {
-        { ParamsEvent::begin, LO_CUT }, { ParamsEvent::change, LO_CUT, 55 * 0.1f }, { ParamsEvent::end, LO_CUT }, { ParamsEvent::begin, LO_CUT }, { ParamsEvent::change, LO_CUT, 56 * 0.1f }
+        { ParamsEvent::gestureBegin, LO_CUT }, { ParamsEvent::change, LO_CUT, 55 * 0.1f }, { ParamsEvent::gestureEnd, LO_CUT }, { ParamsEvent::gestureBegin, LO_CUT }, { ParamsEvent::change, LO_CUT, 56 * 0.1f }
     };
     EXPECT_EQ (eventsOf (LO_CUT), expected);
 }
@@ -160,7 +160,7 @@ TEST_F (HidAutomatableParameterTest, DestroyedWithItsGestureOpenItEndsIt)
 
     drop();
     EXPECT_EQ (store->getGestureCount (LO_CUT), 0) << "a host would be left holding the gesture";
-    EXPECT_EQ (recorder.count (ParamsEvent::end), 1);
+    EXPECT_EQ (recorder.count (ParamsEvent::gestureEnd), 1);
 }
 
 TEST_F (HidAutomatableParameterTest, StoreChangeIsSentOnceAndResentUntilEchoed)

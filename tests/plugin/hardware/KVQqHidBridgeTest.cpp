@@ -50,7 +50,7 @@ TEST_F (KVQqHidBridgeTest, AControlMovedOnTheUnitReachesStoreAndHostInsideATimed
     // Open until the clock says the control has been still long enough.
     EXPECT_EQ (host.kindsOf (LO_CUT), "bv");
     clock.advance (300);
-    ASSERT_TRUE (waitFor ([&] { return store.count (ParamsEvent::end) == 1; }));
+    ASSERT_TRUE (waitFor ([&] { return store.count (ParamsEvent::gestureEnd) == 1; }));
     EXPECT_EQ (host.kindsOf (LO_CUT), "bve");
 
     // A code from the unit is not sent back to it.

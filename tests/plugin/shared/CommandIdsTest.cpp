@@ -1,8 +1,5 @@
-#include "plugin/shared/CommandIds.h"
+#include "CommandIdsOtherUnit.h"
 #include <gtest/gtest.h>
-
-const juce::Identifier& undoFromAnotherSourceFile();
-const juce::Identifier& resetPresetFromAnotherSourceFile();
 
 TEST (CommandIds, CopiesInDifferentSourceFilesCompareEqual)
 {
