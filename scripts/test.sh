@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: Release first (unit tests, the hosted bundle,
-# the benchmarks' build), a build from a folder whose name holds a space, the
+# every benchmark once, briefly), a build from a folder whose name holds a space, the
 # state-reader fuzzer, then the unit tests again under ASan and UBSan, and once
 # more under ThreadSanitizer.
 set -euo pipefail
@@ -28,6 +28,11 @@ run_tests() {
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release "${kvq_compilers[@]}" "${kvq_strict[@]}"
 cmake --build build/release -j "$jobs"
 (cd build/release && run_tests ctest --output-on-failure -j "$jobs")
+
+# Every benchmark once, briefly, so that one that crashes (at exit too) fails
+# the test command; its figures are read by hand, not checked here.
+(cd build/release && run_tests ./kvq_benchmarks --benchmark_min_time=0.001 > benchmarks-once.log 2>&1) ||
+    { tail -n 40 build/release/benchmarks-once.log; echo "A benchmark failed: build/release/benchmarks-once.log"; exit 1; }
 
 # The later trees take the resource generator the Release tree built rather
 # than compile JUCE modules for one of their own.
