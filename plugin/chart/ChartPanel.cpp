@@ -20,6 +20,10 @@ ChartPanel::ChartPanel (KVQqParamsManager& s)
     channelSwitch->addChild (std::move (graph));
     root.addChild (std::move (channelSwitch));
     root.setVisible (true);
+    // The analyser behind repaints a little of the chart every frame: the
+    // curves and handles are drawn from a picture of their own, which only
+    // their own changes redraw.
+    root.setBufferedToImage (true);
     addAndMakeVisible (root);
 
     audition = std::make_unique<AuditionGraphNode> (store);

@@ -1,6 +1,7 @@
 #include "plugin/chart/VKVQq_FftAnalyserView.h"
 #include "library/widgets/VtFontHeight.h"
 #include "plugin/chart/VKVQq_FilterSpectralPlot.h"
+#include "library/widgets/VtWindowShown.h"
 #include "plugin/core/KVQqParamsManager.h"
 #include "plugin/shared/AnalyserChannel.h"
 #include "plugin/shared/UiLook.h"
@@ -19,6 +20,10 @@ constexpr int listenedValues[] { IS_CONNECTED, ANALYSER_ON_OFF, ANALYSER_RESOLUT
 
 constexpr float minFrequency = 10.0f, maxFrequency = 35000.0f;
 constexpr int inputGroup = 0, outputGroup = 1;
+
+// Frames come every few milliseconds while they run: a paint this long after
+// the last one follows a pause (a hidden window) and takes a frame first.
+constexpr double pauseMs = 100.0;
 
 using juce::VtStoredNumber;
 }
@@ -107,7 +112,8 @@ void VKVQq_FftAnalyserView::apply (int index, const juce::var& value)
             break;
 
         case ANALYSER_SPEED:
-            chartBuilder.setSpeed ((float) storedNumber (index, value));
+            speed = (float) storedNumber (index, value);
+            chartBuilder.setSpeed (speed);
             break;
 
         case ANALYSER_SLOPE:
@@ -119,11 +125,14 @@ void VKVQq_FftAnalyserView::apply (int index, const juce::var& value)
             const auto floor = (float) storedNumber (index, value);
             ruler.setLevelRange (floor, 0.0f);
             chartBuilder.setLevelRange (floor, 0.0f);
+            layersDirty = true; // the level labels
+            repaint();
             break;
         }
 
         case ANALYSER_FREEZE:
-            chartBuilder.setHold ((bool) value);
+            held = (bool) value;
+            chartBuilder.setHold (held);
             break;
 
         case ANALYSER_ON_OFF:
@@ -204,7 +213,14 @@ void VKVQq_FftAnalyserView::setAnalyserEnabled (bool on)
     setOpaque (true);
 }
 
-void VKVQq_FftAnalyserView::onVerticalBlank()
+double VKVQq_FftAnalyserView::pictureIntervalMs (float speedSetting, bool isHeld) noexcept
+{
+    // A held curve only rises and a slow one falls a little per frame: half
+    // the frames show them as smoothly.
+    return 1000.0 / (isHeld || speedSetting < 0.5f ? 30.0 : 60.0);
+}
+
+void VKVQq_FftAnalyserView::takeFrame()
 {
     // The engine (re)prepared after the choice was applied gives the builder its
     // groups with visibilities of its own: the stored choice wins.
@@ -212,7 +228,125 @@ void VKVQq_FftAnalyserView::onVerticalBlank()
         applyChannels();
 
     engine.consumeFrame();
-    repaint();
+    ++framesTaken;
+    lastFrameMs = juce::VtFrameTicks::current().nowMs();
+}
+
+void VKVQq_FftAnalyserView::onVerticalBlank()
+{
+    takeFrame();
+
+    // A display frame comes a little early now and then: a millisecond of slack.
+    if (lastFrameMs - lastPictureMs < pictureIntervalMs (speed, held) - 1.0)
+    {
+        lastChanged.clear();
+        return;
+    }
+
+    lastPictureMs = lastFrameMs;
+    composePicture ({});
+}
+
+void VKVQq_FftAnalyserView::catchUpAfterPause (juce::Rectangle<int> beingPainted)
+{
+    if (! isPullingFrames() || juce::VtFrameTicks::current().nowMs() - lastFrameMs < pauseMs)
+        return;
+
+    // Frames were held back while the window was hidden; one that is painted
+    // is most likely shown again, which is worth a look at the window system.
+    if (auto* watch = juce::VtWindowShown::find (*this); watch != nullptr && ! watch->isShown() && ! watch->check())
+        return;
+
+    takeFrame();
+    lastPictureMs = lastFrameMs;
+    composePicture (beingPainted);
+}
+
+void VKVQq_FftAnalyserView::renderLayers()
+{
+    const auto w = getWidth(), h = getHeight();
+    layersDirty = false;
+
+    if (w < 1 || h < 1)
+    {
+        picture.setLayers ({}, {});
+        return;
+    }
+
+    juce::Image back (juce::Image::RGB, w, h, false), front (juce::Image::ARGB, w, h, true);
+    {
+        juce::Graphics g (back);
+        g.fillAll (backgroundColour());
+        ruler.paintGrid (g);
+    }
+    {
+        juce::Graphics g (front);
+        edgeMask.paint (g, edgeColour);
+        ruler.paintLabels (g);
+        ruler.paintExtraLayer (g);
+    }
+
+    picture.setLayers (back, front);
+    picture.setStyle (inputGroup, { inputFill, {}, 0.0f });
+    picture.setStyle (outputGroup, { outputFill, outputOutline, outlineThickness });
+}
+
+void VKVQq_FftAnalyserView::placeCurve (int group)
+{
+    auto& curve = picture.nextCurve (group);
+    curve.edges.clear();
+
+    if (group >= chartBuilder.getNumGroups() || ! chartBuilder.isGroupVisible (group) || chartBuilder.getPath (group).isEmpty())
+        return;
+
+    // The builder's path runs through its points, on for one spacing past the
+    // last one placed, then down below the view: its right edge is where the
+    // fill stops.
+    const auto& points = chartBuilder.getPoints (group);
+    const auto& tilt = chartBuilder.getTiltTransform();
+    const auto end = juce::roundToInt (chartBuilder.getPath (group).getBounds().getRight());
+    const auto lastX = (float) (end - chartBuilder.getSpacing());
+    const auto lastEdge = juce::jmin (end, picture.getWidth() + 1);
+    const auto tilted = [&tilt] (juce::Point<float> p) { return tilt.mat10 * p.x + tilt.mat11 * p.y + tilt.mat12; };
+
+    if (points.empty() || lastEdge < 1)
+        return;
+
+    curve.dropsAtEnd = end == lastEdge;
+    curve.edges.resize ((size_t) lastEdge + 1);
+    size_t k = 0;
+
+    for (int x = 0; x <= lastEdge; ++x)
+    {
+        const auto fx = juce::jmin ((float) x, lastX);
+
+        while (k + 1 < points.size() && points[k + 1].x <= fx)
+            ++k;
+
+        const auto& a = points[k];
+        const auto& b = points[juce::jmin (k + 1, points.size() - 1)];
+        const auto ya = tilted (a);
+        curve.edges[(size_t) x] = b.x > a.x ? ya + (tilted (b) - ya) * (fx - a.x) / (b.x - a.x) : ya;
+    }
+}
+
+void VKVQq_FftAnalyserView::composePicture (juce::Rectangle<int> beingPainted)
+{
+    if (layersDirty)
+        renderLayers();
+
+    lastChanged.clear();
+
+    if (! picture.hasLayers())
+        return;
+
+    placeCurve (inputGroup);
+    placeCurve (outputGroup);
+    picture.update (lastChanged);
+
+    for (const auto& area : lastChanged)
+        if (! beingPainted.contains (area))
+            repaint (area);
 }
 
 //==============================================================================
@@ -235,37 +369,19 @@ void VKVQq_FftAnalyserView::resized()
     ruler.setLabelFont (labels);
     ruler.setCursorFont (labels, juce::Colour (0xff000000u));
     ruler.setLineThickness (0.2254f * s);
+    layersDirty = true;
 }
 
 void VKVQq_FftAnalyserView::paint (juce::Graphics& g)
 {
-    g.fillAll (backgroundColour());
-    ruler.paintGrid (g);
+    const auto clip = g.getClipBounds();
+    catchUpAfterPause (clip);
 
-    const auto groups = juce::jmin (2, chartBuilder.getNumGroups());
+    if (layersDirty || ! picture.hasLayers())
+        composePicture (clip);
 
-    for (int i = 0; i < groups; ++i)
-    {
-        if (! chartBuilder.isGroupVisible (i))
-            continue;
-
-        const auto& path = chartBuilder.getPath (i);
-
-        if (i == inputGroup)
-        {
-            g.setColour (inputFill);
-            g.fillPath (path);
-        }
-        else
-        {
-            g.setColour (outputFill);
-            g.fillPath (path);
-            g.setColour (outputOutline);
-            g.strokePath (path, juce::PathStrokeType (outlineThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-        }
-    }
-
-    edgeMask.paint (g, edgeColour);
-    ruler.paintLabels (g);
-    ruler.paintExtraLayer (g);
+    if (picture.hasLayers())
+        g.drawImageAt (picture.getImage(), 0, 0);
+    else
+        g.fillAll (backgroundColour());
 }
