@@ -47,14 +47,39 @@ VtWindowShown::ManualProbe::ManualProbe() { installedProbe = this; }
 VtWindowShown::ManualProbe::~ManualProbe() { installedProbe = nullptr; }
 
 //==============================================================================
+// Every repaint of the watched component and of its children passes through
+// its cached image, which tells JUCE whether to go on to the window.
+class VtWindowShown::RepaintGate : public CachedComponentImage
+{
+public:
+    RepaintGate (VtWindowShown& w) : watch (w) {}
+
+    void paint (Graphics& g) override
+    {
+        if (! watch.shown)
+            watch.check();
+
+        watch.watched.paintEntireComponent (g, false);
+    }
+
+    bool invalidateAll() override { return watch.shown; }
+    bool invalidate (const Rectangle<int>&) override { return watch.shown; }
+    void releaseResources() override {}
+
+private:
+    VtWindowShown& watch;
+};
+
 VtWindowShown::VtWindowShown (Component& c) : watched (c)
 {
     watches().push_back (this);
+    watched.setCachedComponentImage (new RepaintGate (*this));
     startTimer (pollIntervalMs);
 }
 
 VtWindowShown::~VtWindowShown()
 {
+    watched.setCachedComponentImage (nullptr);
     auto& all = watches();
     all.erase (std::remove (all.begin(), all.end(), this), all.end());
 }

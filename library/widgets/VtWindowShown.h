@@ -5,21 +5,22 @@
 namespace juce
 {
 
-/** Whether the window a component sits in can be seen.
+/** Whether the window a component sits in can be seen, and nothing drawn while not.
 
     A host may hide a plug-in's window and keep its editor: Ardour unmaps the
     window it embeds the editor in, other hosts minimise it. JUCE keeps
     painting such an editor and keeps its frame callbacks running, so the
     editor asks the window system itself: a watch polls its probe a few times
-    a second and can be asked again at once (a paint that arrives while the
-    watch believes the window hidden is one reason to). Frames handed out by
-    VtFrameTicks skip every component inside a watched component whose window
-    is hidden.
+    a second. While the window is found hidden, repaints of the watched
+    component and everything in it stop there (the peer is not asked to
+    paint), and frames handed out by VtFrameTicks skip every component inside
+    it. A paint that still arrives (the window system exposing the window
+    again) looks again at once, before anything is drawn, so the components
+    painted then are the first to know.
 
     The probe is the platform's (on Linux the X11 map state of the window and
     of every window it is embedded in); tests install a ManualProbe and say
-    shown or hidden by hand. A component without a window counts as shown.
-    Message thread only.
+    shown or hidden by hand. Message thread only.
 */
 class VtWindowShown : private Timer
 {
@@ -66,6 +67,8 @@ public:
     static constexpr int pollIntervalMs = 250;
 
 private:
+    class RepaintGate;
+
     void timerCallback() override { check(); }
 
     Component& watched;

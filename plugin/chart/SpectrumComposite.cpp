@@ -41,7 +41,7 @@ float SpectrumComposite::coverageBelow (float ya, float yb, int row) noexcept
 
 bool SpectrumComposite::Column::operator== (const Column& o) const noexcept
 {
-    return present == o.present && ya == o.ya && yb == o.yb && halfBand == o.halfBand && dropTop == o.dropTop && dropWidth == o.dropWidth;
+    return present == o.present && ya == o.ya && yb == o.yb && halfLine == o.halfLine && halfBand == o.halfBand && dropTop == o.dropTop && dropWidth == o.dropWidth;
 }
 
 juce::Range<int> SpectrumComposite::Column::rows (int h) const noexcept
@@ -50,8 +50,8 @@ juce::Range<int> SpectrumComposite::Column::rows (int h) const noexcept
 
     if (present)
     {
-        top = juce::jmin (ya, yb) - halfBand;
-        bottom = juce::jmax (ya, yb) + halfBand;
+        top = juce::jmin (ya, yb) - halfLine;
+        bottom = juce::jmax (ya, yb) + halfLine;
     }
 
     if (dropWidth > 0.0f)
@@ -109,7 +109,10 @@ SpectrumComposite::Column SpectrumComposite::columnOf (int curve, int x) const n
 
         // A band of the thickness across the line is this tall where it slopes.
         if (half > 0.0f)
+        {
+            c.halfLine = half;
             c.halfBand = half * std::sqrt (1.0f + (c.yb - c.ya) * (c.yb - c.ya));
+        }
     }
 
     // The outline goes down from the curve's last point to below the view.
@@ -158,7 +161,13 @@ void SpectrumComposite::composeColumn (juce::Image::BitmapData& backPixels, juce
             auto band = 0.0f;
 
             if (line.present)
-                band = coverageBelow (line.ya - line.halfBand, line.yb - line.halfBand, row) - coverageBelow (line.ya + line.halfBand, line.yb + line.halfBand, row);
+            {
+                // A steep segment's band would reach far past its ends: it is
+                // held to the rows the segment spans, half a line beyond.
+                const auto top = juce::jmin (line.ya, line.yb) - line.halfLine, bottom = juce::jmax (line.ya, line.yb) + line.halfLine;
+                const auto inside = juce::jlimit (0.0f, 1.0f, juce::jmin ((float) row + 1.0f, bottom) - juce::jmax ((float) row, top));
+                band = inside * (coverageBelow (line.ya - line.halfBand, line.yb - line.halfBand, row) - coverageBelow (line.ya + line.halfBand, line.yb + line.halfBand, row));
+            }
 
             if (line.dropWidth > 0.0f)
                 band = juce::jmax (band, line.dropWidth * juce::jlimit (0.0f, 1.0f, (float) row + 1.0f - line.dropTop));
@@ -202,11 +211,12 @@ void SpectrumComposite::update (juce::RectangleList<int>& changed)
                 if (lines[k] == was && ! recomposeAll)
                     continue;
 
-                // From the old line's rows to the new one's; a fill that
-                // appears or goes changes every row below it too.
+                // From the old line's rows to the new one's (a column without
+                // a line counts as one at the bottom: every row below a fill
+                // that comes or goes changes).
                 const auto before = was.rows (height), after = lines[k].rows (height);
                 lo = juce::jmin (lo, before.getStart(), after.getStart());
-                hi = juce::jmax (hi, was.present != lines[k].present ? height : juce::jmax (before.getEnd(), after.getEnd()));
+                hi = juce::jmax (hi, before.getEnd(), after.getEnd());
                 was = lines[k];
             }
 

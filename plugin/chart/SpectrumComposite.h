@@ -69,7 +69,7 @@ private:
         outline's drop that crosses it. */
     struct Column
     {
-        float ya = 0, yb = 0, halfBand = 0;
+        float ya = 0, yb = 0, halfLine = 0, halfBand = 0;
         float dropTop = 0, dropWidth = 0;
         bool present = false;
 
