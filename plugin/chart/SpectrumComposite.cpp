@@ -87,6 +87,8 @@ void SpectrumComposite::setLayers (juce::Image newBack, juce::Image newFront)
 void SpectrumComposite::setStyle (int curve, Style style)
 {
     styles[(size_t) curve] = style;
+    fills[(size_t) curve] = PixelARGB (style.fill.getPixelARGB());
+    outlines[(size_t) curve] = PixelARGB (style.outline.getPixelARGB());
     recomposeAll = true;
 }
 
@@ -135,12 +137,23 @@ void SpectrumComposite::composeColumn (juce::Image::BitmapData& backPixels, juce
                                        juce::Image::BitmapData& picturePixels, int x, juce::Range<int> rowRange,
                                        const Column* lines) const noexcept
 {
-    std::array<PixelARGB, maxCurves> fills, outlines;
+    // Rows above a line's lowest row are clear of it and rows past its highest
+    // fully below: only the rows between need its coverage worked out.
+    struct Rows
+    {
+        int clearUntil, fullFrom;
+        float top, bottom;
+    };
+
+    std::array<Rows, maxCurves> fillRows, bandRows;
 
     for (size_t k = 0; k < (size_t) maxCurves; ++k)
     {
-        fills[k] = PixelARGB (styles[k].fill.getPixelARGB());
-        outlines[k] = PixelARGB (styles[k].outline.getPixelARGB());
+        const auto& line = lines[k];
+        const auto top = juce::jmin (line.ya, line.yb), bottom = juce::jmax (line.ya, line.yb);
+        const auto row = [this] (float y) { return (int) juce::jlimit (-1.0f, (float) height + 1.0f, y); };
+        fillRows[k] = { row (std::floor (top)), row (std::ceil (bottom)), top, bottom };
+        bandRows[k] = { row (std::floor (top - line.halfLine)), row (std::ceil (bottom + line.halfLine)), top - line.halfLine, bottom + line.halfLine };
     }
 
     for (auto row = rowRange.getStart(); row < rowRange.getEnd(); ++row)
@@ -152,20 +165,19 @@ void SpectrumComposite::composeColumn (juce::Image::BitmapData& backPixels, juce
         {
             const auto& line = lines[k];
 
-            if (line.present)
-                blendCovered (p, fills[k], coverageBelow (line.ya, line.yb, row));
+            if (line.present && row >= fillRows[k].clearUntil)
+                blendCovered (p, fills[k], row >= fillRows[k].fullFrom ? 1.0f : coverageBelow (line.ya, line.yb, row));
 
             if (styles[k].outlineThickness <= 0.0f)
                 continue;
 
             auto band = 0.0f;
 
-            if (line.present)
+            if (line.present && row >= bandRows[k].clearUntil && row < bandRows[k].fullFrom)
             {
                 // A steep segment's band would reach far past its ends: it is
                 // held to the rows the segment spans, half a line beyond.
-                const auto top = juce::jmin (line.ya, line.yb) - line.halfLine, bottom = juce::jmax (line.ya, line.yb) + line.halfLine;
-                const auto inside = juce::jlimit (0.0f, 1.0f, juce::jmin ((float) row + 1.0f, bottom) - juce::jmax ((float) row, top));
+                const auto inside = juce::jlimit (0.0f, 1.0f, juce::jmin ((float) row + 1.0f, bandRows[k].bottom) - juce::jmax ((float) row, bandRows[k].top));
                 band = inside * (coverageBelow (line.ya - line.halfBand, line.yb - line.halfBand, row) - coverageBelow (line.ya + line.halfBand, line.yb + line.halfBand, row));
             }
 

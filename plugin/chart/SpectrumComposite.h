@@ -86,6 +86,7 @@ private:
     int width = 0, height = 0;
     juce::Image back, front, picture;
     std::array<Style, maxCurves> styles;
+    std::array<juce::PixelARGB, maxCurves> fills, outlines; // the styles' colours, premultiplied
     std::array<Curve, maxCurves> next;
     std::array<std::vector<Column>, maxCurves> shown;
     std::vector<juce::Rectangle<int>> areas;

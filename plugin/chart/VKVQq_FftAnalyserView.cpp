@@ -228,6 +228,7 @@ void VKVQq_FftAnalyserView::takeFrame()
         applyChannels();
 
     engine.consumeFrame();
+    curvesStale = false;
     ++framesTaken;
     lastFrameMs = juce::VtFrameTicks::current().nowMs();
 }
@@ -264,23 +265,28 @@ void VKVQq_FftAnalyserView::catchUpAfterPause (juce::Rectangle<int> beingPainted
 
 void VKVQq_FftAnalyserView::renderLayers()
 {
-    const auto w = getWidth(), h = getHeight();
+    const auto size = physicalSize();
     layersDirty = false;
 
-    if (w < 1 || h < 1)
+    if (size.isEmpty())
     {
         picture.setLayers ({}, {});
         return;
     }
 
-    juce::Image back (juce::Image::RGB, w, h, false), front (juce::Image::ARGB, w, h, true);
+    // In the display's pixels, as the layers would be drawn straight onto it.
+    const auto toPixels = juce::AffineTransform::scale (pixelScale);
+    juce::Image back (juce::Image::RGB, size.getWidth(), size.getHeight(), false);
+    juce::Image front (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
     {
         juce::Graphics g (back);
         g.fillAll (backgroundColour());
+        g.addTransform (toPixels);
         ruler.paintGrid (g);
     }
     {
         juce::Graphics g (front);
+        g.addTransform (toPixels);
         edgeMask.paint (g, edgeColour);
         ruler.paintLabels (g);
         ruler.paintExtraLayer (g);
@@ -288,7 +294,12 @@ void VKVQq_FftAnalyserView::renderLayers()
 
     picture.setLayers (back, front);
     picture.setStyle (inputGroup, { inputFill, {}, 0.0f });
-    picture.setStyle (outputGroup, { outputFill, outputOutline, outlineThickness });
+    picture.setStyle (outputGroup, { outputFill, outputOutline, outlineThickness * pixelScale });
+}
+
+juce::Rectangle<int> VKVQq_FftAnalyserView::physicalSize() const
+{
+    return { juce::roundToInt ((float) getWidth() * pixelScale), juce::roundToInt ((float) getHeight() * pixelScale) };
 }
 
 void VKVQq_FftAnalyserView::placeCurve (int group)
@@ -296,7 +307,7 @@ void VKVQq_FftAnalyserView::placeCurve (int group)
     auto& curve = picture.nextCurve (group);
     curve.edges.clear();
 
-    if (group >= chartBuilder.getNumGroups() || ! chartBuilder.isGroupVisible (group) || chartBuilder.getPath (group).isEmpty())
+    if (curvesStale || group >= chartBuilder.getNumGroups() || ! chartBuilder.isGroupVisible (group) || chartBuilder.getPath (group).isEmpty())
         return;
 
     // The builder's path runs through its points, on for one spacing past the
@@ -342,11 +353,17 @@ void VKVQq_FftAnalyserView::composePicture (juce::Rectangle<int> beingPainted)
 
     placeCurve (inputGroup);
     placeCurve (outputGroup);
-    picture.update (lastChanged);
+    juce::RectangleList<int> pixels;
+    picture.update (pixels);
 
-    for (const auto& area : lastChanged)
-        if (! beingPainted.contains (area))
-            repaint (area);
+    for (const auto& area : pixels)
+    {
+        const auto inView = (area.toFloat() / pixelScale).getSmallestIntegerContainer();
+        lastChanged.addWithoutMerging (inView);
+
+        if (! beingPainted.contains (inView))
+            repaint (inView);
+    }
 }
 
 //==============================================================================
@@ -355,7 +372,9 @@ void VKVQq_FftAnalyserView::resized()
     const auto s = juce::vtScaleFactor (store->getNonAutomatableValue (SCALE_FACTOR));
     const auto w = getWidth(), h = getHeight();
 
-    chartBuilder.setSize (w, h); // also attaches the builder to the engine
+    // The curves are built in the display's pixels (also attaches the builder to the engine).
+    const auto pixels = physicalSize();
+    chartBuilder.setSize (pixels.getWidth(), pixels.getHeight());
     applyChannels();
     outlineThickness = s;
 
@@ -374,6 +393,17 @@ void VKVQq_FftAnalyserView::resized()
 
 void VKVQq_FftAnalyserView::paint (juce::Graphics& g)
 {
+    // A host may scale the editor (Ardour does by its own interface scale):
+    // the picture is made in the display's pixels and copied, never resampled.
+    const auto displayScale = juce::jlimit (0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    if (std::abs (displayScale - pixelScale) > 0.01f)
+    {
+        pixelScale = displayScale;
+        curvesStale = true; // built for the old size: the next frame's are right
+        resized();
+    }
+
     const auto clip = g.getClipBounds();
     catchUpAfterPause (clip);
 
@@ -381,7 +411,7 @@ void VKVQq_FftAnalyserView::paint (juce::Graphics& g)
         composePicture (clip);
 
     if (picture.hasLayers())
-        g.drawImageAt (picture.getImage(), 0, 0);
+        g.drawImageTransformed (picture.getImage(), juce::AffineTransform::scale (1.0f / pixelScale));
     else
         g.fillAll (backgroundColour());
 }

@@ -26,7 +26,10 @@ class KVQqParamsManager;
     grid behind the curves and the fades and labels over them are rendered once
     per layout, and a frame recomposes and repaints only the columns whose
     curves moved, at most as often as the analyser's speed needs (60 frames a
-    second, 30 while held or slow). Frames stop while the editor's window is
+    second, 30 while held or slow). The picture and the curves are made in the
+    display's pixels, learnt from the context the view is painted into (a host
+    may scale the editor), so a repaint copies pixels and never resamples them.
+    Frames stop while the editor's window is
     hidden (VtWindowShown); the first paint after that takes the newest frame
     first, so the chart is current as soon as it can be seen again.
 
@@ -68,7 +71,8 @@ public:
     float getOutlineThickness() const noexcept { return outlineThickness; }
     /** Frames taken from the engine since construction. */
     int getFramesTaken() const noexcept { return framesTaken; }
-    /** The area the last picture asked to repaint (empty: nothing moved, or no picture was due). */
+    /** The area the last picture asked to repaint, in the view's coordinates
+        (empty: nothing moved, or no picture was due). */
     const juce::RectangleList<int>& getLastChangedArea() const noexcept { return lastChanged; }
     const SpectrumComposite& getPicture() const noexcept { return picture; }
 
@@ -96,6 +100,7 @@ private:
     /** Brings the picture to the curves and repaints what changed outside the area being painted. */
     void composePicture (juce::Rectangle<int> beingPainted);
     void catchUpAfterPause (juce::Rectangle<int> beingPainted);
+    juce::Rectangle<int> physicalSize() const;
 
     juce::VtFftProcessor& engine;
     juce::VtFftChartBuilder chartBuilder;
@@ -108,7 +113,8 @@ private:
     juce::var channelChoice;
     bool showInput = false, showOutput = false;
     SpectrumComposite picture;
-    bool layersDirty = true;
+    float pixelScale = 1.0f; // display pixels per view pixel, learnt when painted
+    bool layersDirty = true, curvesStale = false;
     juce::RectangleList<int> lastChanged;
     float speed = 0.75f;
     bool held = false;

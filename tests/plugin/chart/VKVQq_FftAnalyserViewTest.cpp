@@ -561,3 +561,24 @@ TEST_F (AnalyserView, ThePictureLooksAsTheLayersPaintedInTurn)
         setNa (ANALYSER_ON_OFF, false);
     }
 }
+
+// A host that scales the editor paints the view through a transform: the
+// picture and the curves follow the display's pixels, so the repaint is a copy.
+TEST_F (AnalyserView, APictureScaledByTheHostIsMadeInTheDisplaysPixels)
+{
+    switchOn();
+    feed (8192);
+    const auto scaled = ImageProbe::paint (width * 3 / 2, height * 3 / 2, [this] (juce::Graphics& g) {
+        g.addTransform (juce::AffineTransform::scale (1.5f));
+        view->paint (g);
+    });
+    EXPECT_EQ (view->getPicture().getWidth(), width * 3 / 2);
+    EXPECT_EQ (view->getPicture().getHeight(), height * 3 / 2);
+    const auto copied = ImageProbe::paint (width * 3 / 2, height * 3 / 2, [this] (juce::Graphics& g) { g.drawImageAt (view->getPicture().getImage(), 0, 0); });
+    EXPECT_EQ (ImageProbe::firstDifference (scaled, copied), "") << "the picture was resampled";
+
+    // The next frame's curves span the display's columns.
+    ticks.advanceAndFrame (16.0);
+    EXPECT_GT (curve (0).getBounds().getRight(), (float) width);
+    setNa (ANALYSER_ON_OFF, false);
+}
