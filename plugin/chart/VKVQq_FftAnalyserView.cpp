@@ -112,8 +112,7 @@ void VKVQq_FftAnalyserView::apply (int index, const juce::var& value)
             break;
 
         case ANALYSER_SPEED:
-            speed = (float) storedNumber (index, value);
-            chartBuilder.setSpeed (speed);
+            chartBuilder.setSpeed ((float) storedNumber (index, value));
             break;
 
         case ANALYSER_SLOPE:
@@ -213,11 +212,13 @@ void VKVQq_FftAnalyserView::setAnalyserEnabled (bool on)
     setOpaque (true);
 }
 
-double VKVQq_FftAnalyserView::pictureIntervalMs (float speedSetting, bool isHeld) noexcept
+double VKVQq_FftAnalyserView::pictureIntervalMs (float fallPerMs, bool isHeld) noexcept
 {
-    // A held curve only rises and a slow one falls a little per frame: half
-    // the frames show them as smoothly.
-    return 1000.0 / (isHeld || speedSetting < 0.5f ? 30.0 : 60.0);
+    // A curve that falls through its time constant over nine pictures or more
+    // looks as smooth at 30 pictures a second as at 60; a held one only rises.
+    constexpr double slowFallMs = 300.0;
+    const auto smooth = isHeld || ! (fallPerMs > 0.0f) || 1.0 / fallPerMs >= slowFallMs;
+    return 1000.0 / (smooth ? 30.0 : 60.0);
 }
 
 void VKVQq_FftAnalyserView::takeFrame()
@@ -238,7 +239,7 @@ void VKVQq_FftAnalyserView::onVerticalBlank()
     takeFrame();
 
     // A display frame comes a little early now and then: a millisecond of slack.
-    if (lastFrameMs - lastPictureMs < pictureIntervalMs (speed, held) - 1.0)
+    if (lastFrameMs - lastPictureMs < pictureIntervalMs (chartBuilder.getFallFactor(), held) - 1.0)
     {
         lastChanged.clear();
         return;

@@ -25,8 +25,8 @@ class KVQqParamsManager;
     The picture is kept between frames (SpectrumComposite): the background and
     grid behind the curves and the fades and labels over them are rendered once
     per layout, and a frame recomposes and repaints only the columns whose
-    curves moved, at most as often as the analyser's speed needs (60 frames a
-    second, 30 while held or slow). The picture and the curves are made in the
+    curves moved, at most as often as the analyser's speed needs (30 frames a
+    second while the curves fall slowly or are held, 60 at the fastest speeds). The picture and the curves are made in the
     display's pixels, learnt from the context the view is painted into (a host
     may scale the editor), so a repaint copies pixels and never resamples them.
     Frames stop while the editor's window is
@@ -76,8 +76,9 @@ public:
     const juce::RectangleList<int>& getLastChangedArea() const noexcept { return lastChanged; }
     const SpectrumComposite& getPicture() const noexcept { return picture; }
 
-    /** Shortest time between two pictures for a speed and freeze setting. */
-    static double pictureIntervalMs (float speed, bool held) noexcept;
+    /** Shortest time between two pictures for the curves' fall (the chart
+        builder's fall factor, per millisecond) and the freeze setting. */
+    static double pictureIntervalMs (float fallPerMs, bool held) noexcept;
 
     static juce::Colour backgroundColour() noexcept { return juce::Colour (0xff0f0a0fu); }
 
@@ -116,7 +117,6 @@ private:
     float pixelScale = 1.0f; // display pixels per view pixel, learnt when painted
     bool layersDirty = true, curvesStale = false;
     juce::RectangleList<int> lastChanged;
-    float speed = 0.75f;
     bool held = false;
     double lastFrameMs = 0.0, lastPictureMs = 0.0;
     int framesTaken = 0;

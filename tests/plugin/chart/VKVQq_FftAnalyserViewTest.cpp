@@ -466,16 +466,21 @@ TEST_F (AnalyserView, PicturesComeAsOftenAsTheSpeedNeeds)
         double fps;
     };
 
-    for (auto c : { Case { 0.75, false, 60.0 }, Case { 1.0, false, 60.0 }, Case { 0.5, false, 60.0 },
-                    Case { 0.25, false, 30.0 }, Case { 0.0, false, 30.0 }, Case { 1.0, true, 30.0 } })
+    // The fall's time constant: speed 1 about 217 ms, 0.9 about 270, 0.75 about 360.
+    for (auto c : { Case { 1.0, false, 60.0 }, Case { 0.9, false, 60.0 }, Case { 0.75, false, 30.0 },
+                    Case { 0.0, false, 30.0 }, Case { 1.0, true, 30.0 } })
     {
-        EXPECT_DOUBLE_EQ (VKVQq_FftAnalyserView::pictureIntervalMs ((float) c.speed, c.freeze), 1000.0 / c.fps)
+        setNa (ANALYSER_SPEED, c.speed);
+        EXPECT_DOUBLE_EQ (VKVQq_FftAnalyserView::pictureIntervalMs (view->getChartBuilder().getFallFactor(), c.freeze), 1000.0 / c.fps)
             << "speed " << c.speed << (c.freeze ? " frozen" : "");
     }
 
-    // At 100 display frames a second and 60 pictures, every other frame paints.
+    // At 100 display frames a second and 60 pictures, every other frame paints;
+    // every frame takes the engine's frame.
+    setNa (ANALYSER_SPEED, 1.0);
     switchOn();
     feed (8192);
+    const auto frames = view->getFramesTaken();
     int painted = 0;
     for (int i = 0; i < 10; ++i)
     {
@@ -485,6 +490,7 @@ TEST_F (AnalyserView, PicturesComeAsOftenAsTheSpeedNeeds)
         painted += view->getLastChangedArea().isEmpty() ? 0 : 1;
     }
     EXPECT_EQ (painted, 5);
+    EXPECT_EQ (view->getFramesTaken(), frames + 10);
     setNa (ANALYSER_ON_OFF, false);
 }
 
@@ -500,6 +506,7 @@ TEST_F (AnalyserView, ThePictureLooksAsTheLayersPaintedInTurn)
         view->setSize (juce::roundToInt (width * scale), juce::roundToInt (height * scale));
         switchOn();
         feed (16384);
+        ticks.advanceAndFrame (34.0); // a picture is due: it shows the curves as they are now
 
         const auto picture = paintView();
         const auto reference = ImageProbe::paint (view->getWidth(), view->getHeight(), [this] (juce::Graphics& g) {
