@@ -5,7 +5,8 @@
 // same run. Arguments: the GUI scale in halves, the chart height (ANALYSER
 // HEIGHT 0..2) and the channels shown (ANALYSER CHANNEL: 0 input, 1 output,
 // 2 both). Frames come 1/60 s apart on a hand-moved clock, so the curves fall
-// as far per frame as on a 60 Hz display; the processor's own analysis thread
+// as far per frame as on a 60 Hz display, at the fastest speed, which paints
+// every frame (slower speeds paint every other one); the processor's own analysis thread
 // makes the frames from noise fed between the timed frames, as the audio
 // thread would. Only the frame is timed.
 
@@ -39,6 +40,7 @@ void ChartFrame (benchmark::State& st)
     store.setNonAutomatableValue (nullptr, SCALE_FACTOR, scale);
     store.setNonAutomatableValue (nullptr, ANALYSER_RESOLUTION, 8);
     store.setNonAutomatableValue (nullptr, ANALYSER_CHANNEL, (int) st.range (2));
+    store.setNonAutomatableValue (nullptr, ANALYSER_SPEED, 1.0); // the fastest fall: a picture every frame
 
     KvqqChartView chart (processor, store);
     chart.setBounds (0, 0, chartWidth (scale), chartHeight (st));

@@ -338,7 +338,8 @@ void VKVQq_FftAnalyserView::placeCurve (int group)
         const auto& a = points[k];
         const auto& b = points[juce::jmin (k + 1, points.size() - 1)];
         const auto ya = tilted (a);
-        curve.edges[(size_t) x] = b.x > a.x ? ya + (tilted (b) - ya) * (fx - a.x) / (b.x - a.x) : ya;
+        const auto y = b.x > a.x ? ya + (tilted (b) - ya) * (fx - a.x) / (b.x - a.x) : ya;
+        curve.edges[(size_t) x] = std::isfinite (y) ? y : 1.0e6f; // no level: far below the view
     }
 }
 
