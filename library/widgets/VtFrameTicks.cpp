@@ -1,4 +1,5 @@
 #include "library/widgets/VtFrameTicks.h"
+#include "library/widgets/VtWindowShown.h"
 
 #include <algorithm>
 
@@ -16,12 +17,13 @@ public:
         VBlankAttachment blank;
     };
 
-    std::unique_ptr<Attachment> attach (Component& c, std::function<void()> onFrame) override
+    double nowMs() const noexcept override { return VtClock::monotonic().nowMs(); }
+
+protected:
+    std::unique_ptr<Attachment> attachToFrames (Component& c, std::function<void()> onFrame) override
     {
         return std::make_unique<Blank> (c, std::move (onFrame));
     }
-
-    double nowMs() const noexcept override { return VtClock::monotonic().nowMs(); }
 };
 
 VtFrameTicks* installed = nullptr;
@@ -36,6 +38,15 @@ VtFrameTicks& VtFrameTicks::current()
 void VtFrameTicks::install (VtFrameTicks* source)
 {
     installed = source;
+}
+
+std::unique_ptr<VtFrameTicks::Attachment> VtFrameTicks::attach (Component& component, std::function<void()> onFrame)
+{
+    // The component outlives the attachment its owner keeps for it.
+    return attachToFrames (component, [&component, f = std::move (onFrame)] {
+        if (! VtWindowShown::isHidden (component))
+            f();
+    });
 }
 
 //==============================================================================
@@ -64,7 +75,7 @@ struct VtManualFrameTicks::ManualAttachment : Attachment
 VtManualFrameTicks::VtManualFrameTicks() { install (this); }
 VtManualFrameTicks::~VtManualFrameTicks() { install (nullptr); }
 
-std::unique_ptr<VtFrameTicks::Attachment> VtManualFrameTicks::attach (Component&, std::function<void()> onFrame)
+std::unique_ptr<VtFrameTicks::Attachment> VtManualFrameTicks::attachToFrames (Component&, std::function<void()> onFrame)
 {
     return std::make_unique<ManualAttachment> (*this, std::move (onFrame));
 }

@@ -24,14 +24,16 @@ class VtFrameTicks : public VtClock
 public:
     virtual ~VtFrameTicks() = default;
 
-    /** Calls back once per frame while the returned object lives. Releasing it
-        from inside its own callback is not allowed: let the callback return first. */
     struct Attachment
     {
         virtual ~Attachment() = default;
     };
 
-    virtual std::unique_ptr<Attachment> attach (Component& component, std::function<void()> onFrame) = 0;
+    /** Calls back once per frame while the returned object lives, except while
+        the component's window is hidden (VtWindowShown): a hidden editor takes
+        no frames. Releasing the attachment from inside its own callback is not
+        allowed: let the callback return first. */
+    std::unique_ptr<Attachment> attach (Component& component, std::function<void()> onFrame);
 
     /** The source in use: the installed one, else the display's vertical blank. */
     static VtFrameTicks& current();
@@ -39,6 +41,8 @@ public:
 protected:
     /** Makes this source the current one (nullptr: back to the display). */
     static void install (VtFrameTicks*);
+    /** Every frame of the source, for attach to filter. */
+    virtual std::unique_ptr<Attachment> attachToFrames (Component& component, std::function<void()> onFrame) = 0;
 };
 
 /** Frames and time moved by hand; current while it exists. */
@@ -48,7 +52,6 @@ public:
     VtManualFrameTicks();
     ~VtManualFrameTicks() override;
 
-    std::unique_ptr<Attachment> attach (Component&, std::function<void()> onFrame) override;
     double nowMs() const noexcept override { return now; }
 
     void advance (double ms) { now += ms; }
@@ -62,6 +65,9 @@ public:
     int getNumAttachments() const noexcept { return (int) attachments.size(); }
     /** Attachments released from inside their own callback: always 0 when callers behave. */
     int getDropsInsideCallback() const noexcept { return dropsInsideCallback; }
+
+protected:
+    std::unique_ptr<Attachment> attachToFrames (Component&, std::function<void()> onFrame) override;
 
 private:
     struct ManualAttachment;

@@ -191,8 +191,12 @@ void ChannelGraphNode::paint (juce::Graphics& g)
         g.setColour (totalColour().withAlpha (GraphColouredNode::alphaByte (fillAlpha)));
         g.fillPath (totalFillPath);
     }
-    g.setColour (totalColour().withAlpha (lineAlpha <= 0.0f ? (juce::uint8) 0 : GraphColouredNode::alphaByte (lineAlpha)));
-    g.fillPath (firstPath);
+    // An invisible line still costs its edge table.
+    if (lineAlpha > 0.0f)
+    {
+        g.setColour (totalColour().withAlpha (GraphColouredNode::alphaByte (lineAlpha)));
+        g.fillPath (firstPath);
+    }
     for (auto id : paintOrder)
         if (auto* node = getBandNode (id))
             if (auto* h = node->getHandle())

@@ -4,6 +4,7 @@
 #include "plugin/chart/ChartHandle.h"
 #include "plugin/core/KVQqParamsManager.h"
 #include "plugin/editor/ParameterBands.h"
+#include "library/widgets/VtSparseCachedImage.h"
 
 #include <limits>
 
@@ -20,6 +21,10 @@ ChartPanel::ChartPanel (KVQqParamsManager& s)
     channelSwitch->addChild (std::move (graph));
     root.addChild (std::move (channelSwitch));
     root.setVisible (true);
+    // The analyser behind repaints a little of the chart every frame: the
+    // curves and handles are drawn from a picture of their own, which only
+    // their own changes redraw, and only where they are.
+    root.setCachedComponentImage (new juce::VtSparseCachedImage (root));
     addAndMakeVisible (root);
 
     audition = std::make_unique<AuditionGraphNode> (store);

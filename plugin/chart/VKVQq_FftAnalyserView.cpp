@@ -1,6 +1,7 @@
 #include "plugin/chart/VKVQq_FftAnalyserView.h"
 #include "library/widgets/VtFontHeight.h"
 #include "plugin/chart/VKVQq_FilterSpectralPlot.h"
+#include "library/widgets/VtWindowShown.h"
 #include "plugin/core/KVQqParamsManager.h"
 #include "plugin/shared/AnalyserChannel.h"
 #include "plugin/shared/UiLook.h"
@@ -19,6 +20,10 @@ constexpr int listenedValues[] { IS_CONNECTED, ANALYSER_ON_OFF, ANALYSER_RESOLUT
 
 constexpr float minFrequency = 10.0f, maxFrequency = 35000.0f;
 constexpr int inputGroup = 0, outputGroup = 1;
+
+// Frames come every few milliseconds while they run: a paint this long after
+// the last one follows a pause (a hidden window) and takes a frame first.
+constexpr double pauseMs = 100.0;
 
 using juce::VtStoredNumber;
 }
@@ -119,11 +124,14 @@ void VKVQq_FftAnalyserView::apply (int index, const juce::var& value)
             const auto floor = (float) storedNumber (index, value);
             ruler.setLevelRange (floor, 0.0f);
             chartBuilder.setLevelRange (floor, 0.0f);
+            layersDirty = true; // the level labels
+            repaint();
             break;
         }
 
         case ANALYSER_FREEZE:
-            chartBuilder.setHold ((bool) value);
+            held = (bool) value;
+            chartBuilder.setHold (held);
             break;
 
         case ANALYSER_ON_OFF:
@@ -204,7 +212,16 @@ void VKVQq_FftAnalyserView::setAnalyserEnabled (bool on)
     setOpaque (true);
 }
 
-void VKVQq_FftAnalyserView::onVerticalBlank()
+double VKVQq_FftAnalyserView::pictureIntervalMs (float fallPerMs, bool isHeld) noexcept
+{
+    // A curve that falls through its time constant over nine pictures or more
+    // looks as smooth at 30 pictures a second as at 60; a held one only rises.
+    constexpr double slowFallMs = 300.0;
+    const auto smooth = isHeld || ! (fallPerMs > 0.0f) || 1.0 / fallPerMs >= slowFallMs;
+    return 1000.0 / (smooth ? 30.0 : 60.0);
+}
+
+void VKVQq_FftAnalyserView::takeFrame()
 {
     // The engine (re)prepared after the choice was applied gives the builder its
     // groups with visibilities of its own: the stored choice wins.
@@ -212,7 +229,143 @@ void VKVQq_FftAnalyserView::onVerticalBlank()
         applyChannels();
 
     engine.consumeFrame();
-    repaint();
+    curvesStale = false;
+    ++framesTaken;
+    lastFrameMs = juce::VtFrameTicks::current().nowMs();
+}
+
+void VKVQq_FftAnalyserView::onVerticalBlank()
+{
+    takeFrame();
+
+    // A display frame comes a little early now and then: a millisecond of slack.
+    if (lastFrameMs - lastPictureMs < pictureIntervalMs (chartBuilder.getFallFactor(), held) - 1.0)
+    {
+        lastChanged.clear();
+        return;
+    }
+
+    lastPictureMs = lastFrameMs;
+    composePicture ({});
+}
+
+void VKVQq_FftAnalyserView::catchUpAfterPause (juce::Rectangle<int> beingPainted)
+{
+    if (! isPullingFrames() || juce::VtFrameTicks::current().nowMs() - lastFrameMs < pauseMs)
+        return;
+
+    // Frames were held back while the window was hidden; one that is painted
+    // is most likely shown again, which is worth a look at the window system.
+    if (auto* watch = juce::VtWindowShown::find (*this); watch != nullptr && ! watch->isShown() && ! watch->check())
+        return;
+
+    takeFrame();
+    lastPictureMs = lastFrameMs;
+    composePicture (beingPainted);
+}
+
+void VKVQq_FftAnalyserView::renderLayers()
+{
+    const auto size = physicalSize();
+    layersDirty = false;
+
+    if (size.isEmpty())
+    {
+        picture.setLayers ({}, {});
+        return;
+    }
+
+    // In the display's pixels, as the layers would be drawn straight onto it.
+    const auto toPixels = juce::AffineTransform::scale (pixelScale);
+    juce::Image back (juce::Image::RGB, size.getWidth(), size.getHeight(), false);
+    juce::Image front (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+    {
+        juce::Graphics g (back);
+        g.fillAll (backgroundColour());
+        g.addTransform (toPixels);
+        ruler.paintGrid (g);
+    }
+    {
+        juce::Graphics g (front);
+        g.addTransform (toPixels);
+        edgeMask.paint (g, edgeColour);
+        ruler.paintLabels (g);
+        ruler.paintExtraLayer (g);
+    }
+
+    picture.setLayers (back, front);
+    picture.setStyle (inputGroup, { inputFill, {}, 0.0f });
+    picture.setStyle (outputGroup, { outputFill, outputOutline, outlineThickness * pixelScale });
+}
+
+juce::Rectangle<int> VKVQq_FftAnalyserView::physicalSize() const
+{
+    return { juce::roundToInt ((float) getWidth() * pixelScale), juce::roundToInt ((float) getHeight() * pixelScale) };
+}
+
+void VKVQq_FftAnalyserView::placeCurve (int group)
+{
+    auto& curve = picture.nextCurve (group);
+    curve.edges.clear();
+
+    if (curvesStale || group >= chartBuilder.getNumGroups() || ! chartBuilder.isGroupVisible (group) || chartBuilder.getPath (group).isEmpty())
+        return;
+
+    // The builder's path runs through its points, on for one spacing past the
+    // last one placed, then down below the view: its right edge is where the
+    // fill stops.
+    const auto& points = chartBuilder.getPoints (group);
+    const auto& tilt = chartBuilder.getTiltTransform();
+    const auto end = juce::roundToInt (chartBuilder.getPath (group).getBounds().getRight());
+    const auto lastX = (float) (end - chartBuilder.getSpacing());
+    const auto lastEdge = juce::jmin (end, picture.getWidth() + 1);
+    const auto tilted = [&tilt] (juce::Point<float> p) { return tilt.mat10 * p.x + tilt.mat11 * p.y + tilt.mat12; };
+
+    if (points.empty() || lastEdge < 1)
+        return;
+
+    curve.dropsAtEnd = end == lastEdge;
+    curve.edges.resize ((size_t) lastEdge + 1);
+    size_t k = 0;
+
+    for (int x = 0; x <= lastEdge; ++x)
+    {
+        const auto fx = juce::jmin ((float) x, lastX);
+
+        while (k + 1 < points.size() && points[k + 1].x <= fx)
+            ++k;
+
+        const auto& a = points[k];
+        const auto& b = points[juce::jmin (k + 1, points.size() - 1)];
+        const auto ya = tilted (a);
+        const auto y = b.x > a.x ? ya + (tilted (b) - ya) * (fx - a.x) / (b.x - a.x) : ya;
+        curve.edges[(size_t) x] = std::isfinite (y) ? y : 1.0e6f; // no level: far below the view
+    }
+}
+
+void VKVQq_FftAnalyserView::composePicture (juce::Rectangle<int> beingPainted)
+{
+    if (layersDirty)
+        renderLayers();
+
+    lastChanged.clear();
+
+    if (! picture.hasLayers())
+        return;
+
+    placeCurve (inputGroup);
+    placeCurve (outputGroup);
+    juce::RectangleList<int> pixels;
+    picture.update (pixels);
+
+    for (const auto& area : pixels)
+    {
+        const auto inView = (area.toFloat() / pixelScale).getSmallestIntegerContainer();
+        lastChanged.addWithoutMerging (inView);
+
+        if (! beingPainted.contains (inView))
+            repaint (inView);
+    }
 }
 
 //==============================================================================
@@ -221,7 +374,9 @@ void VKVQq_FftAnalyserView::resized()
     const auto s = juce::vtScaleFactor (store->getNonAutomatableValue (SCALE_FACTOR));
     const auto w = getWidth(), h = getHeight();
 
-    chartBuilder.setSize (w, h); // also attaches the builder to the engine
+    // The curves are built in the display's pixels (also attaches the builder to the engine).
+    const auto pixels = physicalSize();
+    chartBuilder.setSize (pixels.getWidth(), pixels.getHeight());
     applyChannels();
     outlineThickness = s;
 
@@ -235,37 +390,30 @@ void VKVQq_FftAnalyserView::resized()
     ruler.setLabelFont (labels);
     ruler.setCursorFont (labels, juce::Colour (0xff000000u));
     ruler.setLineThickness (0.2254f * s);
+    layersDirty = true;
 }
 
 void VKVQq_FftAnalyserView::paint (juce::Graphics& g)
 {
-    g.fillAll (backgroundColour());
-    ruler.paintGrid (g);
+    // A host may scale the editor (Ardour does by its own interface scale):
+    // the picture is made in the display's pixels and copied, never resampled.
+    const auto displayScale = juce::jlimit (0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
 
-    const auto groups = juce::jmin (2, chartBuilder.getNumGroups());
-
-    for (int i = 0; i < groups; ++i)
+    if (std::abs (displayScale - pixelScale) > 0.01f)
     {
-        if (! chartBuilder.isGroupVisible (i))
-            continue;
-
-        const auto& path = chartBuilder.getPath (i);
-
-        if (i == inputGroup)
-        {
-            g.setColour (inputFill);
-            g.fillPath (path);
-        }
-        else
-        {
-            g.setColour (outputFill);
-            g.fillPath (path);
-            g.setColour (outputOutline);
-            g.strokePath (path, juce::PathStrokeType (outlineThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-        }
+        pixelScale = displayScale;
+        curvesStale = true; // built for the old size: the next frame's are right
+        resized();
     }
 
-    edgeMask.paint (g, edgeColour);
-    ruler.paintLabels (g);
-    ruler.paintExtraLayer (g);
+    const auto clip = g.getClipBounds();
+    catchUpAfterPause (clip);
+
+    if (layersDirty || ! picture.hasLayers())
+        composePicture (clip);
+
+    if (picture.hasLayers())
+        g.drawImageTransformed (picture.getImage(), juce::AffineTransform::scale (1.0f / pixelScale));
+    else
+        g.fillAll (backgroundColour());
 }

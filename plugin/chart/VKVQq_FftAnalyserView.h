@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/widgets/GradientEdgeMask.h"
+#include "plugin/chart/SpectrumComposite.h"
 #include "plugin/chart/VKVQq_FftRuller.h"
 #include "library/analysis/VtFftChartBuilder.h"
 #include "library/analysis/VtFftProcessor.h"
@@ -17,9 +18,20 @@ class KVQqParamsManager;
 
     It keeps the analysis engine, its chart builder and its ruler set from the
     analyser values of the store. While the analyser is on it pulls the newest
-    frame from the engine on every display frame and repaints; while a unit is
-    connected the engine's input group carries the unit's passive-EQ plot, so the
-    input curve shows the input as the unit shapes it.
+    frame from the engine on every display frame; while a unit is connected the
+    engine's input group carries the unit's passive-EQ plot, so the input curve
+    shows the input as the unit shapes it.
+
+    The picture is kept between frames (SpectrumComposite): the background and
+    grid behind the curves and the fades and labels over them are rendered once
+    per layout, and a frame recomposes and repaints only the columns whose
+    curves moved, at most as often as the analyser's speed needs (30 frames a
+    second while the curves fall slowly or are held, 60 at the fastest speeds). The picture and the curves are made in the
+    display's pixels, learnt from the context the view is painted into (a host
+    may scale the editor), so a repaint copies pixels and never resamples them.
+    Frames stop while the editor's window is
+    hidden (VtWindowShown); the first paint after that takes the newest frame
+    first, so the chart is current as soon as it can be seen again.
 
     Stored values come from state files and hosts: each is held to its declared
     range (a non-finite one reads as its default) before it reaches a divisor or
@@ -42,7 +54,8 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
 
-    /** One display frame: take the engine's newest frame into the curves, repaint. */
+    /** One display frame: take the engine's newest frame into the curves and,
+        when a picture is due, repaint what changed. */
     void onVerticalBlank();
 
     /** The owning chart view draws the cursor read-out through it. */
@@ -56,6 +69,16 @@ public:
     const juce::GradientEdgeMask& getEdgeMask() const noexcept { return edgeMask; }
     bool isPullingFrames() const noexcept { return vblank != nullptr; }
     float getOutlineThickness() const noexcept { return outlineThickness; }
+    /** Frames taken from the engine since construction. */
+    int getFramesTaken() const noexcept { return framesTaken; }
+    /** The area the last picture asked to repaint, in the view's coordinates
+        (empty: nothing moved, or no picture was due). */
+    const juce::RectangleList<int>& getLastChangedArea() const noexcept { return lastChanged; }
+    const SpectrumComposite& getPicture() const noexcept { return picture; }
+
+    /** Shortest time between two pictures for the curves' fall (the chart
+        builder's fall factor, per millisecond) and the freeze setting. */
+    static double pictureIntervalMs (float fallPerMs, bool held) noexcept;
 
     static juce::Colour backgroundColour() noexcept { return juce::Colour (0xff0f0a0fu); }
 
@@ -72,6 +95,14 @@ private:
     /** A stored number held to its declared range; non-finite or not a number: its default. */
     double storedNumber (int index, const juce::var& value) const;
 
+    void takeFrame();
+    void renderLayers();
+    void placeCurve (int group);
+    /** Brings the picture to the curves and repaints what changed outside the area being painted. */
+    void composePicture (juce::Rectangle<int> beingPainted);
+    void catchUpAfterPause (juce::Rectangle<int> beingPainted);
+    juce::Rectangle<int> physicalSize() const;
+
     juce::VtFftProcessor& engine;
     juce::VtFftChartBuilder chartBuilder;
     KVQqParamsManager* store = nullptr;
@@ -82,6 +113,13 @@ private:
     float outlineThickness = 1.0f;
     juce::var channelChoice;
     bool showInput = false, showOutput = false;
+    SpectrumComposite picture;
+    float pixelScale = 1.0f; // display pixels per view pixel, learnt when painted
+    bool layersDirty = true, curvesStale = false;
+    juce::RectangleList<int> lastChanged;
+    bool held = false;
+    double lastFrameMs = 0.0, lastPictureMs = 0.0;
+    int framesTaken = 0;
     juce::VtViewRefresh offThread { [this] { refreshFromStore(); } };
 
     JUCE_DECLARE_NON_COPYABLE (VKVQq_FftAnalyserView)

@@ -3,6 +3,7 @@
 #include "library/editor/VtPluginEditor.h"
 #include "library/editor/VT_MyResizableCornerComponent.h"
 #include "library/widgets/VtViewRefresh.h"
+#include "library/widgets/VtWindowShown.h"
 #include "plugin/chart/KvqqChartView.h"
 #include "plugin/editor/HintBar.h"
 #include "plugin/editor/KVQq_LAF.h"
@@ -32,7 +33,10 @@ class KVQqPluginInstance;
     while the editor is open is inside its own setState then, and resizing
     its window from in there leaves the host's embedding with a message that
     outlives the editor when it is closed at once. The editor's own layout
-    changes (the snapshot strip's slide) resize at once. */
+    changes (the snapshot strip's slide) resize at once.
+
+    While the host hides the editor's window (VtWindowShown) nothing in it
+    takes frames or repaints; the analyser catches up at the first paint after. */
 class KVQqAudioProcessorEditor : public juce::VtPluginEditor,
                                  public juce::VtParamsManager::NonAutomatableParamListener,
                                  public juce::VtParamsManager::AutomatableParamListener
@@ -79,6 +83,7 @@ public:
     MainView& getMainView() noexcept { return mainView; }
     KvqqChartView& getChartView() noexcept { return chartView; }
     MenuBar& getMenuBar() noexcept { return menuBar; }
+    juce::VtWindowShown& getWindowShown() noexcept { return windowShown; }
     HintBar& getHintBar() noexcept { return hintBar; }
     juce::VT_MyResizableCornerComponent& getResizeCorner() noexcept { return resizeCorner; }
     int getResetModifiers() const noexcept { return resetModifiers; }
@@ -103,6 +108,8 @@ private:
     juce::VtViewRefresh refresh { [this] { refreshFromStore(); } };
     bool applyingStoreChange = false;
     juce::VtViewRefresh pendingResize { [this] { updateSize(); } };
+    // While the host hides the window: no frames, no repaints.
+    juce::VtWindowShown windowShown { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVQqAudioProcessorEditor)
 };

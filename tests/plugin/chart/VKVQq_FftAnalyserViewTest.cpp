@@ -4,6 +4,8 @@
 #include "support/ChartFixture.h"
 #include "support/FftTestDoubles.h"
 #include "support/ImageProbe.h"
+#include "support/RepaintCounter.h"
+#include "library/widgets/VtWindowShown.h"
 #include "plugin/shared/UiLook.h"
 
 #include <cmath>
@@ -384,5 +386,206 @@ TEST_F (AnalyserView, DestroyingTheViewLeavesTheEngineClean)
     EXPECT_TRUE (engine.getFilterSpectralPlot()->isFlat != 0);
 
     setNa (IS_CONNECTED, false); // no listener left behind
+    setNa (ANALYSER_ON_OFF, false);
+}
+
+//==============================================================================
+// The view in a window the host can hide, under a parent that counts what
+// reaches the window's peer.
+struct AnalyserInAWindow : AnalyserView
+{
+    juce::VtWindowShown::ManualProbe probe;
+    RepaintCounter peer;
+    juce::Component window;
+    std::unique_ptr<juce::VtWindowShown> watch;
+
+    void SetUp() override
+    {
+        AnalyserView::SetUp();
+        peer.setBounds (0, 0, width, height);
+        window.setBounds (0, 0, width, height);
+        peer.addAndMakeVisible (window);
+        window.addAndMakeVisible (*view);
+        watch = std::make_unique<juce::VtWindowShown> (window);
+    }
+
+    void TearDown() override
+    {
+        watch.reset();
+        window.removeAllChildren();
+        AnalyserView::TearDown();
+    }
+
+    void setShown (bool shown)
+    {
+        probe.setShown (shown);
+        watch->check();
+    }
+
+    juce::Image exposeWindow()
+    {
+        return ImageProbe::paint (width, height, [this] (juce::Graphics& g) { peer.paintEntireComponent (g, false); });
+    }
+};
+
+TEST_F (AnalyserInAWindow, HiddenItTakesNoFramesAndPaintsNothingThenShowsTheNewestFrameAtOnce)
+{
+    switchOn();
+    ticks.advanceAndFrame (16.0);
+    const auto silent = exposeWindow();
+    const auto silentCurve = curve (0).getBounds();
+
+    setShown (false);
+    const auto frames = view->getFramesTaken();
+    peer.repaints = 0;
+    feed (8192); // frames keep coming while the analysis runs on
+    setNa (CHART_CURSOR_XY_COORD, pair (10.0, 10.0));
+
+    EXPECT_EQ (view->getFramesTaken(), frames) << "a hidden window took frames";
+    EXPECT_EQ (peer.repaints, 0) << "a hidden window asked to be painted";
+    EXPECT_EQ (curve (0).getBounds(), silentCurve);
+
+    // Shown again: the window system exposes it before the next poll or frame.
+    probe.setShown (true);
+    const auto shown = exposeWindow();
+    EXPECT_EQ (view->getFramesTaken(), frames + 1);
+    EXPECT_NE (curve (0).getBounds(), silentCurve) << "the first paint after took no frame";
+    EXPECT_NE (ImageProbe::firstDifference (shown, silent), "") << "the first paint after showed the silence of before";
+
+    ticks.advanceAndFrame (16.0);
+    EXPECT_EQ (view->getFramesTaken(), frames + 2);
+    setNa (ANALYSER_ON_OFF, false);
+}
+
+TEST_F (AnalyserView, PicturesComeAsOftenAsTheSpeedNeeds)
+{
+    struct Case
+    {
+        double speed;
+        bool freeze;
+        double fps;
+    };
+
+    // The fall's time constant: speed 1 about 217 ms, 0.9 about 270, 0.75 about 360.
+    for (auto c : { Case { 1.0, false, 60.0 }, Case { 0.9, false, 60.0 }, Case { 0.75, false, 30.0 },
+                    Case { 0.0, false, 30.0 }, Case { 1.0, true, 30.0 } })
+    {
+        setNa (ANALYSER_SPEED, c.speed);
+        EXPECT_DOUBLE_EQ (VKVQq_FftAnalyserView::pictureIntervalMs (view->getChartBuilder().getFallFactor(), c.freeze), 1000.0 / c.fps)
+            << "speed " << c.speed << (c.freeze ? " frozen" : "");
+    }
+
+    // At 100 display frames a second and 60 pictures, every other frame paints;
+    // every frame takes the engine's frame.
+    setNa (ANALYSER_SPEED, 1.0);
+    switchOn();
+    feed (8192);
+    const auto frames = view->getFramesTaken();
+    int painted = 0;
+    for (int i = 0; i < 10; ++i)
+    {
+        kvqtest::fftPush (engine, buffers, 512, 512, t, noise);
+        engine.analysisStep();
+        ticks.advanceAndFrame (10.0);
+        painted += view->getLastChangedArea().isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ (painted, 5);
+    EXPECT_EQ (view->getFramesTaken(), frames + 10);
+    setNa (ANALYSER_ON_OFF, false);
+}
+
+// The picture kept between frames against the whole view painted the way it
+// used to be, layer by layer with JUCE's path fills, from the same curves.
+TEST_F (AnalyserView, ThePictureLooksAsTheLayersPaintedInTurn)
+{
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        setNa (SCALE_FACTOR, scale);
+        setNa (ANALYSER_CHANNEL, 2);
+        view->setSize (juce::roundToInt (width * scale), juce::roundToInt (height * scale));
+        switchOn();
+        feed (16384);
+        ticks.advanceAndFrame (34.0); // a picture is due: it shows the curves as they are now
+
+        const auto picture = paintView();
+        const auto reference = ImageProbe::paint (view->getWidth(), view->getHeight(), [this] (juce::Graphics& g) {
+            const auto& builder = view->getChartBuilder();
+            g.fillAll (VKVQq_FftAnalyserView::backgroundColour());
+            view->ruler.paintGrid (g);
+            g.setColour (juce::Colour (0xbf3c323cu));
+            g.fillPath (builder.getPath (0));
+            g.setColour (juce::Colour (0x805a505au));
+            g.fillPath (builder.getPath (1));
+            g.setColour (juce::Colour (0xd9969696u));
+            g.strokePath (builder.getPath (1), juce::PathStrokeType (view->getOutlineThickness(), juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            juce::GradientEdgeMask mask = view->getEdgeMask();
+            mask.paint (g, UiPalette::analyserBackground());
+            view->ruler.paintLabels (g);
+            view->ruler.paintExtraLayer (g);
+        });
+
+        // Within a few pixels of a curve's line the coverage is computed
+        // differently and the outline's mitred tips at sharp peaks are cut to
+        // its band; the fill stops at the curve's end with a straight drop
+        // where the path slanted back by a pixel. Everywhere else the fades
+        // and labels, blended as one layer, differ by a level or two.
+        const auto& builder = view->getChartBuilder();
+        const auto nearALine = [&] (int x, int y) {
+            const auto& tilt = builder.getTiltTransform();
+            for (int group : { 0, 1 })
+            {
+                const auto& path = builder.getPath (group);
+                const auto end = juce::roundToInt (path.getBounds().getRight());
+                if (std::abs (x - end) <= 2)
+                    return true;
+                const auto& points = builder.getPoints (group);
+                const auto yOf = [&tilt] (juce::Point<float> p) { return tilt.mat10 * p.x + tilt.mat11 * p.y + tilt.mat12; };
+                const auto reach = 3.0f + 2.0f * view->getOutlineThickness();
+
+                for (size_t i = 0; i + 1 < points.size(); ++i)
+                    if (std::abs (points[i].x - (float) x) <= 2.0f && points[i].x < (float) end && (float) y >= juce::jmin (yOf (points[i]), yOf (points[i + 1])) - reach && (float) y <= juce::jmax (yOf (points[i]), yOf (points[i + 1])) + reach)
+                        return true;
+            }
+            return false;
+        };
+
+        int nearLines = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+            {
+                const auto a = picture.getPixelAt (x, y), b = reference.getPixelAt (x, y);
+                const auto d = juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()));
+
+                if (d <= 2)
+                    continue;
+
+                ASSERT_TRUE (nearALine (x, y)) << "(" << x << ", " << y << "): " << a.toDisplayString (false) << " vs " << b.toDisplayString (false);
+                ++nearLines;
+            }
+
+        EXPECT_LT (nearLines, picture.getWidth() * picture.getHeight() / 100);
+        setNa (ANALYSER_ON_OFF, false);
+    }
+}
+
+// A host that scales the editor paints the view through a transform: the
+// picture and the curves follow the display's pixels, so the repaint is a copy.
+TEST_F (AnalyserView, APictureScaledByTheHostIsMadeInTheDisplaysPixels)
+{
+    switchOn();
+    feed (8192);
+    const auto scaled = ImageProbe::paint (width * 3 / 2, height * 3 / 2, [this] (juce::Graphics& g) {
+        g.addTransform (juce::AffineTransform::scale (1.5f));
+        view->paint (g);
+    });
+    EXPECT_EQ (view->getPicture().getWidth(), width * 3 / 2);
+    EXPECT_EQ (view->getPicture().getHeight(), height * 3 / 2);
+    const auto copied = ImageProbe::paint (width * 3 / 2, height * 3 / 2, [this] (juce::Graphics& g) { g.drawImageAt (view->getPicture().getImage(), 0, 0); });
+    EXPECT_EQ (ImageProbe::firstDifference (scaled, copied), "") << "the picture was resampled";
+
+    // The next frame's curves span the display's columns.
+    ticks.advanceAndFrame (16.0);
+    EXPECT_GT (curve (0).getBounds().getRight(), (float) width);
     setNa (ANALYSER_ON_OFF, false);
 }

@@ -1,6 +1,7 @@
 #include "plugin/editor/KVQqAudioProcessorEditor.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
+#include "support/RepaintCounter.h"
 #include "support/SyntheticMouse.h"
 #include "support/TestPrinters.h"
 #include <gtest/gtest.h>
@@ -385,4 +386,45 @@ TEST_F (EditorFixture, WritesScreenshotsWhenAsked)
     for (auto [index, value] : { std::pair<int, float> { LO_BOOST, 6.0f }, { LO_CUT, 3.0f }, { HI_BOOST, 7.0f }, { HI_CUT, 4.0f }, { HPF_ENGAGE, 1.0f }, { LPF_ENGAGE, 1.0f } })
         edit (*processor, index, value);
     write ("editor-busy.png");
+}
+
+// The host hides the window and keeps the editor: the analyser, the fades, the
+// meters and the knobs go on hearing of changes but nothing takes a frame or
+// asks the window to be painted until it is shown again.
+TEST_F (EditorFixture, AHiddenWindowTakesNoFramesAndRepaintsNothing)
+{
+    juce::VtManualFrameTicks ticks;
+    juce::VtWindowShown::ManualProbe probe;
+    set (ANALYSER_ON_OFF, true);
+    open();
+    RepaintCounter peer;
+    peer.setBounds (editor->getBounds());
+    peer.addAndMakeVisible (*editor);
+    auto& analyser = editor->getChartView().getAnalyserView();
+    ticks.advanceAndFrame (16.0);
+    const auto frames = analyser.getFramesTaken();
+    ASSERT_GT (frames, 0);
+
+    probe.setShown (false);
+    editor->getWindowShown().check();
+    peer.repaints = 0;
+    set (MOUSE_OVER_EDITOR, true); // starts the chart's fades
+    set (HARDWARE_IN_LEVEL_L, -3.0);
+    store().setAutomatableValue (nullptr, LO_BOOST, 7.0f);
+    for (int i = 0; i < 20; ++i)
+        ticks.advanceAndFrame (16.0);
+
+    EXPECT_EQ (analyser.getFramesTaken(), frames);
+    EXPECT_EQ (peer.repaints, 0);
+    EXPECT_TRUE (editor->getChartView().getPanel().getRoot().isFading()) << "the fade ran on while hidden";
+
+    probe.setShown (true);
+    editor->getWindowShown().check();
+    ticks.advanceAndFrame (16.0);
+    EXPECT_EQ (analyser.getFramesTaken(), frames + 1);
+    EXPECT_GT (peer.repaints, 0);
+
+    set (ANALYSER_ON_OFF, false);
+    peer.removeChildComponent (editor.get());
+    editor.reset(); // before the frames it was given
 }
