@@ -20,7 +20,7 @@ std::vector<VtWindowShown*>& watches()
 // Defined by the window system's layer on Linux; elsewhere JUCE knows a
 // minimised window, which is all the hiding the platform does to it.
 #if ! JUCE_LINUX
-VtWindowShown::Probe& platformWindowProbe()
+VtWindowShown::Probe& VtWindowShown::platformProbe()
 {
     struct Minimised : VtWindowShown::Probe
     {
@@ -34,13 +34,11 @@ VtWindowShown::Probe& platformWindowProbe()
     static Minimised probe;
     return probe;
 }
-#else
-VtWindowShown::Probe& platformWindowProbe();
 #endif
 
 VtWindowShown::Probe& VtWindowShown::currentProbe()
 {
-    return installedProbe != nullptr ? *installedProbe : platformWindowProbe();
+    return installedProbe != nullptr ? *installedProbe : platformProbe();
 }
 
 VtWindowShown::ManualProbe::ManualProbe() { installedProbe = this; }

@@ -35,6 +35,8 @@ public:
 
     /** The probe in use: the installed one, else the platform's. */
     static Probe& currentProbe();
+    /** The window system's own (defined by its layer on Linux). */
+    static Probe& platformProbe();
 
     /** A probe that says what it was told; current while it exists. */
     class ManualProbe : public Probe

@@ -37,7 +37,7 @@ public:
 };
 } // namespace
 
-VtWindowShown::Probe& platformWindowProbe()
+VtWindowShown::Probe& VtWindowShown::platformProbe()
 {
     static X11WindowProbe probe;
     return probe;
