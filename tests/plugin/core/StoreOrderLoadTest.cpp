@@ -18,9 +18,12 @@ struct HoldTheRight : KVQqParamsManager::EntryObserver
     std::atomic<bool> holding { false }, released { false }, done { false };
     std::function<bool()> until;
     std::function<bool (const StoreModel::Entry&)> which;
+    std::function<void()> afterwards; // at each entry applied after the one held
 
     void entryApplied (const StoreModel::Entry& e) override
     {
+        if (done.load() && afterwards)
+            afterwards();
         if ((which && ! which (e)) || done.exchange (true))
             return;
         holding = true;
@@ -52,19 +55,28 @@ TEST_F (StoreUnderLoad, AHostWriteMadeWhileARecallIsAppliedKeepsItsWordAndItsPla
 {
     auto s = twoRows();
     HoldTheRight hold;
+    std::vector<float> heardMeanwhile;
+    hold.afterwards = [&] { heardMeanwhile.push_back (s->getAutomatableValue (GAIN)); };
     s->setEntryObserver (&hold);
 
-    std::thread message ([&] { s->getSnapshots().setSnapshotValue (MAKEUP, 1.0f, 0); }); // any change of the store, held
+    // An edit of GAIN, held after the model took it and before its value is published.
+    std::thread message ([&] { s->setAutomatableValue (nullptr, GAIN, 5.0f); });
     hold.waitUntilHolding();
 
-    // Four threads write GAIN in turn while the change is held, the last +1.
+    // Host threads write GAIN in turn meanwhile, the last +1: they come after the edit.
     for (float db : { -4.0f, -3.0f, -2.0f, -1.0f, 1.0f })
         onAHostThread ([&] { s->getHostParameter (GAIN)->setValue (hostGain (db)); });
     EXPECT_FLOAT_EQ (s->getAutomatableValue (GAIN), 1.0f) << "what the next block hears once the writes have returned";
 
     hold.released = true;
     message.join();
+    settle (s.get());
+    s->setEntryObserver (nullptr);
+    EXPECT_FALSE (heardMeanwhile.empty()) << "the writes were applied after the edit";
+    for (auto heard : heardMeanwhile)
+        EXPECT_FLOAT_EQ (heard, 1.0f) << "heard while the writes were applied after the edit";
     EXPECT_FLOAT_EQ (s->getAutomatableValue (GAIN), 1.0f);
+    EXPECT_EQ (gainAndThd (*s), "1.0 30.0");
 
     // Now a recall held halfway: its values are applied, not yet published.
     HoldTheRight holdRecall;
