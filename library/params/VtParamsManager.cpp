@@ -4,8 +4,6 @@
 namespace juce
 {
 
-static constexpr int hostWritePollIntervalMs = 10;
-
 // The parameter that holds a host parameter's value and its host writes.
 static VtDawParameter* valueHolderOf (AudioProcessorParameter* hostParameter)
 {
@@ -33,7 +31,7 @@ VtParamsManager::VtParamsManager (AudioProcessor* ownerProcessor) : owner (owner
 
 VtParamsManager::~VtParamsManager()
 {
-    hostWritePoller.stopTimer();
+    stopWatchingHostWrites();
     nonAutomatable.clear();
     automatable.clear();
 }
@@ -56,13 +54,17 @@ void VtParamsManager::addAutomatableParameter (AudioProcessorParameter* hostPara
         record->mirror = daw;
         dawParameters.add (daw);
 
-        if (! hostWritePoller.isTimerRunning())
-            hostWritePoller.startTimer (hostWritePollIntervalMs);
+        if (hostWriteWatch == nullptr)
+            hostWriteWatch = std::make_unique<VtHostWriteWatch::Watch> ([this] { return hasPendingHostWrites(); },
+                                                                       [this] { deliverPendingHostWrites(); });
     }
 }
 
 void VtParamsManager::deliverPendingHostWrites()
 {
+    // Cleared before the parameters are read: a write landing meanwhile raises it again.
+    hostWritesToTell.store (false);
+
     for (auto* p : dawParameters)
         p->deliverPendingHostWrite();
 }
@@ -76,6 +78,7 @@ void VtParamsManager::hostHoldsCurrentValues()
 void VtParamsManager::hostWrote (VtDawParameter& parameter, float normalised, float realValue) noexcept
 {
     parameter.takeHostWriteForDelivery (normalised, realValue);
+    hostWritesToTell.store (true);
 }
 
 void VtParamsManager::addNonAutomatableParameter (const var& initialValue)

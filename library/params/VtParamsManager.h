@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include "library/params/VtHostWriteWatch.h"
 #include "library/params/VtListenerArray.h"
 #include "library/params/VtSpinFlag.h"
 
@@ -134,8 +135,14 @@ public:
     virtual void setNonAutomatableValue (NonAutomatableParamListener* source, int index, var value);
 
     /** Tells the listeners of every host write they have not heard of yet
-        (message thread). Runs by itself every few milliseconds; tests may call it. */
+        (message thread). Runs by itself, posted by the host-write watch a few
+        milliseconds after a write; tests may call it. */
     virtual void deliverPendingHostWrites();
+
+    /** Whether deliverPendingHostWrites has anything to do: read by the watching
+        thread, so atomics only. A store that overrides it stops the watch
+        first thing in its destructor (stopWatchingHostWrites). */
+    virtual bool hasPendingHostWrites() const noexcept { return hostWritesToTell.load(); }
 
     /** Tells every listener but the source the value the index holds now,
         without writing it (message thread). */
@@ -155,6 +162,9 @@ public:
     bool setNonAutomatableValueQuietly (int index, var value);
 
 protected:
+    /** Ends the watch that posts deliverPendingHostWrites (message thread). */
+    void stopWatchingHostWrites() { hostWriteWatch.reset(); }
+
     AutomatableParameter* getAutomatableRecord (int index) const { return automatable[index]; }
     /** Tells every listener but the source this value of the index (message thread). */
     void tell (int index, AutomatableParamListener* source, float value);
@@ -164,19 +174,13 @@ private:
     OwnedArray<AutomatableParameter> automatable;
     OwnedArray<NonAutomatableParameter> nonAutomatable;
 
-    // Host writes from other threads only raise a flag; this collects them.
-    struct HostWritePoller : Timer
-    {
-        explicit HostWritePoller (VtParamsManager& s) : store (s) {}
-        void timerCallback() override { store.deliverPendingHostWrites(); }
-        VtParamsManager& store;
-    };
-
     void writeValue (AutomatableParameter&, float value);
 
     Array<VtDawParameter*> dawParameters;
     VtSpinFlag valueGuard;
-    HostWritePoller hostWritePoller { *this };
+    // Host writes from other threads only raise a flag; the watch has it collected.
+    std::atomic<bool> hostWritesToTell { false };
+    std::unique_ptr<VtHostWriteWatch::Watch> hostWriteWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtParamsManager)
 };

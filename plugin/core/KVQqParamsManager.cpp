@@ -236,6 +236,7 @@ KVQqParamsManager::KVQqParamsManager (AudioProcessor* p, int logSegments)
 
 KVQqParamsManager::~KVQqParamsManager()
 {
+    stopWatchingHostWrites(); // its check reads this store's members
     cancelPendingUpdate();
     setters.clear();
 }

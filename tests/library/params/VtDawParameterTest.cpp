@@ -1,3 +1,4 @@
+#include "support/MessagePump.h"
 #include "support/ParamsRecorder.h"
 #include "support/AllocationCounter.h"
 #include "support/LockCounter.h"
@@ -94,14 +95,14 @@ TEST_F (ParamsDawFixture, HostWritesReachTheStoreOnceWithTheLatestValue)
     EXPECT_FALSE (params[knob]->hasPendingHostWrite());
 }
 
-TEST_F (ParamsDawFixture, HostWritesFromAnotherThreadArriveThroughThePoller)
+TEST_F (ParamsDawFixture, HostWritesFromAnotherThreadArriveThroughTheWatch)
 {
     std::thread audio ([this] { for (int i = 1; i <= 100; ++i) params[knob]->setValue ((float) i / 100.0f); });
     audio.join();
 
-    // The poller is a timer: run the loop until it has delivered (bounded), not for a while.
-    for (int i = 0; i < 500 && recorder.events.empty(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    // The watch's look posts the delivery; the watching thread may have posted it already.
+    juce::VtHostWriteWatch::lookNow();
+    ASSERT_TRUE (kvqtest::pumpMessagesUntil ([this] { return ! recorder.events.empty(); }));
 
     ASSERT_EQ (recorder.events.size(), 1u);
     EXPECT_FLOAT_EQ (recorder.events[0].value, 10.0f);
