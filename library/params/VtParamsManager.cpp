@@ -56,7 +56,7 @@ void VtParamsManager::addAutomatableParameter (AudioProcessorParameter* hostPara
 
         if (hostWriteWatch == nullptr)
             hostWriteWatch = std::make_unique<VtHostWriteWatch::Watch> ([this] { return hasPendingHostWrites(); },
-                                                                       [this] { deliverPendingHostWrites(); });
+                                                                        [this] { deliverPendingHostWrites(); });
     }
 }
 
