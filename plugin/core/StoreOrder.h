@@ -36,8 +36,9 @@ class KVQqParamsManager;
       right or for the applier, so the thread waiting is never what it needs.
     - Nothing else waits: a writer's retries happen only when another thread
       ended a segment (progress), and letting go retries a bounded few times.
-    So saves, restores, edits, commands, snapshot reads and the poll always
-    finish, however long any thread is preempted and whatever the log holds.
+    So saves, restores, edits, commands, snapshot reads and the delivery of
+    host writes always finish, however long any thread is preempted and
+    whatever the log holds.
 
     Published words: the store never puts its own value over a host write it
     has not applied (VtDawParameter::replaceWord against the word it last
