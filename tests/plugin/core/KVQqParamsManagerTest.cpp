@@ -1,5 +1,6 @@
 #include "support/StoreOrderingFixture.h"
 #include "support/ProcessorFixture.h"
+#include "support/MessagePump.h"
 #include "library/params/VtDawParameter.h"
 #include <atomic>
 #include <deque>
@@ -51,6 +52,32 @@ TEST_F (StoreOrdering, AHostWriteBetweenTwoOfItsSwitchesStaysInTheSnapshotItWasM
         EXPECT_EQ (gainAndThd (settled, 0), "2.0 30.0") << "snapshot 1, saved after the message thread ran";
         EXPECT_EQ (gainAndThd (*s), c.live);
     }
+}
+
+TEST_F (StoreOrdering, TheMessageThreadIsAskedToTellOnlyWhatIsUntold)
+{
+    auto s = twoRows();
+    ParamsRecorder editor;
+    s->addAutomatableListener (&editor, GAIN, true);
+    EXPECT_FALSE (s->hasPendingHostWrites()) << "a settled store woke the message thread";
+
+    // A write on a host thread, where nothing may post: the watch asks for the telling.
+    onAHostThread ([&] { s->getHostParameter (GAIN)->setValue (hostGain (-4.0f)); });
+    EXPECT_TRUE (s->hasPendingHostWrites());
+    juce::VtHostWriteWatch::lookNow();
+    ASSERT_TRUE (kvqtest::pumpMessagesUntil ([&] { return ! editor.events.empty(); }));
+    EXPECT_EQ (editor.events.back(), (ParamsEvent { ParamsEvent::change, GAIN, -4.0f }));
+    // The telling applied the write, which raises the flag once more: the next look settles it.
+    s->deliverPendingHostWrites();
+    EXPECT_FALSE (s->hasPendingHostWrites());
+
+    // A restore on a host thread leaves values and settings to tell.
+    restoreOnAHostThread (*s, thirdState());
+    EXPECT_TRUE (s->hasPendingHostWrites());
+    s->deliverPendingHostWrites();
+    s->deliverPendingHostWrites();
+    EXPECT_FALSE (s->hasPendingHostWrites());
+    EXPECT_EQ (editor.events.back(), (ParamsEvent { ParamsEvent::change, GAIN, 5.0f }));
 }
 
 TEST_F (StoreOrdering, OnceAHostSwitchIsTakenTheParametersReportTheRecalledValuesSoTheNextWriteCounts)
