@@ -236,15 +236,21 @@ void VKVQq_FftAnalyserView::takeFrame()
 
 void VKVQq_FftAnalyserView::onVerticalBlank()
 {
-    takeFrame();
-
     // A display frame comes a little early now and then: a millisecond of slack.
-    if (lastFrameMs - lastPictureMs < pictureIntervalMs (chartBuilder.getFallFactor(), held) - 1.0)
+    const auto now = juce::VtFrameTicks::current().nowMs();
+
+    if (now - lastPictureMs < pictureIntervalMs (chartBuilder.getFallFactor(), held) - 1.0)
     {
         lastChanged.clear();
         return;
     }
 
+    // The engine's frame is taken only for a picture: the builder's fall is
+    // timed by its clock, so fewer builds give the same curves. The engine
+    // counts the pictures as its misses, so a stalled stream is reset after
+    // eleven pictures rather than eleven display frames: a little later, and
+    // never before its 200 ms.
+    takeFrame();
     lastPictureMs = lastFrameMs;
     composePicture ({});
 }

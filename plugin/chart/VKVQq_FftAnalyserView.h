@@ -18,20 +18,21 @@ class KVQqParamsManager;
 
     It keeps the analysis engine, its chart builder and its ruler set from the
     analyser values of the store. While the analyser is on it pulls the newest
-    frame from the engine on every display frame; while a unit is connected the
+    frame from the engine for every picture it makes; while a unit is connected the
     engine's input group carries the unit's passive-EQ plot, so the input curve
     shows the input as the unit shapes it.
 
     The picture is kept between frames (SpectrumComposite): the background and
     grid behind the curves and the fades and labels over them are rendered once
-    per layout, and a frame recomposes and repaints only the columns whose
-    curves moved, at most as often as the analyser's speed needs (30 frames a
-    second while the curves fall slowly or are held, 60 at the fastest speeds). The picture and the curves are made in the
-    display's pixels, learnt from the context the view is painted into (a host
-    may scale the editor), so a repaint copies pixels and never resamples them.
-    Frames stop while the editor's window is
-    hidden (VtWindowShown); the first paint after that takes the newest frame
-    first, so the chart is current as soon as it can be seen again.
+    per layout, and a picture recomposes and repaints only the columns whose
+    curves moved, at most as often as the analyser's speed needs (30 pictures a
+    second while the curves fall slowly or are held, 60 at the fastest speeds);
+    a display frame between two pictures does nothing. The picture and the
+    curves are made in the display's pixels, learnt from the context the view
+    is painted into (a host may scale the editor), so a repaint copies pixels
+    and never resamples them. Frames stop while the editor's window is hidden
+    (VtWindowShown); the first paint after that takes the newest frame first,
+    so the chart is current as soon as it can be seen again.
 
     Stored values come from state files and hosts: each is held to its declared
     range (a non-finite one reads as its default) before it reaches a divisor or
@@ -54,8 +55,8 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
 
-    /** One display frame: take the engine's newest frame into the curves and,
-        when a picture is due, repaint what changed. */
+    /** One display frame: when a picture is due, take the engine's newest
+        frame into the curves and repaint what changed. */
     void onVerticalBlank();
 
     /** The owning chart view draws the cursor read-out through it. */

@@ -149,6 +149,123 @@ TEST (SpectrumComposite, UpdatesMatchAFreshPictureAndReportEveryChange)
     }
 }
 
+// Each pixel of the picture against its layers stacked one by one: the back,
+// the input's fill, the output's fill and outline, the front, each blended at
+// the share of the pixel it covers. The curves are placed so that every rows
+// kind shows: clear of both, under the input only, under the output only,
+// under both, and the outline's band and drop. The output runs flat on whole
+// pixel rows, so its outline covers whole rows and its drop a column's share.
+TEST (SpectrumComposite, EveryPixelIsItsLayersStackedAtTheirCoverage)
+{
+    struct Line
+    {
+        float left, right; // the edge's y at column 0 and at the last column's end
+        int columns;
+        bool drops = true;
+    };
+
+    struct Case
+    {
+        const char* what;
+        Line in, out; // out: flat, left == right
+    };
+
+    // clang-format off
+    const Case cases[] {
+        { "input over output",             { 30.0f, 30.0f, width },    { 60.0f, 60.0f, width } },
+        { "output over a sloped input",    { 40.0f, 75.0f, width },    { 20.0f, 20.0f, width } },
+        { "a sloped input crossing",       { 5.0f, 85.0f, width },     { 45.0f, 45.0f, width } },
+        { "input only",                    { 50.0f, 50.0f, width },    { 0.0f, 0.0f, 0 } },
+        { "output only, ending early",     { 0.0f, 0.0f, 0 },          { 40.0f, 40.0f, 120 } },
+        { "both end early, no drop",       { 35.0f, 35.0f, 100 },      { 55.0f, 55.0f, 130, false } },
+        { "input ends past the output",    { 62.0f, 30.0f, 150 },      { 25.0f, 25.0f, 90 } },
+        { "above and below the view",      { -1.0e6f, -1.0e6f, width }, { 1.0e6f, 1.0e6f, width } },
+        { "output on the top edge",        { 88.5f, 88.5f, width },    { 0.0f, 0.0f, 70 } },
+    };
+    // clang-format on
+
+    struct Look
+    {
+        juce::Colour inside, output, outline;
+    };
+
+    const auto edgesOf = [] (const Line& l, float shift) {
+        std::vector<float> e (l.columns > 0 ? (size_t) l.columns + 1 : 0);
+        for (size_t i = 0; i < e.size(); ++i)
+            e[i] = l.left + (l.right - l.left) * (float) i / (float) l.columns + shift;
+        return e;
+    };
+
+    const auto blendAt = [] (juce::PixelARGB& p, juce::Colour c, float coverage) {
+        // As a path fill blends a pixel it covers by this share.
+        const auto level = (int) (coverage * 255.0f + 0.5f);
+        if (level >= 255)
+            p.blend (juce::PixelARGB (c.getPixelARGB()));
+        else if (level > 0)
+            p.blend (juce::PixelARGB (c.getPixelARGB()), (juce::uint32) level);
+    };
+
+    const auto overlap = [] (float a0, float a1, float b0, float b1) { return juce::jlimit (0.0f, 1.0f, juce::jmin (a1, b1) - juce::jmax (a0, b0)); };
+
+    for (auto thickness : { 1.0f, 2.0f })
+    {
+        // Whole rows of outline: a 1 px one about the middle of a row, a 2 px one about a row's edge.
+        const auto shift = thickness == 1.0f ? 0.5f : 0.0f, half = thickness * 0.5f;
+        Composite running (thickness);
+
+        for (const auto& look : { Look { inFill, outFill, outLine }, Look { juce::Colour (0xff406080u), juce::Colour (0x40c08020u), juce::Colour (0x8020ff20u) } })
+        {
+            // A new look makes every finished pixel anew.
+            running.picture.setStyle (0, { look.inside, {}, 0.0f });
+            running.picture.setStyle (1, { look.output, look.outline, thickness });
+
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (juce::String (c.what) + ", thickness " + juce::String (thickness) + ", fill " + look.inside.toDisplayString (true));
+                const auto in = edgesOf (c.in, 0.0f), out = edgesOf (c.out, shift);
+                running.set (0, in);
+                running.set (1, out, c.out.drops);
+
+                juce::Image stacked (juce::Image::ARGB, width, height, false);
+                const auto back = backLayer(), front = frontLayer();
+                const juce::Image::BitmapData frontPixels (front, juce::Image::BitmapData::readOnly); // premultiplied, as kept
+
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                    {
+                        juce::PixelARGB p (back.getPixelAt (x, y).getPixelARGB());
+
+                        if (x < c.in.columns)
+                            blendAt (p, look.inside, SpectrumComposite::coverageBelow (in[(size_t) x], in[(size_t) x + 1], y));
+
+                        if (x < c.out.columns)
+                            blendAt (p, look.output, SpectrumComposite::coverageBelow (out[(size_t) x], out[(size_t) x + 1], y));
+
+                        const auto line = out.empty() ? 0.0f : out.front();
+                        auto band = x < c.out.columns ? overlap ((float) y, (float) y + 1.0f, line - half, line + half) : 0.0f;
+
+                        if (c.out.drops && c.out.columns > 0 && (float) y >= line - half)
+                            band = juce::jmax (band, overlap ((float) x, (float) x + 1.0f, (float) c.out.columns - half, (float) c.out.columns + half));
+
+                        blendAt (p, look.outline, band);
+                        p.blend (*reinterpret_cast<const juce::PixelARGB*> (frontPixels.getPixelPointer (x, y)));
+                        stacked.setPixelAt (x, y, juce::Colour (p.getInARGBMaskOrder()));
+                    }
+
+                const auto updated = running.update();
+                EXPECT_EQ (ImageProbe::firstDifference (updated, stacked), "") << "after the previous case";
+
+                Composite fresh (thickness);
+                fresh.picture.setStyle (0, { look.inside, {}, 0.0f });
+                fresh.picture.setStyle (1, { look.output, look.outline, thickness });
+                fresh.set (0, in);
+                fresh.set (1, out, c.out.drops);
+                EXPECT_EQ (ImageProbe::firstDifference (fresh.update(), stacked), "") << "composed afresh";
+            }
+        }
+    }
+}
+
 TEST (SpectrumComposite, AnUnchangedCurveRepaintsNothing)
 {
     Composite c (1.0f);

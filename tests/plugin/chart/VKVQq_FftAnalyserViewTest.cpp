@@ -33,6 +33,9 @@ float noise (juce::int64 t, int, int)
 struct AnalyserView : ChartFixture
 {
     static constexpr int width = 1000, height = 400;
+    // Past the longest time between two pictures: a display frame this long
+    // after the last picture makes one, and takes the engine's frame for it.
+    static constexpr double pictureDueMs = 34.0;
 
     FftManualEngine engine;
     std::vector<juce::AudioBuffer<float>> buffers;
@@ -65,7 +68,7 @@ struct AnalyserView : ChartFixture
     void handshake()
     {
         engine.pushAudio (buffers, 0);
-        ticks.advanceAndFrame (16.0);
+        ticks.advanceAndFrame (pictureDueMs);
         engine.analysisStep();
         engine.timerCallback();
     }
@@ -76,7 +79,7 @@ struct AnalyserView : ChartFixture
         handshake();
     }
 
-    // Audio in, every analysed hop shown on the next display frame.
+    // Audio in, every analysed hop shown in the next picture.
     void feed (int samples)
     {
         for (int done = 0; done < samples; done += 512)
@@ -84,7 +87,7 @@ struct AnalyserView : ChartFixture
             kvqtest::fftPush (engine, buffers, 512, 512, t, noise);
 
             while (engine.analysisStep() == FftManualEngine::StepResult::processed)
-                ticks.advanceAndFrame (16.0);
+                ticks.advanceAndFrame (pictureDueMs);
         }
     }
 
@@ -157,7 +160,7 @@ TEST_F (AnalyserView, GroupsThatAppearLaterTakeTheStoredChoice)
     late.analysisStep();
     late.timerCallback();
     ASSERT_EQ (lateView.getChartBuilder().getNumGroups(), 2);
-    ticks.advanceAndFrame (16.0);
+    ticks.advanceAndFrame (pictureDueMs);
 
     EXPECT_TRUE (lateView.getChartBuilder().isGroupVisible (0));
     EXPECT_FALSE (lateView.getChartBuilder().isGroupVisible (1));
@@ -270,7 +273,8 @@ TEST_F (AnalyserView, SwitchingOnAttachesOnceAndResetsOnlyFromOff)
     EXPECT_EQ (ticks.getDropsInsideCallback(), 0);
 }
 
-TEST_F (AnalyserView, TwelveFramesWithoutAnalysisClearTheEngineOnce)
+// The engine counts its misses at every frame taken, one per picture.
+TEST_F (AnalyserView, TwelvePicturesWithoutAnalysisClearTheEngineOnce)
 {
     // Audio left waiting in the FIFO tells whether the engine was cleared.
     for (int misses : { 11, 12 })
@@ -282,7 +286,7 @@ TEST_F (AnalyserView, TwelveFramesWithoutAnalysisClearTheEngineOnce)
         kvqtest::fftPush (engine, buffers, 1024, 512, t, noise);
 
         for (int i = 0; i < misses; ++i)
-            ticks.advanceAndFrame (20.0); // past 200 ms in both cases: the count decides
+            ticks.advanceAndFrame (pictureDueMs); // past 200 ms in both cases: the count decides
 
         EXPECT_EQ (engine.analysisStep() == FftManualEngine::StepResult::processed, misses == 11);
         setNa (ANALYSER_ON_OFF, false);
@@ -431,7 +435,7 @@ struct AnalyserInAWindow : AnalyserView
 TEST_F (AnalyserInAWindow, HiddenItTakesNoFramesAndPaintsNothingThenShowsTheNewestFrameAtOnce)
 {
     switchOn();
-    ticks.advanceAndFrame (16.0);
+    ticks.advanceAndFrame (pictureDueMs);
     const auto silent = exposeWindow();
     const auto silentCurve = curve (0).getBounds();
 
@@ -452,7 +456,10 @@ TEST_F (AnalyserInAWindow, HiddenItTakesNoFramesAndPaintsNothingThenShowsTheNewe
     EXPECT_NE (curve (0).getBounds(), silentCurve) << "the first paint after took no frame";
     EXPECT_NE (ImageProbe::firstDifference (shown, silent), "") << "the first paint after showed the silence of before";
 
+    // The paint's frame counts as a picture: the next display frame makes none.
     ticks.advanceAndFrame (16.0);
+    EXPECT_EQ (view->getFramesTaken(), frames + 1);
+    ticks.advanceAndFrame (pictureDueMs - 16.0);
     EXPECT_EQ (view->getFramesTaken(), frames + 2);
     setNa (ANALYSER_ON_OFF, false);
 }
@@ -475,8 +482,8 @@ TEST_F (AnalyserView, PicturesComeAsOftenAsTheSpeedNeeds)
             << "speed " << c.speed << (c.freeze ? " frozen" : "");
     }
 
-    // At 100 display frames a second and 60 pictures, every other frame paints;
-    // every frame takes the engine's frame.
+    // At 100 display frames a second and 60 pictures, every other frame paints
+    // and only those take the engine's frame.
     setNa (ANALYSER_SPEED, 1.0);
     switchOn();
     feed (8192);
@@ -490,7 +497,7 @@ TEST_F (AnalyserView, PicturesComeAsOftenAsTheSpeedNeeds)
         painted += view->getLastChangedArea().isEmpty() ? 0 : 1;
     }
     EXPECT_EQ (painted, 5);
-    EXPECT_EQ (view->getFramesTaken(), frames + 10);
+    EXPECT_EQ (view->getFramesTaken(), frames + 5);
     setNa (ANALYSER_ON_OFF, false);
 }
 
@@ -506,7 +513,7 @@ TEST_F (AnalyserView, ThePictureLooksAsTheLayersPaintedInTurn)
         view->setSize (juce::roundToInt (width * scale), juce::roundToInt (height * scale));
         switchOn();
         feed (16384);
-        ticks.advanceAndFrame (34.0); // a picture is due: it shows the curves as they are now
+        ticks.advanceAndFrame (pictureDueMs); // it shows the curves as they are now
 
         const auto picture = paintView();
         const auto reference = ImageProbe::paint (view->getWidth(), view->getHeight(), [this] (juce::Graphics& g) {
@@ -584,8 +591,8 @@ TEST_F (AnalyserView, APictureScaledByTheHostIsMadeInTheDisplaysPixels)
     const auto copied = ImageProbe::paint (width * 3 / 2, height * 3 / 2, [this] (juce::Graphics& g) { g.drawImageAt (view->getPicture().getImage(), 0, 0); });
     EXPECT_EQ (ImageProbe::firstDifference (scaled, copied), "") << "the picture was resampled";
 
-    // The next frame's curves span the display's columns.
-    ticks.advanceAndFrame (16.0);
+    // The next picture's curves span the display's columns.
+    ticks.advanceAndFrame (pictureDueMs);
     EXPECT_GT (curve (0).getBounds().getRight(), (float) width);
     setNa (ANALYSER_ON_OFF, false);
 }
