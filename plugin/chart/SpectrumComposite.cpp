@@ -81,8 +81,6 @@ void SpectrumComposite::setLayers (juce::Image newBack, juce::Image newFront)
     for (auto& s : shown)
         s.assign ((size_t) juce::jmax (0, width), Column {});
 
-    // Made again at the next update, for these layers; none kept meanwhile.
-    std::vector<PixelRGB>().swap (finished);
     recomposeAll = true;
 }
 
@@ -135,51 +133,6 @@ SpectrumComposite::Column SpectrumComposite::columnOf (int curve, int x) const n
     return c;
 }
 
-// Inlined: a call for each pixel would pass the coverages through memory.
-forcedinline void SpectrumComposite::stackPixel (PixelARGB& p, const PixelARGB& over, const float* fill, const float* band) const noexcept
-{
-    for (size_t k = 0; k < (size_t) maxCurves; ++k)
-    {
-        blendCovered (p, fills[k], fill[k]);
-        blendCovered (p, outlines[k], band[k]);
-    }
-
-    if (over.getAlpha() != 0)
-        p.blend (over);
-}
-
-void SpectrumComposite::makeFinishedPixels()
-{
-    const auto plane = (size_t) width * (size_t) height;
-    finished.resize (plane * (size_t) coverSets);
-    juce::Image::BitmapData backPixels (back, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData frontPixels (front, juce::Image::BitmapData::readOnly);
-    const std::array<float, maxCurves> noBand {};
-
-    for (int y = 0; y < height; ++y)
-    {
-        for (int x = 0; x < width; ++x)
-        {
-            PixelARGB under;
-            under.set (*reinterpret_cast<const PixelRGB*> (backPixels.getPixelPointer (x, y)));
-            const auto& over = *reinterpret_cast<const PixelARGB*> (frontPixels.getPixelPointer (x, y));
-            const auto at = (size_t) y * (size_t) width + (size_t) x;
-
-            for (int set = 0; set < coverSets; ++set)
-            {
-                std::array<float, maxCurves> fill {};
-
-                for (size_t k = 0; k < (size_t) maxCurves; ++k)
-                    fill[k] = (set >> k) & 1 ? 1.0f : 0.0f;
-
-                auto p = under;
-                stackPixel (p, over, fill.data(), noBand.data());
-                finished[(size_t) set * plane + at].set (p);
-            }
-        }
-    }
-}
-
 void SpectrumComposite::composeColumn (juce::Image::BitmapData& backPixels, juce::Image::BitmapData& frontPixels,
                                        juce::Image::BitmapData& picturePixels, int x, juce::Range<int> rowRange,
                                        const Column* lines) const noexcept
@@ -194,12 +147,6 @@ void SpectrumComposite::composeColumn (juce::Image::BitmapData& backPixels, juce
 
     std::array<Rows, maxCurves> fillRows, bandRows;
 
-    // Where each curve's coverage must be worked out: between the rows of its
-    // band (its line's where it has no outline) and from just above the top
-    // of its outline's drop. Everywhere else it covers a pixel wholly or not at all.
-    constexpr auto never = std::numeric_limits<int>::max();
-    std::array<int, maxCurves> blendFrom, blendUntil, dropFrom, fullFrom;
-
     for (size_t k = 0; k < (size_t) maxCurves; ++k)
     {
         const auto& line = lines[k];
@@ -207,62 +154,45 @@ void SpectrumComposite::composeColumn (juce::Image::BitmapData& backPixels, juce
         const auto row = [this] (float y) { return (int) juce::jlimit (-1.0f, (float) height + 1.0f, y); };
         fillRows[k] = { row (std::floor (top)), row (std::ceil (bottom)), top, bottom };
         bandRows[k] = { row (std::floor (top - line.halfLine)), row (std::ceil (bottom + line.halfLine)), top - line.halfLine, bottom + line.halfLine };
-
-        blendFrom[k] = line.present ? bandRows[k].clearUntil : never;
-        blendUntil[k] = line.present ? bandRows[k].fullFrom : never;
-        fullFrom[k] = line.present ? fillRows[k].fullFrom : never;
-        dropFrom[k] = line.dropWidth > 0.0f && styles[k].outlineThickness > 0.0f ? row (std::floor (line.dropTop) - 1.0f) : never;
     }
 
     for (auto row = rowRange.getStart(); row < rowRange.getEnd(); ++row)
     {
-        auto set = 0;
-        auto exact = true;
-
-        for (size_t k = 0; k < (size_t) maxCurves; ++k)
-        {
-            if ((row >= blendFrom[k] && row < blendUntil[k]) || row >= dropFrom[k])
-                exact = false;
-            else if (row >= fullFrom[k])
-                set |= 1 << k;
-        }
-
-        auto& target = *reinterpret_cast<PixelRGB*> (picturePixels.getPixelPointer (x, row));
-
-        if (exact)
-        {
-            target = finished[((size_t) set * (size_t) height + (size_t) row) * (size_t) width + (size_t) x];
-            continue;
-        }
-
-        std::array<float, maxCurves> fill {}, band {};
+        PixelARGB p;
+        p.set (*reinterpret_cast<const PixelRGB*> (backPixels.getPixelPointer (x, row)));
 
         for (size_t k = 0; k < (size_t) maxCurves; ++k)
         {
             const auto& line = lines[k];
 
             if (line.present && row >= fillRows[k].clearUntil)
-                fill[k] = row >= fillRows[k].fullFrom ? 1.0f : coverageBelow (line.ya, line.yb, row);
+                blendCovered (p, fills[k], row >= fillRows[k].fullFrom ? 1.0f : coverageBelow (line.ya, line.yb, row));
 
             if (styles[k].outlineThickness <= 0.0f)
                 continue;
+
+            auto band = 0.0f;
 
             if (line.present && row >= bandRows[k].clearUntil && row < bandRows[k].fullFrom)
             {
                 // A steep segment's band would reach far past its ends: it is
                 // held to the rows the segment spans, half a line beyond.
                 const auto inside = juce::jlimit (0.0f, 1.0f, juce::jmin ((float) row + 1.0f, bandRows[k].bottom) - juce::jmax ((float) row, bandRows[k].top));
-                band[k] = inside * (coverageBelow (line.ya - line.halfBand, line.yb - line.halfBand, row) - coverageBelow (line.ya + line.halfBand, line.yb + line.halfBand, row));
+                band = inside * (coverageBelow (line.ya - line.halfBand, line.yb - line.halfBand, row) - coverageBelow (line.ya + line.halfBand, line.yb + line.halfBand, row));
             }
 
             if (line.dropWidth > 0.0f)
-                band[k] = juce::jmax (band[k], line.dropWidth * juce::jlimit (0.0f, 1.0f, (float) row + 1.0f - line.dropTop));
+                band = juce::jmax (band, line.dropWidth * juce::jlimit (0.0f, 1.0f, (float) row + 1.0f - line.dropTop));
+
+            blendCovered (p, outlines[k], band);
         }
 
-        PixelARGB p;
-        p.set (*reinterpret_cast<const PixelRGB*> (backPixels.getPixelPointer (x, row)));
-        stackPixel (p, *reinterpret_cast<const PixelARGB*> (frontPixels.getPixelPointer (x, row)), fill.data(), band.data());
-        target.set (p);
+        const auto& over = *reinterpret_cast<const PixelARGB*> (frontPixels.getPixelPointer (x, row));
+
+        if (over.getAlpha() != 0)
+            p.blend (over);
+
+        reinterpret_cast<PixelRGB*> (picturePixels.getPixelPointer (x, row))->set (p);
     }
 }
 
@@ -270,9 +200,6 @@ void SpectrumComposite::update (juce::RectangleList<int>& changed)
 {
     if (! picture.isValid())
         return;
-
-    if (recomposeAll)
-        makeFinishedPixels();
 
     juce::Image::BitmapData backPixels (back, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData frontPixels (front, juce::Image::BitmapData::readOnly);

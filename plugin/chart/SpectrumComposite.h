@@ -12,11 +12,7 @@
     A frame recomposes only the pixels of the columns whose curve moved, from
     the old line's rows to the new one's, and reports the changed area as one
     rectangle per strip of columns: a frame costs about the area that changed,
-    and a repaint of those rectangles is a copy of part of the image. Most of
-    those rows lie wholly inside or outside each curve, away from any outline:
-    such a pixel is copied from the finished pixels of its set of covering
-    curves, made once per layers and styles, and only the rows at the lines
-    are blended.
+    and a repaint of those rectangles is a copy of part of the image.
 
     A curve is a line with one point per pixel edge: column c runs from edge c
     to edge c + 1 and is filled below the line (y grows downwards). A curve
@@ -50,8 +46,7 @@ public:
     };
 
     /** Both layers the same size; the front one premultiplied and transparent
-        where it covers nothing. Every pixel is recomposed at the next update.
-        Empty layers free every image the picture keeps. */
+        where it covers nothing. Every pixel is recomposed at the next update. */
     void setLayers (juce::Image back, juce::Image front);
     void setStyle (int curve, Style);
     /** The curve the next update draws; fill its edges in place. */
@@ -84,9 +79,6 @@ private:
 
     Column columnOf (int curve, int column) const noexcept;
     void addMerged (juce::Rectangle<int> strip);
-    void makeFinishedPixels();
-    /** Blends each curve's fill and outline at their coverages, then the front layer, onto p. */
-    void stackPixel (juce::PixelARGB& p, const juce::PixelARGB& over, const float* fill, const float* band) const noexcept;
     void composeColumn (juce::Image::BitmapData& backPixels, juce::Image::BitmapData& frontPixels,
                         juce::Image::BitmapData& picturePixels, int x, juce::Range<int> rows,
                         const Column* lines) const noexcept;
@@ -97,12 +89,6 @@ private:
     std::array<juce::PixelARGB, maxCurves> fills, outlines; // the styles' colours, premultiplied
     std::array<Curve, maxCurves> next;
     std::array<std::vector<Column>, maxCurves> shown;
-
-    /** Every pixel as stackPixel finishes it for each set of curves that
-        fully cover it (bit k: curve k), one picture-sized plane a set:
-        12 bytes a pixel beside the layers' 7 and the picture's 3. */
-    static constexpr int coverSets = 1 << maxCurves;
-    std::vector<juce::PixelRGB> finished;
     std::vector<juce::Rectangle<int>> areas;
     bool recomposeAll = false;
 };
