@@ -139,10 +139,9 @@ public:
         milliseconds after a write; tests may call it. */
     virtual void deliverPendingHostWrites();
 
-    /** Whether deliverPendingHostWrites has anything to do: read by the watching
-        thread, so atomics only. A store that overrides it stops the watch
-        first thing in its destructor (stopWatchingHostWrites). */
-    virtual bool hasPendingHostWrites() const noexcept { return hostWritesToTell.load(); }
+    /** Whether deliverPendingHostWrites has anything to do. Any thread: the
+        watching thread asks it, so it reads atomics only and calls nothing virtual. */
+    bool hasPendingHostWrites() const noexcept { return pendingCheck != nullptr ? pendingCheck() : hostWritesToTell.load(); }
 
     /** Tells every listener but the source the value the index holds now,
         without writing it (message thread). */
@@ -162,6 +161,11 @@ public:
     bool setNonAutomatableValueQuietly (int index, var value);
 
 protected:
+    /** For a store that keeps its host writes itself (overriding hostWrote):
+        what has it deliver. Atomics only; set in its constructor before the
+        first parameter is added, and such a store stops the watch first thing
+        in its destructor, while what the check reads still exists. */
+    void setPendingHostWritesCheck (std::function<bool()> check) { pendingCheck = std::move (check); }
     /** Ends the watch that posts deliverPendingHostWrites (message thread). */
     void stopWatchingHostWrites() { hostWriteWatch.reset(); }
 
@@ -180,6 +184,7 @@ private:
     VtSpinFlag valueGuard;
     // Host writes from other threads only raise a flag; the watch has it collected.
     std::atomic<bool> hostWritesToTell { false };
+    std::function<bool()> pendingCheck;
     std::unique_ptr<VtHostWriteWatch::Watch> hostWriteWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtParamsManager)

@@ -205,6 +205,8 @@ var defaultElement (const NonAutomatableDefault& d, int element)
 KVQqParamsManager::KVQqParamsManager (AudioProcessor* p, int logSegments)
     : VtParamsManager (p), processor (p), order (*this, logSegments)
 {
+    setPendingHostWritesCheck ([this] { return order.hasUntold() || stateTree.hasUntoldSettings(); });
+
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
     {
         const auto def = getDefaultValue (i);

@@ -67,7 +67,6 @@ public:
     }
     /** Tells the listeners and the host what they have not heard yet (message thread). */
     void deliverPendingHostWrites() override { order.tellPending(); }
-    bool hasPendingHostWrites() const noexcept override { return order.hasUntold() || stateTree.hasUntoldSettings(); }
 
     bool handleCommand (juce::VtCommand* command) override;
 
