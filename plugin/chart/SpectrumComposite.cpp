@@ -14,6 +14,23 @@ float clampIntegral (float u) noexcept
     return u <= 0.0f ? 0.0f : (u >= 1.0f ? u - 0.5f : 0.5f * u * u);
 }
 
+// The row a value falls in, and the first row at or past it, for a value held
+// to whole bounds first (which floors and ceils alike): no call into the maths
+// library, which a column asks for a dozen times.
+inline int floorHeld (float y, float lo, float hi) noexcept
+{
+    const auto v = juce::jlimit (lo, hi, y);
+    const auto i = (int) v;
+    return (float) i > v ? i - 1 : i;
+}
+
+inline int ceilHeld (float y, float lo, float hi) noexcept
+{
+    const auto v = juce::jlimit (lo, hi, y);
+    const auto i = (int) v;
+    return (float) i < v ? i + 1 : i;
+}
+
 // As a path fill blends a pixel of this coverage: fully, by a level, or not.
 void blendCovered (PixelARGB& p, const PixelARGB& colour, float coverage) noexcept
 {
@@ -64,8 +81,7 @@ juce::Range<int> SpectrumComposite::Column::rows (int h) const noexcept
         return { h, h };
 
     // A line far outside the view is held to it before it becomes a row.
-    const auto row = [h] (float y) { return (int) juce::jlimit (0.0f, (float) h, y); };
-    return { row (std::floor (top)), row (std::ceil (bottom)) };
+    return { floorHeld (top, 0.0f, (float) h), ceilHeld (bottom, 0.0f, (float) h) };
 }
 
 //==============================================================================
@@ -151,9 +167,9 @@ void SpectrumComposite::composeColumn (juce::Image::BitmapData& backPixels, juce
     {
         const auto& line = lines[k];
         const auto top = juce::jmin (line.ya, line.yb), bottom = juce::jmax (line.ya, line.yb);
-        const auto row = [this] (float y) { return (int) juce::jlimit (-1.0f, (float) height + 1.0f, y); };
-        fillRows[k] = { row (std::floor (top)), row (std::ceil (bottom)), top, bottom };
-        bandRows[k] = { row (std::floor (top - line.halfLine)), row (std::ceil (bottom + line.halfLine)), top - line.halfLine, bottom + line.halfLine };
+        const auto lowest = -1.0f, highest = (float) height + 1.0f;
+        fillRows[k] = { floorHeld (top, lowest, highest), ceilHeld (bottom, lowest, highest), top, bottom };
+        bandRows[k] = { floorHeld (top - line.halfLine, lowest, highest), ceilHeld (bottom + line.halfLine, lowest, highest), top - line.halfLine, bottom + line.halfLine };
     }
 
     for (auto row = rowRange.getStart(); row < rowRange.getEnd(); ++row)
@@ -213,7 +229,7 @@ void SpectrumComposite::update (juce::RectangleList<int>& changed)
 
         for (int x = stripX; x < stripEnd; ++x)
         {
-            auto lo = height, hi = 0;
+            std::array<juce::Range<int>, maxCurves> spans;
 
             for (size_t k = 0; k < (size_t) maxCurves; ++k)
             {
@@ -227,20 +243,33 @@ void SpectrumComposite::update (juce::RectangleList<int>& changed)
                 // a line counts as one at the bottom: every row below a fill
                 // that comes or goes changes).
                 const auto before = was.rows (height), after = lines[k].rows (height);
-                lo = juce::jmin (lo, before.getStart(), after.getStart());
-                hi = juce::jmax (hi, before.getEnd(), after.getEnd());
+                spans[k] = { juce::jmin (before.getStart(), after.getStart()), juce::jmax (before.getEnd(), after.getEnd()) };
                 was = lines[k];
             }
 
             if (recomposeAll)
-                lo = 0, hi = height;
+                spans = { juce::Range<int> (0, height), juce::Range<int>() };
 
-            if (lo >= hi)
-                continue;
+            // The rows between two curves apart from each other stay as they
+            // were: each curve's rows are composed on their own, unless the
+            // rows between are fewer than a column's set-up is worth.
+            constexpr int rowsWorthASetUp = 4;
+            static_assert (maxCurves == 2, "spans are paired");
 
-            composeColumn (backPixels, frontPixels, picturePixels, x, { lo, hi }, lines.data());
-            stripLo = juce::jmin (stripLo, lo);
-            stripHi = juce::jmax (stripHi, hi);
+            if (spans[0].isEmpty())
+                std::swap (spans[0], spans[1]);
+            else if (! spans[1].isEmpty() && juce::jmax (spans[0].getStart(), spans[1].getStart()) - juce::jmin (spans[0].getEnd(), spans[1].getEnd()) <= rowsWorthASetUp)
+                spans = { spans[0].getUnionWith (spans[1]), juce::Range<int>() };
+
+            for (const auto& span : spans)
+            {
+                if (span.isEmpty())
+                    continue;
+
+                composeColumn (backPixels, frontPixels, picturePixels, x, span, lines.data());
+                stripLo = juce::jmin (stripLo, span.getStart());
+                stripHi = juce::jmax (stripHi, span.getEnd());
+            }
         }
 
         if (stripLo < stripHi)

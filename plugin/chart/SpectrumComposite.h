@@ -10,8 +10,9 @@
     into one opaque image.
 
     A frame recomposes only the pixels of the columns whose curve moved, from
-    the old line's rows to the new one's, and reports the changed area as one
-    rectangle per strip of columns: a frame costs about the area that changed,
+    the old line's rows to the new one's (each curve's apart from the other's,
+    so the rows between two curves stay as they were), and reports the changed
+    area as one rectangle per strip of columns: a frame costs about the area that changed,
     and a repaint of those rectangles is a copy of part of the image.
 
     A curve is a line with one point per pixel edge: column c runs from edge c

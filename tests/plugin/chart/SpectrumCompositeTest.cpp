@@ -279,6 +279,47 @@ TEST (SpectrumComposite, AnUnchangedCurveRepaintsNothing)
     EXPECT_TRUE (c.changed.isEmpty()) << c.changed.getBounds().toString();
 }
 
+// A frame reports the rows its lines moved through and no more: where only
+// one curve reaches, or only one moved, the other's rows (none) add nothing.
+TEST (SpectrumComposite, AMovedLineRepaintsOnlyTheRowsItMovedThrough)
+{
+    struct Case
+    {
+        const char* what;
+        int inColumns, outColumns;
+        float inShift, outShift;
+    };
+
+    // clang-format off
+    const Case cases[] {
+        { "both move",                       width + 1, width + 1, 1.0f, 1.0f },
+        { "only the input moves",            width + 1, width + 1, 1.0f, 0.0f },
+        { "only the output moves",           width + 1, width + 1, 0.0f, 1.0f },
+        { "the output ends early",           width + 1, 100,       1.0f, 1.0f },
+        { "the input ends early",            90,        width + 1, 1.0f, 1.0f },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        const auto line = [] (int columns, float y) { return std::vector<float> ((size_t) columns, y); };
+        Composite picture (1.0f);
+        picture.set (0, line (c.inColumns, 60.0f));
+        picture.set (1, line (c.outColumns, 62.0f), false);
+        picture.update();
+
+        picture.set (0, line (c.inColumns, 60.0f + c.inShift));
+        picture.set (1, line (c.outColumns, 62.0f + c.outShift), false);
+        picture.update();
+
+        // Lines from row 60 to 64, an outline half a row about the lower one.
+        const auto bounds = picture.changed.getBounds();
+        EXPECT_FALSE (bounds.isEmpty()) << c.what;
+        EXPECT_GE (bounds.getY(), 59) << c.what << ": " << bounds.toString();
+        EXPECT_LE (bounds.getBottom(), 65) << c.what << ": " << bounds.toString();
+    }
+}
+
 // The picture against the same curves filled and stroked as paths by JUCE, in
 // the order the analyser used to paint them: every pixel more than two away
 // from a line gets exactly the same blend; at the lines, the area under each
