@@ -26,7 +26,6 @@ void StoreOrder::start (const VtClock& newClock)
         }
 
         mirror->takeStoreValue (model.getValue (i));
-        ownWords[(size_t) i] = mirror->getWord();
         mirror->hostHoldsCurrentValue();
     }
 
@@ -67,13 +66,16 @@ void StoreOrder::letGo() noexcept
 {
     // A SNAPSHOT writer that found the right taken left its switch to whoever
     // held it: apply the switches there before going, and again if more came
-    // meanwhile. A segment a writer is still inside is left to that writer,
-    // which looks for ended segments once it leaves (hostWrote), and so is
-    // whatever a long stream of switches leaves after a bounded number of
-    // rounds: each of those writers looks once it has appended.
+    // meanwhile, also one that the full ring kept in the open segment (its
+    // recalled values are heard once the holder lets go, as any other's). A
+    // segment a writer is still inside is left to that writer, which looks
+    // for ended segments once it leaves (hostWrote), and so is whatever a
+    // long stream of switches leaves after a bounded number of rounds: each
+    // of those writers looks once it has appended.
     for (int round = 0;; ++round)
     {
         log.takeEnded ([this] (const StoreWriteLog::Record& r) { applyHostRecord (r); });
+        log.endOverflowedSwitch();
         applying.store (false);
 
         if (round == 63 || ! log.hasEndedReady() || waiting.load() != 0 || ! tryToApply())
@@ -127,17 +129,15 @@ void StoreOrder::applyHostRecord (const StoreWriteLog::Record& r) noexcept
 
     if (auto* mirror = record->mirror)
     {
-        // The word holds this write already, or a newer one of the host's: it
-        // is the order's own from here. It is put back where a change applied
-        // before this write had replaced an identical word of it, or where
-        // another thread's write of the same moment, which the log took before
-        // this one, stored its word last.
-        auto& own = ownWords[(size_t) r.index];
+        // The word holds this write already, or a newer one of the host's that
+        // the order has still to apply. Otherwise another thread's write of the
+        // same moment, which the log took before this one, stored its word
+        // last: this one, which the order keeps, is put back.
         const auto written = VtDawParameter::hostWord (r.normalised, r.real);
         const auto word = mirror->getWord();
 
-        if (word == written || ((word == own || ! log.hasPending (r.index)) && mirror->replaceWord (word, written)))
-            own = written;
+        if (word != written && ! log.hasPending (r.index))
+            mirror->replaceWord (word, written);
 
         // The host holds its own write (the model keeps the real value; the
         // host's normalised one may lie between two steps).
@@ -219,14 +219,21 @@ void StoreOrder::publish (int index, float value) noexcept
         return;
 
     // Where the host has written since, its write comes after this change in
-    // the order: it keeps the word. A host word with no write pending is one
-    // the order has passed already.
-    auto& own = ownWords[(size_t) index];
-    const auto word = mirror->storeWord (value);
+    // the order: it keeps the word, also where it wrote the very word there
+    // before (so no word stands for "not written since"). A host word with no
+    // write pending is one the order has passed already. A write is marked
+    // pending before its word is stored: one marked while this replaced the
+    // word may have stored an identical word just before, so the mark is
+    // looked at again, and that word put back. (The store's words and the
+    // host's never match: a later host word stays.)
     const auto seen = mirror->getWord();
+    const auto word = mirror->storeWord (value);
 
-    if (mirror->replaceWord (own, word) || (! log.hasPending (index) && mirror->replaceWord (seen, word)))
-        own = word;
+    if (log.hasPending (index) || ! mirror->replaceWord (seen, word))
+        return;
+
+    if (log.hasPending (index))
+        mirror->replaceWord (word, seen);
 }
 
 void StoreOrder::applyOwn (const Entry& entry, AutomatableParamListener* source)

@@ -41,11 +41,12 @@ class KVQqParamsManager;
     whatever the log holds.
 
     Published words: the store never puts its own value over a host write it
-    has not applied (VtDawParameter::replaceWord against the word it last
-    put there, or the host write it applied last), so a host write that has
-    returned is what the next block hears, even while another thread applies
-    older changes. Applying a host write does not publish it again, except
-    where an older change of the store had replaced an identical host word. */
+    has not applied (none is pending in the log when it replaces the word, and
+    none was marked meanwhile), so a host write that has returned is what the
+    next block hears, even while another thread applies older changes.
+    Applying a host write does not publish it again, except where another
+    thread's write of the same moment stored its word after the one the log
+    kept. */
 class StoreOrder
 {
 public:
@@ -116,8 +117,6 @@ private:
     StoreWriteLog log;
     std::array<bool, NUM_AUTOMATABLE_PARAMS> untold {};
     std::array<AutomatableParamListener*, NUM_AUTOMATABLE_PARAMS> untoldSource {};
-    // What the store last put in each word, or the host write it applied last there.
-    std::array<std::uint64_t, NUM_AUTOMATABLE_PARAMS> ownWords {};
     bool recallUntold = false;
 
     mutable std::atomic<bool> applying { false };

@@ -140,6 +140,17 @@ void StoreWriteLog::fill (Claim claimed, int index, float real, float normalised
     leave (claimed.segment);
 }
 
+void StoreWriteLog::endOverflowedSwitch() noexcept
+{
+    // A switch seals its segment as it leaves; one still open with a switch
+    // in it found no room (or its writer is about to seal it: sealing first
+    // is the same).
+    const auto s = open.load();
+
+    if ((at (s).before.marks.load() & switchMark) != 0)
+        seal (s);
+}
+
 bool StoreWriteLog::hasEndedReady() const noexcept
 {
     const auto s = applied.load();

@@ -23,7 +23,8 @@
     not yet applied. Only SNAPSHOT writes fill it, and a SNAPSHOT writer applies
     its own segment whenever nobody else holds the right, so the ring fills
     only while another thread holds the right for that many switches. Past
-    that the last segment cannot end: a later switch stands in for its switch
+    that the last segment cannot end until that thread lets go (which ends
+    it, endOverflowedSwitch): a later switch stands in for its switch
     (the one replaced never happens: its row is not visited), and a write made
     after its switch is applied after it, one per parameter. So a write made
     between two such switches lands in the row of the latest, not of the one
@@ -47,6 +48,7 @@ public:
         int index = -1;
         float real = 0.0f;       // the value in the store's units
         float normalised = 0.0f; // as the host wrote it
+        // The writer's name, for tests: of two writers of one slot at once, it may be the other's.
         std::uint64_t caller = 0;
         bool replacedAnother = false; // this write stands for more than one
     };
@@ -100,15 +102,23 @@ public:
         return true;
     }
 
-    /** The applier: only the segments a switch has ended, never the open one. */
+    /** The applier: only the segments a switch has ended when it begins, never
+        the open one (so a stream of switches cannot keep it going). */
     template <typename Fn>
     bool takeEnded (Fn&& take) noexcept
     {
-        for (auto s = applied.load (std::memory_order_relaxed); s < open.load(); ++s)
+        const auto end = open.load();
+
+        for (auto s = applied.load (std::memory_order_relaxed); s < end; ++s)
             if (! takeSegment (s, false, take))
                 return false;
         return true;
     }
+
+    /** The applier: ends the open segment where a switch could not end it
+        because the ring was full, once there is room, so that the switch is
+        taken as one that ended its segment. */
+    void endOverflowedSwitch() noexcept;
 
     /** Whether a switch has ended a segment that has not been taken and no
         writer is inside it now. Any thread. */

@@ -263,6 +263,80 @@ TEST_F (StoreOrdering, AHostWriteDuringTheTellingOfItsRestoreIsNotAnsweredWithTh
     EXPECT_EQ (gainAndThd (*s), "4.0 70.0");
 }
 
+// Found by the random schedules: while a restore is applied, the host writes
+// the very value it had written before. That write comes after the restore in
+// the order, so the restore's value must not cover it, although the word it
+// finds there is the one the store had applied last.
+TEST_F (StoreOrdering, ARestoreDoesNotCoverAHostWriteOfTheValueItHeldBefore)
+{
+    auto s = makeStore();
+    const auto defaults = blobOf (s->writeState());
+    onAHostThread ([&] { s->getHostParameter (GAIN)->setValue (hostGain (4.0f)); });
+    s->deliverPendingHostWrites();
+    ASSERT_EQ (s->getAutomatableValue (GAIN), 4.0f);
+
+    struct WriteAsTheRestoreIsApplied : KVQqParamsManager::EntryObserver
+    {
+        KVQqParamsManager& store;
+        explicit WriteAsTheRestoreIsApplied (KVQqParamsManager& st) : store (st) {}
+        bool done = false;
+        void entryApplied (const StoreModel::Entry& e) override
+        {
+            if (e.kind == StoreModel::Entry::restore && ! std::exchange (done, true))
+                onAHostThread ([this] { store.getHostParameter (GAIN)->setValue (hostGain (4.0f)); });
+        }
+    } writer (*s);
+
+    s->setEntryObserver (&writer);
+    restoreOnAHostThread (*s, defaults);
+    s->setEntryObserver (nullptr);
+    ASSERT_TRUE (writer.done);
+
+    EXPECT_EQ (s->getAutomatableValue (GAIN), 4.0f) << "heard once both calls returned";
+    s->deliverPendingHostWrites();
+    EXPECT_EQ (gainAndThd (*s), "4.0 0.0") << "the order ends with the write";
+}
+
+// Found by the random schedules: host switches made while a restore holds
+// the right, more of them than the log has room for, leave the last switch in
+// the open segment. The restore applies it as it lets go, so what it recalls
+// is heard once every call has returned.
+TEST_F (StoreOrdering, ASwitchTheFullLogKeptOpenIsHeardOnceTheHolderLetsGo)
+{
+    juce::OwnedArray<juce::AudioProcessorParameter> parameters; // the host's, as a processor would own them
+    KVQqParamsManager small (nullptr, 2);
+    for (int i = 0; i < small.getNumAutomatableParameters(); ++i)
+        parameters.add (small.getHostParameter (i));
+    for (int row = 0; row < SnapshotStore::numRows; ++row)
+        small.getSnapshots().setSnapshotValue (GAIN, (float) row / 4.0f, row);
+    const auto state = blobOf (small.writeState());
+
+    struct SwitchWhileHeld : KVQqParamsManager::EntryObserver
+    {
+        KVQqParamsManager& store;
+        explicit SwitchWhileHeld (KVQqParamsManager& st) : store (st) {}
+        bool done = false;
+        void entryApplied (const StoreModel::Entry&) override
+        {
+            if (! std::exchange (done, true))
+                onAHostThread ([this] {
+                    for (int row = 1; row <= 4; ++row)
+                        store.getHostParameter (SNAPSHOT)->setValue (hostRow (row));
+                });
+        }
+    } host (small);
+
+    small.setEntryObserver (&host);
+    restoreOnAHostThread (small, state);
+    small.setEntryObserver (nullptr);
+    ASSERT_TRUE (host.done);
+    ASSERT_GT (small.getLogOverflowCount(), 0u) << "the switches reached the log's bound";
+
+    EXPECT_EQ (small.getAutomatableValue (SNAPSHOT), 4.0f);
+    EXPECT_EQ (small.getAutomatableValue (GAIN), 1.0f) << "snapshot 5's GAIN, heard once every call returned";
+    small.deliverPendingHostWrites();
+}
+
 TEST_F (StoreOrdering, AHostWriteMadeAfterASwitchNeverLandsInTheSnapshotLeft)
 {
     auto s = makeStore();

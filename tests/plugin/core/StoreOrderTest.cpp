@@ -412,6 +412,13 @@ struct Schedule
 
                 while (next < list.size() && (isPlainWrite (list[next]) || (overflowed && list[next].kind == HostCall::write && entry.kind != StoreModel::Entry::setValue)))
                     ++next;
+
+                // A switch that stood in for another thread's waiting one may
+                // carry that thread's name (a record's value and its writer's
+                // name are two words, which two writers at once may interleave).
+                if (overflowed && entry.kind == StoreModel::Entry::setValue && pickNormalisedOf (entry, list, next) < 0 && anotherThreadSwitchedTo (entry, calls, t))
+                    continue;
+
                 if (overflowed && entry.kind == StoreModel::Entry::setValue)
                     while (next < list.size() && ! (list[next].kind == HostCall::write && list[next].index == SNAPSHOT && list[next].normalised == pickNormalisedOf (entry, list, next)))
                         ++next;
@@ -437,6 +444,14 @@ struct Schedule
         }
 
         return {};
+    }
+
+    static bool anotherThreadSwitchedTo (const StoreModel::Entry& entry, const Calls& calls, int thread)
+    {
+        for (int t = 0; t < numHostThreads + 1; ++t)
+            if (t != thread && pickNormalisedOf (entry, calls[(size_t) t], 0) >= 0.0f)
+                return true;
+        return false;
     }
 
     // Past the bound, the switch an entry stands for is the next one of its thread with its value.
