@@ -35,7 +35,9 @@ class KVQqParamsManager;
       it. A writer inside does a few stores and leaves; it never waits for the
       right or for the applier, so the thread waiting is never what it needs.
     - Nothing else waits: a writer's retries happen only when another thread
-      ended a segment (progress), and letting go retries a bounded few times.
+      ended a segment (progress), and letting go retries a bounded few times,
+      each round taking only the segments ended when it began (a writer that
+      keeps switching never keeps it going).
     So saves, restores, edits, commands, snapshot reads and the delivery of
     host writes always finish, however long any thread is preempted and
     whatever the log holds.
