@@ -101,10 +101,13 @@ struct ChartRig
         }
     }
 
-    // A display frame and the repaint it asked for.
+    // A display frame and the repaint it asked for; the picture it started,
+    // composed on its own thread, is waited for and shown at once rather than
+    // at the next frame, so the time is the frame's whole work.
     void displayFrame()
     {
         view().onVerticalBlank();
+        view().finishPicture();
         const auto& changed = view().getLastChangedArea();
 
         if (changed.isEmpty())

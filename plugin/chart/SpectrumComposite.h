@@ -22,7 +22,8 @@
     line is the exact area under each column's segment and the outline a band
     of its thickness about the line, so edge pixels may differ from a path
     fill by a few levels; every pixel fully inside or outside a curve gets the
-    same blend as a path fill. Message thread only.
+    same blend as a path fill. One thread at a time: the message thread, or the
+    thread it hands an update to (SpectrumCompositeThread).
 */
 class SpectrumComposite
 {

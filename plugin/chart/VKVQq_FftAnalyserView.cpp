@@ -8,6 +8,7 @@
 #include "library/editor/VtScaleFactor.h"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <tuple>
 
@@ -236,14 +237,15 @@ void VKVQq_FftAnalyserView::takeFrame()
 
 void VKVQq_FftAnalyserView::onVerticalBlank()
 {
+    // The picture started at the last picture's display frame is done long since.
+    lastChanged.clear();
+    finishPicture();
+
     // A display frame comes a little early now and then: a millisecond of slack.
     const auto now = juce::VtFrameTicks::current().nowMs();
 
     if (now - lastPictureMs < pictureIntervalMs (chartBuilder.getFallFactor(), held) - 1.0)
-    {
-        lastChanged.clear();
         return;
-    }
 
     // The engine's frame is taken only for a picture: the builder's fall is
     // timed by its clock, so fewer builds give the same curves. The engine
@@ -252,7 +254,17 @@ void VKVQq_FftAnalyserView::onVerticalBlank()
     // never before its 200 ms.
     takeFrame();
     lastPictureMs = lastFrameMs;
-    composePicture ({});
+
+    if (placeCurves())
+        composer.start();
+}
+
+void VKVQq_FftAnalyserView::finishPicture()
+{
+    juce::RectangleList<int> pixels;
+
+    if (composer.finish (pixels))
+        showPicture (pixels, {});
 }
 
 void VKVQq_FftAnalyserView::catchUpAfterPause (juce::Rectangle<int> beingPainted)
@@ -349,20 +361,60 @@ void VKVQq_FftAnalyserView::placeCurve (int group)
     }
 }
 
-void VKVQq_FftAnalyserView::composePicture (juce::Rectangle<int> beingPainted)
+bool VKVQq_FftAnalyserView::placeCurves()
 {
     if (layersDirty)
         renderLayers();
 
-    lastChanged.clear();
-
     if (! picture.hasLayers())
-        return;
+        return false;
 
     placeCurve (inputGroup);
     placeCurve (outputGroup);
+    return true;
+}
+
+void VKVQq_FftAnalyserView::composePicture (juce::Rectangle<int> beingPainted)
+{
+    finishPicture();
+    lastChanged.clear();
+
+    if (! placeCurves())
+    {
+        shown = {};
+        return;
+    }
+
     juce::RectangleList<int> pixels;
     picture.update (pixels);
+    showPicture (pixels, beingPainted);
+}
+
+void VKVQq_FftAnalyserView::showPicture (const juce::RectangleList<int>& pixels, juce::Rectangle<int> beingPainted)
+{
+    const auto& image = picture.getImage();
+
+    if (! image.isValid())
+        return;
+
+    if (shown.getBounds() != image.getBounds())
+    {
+        shown = image.createCopy();
+    }
+    else
+    {
+        const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (shown, juce::Image::BitmapData::writeOnly);
+        jassert (from.pixelStride == to.pixelStride);
+
+        for (const auto& area : pixels)
+        {
+            const auto r = area.getIntersection (image.getBounds());
+
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                std::memcpy (to.getPixelPointer (r.getX(), y), from.getPixelPointer (r.getX(), y), (size_t) (r.getWidth() * from.pixelStride));
+        }
+    }
 
     for (const auto& area : pixels)
     {
@@ -415,11 +467,12 @@ void VKVQq_FftAnalyserView::paint (juce::Graphics& g)
     const auto clip = g.getClipBounds();
     catchUpAfterPause (clip);
 
-    if (layersDirty || ! picture.hasLayers())
+    // A new layout is shown at once, even while its first picture is being composed.
+    if (layersDirty || ! picture.hasLayers() || shown.getBounds() != picture.getImage().getBounds())
         composePicture (clip);
 
-    if (picture.hasLayers())
-        g.drawImageTransformed (picture.getImage(), juce::AffineTransform::scale (1.0f / pixelScale));
+    if (shown.isValid())
+        g.drawImageTransformed (shown, juce::AffineTransform::scale (1.0f / pixelScale));
     else
         g.fillAll (backgroundColour());
 }

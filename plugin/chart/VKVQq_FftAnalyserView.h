@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/widgets/GradientEdgeMask.h"
-#include "plugin/chart/SpectrumComposite.h"
+#include "plugin/chart/SpectrumCompositeThread.h"
 #include "plugin/chart/VKVQq_FftRuller.h"
 #include "library/analysis/VtFftChartBuilder.h"
 #include "library/analysis/VtFftProcessor.h"
@@ -27,7 +27,12 @@ class KVQqParamsManager;
     per layout, and a picture recomposes and repaints only the columns whose
     curves moved, at most as often as the analyser's speed needs (30 pictures a
     second while the curves fall slowly or are held, 60 at the fastest speeds);
-    a display frame between two pictures does nothing. The picture and the
+    a display frame between two pictures does nothing. A picture is composed on
+    a thread of its own (SpectrumCompositeThread) between one display frame and
+    the next, which copies what changed into the image painted: the host's GUI
+    thread, which the plug-in's message thread is, takes the frame, places the
+    curves and copies. A layout and the first paint after a pause compose at
+    once, on the message thread. The picture and the
     curves are made in the display's pixels, learnt from the context the view
     is painted into (a host may scale the editor), so a repaint copies pixels
     and never resamples them. Frames stop while the editor's window is hidden
@@ -55,9 +60,14 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
 
-    /** One display frame: when a picture is due, take the engine's newest
-        frame into the curves and repaint what changed. */
+    /** One display frame: shows the picture composed since the last one, and
+        when a picture is due, takes the engine's newest frame into the curves
+        and starts composing it. */
     void onVerticalBlank();
+
+    /** Shows the picture being composed now, if any, as the next display frame
+        would: waits for it, copies it into the image painted and repaints what changed. */
+    void finishPicture();
 
     /** The owning chart view draws the cursor read-out through it. */
     VKVQq_FftRuller ruler;
@@ -72,10 +82,16 @@ public:
     float getOutlineThickness() const noexcept { return outlineThickness; }
     /** Frames taken from the engine since construction. */
     int getFramesTaken() const noexcept { return framesTaken; }
-    /** The area the last picture asked to repaint, in the view's coordinates
-        (empty: nothing moved, or no picture was due). */
+    /** The area the picture shown last asked to repaint, in the view's
+        coordinates (empty: nothing moved, or no picture was shown since the
+        last display frame). */
     const juce::RectangleList<int>& getLastChangedArea() const noexcept { return lastChanged; }
-    const SpectrumComposite& getPicture() const noexcept { return picture; }
+    /** The composite, with the picture under way finished first. */
+    const SpectrumComposite& getPicture()
+    {
+        finishPicture();
+        return picture;
+    }
 
     /** Shortest time between two pictures for the curves' fall (the chart
         builder's fall factor, per millisecond) and the freeze setting. */
@@ -99,8 +115,12 @@ private:
     void takeFrame();
     void renderLayers();
     void placeCurve (int group);
-    /** Brings the picture to the curves and repaints what changed outside the area being painted. */
+    /** Brings the picture to the curves at once and repaints what changed outside the area being painted. */
     void composePicture (juce::Rectangle<int> beingPainted);
+    /** Places the curves for the next picture; false: there is no picture to compose. */
+    bool placeCurves();
+    /** Copies the picture's changed pixels into the image painted and repaints them, outside the area being painted. */
+    void showPicture (const juce::RectangleList<int>& pixels, juce::Rectangle<int> beingPainted);
     void catchUpAfterPause (juce::Rectangle<int> beingPainted);
     juce::Rectangle<int> physicalSize() const;
 
@@ -115,6 +135,8 @@ private:
     juce::var channelChoice;
     bool showInput = false, showOutput = false;
     SpectrumComposite picture;
+    juce::Image shown; // the picture as painted: the message thread's while the next one is composed
+    SpectrumCompositeThread composer { picture };
     float pixelScale = 1.0f; // display pixels per view pixel, learnt when painted
     bool layersDirty = true, curvesStale = false;
     juce::RectangleList<int> lastChanged;

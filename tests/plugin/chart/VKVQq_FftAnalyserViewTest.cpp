@@ -93,8 +93,10 @@ struct AnalyserView : ChartFixture
 
     const juce::Path& curve (int group) const { return view->getChartBuilder().getPath (group); }
 
+    // The picture under way is finished first, as the next display frame would.
     juce::Image paintView()
     {
+        view->finishPicture();
         return ImageProbe::paint (view->getWidth(), view->getHeight(), [this] (juce::Graphics& g) { view->paint (g); });
     }
 };
@@ -498,6 +500,27 @@ TEST_F (AnalyserView, PicturesComeAsOftenAsTheSpeedNeeds)
     }
     EXPECT_EQ (painted, 5);
     EXPECT_EQ (view->getFramesTaken(), frames + 5);
+    setNa (ANALYSER_ON_OFF, false);
+}
+
+// A paint while the next picture is being composed shows the last one whole:
+// the composing thread never draws into the image painted.
+TEST_F (AnalyserView, APaintWhileTheNextPictureIsComposedShowsTheLastOneWhole)
+{
+    setNa (ANALYSER_CHANNEL, 2);
+    switchOn();
+    feed (16384);
+    const auto last = paintView();
+
+    for (int i = 0; i < 8; ++i)
+        kvqtest::fftPush (engine, buffers, 512, 512, t, noise);
+    while (engine.analysisStep() == FftManualEngine::StepResult::processed)
+        continue;
+    ticks.advanceAndFrame (pictureDueMs);
+
+    const auto during = ImageProbe::paint (width, height, [this] (juce::Graphics& g) { view->paint (g); });
+    EXPECT_EQ (ImageProbe::firstDifference (during, last), "");
+    EXPECT_NE (ImageProbe::firstDifference (paintView(), last), "") << "the next picture was never shown";
     setNa (ANALYSER_ON_OFF, false);
 }
 
