@@ -101,9 +101,10 @@ struct ChartRig
         }
     }
 
-    // A display frame and the repaint it asked for; the picture it started,
-    // composed on its own thread, is waited for and shown at once rather than
-    // at the next frame, so the time is the frame's whole work.
+    // A display frame and the repaint it asked for. The picture it started is
+    // finished and shown at once rather than at the next display frame, by
+    // this thread when the composing thread has not begun it yet: the time is
+    // the frame's whole work, most of which the product leaves to that thread.
     void displayFrame()
     {
         view().onVerticalBlank();

@@ -85,7 +85,28 @@ VtWindowShown::~VtWindowShown()
 bool VtWindowShown::check()
 {
     shown = currentProbe().isShown (watched);
+
+    if (! shown)
+        calmMousePoll();
+
     return shown;
+}
+
+void VtWindowShown::calmMousePoll()
+{
+    // Once the mouse has moved anywhere, JUCE's desktop asks the window system
+    // where it is 50 times a second for its global mouse listeners (every text
+    // editor is one, for its clicks only) until a listener comes or goes; then
+    // it goes back to 10. Nothing can be pointed at in a hidden window: a
+    // listener that comes and goes puts the poll back to 10.
+    struct NoOne : MouseListener
+    {
+    };
+
+    static NoOne noOne;
+    auto& desktop = Desktop::getInstance();
+    desktop.addGlobalMouseListener (&noOne);
+    desktop.removeGlobalMouseListener (&noOne);
 }
 
 VtWindowShown* VtWindowShown::find (const Component& c)

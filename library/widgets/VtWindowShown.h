@@ -16,7 +16,9 @@ namespace juce
     paint), and frames handed out by VtFrameTicks skip every component inside
     it. A paint that still arrives (the window system exposing the window
     again) looks again at once, before anything is drawn, so the components
-    painted then are the first to know.
+    painted then are the first to know. Each look that finds the window hidden
+    also sets JUCE's poll of the mouse for global listeners back to its slow
+    rate, which nothing in a hidden window needs faster.
 
     The probe is the platform's (on Linux the X11 map state of the window and
     of every window it is embedded in); tests install a ManualProbe and say
@@ -72,6 +74,7 @@ private:
     class RepaintGate;
 
     void timerCallback() override { check(); }
+    static void calmMousePoll();
 
     Component& watched;
     bool shown = true;

@@ -8,9 +8,8 @@ SpectrumCompositeThread::SpectrumCompositeThread (SpectrumComposite& p)
 
 SpectrumCompositeThread::~SpectrumCompositeThread()
 {
-    if (started)
-        done.wait (-1);
-
+    juce::RectangleList<int> ignored;
+    finish (ignored);
     signalThreadShouldExit();
     work.signal();
     stopThread (-1);
@@ -20,6 +19,7 @@ void SpectrumCompositeThread::start()
 {
     jassert (! started);
     started = true;
+    job.store (posted, std::memory_order_release);
     work.signal();
 }
 
@@ -28,14 +28,26 @@ bool SpectrumCompositeThread::finish (juce::RectangleList<int>& changed)
     if (! started)
         return false;
 
-    // The events' lock orders the update's writes before what follows here.
-    done.wait (-1);
     started = false;
+    auto expected = (int) posted;
+
+    if (job.compare_exchange_strong (expected, taken, std::memory_order_acquire))
+        update(); // not begun: run here
+    else
+        done.wait (-1); // the events' lock orders the update's writes before what follows
+
+    job.store (none, std::memory_order_relaxed);
 
     for (const auto& r : area)
         changed.addWithoutMerging (r);
 
     return true;
+}
+
+void SpectrumCompositeThread::update()
+{
+    area.clear();
+    picture.update (area);
 }
 
 void SpectrumCompositeThread::run()
@@ -47,8 +59,13 @@ void SpectrumCompositeThread::run()
         if (threadShouldExit())
             return;
 
-        area.clear();
-        picture.update (area);
-        done.signal();
+        // A start whose update the caller has taken back leaves nothing to do.
+        auto expected = (int) posted;
+
+        if (job.compare_exchange_strong (expected, taken, std::memory_order_acquire))
+        {
+            update();
+            done.signal();
+        }
     }
 }
