@@ -15,6 +15,19 @@ std::vector<VtWindowShown*>& watches()
     static std::vector<VtWindowShown*> all;
     return all;
 }
+
+// Once the mouse has moved anywhere, JUCE's desktop asks the window system
+// where it is 50 times a second for its global mouse listeners (every text
+// editor is one, for its clicks only) until a listener comes or goes; then
+// it goes back to 10. Nothing can be pointed at in a hidden window: a
+// listener that comes and goes puts the poll back to 10.
+void calmMousePoll()
+{
+    MouseListener noOne;
+    auto& desktop = Desktop::getInstance();
+    desktop.addGlobalMouseListener (&noOne);
+    desktop.removeGlobalMouseListener (&noOne);
+}
 } // namespace
 
 // Defined by the window system's layer on Linux; elsewhere JUCE knows a
@@ -90,23 +103,6 @@ bool VtWindowShown::check()
         calmMousePoll();
 
     return shown;
-}
-
-void VtWindowShown::calmMousePoll()
-{
-    // Once the mouse has moved anywhere, JUCE's desktop asks the window system
-    // where it is 50 times a second for its global mouse listeners (every text
-    // editor is one, for its clicks only) until a listener comes or goes; then
-    // it goes back to 10. Nothing can be pointed at in a hidden window: a
-    // listener that comes and goes puts the poll back to 10.
-    struct NoOne : MouseListener
-    {
-    };
-
-    static NoOne noOne;
-    auto& desktop = Desktop::getInstance();
-    desktop.addGlobalMouseListener (&noOne);
-    desktop.removeGlobalMouseListener (&noOne);
 }
 
 VtWindowShown* VtWindowShown::find (const Component& c)

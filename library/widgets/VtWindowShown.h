@@ -74,7 +74,6 @@ private:
     class RepaintGate;
 
     void timerCallback() override { check(); }
-    static void calmMousePoll();
 
     Component& watched;
     bool shown = true;
