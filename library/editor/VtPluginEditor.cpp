@@ -1,9 +1,14 @@
 #include "library/editor/VtPluginEditor.h"
+#include "library/widgets/platform/VtX11ErrorTrap.h"
 
 namespace juce
 {
 
-VtPluginEditor::VtPluginEditor (AudioProcessor& owner) : AudioProcessorEditor (owner) {}
+VtPluginEditor::VtPluginEditor (AudioProcessor& owner) : AudioProcessorEditor (owner)
+{
+    // Before the editor's window exists: every X call it leads to is guarded.
+    VtX11ErrorTrap::install();
+}
 
 VtPluginEditor::~VtPluginEditor()
 {

@@ -22,7 +22,9 @@ namespace juce
 
     The probe is the platform's (on Linux the X11 map state of the window and
     of every window it is embedded in); tests install a ManualProbe and say
-    shown or hidden by hand. Message thread only.
+    shown or hidden by hand. A look at a window that the host has destroyed
+    with its own fails softly (VtX11ErrorTrap keeps the error from the host)
+    and finds it hidden. Message thread only.
 */
 class VtWindowShown : private Timer
 {

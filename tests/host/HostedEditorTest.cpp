@@ -1,9 +1,12 @@
+#include "X11ErrorRecorder.h"
+#include "X11FocusChurn.h"
 #include "X11Pointer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <iostream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -320,4 +323,36 @@ TEST_F (HostedEditor, ARestoreThatResizesTheOpenEditorAndAnImmediateCloseAreSafe
 {
     AudioRunning audio (*instance);
     restoreResizeAndClose (20);
+}
+
+// A window manager's frames come and go while the host tells the editor of
+// focus in and out, and the editor closes and opens meanwhile: the plug-in
+// asks the server about windows that are gone, and the host's handler, which
+// would end the host, must hear nothing of it.
+TEST_F (HostedEditor, ClosingAndReopeningWhileFocusComesAndGoesReachesNoHostHandler)
+{
+    X11FocusChurn churn;
+    ASSERT_TRUE (churn.isAvailable());
+    X11ErrorRecorder host;
+
+    for (int round = 0; round < 10; ++round)
+    {
+        openEditor();
+        ASSERT_TRUE (pumpUntil ([&] { return editor->getWidth() > 10; })) << "round " << round;
+        churn.setEmbedder ((unsigned long) editor->getPeer()->getNativeHandle());
+        const auto until = churn.rounds() + 30;
+        pumpUntil ([&] {
+            host.reinstall();
+            return churn.rounds() >= until;
+        });
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        churn.setEmbedder (0);
+    }
+
+    const auto heard = host.othersThan ({ churn.display() });
+    std::ostringstream first;
+    for (size_t i = 0; i < std::min<size_t> (heard.size(), 5); ++i)
+        first << "[error " << heard[i].errorCode << " on request " << heard[i].requestCode << "] ";
+    EXPECT_TRUE (heard.empty()) << "the host's handler heard " << heard.size() << " errors, first " << first.str();
 }

@@ -28,9 +28,12 @@ public:
         XWindowAttributes attributes {};
         XWindowSystemUtilities::ScopedXLock lock;
 
-        // A window that cannot be asked about is left painting, as before.
+        // The window goes with the host's window it sits in, before the
+        // editor hears of it: the look then fails with BadWindow, which
+        // VtX11ErrorTrap keeps from the host, and a window that is gone
+        // counts as hidden, so nothing more is painted into it.
         if (X11Symbols::getInstance()->xGetWindowAttributes (system->getDisplay(), (::Window) peer->getNativeHandle(), &attributes) == 0)
-            return true;
+            return false;
 
         return attributes.map_state == IsViewable;
     }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+// A window manager and an embedding host at work on a connection and a
+// thread of their own: round after round, a frame with a window in it is
+// made, the window is given the X focus, every window below the embedder is
+// told of focus in and out by XEMBED messages, and the frame is destroyed.
+// Whoever walks up from the focused window meanwhile meets windows that go.
+class X11FocusChurn
+{
+public:
+    X11FocusChurn();
+    ~X11FocusChurn();
+
+    /** False without an X server. */
+    bool isAvailable() const noexcept;
+    /** The window whose descendants hear of focus; 0 for none. */
+    void setEmbedder (unsigned long window) noexcept { embedder = window; }
+    int rounds() const noexcept { return done; }
+    /** Its own connection: errors there are its own. */
+    const void* display() const noexcept;
+
+private:
+    void run();
+
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+    std::atomic<unsigned long> embedder { 0 };
+    std::atomic<int> done { 0 };
+    std::atomic<bool> stopping { false };
+    std::thread thread;
+};
