@@ -30,6 +30,7 @@ TEST_F (KVQqHidBridgeTest, AControlMovedOnTheUnitReachesStoreAndHostInsideATimed
     auto& p = addProcessor();
     ASSERT_TRUE (connect (p));
     ASSERT_TRUE (unitShows (*unit, loCutByte, 0)) << "the initial push";
+    ASSERT_TRUE (manualReports (*unit));
 
     unit->clearOutputs();
     HostRecorder host;
@@ -38,10 +39,8 @@ TEST_F (KVQqHidBridgeTest, AControlMovedOnTheUnitReachesStoreAndHostInsideATimed
     p.getProductParams().addAutomatableListener (&store, LO_CUT, true);
 
     unit->setControl (unitControl (loCutByte), 55);
-    ASSERT_TRUE (waitFor ([&] { return store.count (ParamsEvent::change) > 0; }))
-        << "unit byte " << (int) unit->getPayloadByte (loCutByte) << " unit code " << p.getHidBridge()->getHandle (LO_CUT)->getCodes().getUnitCode()
-        << " awaited " << p.getHidBridge()->getHandle (LO_CUT)->getCodes().getAwaited() << " phase " << (int) p.getHidBridge()->getPhase()
-        << " reports " << unit->getNumReportsDelivered() << " value " << p.getProductParams().getAutomatableValue (LO_CUT);
+    ASSERT_TRUE (report (*unit));
+    ASSERT_TRUE (waitFor ([&] { return store.count (ParamsEvent::change) > 0; }));
     EXPECT_FLOAT_EQ (p.getProductParams().getAutomatableValue (LO_CUT), 5.5f);
     auto* hostParam = dynamic_cast<VtDawParameter*> (p.getProductParams().getHostParameter (LO_CUT));
     ASSERT_NE (hostParam, nullptr);
@@ -54,7 +53,7 @@ TEST_F (KVQqHidBridgeTest, AControlMovedOnTheUnitReachesStoreAndHostInsideATimed
     EXPECT_EQ (host.kindsOf (LO_CUT), "bve");
 
     // A code from the unit is not sent back to it.
-    pump();
+    ASSERT_TRUE (report (*unit));
     for (auto& r : replies (*unit))
         EXPECT_EQ ((int) r.payloadByte (loCutByte), 55);
 
@@ -280,6 +279,10 @@ TEST_F (KVQqHidBridgeTest, ResetAndPresetLoadHoldTheUnitThenPushOnce)
     ASSERT_TRUE (unitShows (*unit, loBoostByte, 50));
     const auto snapshot = s.getAutomatableValue (SNAPSHOT);
 
+    // No report in the bridge's hands while the hold begins: a reply it made
+    // in the running phase would carry part of the change.
+    ASSERT_TRUE (manualReports (*unit));
+
     // A preset with those values, saved now, to load after the reset.
     const auto preset = home.getFolder().getChildFile ("p.vtrp");
     ProcessorFixture::writeBytes (preset, ProcessorFixture::stateOf (p));
@@ -298,16 +301,18 @@ TEST_F (KVQqHidBridgeTest, ResetAndPresetLoadHoldTheUnitThenPushOnce)
     EXPECT_EQ (codes, (std::vector<int> { 4, 0 }));
     EXPECT_EQ (s.getAutomatableValue (SNAPSHOT), snapshot);
 
-    ASSERT_TRUE (waitFor ([&] { return ! replies (*unit).empty(); }));
+    ASSERT_TRUE (report (*unit));
+    ASSERT_EQ (replies (*unit).size(), 1u);
     auto first = replies (*unit).front();
     EXPECT_EQ ((int) first.payloadByte (loBoostByte), 0);
     EXPECT_EQ ((int) first.payloadByte (gainByte), 80);
     EXPECT_EQ ((int) first.payloadByte (hiCutByte), 0) << "the push must carry every change at once";
 
-    ASSERT_TRUE (unitShows (*unit, gainByte, 80));
+    ASSERT_TRUE (report (*unit));
     unit->clearOutputs();
     ASSERT_TRUE (p.loadPresetFile (preset));
-    ASSERT_TRUE (waitFor ([&] { return ! replies (*unit).empty(); }));
+    ASSERT_TRUE (report (*unit));
+    ASSERT_EQ (replies (*unit).size(), 1u);
     first = replies (*unit).front();
     EXPECT_EQ ((int) first.payloadByte (loBoostByte), 50);
     EXPECT_EQ ((int) first.payloadByte (gainByte), 110);
@@ -326,10 +331,12 @@ TEST_F (KVQqHidBridgeTest, RevertGivesTheUnitBackItsSettingsAtConnection)
     ASSERT_TRUE (unitShows (*unit, loBoostByte, 0)) << "the plug-in's values are pushed first";
     settle (p);
     ASSERT_EQ (p.getProductParams().getAutomatableValue (LO_BOOST), 0.0f);
+    ASSERT_TRUE (manualReports (*unit));
 
     unit->clearOutputs();
     command (p, CommandIds::revertHardwareSettings);
-    ASSERT_TRUE (waitFor ([&] { return ! replies (*unit).empty(); }));
+    ASSERT_TRUE (report (*unit));
+    ASSERT_EQ (replies (*unit).size(), 1u);
     const auto echo = replies (*unit).front();
     EXPECT_EQ ((int) echo.payloadByte (loBoostByte), 20);
     EXPECT_EQ ((int) echo.payloadByte (gainByte), 100);
@@ -337,7 +344,7 @@ TEST_F (KVQqHidBridgeTest, RevertGivesTheUnitBackItsSettingsAtConnection)
 
     ASSERT_TRUE (waitFor ([&] { return p.getProductParams().getAutomatableValue (LO_BOOST) == 2.0f; }));
     EXPECT_FLOAT_EQ (p.getProductParams().getAutomatableValue (GAIN), 2.0f);
-    ASSERT_TRUE (unitShows (*unit, loBoostByte, 20));
+    EXPECT_EQ ((int) unit->getPayloadByte (loBoostByte), 20);
 }
 
 TEST_F (KVQqHidBridgeTest, RequestsBeforeTheFirstReportChangeNothing)
