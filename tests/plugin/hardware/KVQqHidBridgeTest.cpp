@@ -61,6 +61,86 @@ TEST_F (KVQqHidBridgeTest, AControlMovedOnTheUnitReachesStoreAndHostInsideATimed
     p.juce::AudioProcessor::removeListener (&host);
 }
 
+// A linked unit that reports only when asked and holds the plug-in's writes
+// back until the test lets them through: its echoes come as late as wanted.
+namespace
+{
+struct UnitHoldingItsEcho : UnitLinkFixture
+{
+    HidVirtualUnit::Ptr unit;
+    KVQqPluginInstance* processor = nullptr;
+
+    void SetUp() override
+    {
+        unit = attach (1005);
+        processor = &addProcessor();
+        ASSERT_TRUE (connect (*processor));
+        ASSERT_TRUE (manualReports (*unit));
+        unit->setWriteMode (HidVirtualUnit::WriteMode::hold);
+    }
+};
+} // namespace
+
+// Meanwhile the user turns the knob. The turn is heard and wins: the write is
+// not sent again.
+TEST_F (UnitHoldingItsEcho, AKnobTurnedWhileAWriteAwaitsItsEchoIsHeardAndTheWriteStops)
+{
+    auto& p = *processor;
+    HostRecorder host;
+    p.juce::AudioProcessor::addListener (&host);
+    ProcessorFixture::edit (p, LO_CUT, 3.0f);
+    ASSERT_TRUE (report (*unit));
+    ASSERT_TRUE (report (*unit));
+    ASSERT_EQ ((int) unit->getPayloadByte (loCutByte), 0) << "the write is held";
+
+    unit->setControl (unitControl (loCutByte), 55);
+    ASSERT_TRUE (report (*unit));
+    ASSERT_TRUE (waitFor ([&] { return p.getProductParams().getAutomatableValue (LO_CUT) == 5.5f; }))
+        << "the turn was thrown away; the plug-in awaits " << p.getHidBridge()->getHandle (LO_CUT)->getCodes().getAwaited();
+    EXPECT_EQ (host.kindsOf (LO_CUT), "bvebv") << "the edit, then the turn as a gesture of its own";
+
+    unit->clearOutputs();
+    clock.advance (1000);
+    fireEchoChecks (p);
+    ASSERT_TRUE (report (*unit));
+    for (auto& r : replies (*unit))
+        EXPECT_NE ((int) r.payloadByte (loCutByte), 30) << "the write was sent again over the turn";
+    EXPECT_EQ ((int) unit->getPayloadByte (loCutByte), 55);
+
+    p.juce::AudioProcessor::removeListener (&host);
+}
+
+// Two writes held back, then shown one after the other: the first is the
+// plug-in's own, late, and no turn.
+TEST_F (UnitHoldingItsEcho, AnEarlierWriteTheUnitShowsLateIsNoTurn)
+{
+    auto& p = *processor;
+    ParamsRecorder store;
+    p.getProductParams().addAutomatableListener (&store, LO_CUT, true);
+    ProcessorFixture::edit (p, LO_CUT, 3.0f);
+    ASSERT_TRUE (report (*unit));
+    ProcessorFixture::edit (p, LO_CUT, 4.0f);
+    ASSERT_TRUE (report (*unit));
+    const auto edits = store.events;
+
+    auto* handle = p.getHidBridge()->getHandle (LO_CUT);
+    ASSERT_TRUE (unit->releaseHeldReply());
+    ASSERT_EQ ((int) unit->getPayloadByte (loCutByte), 30);
+    ASSERT_TRUE (report (*unit));
+    p.getHidBridge()->deliverPendingChanges();
+    EXPECT_EQ (store.events, edits) << "the late 3.0 was taken for a turn";
+    EXPECT_EQ (handle->getCodes().getAwaited(), 40);
+
+    ASSERT_TRUE (unit->releaseHeldReply());
+    ASSERT_TRUE (report (*unit));
+    p.getHidBridge()->deliverPendingChanges();
+    EXPECT_EQ (store.events, edits);
+    EXPECT_EQ (handle->getCodes().getAwaited(), HidCodeExchange::none) << "the echo of 4.0";
+    EXPECT_FLOAT_EQ (p.getProductParams().getAutomatableValue (LO_CUT), 4.0f);
+
+    p.getProductParams().removeAutomatableListener (&store, LO_CUT);
+}
+
 TEST_F (KVQqHidBridgeTest, AStoreChangeLeavesWithTheNextReportAndEndsWithTheEcho)
 {
     auto unit = attach (1002);
