@@ -260,6 +260,11 @@ float ChartHandle::pickDistance (juce::Point<float> p) const noexcept
     return p.getDistanceFrom (bounds.getCentre() - binding.pickOffset);
 }
 
+bool ChartHandle::isValueBoxAt (juce::Point<float> p) const
+{
+    return textBox != nullptr && textBox->isVisible() && textBox->getBounds().toFloat().contains (p);
+}
+
 float ChartHandle::xToFrequency (float x) const noexcept
 {
     if (chartWidth <= 0)

@@ -75,6 +75,8 @@ public:
     void updateVisualState();
 
     float pickDistance (juce::Point<float> p) const noexcept;
+    /** The value box is shown and p (chart pixels) lies on it. */
+    bool isValueBoxAt (juce::Point<float> p) const;
     ChartTextBox* getTextBox() const noexcept { return textBox.get(); }
     bool isEditingValue() const { return textBox != nullptr && textBox->isEditingValue(); }
 

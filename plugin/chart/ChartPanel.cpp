@@ -127,6 +127,15 @@ int ChartPanel::pickBandAt (juce::Point<float> p) const
     return best;
 }
 
+int ChartPanel::hoverBandAt (juce::Point<float> p) const
+{
+    // Beside overlapping handles a box can lie nearer another band's handle.
+    if (auto* handle = findHandle (hoveredBand); handle != nullptr && handle->isValueBoxAt (p))
+        return hoveredBand;
+
+    return pickBandAt (p);
+}
+
 bool ChartPanel::isValueBoxEditing() const
 {
     for (auto id : bandIds)
@@ -154,7 +163,7 @@ void ChartPanel::mouseMove (const juce::MouseEvent& e)
     if (isValueBoxEditing())
         return;
 
-    const auto band = pickBandAt (e.position);
+    const auto band = hoverBandAt (e.position);
 
     if (band == hoveredBand)
         return;

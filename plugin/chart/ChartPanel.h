@@ -15,7 +15,9 @@ class KVQqParamsManager;
     The mouse goes to the handle nearest to it (within 200 px): the panel
     publishes what it hovers and presses through the store's mouse values, which
     the curves, handles and knobs react to, and hands presses, drags, wheel
-    steps and double-clicks to that handle. While a value box is being typed in,
+    steps and double-clicks to that handle. A pointer on the hovered band's
+    value box stays with that band, whatever handle lies nearer, so the band a
+    box shows is the one acted on. While a value box is being typed in,
     only the cursor position is published (and a press already handed on is
     still released). A drag or release acts only on a press the panel handed to
     a handle, so a press swallowed while a value was typed never ends gestures
@@ -52,6 +54,9 @@ public:
     static int highlightMaskForBand (int bandId) noexcept;
     /** The band whose handle is nearest to p within reach, else the no-band id. */
     int pickBandAt (juce::Point<float> p) const;
+    /** The band a pointer at p hovers: the hovered band while p is on its
+        value box, otherwise the one picked. */
+    int hoverBandAt (juce::Point<float> p) const;
     /** True while a value box of a band is open for typing. */
     bool isValueBoxEditing() const;
 

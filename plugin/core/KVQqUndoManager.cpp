@@ -13,7 +13,9 @@ void KVQqUndoManager::valueChanged (int index, float value, double nowMs) noexce
     if (! juce::isPositiveAndBelow (index, (int) NUM_AUTOMATABLE_PARAMS))
         return;
 
-    if (index == SNAPSHOT && ! applying && ! (at (position).values[SNAPSHOT] == value))
+    const bool changes = ! (at (position).values[(size_t) index] == value);
+
+    if (index == SNAPSHOT && ! applying && changes)
     {
         // Open the step while the set still names the row its values came from;
         // the recall joins it, as does an open edit.
@@ -26,13 +28,23 @@ void KVQqUndoManager::valueChanged (int index, float value, double nowMs) noexce
         recallPending = true;
     }
 
+    if (changes)
+        changed();
+
     at (position).values[(size_t) index] = value;
 }
 
 void KVQqUndoManager::gesture (int index, bool starting, double nowMs) noexcept
 {
-    if (applying)
+    // An end with no gesture open ends nothing.
+    if (applying || (! starting && openGestures == 0))
         return;
+
+    if (starting && openGestures == 0)
+    {
+        beforeGestures = { lastEventTime, stepOnNextGesture };
+        touchedInGestures = false;
+    }
 
     if (index == SNAPSHOT)
     {
@@ -49,11 +61,38 @@ void KVQqUndoManager::gesture (int index, bool starting, double nowMs) noexcept
             stepOnNextGesture = false;
     }
 
-    openGestures = juce::jmax (0, openGestures + (starting ? 1 : -1));
+    openGestures += starting ? 1 : -1;
+
+    // Gestures that changed nothing (a double-click that opens a value box)
+    // leave no trace: no step, and the merge window and the step owed after
+    // an undo are as they were before them.
+    if (! starting && openGestures == 0 && ! touchedInGestures)
+    {
+        stepWanted = false;
+        lastEventTime = beforeGestures.lastEventTime;
+        stepOnNextGesture = beforeGestures.stepOnNextGesture;
+    }
+}
+
+void KVQqUndoManager::changed() noexcept
+{
+    touchedInGestures = true;
+
+    if (stepWanted)
+        openStep();
+}
+
+void KVQqUndoManager::oweStepOnNextGesture() noexcept
+{
+    stepOnNextGesture = true;
+    touchedInGestures = true;
 }
 
 void KVQqUndoManager::follow (const Entry& values, const Entry& cells) noexcept
 {
+    if (! (values == at (position).values && cells == at (position).cells))
+        changed();
+
     at (position) = { values, cells };
 }
 
@@ -68,20 +107,24 @@ void KVQqUndoManager::restored (const Entry& values, const Entry& cells, double 
 
     at (position) = { values, cells };
     lastEventTime = nowMs;
+    stepWanted = false;
     recallPending = false;
-    stepOnNextGesture = true; // the next gesture is not part of the restore's step
+    oweStepOnNextGesture(); // the next gesture is not part of the restore's step
 }
 
 void KVQqUndoManager::gestureEvent (bool mayOpenStep, double nowMs, bool whateverTheWindow) noexcept
 {
+    // The step opens with the first change it holds.
     if (mayOpenStep && openGestures == 0 && (whateverTheWindow || nowMs - lastEventTime > mergeWindowMs))
-        openStep();
+        stepWanted = true;
 
     lastEventTime = nowMs;
 }
 
 void KVQqUndoManager::openStep() noexcept
 {
+    stepWanted = false;
+
     // A new step drops the redo branch; past the limit the oldest step goes.
     const auto current = at (position);
     count = position + 1;
@@ -102,12 +145,14 @@ void KVQqUndoManager::stepBack() noexcept
 {
     position = juce::jmax (0, position - 1);
     applying = true;
+    stepWanted = false;
 }
 
 void KVQqUndoManager::stepForward() noexcept
 {
     position = juce::jmin (count - 1, position + 1);
     applying = true;
+    stepWanted = false;
 }
 
 void KVQqUndoManager::finishApply() noexcept
@@ -117,7 +162,7 @@ void KVQqUndoManager::finishApply() noexcept
     // The merge window still runs from the step's last gesture: without this,
     // an edit soon after would join the step gone back to, and the redo branch
     // would outlive it.
-    stepOnNextGesture = true;
+    oweStepOnNextGesture();
 }
 
 float KVQqUndoManager::getValue (int index) const noexcept
@@ -127,7 +172,7 @@ float KVQqUndoManager::getValue (int index) const noexcept
 
 bool KVQqUndoManager::operator== (const KVQqUndoManager& o) const noexcept
 {
-    if (count != o.count || position != o.position || openGestures != o.openGestures || recallPending != o.recallPending || stepOnNextGesture != o.stepOnNextGesture || snapshotGestureOpen != o.snapshotGestureOpen || lastEventTime != o.lastEventTime)
+    if (count != o.count || position != o.position || openGestures != o.openGestures || recallPending != o.recallPending || stepOnNextGesture != o.stepOnNextGesture || stepWanted != o.stepWanted || touchedInGestures != o.touchedInGestures || beforeGestures.lastEventTime != o.beforeGestures.lastEventTime || beforeGestures.stepOnNextGesture != o.beforeGestures.stepOnNextGesture || snapshotGestureOpen != o.snapshotGestureOpen || lastEventTime != o.lastEventTime)
         return false;
 
     const auto same = [] (const Entry& a, const Entry& b) {

@@ -10,7 +10,8 @@
     snapshot stored as well as what was heard (the two differ for a value that
     a recall flag kept live across a switch). A new step starts when a gesture
     begins or ends after a quiet spell (mergeWindowMs) with no gesture open, so
-    one drag, and several quick drags in a row, make one step. Changes without
+    one drag, and several quick drags in a row, make one step; it opens with
+    its first change, so gestures that change nothing make none. Changes without
     gestures update the current step only, except SNAPSHOT: a step must never
     pair one row's values with another row's number, so a change of SNAPSHOT
     starts a step of its own whenever no other gesture is open, however soon it
@@ -46,7 +47,7 @@ public:
     void snapshotRecalled() noexcept
     {
         recallPending = false;
-        stepOnNextGesture = true;
+        oweStepOnNextGesture();
     }
     /** A restore left these values and cells: a step of its own when they differ
         from the current one, unless the history holds no step yet. */
@@ -76,6 +77,10 @@ private:
     };
 
     void gestureEvent (bool mayOpenStep, double nowMs, bool whateverTheWindow = false) noexcept;
+    /** A value or cell of the current step is about to change. */
+    void changed() noexcept;
+    /** After a recall, an undo, a redo or a restore. */
+    void oweStepOnNextGesture() noexcept;
     void openStep() noexcept;
     Step& at (int i) noexcept { return ring[(size_t) ((first + i) % maxEntries)]; }
     const Step& at (int i) const noexcept { return ring[(size_t) ((first + i) % maxEntries)]; }
@@ -86,6 +91,14 @@ private:
     bool applying = false;
     bool recallPending = false;
     bool stepOnNextGesture = false;
+    bool stepWanted = false;        // a gesture began a step; the first change opens it
+    bool touchedInGestures = false; // a change, undo, redo, recall or restore since the outermost open gesture began
+
+    struct Quiet
+    {
+        double lastEventTime = 0.0;
+        bool stepOnNextGesture = false;
+    } beforeGestures; // as they were when the outermost open gesture began
     bool snapshotGestureOpen = false;
     double lastEventTime = 0.0;
 };

@@ -60,11 +60,17 @@ void HidAutomatableParameter::writeCode (uint8* report, HidCodeExchange::Code co
         startTimer (echoTimer, HidCodeExchange::resendIntervalMs);
 }
 
+HidCodeExchange::Code HidAutomatableParameter::shownIn (const uint8* report) const
+{
+    const auto* control = UnitReport::findControl (index);
+    return control != nullptr ? UnitReport::readCode (*control, report) : HidCodeExchange::none;
+}
+
 bool HidAutomatableParameter::sendIfNeeded (uint8* report)
 {
     HidCodeExchange::Code code;
 
-    if (! codes.take (code, UnitClock::now()))
+    if (! codes.take (code, UnitClock::now(), shownIn (report)))
         return false;
 
     writeCode (report, code);
@@ -73,7 +79,7 @@ bool HidAutomatableParameter::sendIfNeeded (uint8* report)
 
 void HidAutomatableParameter::forceSend (uint8* report)
 {
-    writeCode (report, codes.takeOrRepeat (UnitClock::now()));
+    writeCode (report, codes.takeOrRepeat (UnitClock::now(), shownIn (report)));
 }
 
 void HidAutomatableParameter::setFromHardware (int raw)

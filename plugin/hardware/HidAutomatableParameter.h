@@ -13,10 +13,11 @@ namespace juce
 
     A store change becomes a raw code that goes out with the next report and is
     re-sent every second until the unit reports it back. A code the unit reports
-    on its own becomes a store change wrapped in a gesture that closes when the
-    control has been still for three times its last step interval (100 to
-    1000 ms; 300 ms after a single step), so a host records a turn on the unit
-    like a knob move.
+    on its own (HidCodeExchange tells it from one of ours shown late) becomes a
+    store change, even while a write awaits its echo, wrapped in a gesture that
+    closes when the control has been still for three times its last step
+    interval (100 to 1000 ms; 300 ms after a single step), so a host records a
+    turn on the unit like a knob move.
 
     The I/O thread calls setFromHardware and the send operations; everything
     the handle does to the store happens on the message thread. Times come from
@@ -78,6 +79,8 @@ private:
     void handleAsyncUpdate() override;
     void queueValue (float value);
     void writeCode (uint8* report, HidCodeExchange::Code);
+    /** What a report holds for this handle's control. */
+    HidCodeExchange::Code shownIn (const uint8* report) const;
 
     VtParamsManager& store;
     const int index;

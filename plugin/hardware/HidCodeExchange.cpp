@@ -13,48 +13,95 @@ HidCodeExchangeResults::Arrival HidCodeExchangeOf<Codes>::arrive (const Code& ra
         return Arrival::unchanged;
 
     auto expected = awaited.load();
+    const bool ours = forgetCodesBefore (raw);
+    unitCode.store (raw);
 
-    if (expected == none)
+    if (expected != none && Codes::same (raw, expected))
     {
-        unitCode.store (raw);
-        received.store (raw);
-        return Arrival::received;
+        awaited.compare_exchange_strong (expected, none);
+        return Arrival::confirmed;
     }
 
-    if (! Codes::same (raw, expected))
-        return Arrival::ignored; // the unit has not caught up with our write yet
+    if (ours)
+        return Arrival::ignored; // the unit has not caught up with our latest write yet
 
-    unitCode.store (raw);
+    // A turn on the unit: it wins over our write still on its way.
+    received.store (raw);
     awaited.compare_exchange_strong (expected, none);
-    return Arrival::confirmed;
+    outgoing.store (Codes::empty());
+    return Arrival::received;
 }
 
 template <typename Codes>
-bool HidCodeExchangeOf<Codes>::take (Code& code, int64 now) noexcept
+bool HidCodeExchangeOf<Codes>::forgetCodesBefore (const Code& raw) noexcept
+{
+    const std::lock_guard<std::mutex> lock (historyLock);
+    int oldest = 0;
+
+    while (oldest < historyCount && ! Codes::same (raw, history[(size_t) oldest]))
+        ++oldest;
+
+    const int kept = historyCount - oldest;
+
+    if (oldest > 0)
+        std::move (history.begin() + oldest, history.begin() + historyCount, history.begin());
+
+    for (int i = kept; i < historyCount; ++i)
+        history[(size_t) i] = none;
+
+    historyCount = kept;
+    return kept > 0;
+}
+
+template <typename Codes>
+void HidCodeExchangeOf<Codes>::startAwaiting (const Code& code, const Code& shown, int64 now) noexcept
+{
+    {
+        const std::lock_guard<std::mutex> lock (historyLock);
+
+        for (const auto* c : { &shown, &code })
+        {
+            if (*c == none)
+                continue;
+
+            if (historyCount == historySize)
+            {
+                std::move (history.begin() + 1, history.end(), history.begin());
+                --historyCount;
+            }
+
+            history[(size_t) historyCount++] = *c;
+        }
+    }
+
+    lastSent.store (code);
+    sentAt.store (now);
+    awaited.store (code);
+}
+
+template <typename Codes>
+bool HidCodeExchangeOf<Codes>::take (Code& code, int64 now, const Code& shown) noexcept
 {
     auto c = outgoing.exchange (Codes::empty());
 
     if (c == Codes::empty())
         return false;
 
-    lastSent.store (c);
-    sentAt.store (now);
-    awaited.store (c);
+    startAwaiting (c, shown, now);
     code = std::move (c);
     return true;
 }
 
 template <typename Codes>
-typename HidCodeExchangeOf<Codes>::Code HidCodeExchangeOf<Codes>::takeOrRepeat (int64 now) noexcept
+typename HidCodeExchangeOf<Codes>::Code HidCodeExchangeOf<Codes>::takeOrRepeat (int64 now, const Code& shown) noexcept
 {
     Code c;
 
-    if (take (c, now))
+    if (take (c, now, shown))
         return c;
 
     c = lastSent.load();
-    sentAt.store (now);
-    awaited.store (c);
+    startAwaiting (c, shown, now);
     return c;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace juce
 {
@@ -34,6 +36,13 @@ struct HidCodeExchangeResults
     is taken exactly once and a racing take can never pair a stale code with a
     fresh mark. Codes says how a code is held: HidIntegerCodes (64-bit, so one
     exchange serves every integer width) or HidVarCodes.
+
+    The unit takes replies in the order they are sent, but a report made before
+    it took one still shows what it had. So a code the unit reports is one of
+    ours, late, when we wrote it, or it was what the report we wrote over
+    showed, since the unit last showed one of ours; anything else is a turn on
+    the unit, which wins over any write of ours still on its way. Those codes
+    are kept oldest first: the unit showing one of them drops the older ones.
 */
 template <typename Codes>
 class HidCodeExchangeOf : public HidCodeExchangeResults
@@ -42,19 +51,23 @@ public:
     using Code = typename Codes::Code;
     static inline const Code none = Codes::none(); // no code known / none awaited
 
-    /** A code the unit reports (I/O thread). received: hand getReceived() to
-        the store; confirmed: the awaited write arrived, stop the echo check. */
+    /** A code the unit reports (I/O thread). received: a turn on the unit,
+        hand getReceived() to the store (nothing of ours is awaited or pending
+        any more); confirmed: the awaited write arrived, stop the echo check;
+        ignored: an earlier write of ours, shown late. */
     Arrival arrive (const Code& raw) noexcept;
 
     /** Marks a code to go out with the next report. */
     void queue (const Code& code) noexcept { outgoing.store (code); }
     bool isPending() const noexcept { return outgoing.load() != Codes::empty(); }
 
-    /** Takes the pending code, if any, and starts awaiting it (sent at 'now'). */
-    bool take (Code& code, int64 now) noexcept;
+    /** Takes the pending code, if any, and starts awaiting it (sent at 'now').
+        shown: what the report the code goes out in held, which reports made
+        before the unit takes the code still show. */
+    bool take (Code& code, int64 now, const Code& shown = none) noexcept;
 
     /** The last code taken, pending or not; for a forced send. */
-    Code takeOrRepeat (int64 now) noexcept;
+    Code takeOrRepeat (int64 now, const Code& shown = none) noexcept;
 
     /** The echo check: settled when the unit shows the awaited code (or none is
         awaited); otherwise, once the resend interval has passed, the awaited code
@@ -71,8 +84,17 @@ public:
         return c == Codes::empty() ? none : c;
     }
 
+    /** How many codes of ours a report can still show late; the unit would need
+        that many replies in flight. */
+    static constexpr int historySize = 64;
+
 private:
     using Slot = typename Codes::Atomic;
+
+    void startAwaiting (const Code& code, const Code& shown, int64 now) noexcept;
+    /** Forgets every code of ours older than the oldest 'raw' among them (all of
+        them when raw is none of ours); true when it was one. */
+    bool forgetCodesBefore (const Code& raw) noexcept;
 
     Slot unitCode { none }; // last reported or confirmed
     Slot received { none }; // handed to the message thread
@@ -80,6 +102,10 @@ private:
     Slot awaited { none };
     Slot lastSent { none };
     std::atomic<int64> sentAt { 0 };
+
+    std::mutex historyLock; // I/O and message threads only, never the audio thread
+    std::array<Code, historySize> history {};
+    int historyCount = 0;
 };
 
 /** Integer codes of any width up to 64 bits; -1 is "none". */

@@ -54,9 +54,11 @@ public:
     using RawToValue = std::function<var (const CodeType&)>;
     using ValueToRaw = std::function<std::optional<CodeType> (const var&)>; // empty: nothing to send
     using Writer = std::function<void (uint8*, const CodeType&)>;
+    /** What a report holds for this value (empty: not known). */
+    using Reader = std::function<CodeType (const uint8*)>;
 
-    HidNonAutomatableParameterOf (VtParamsManager& s, int i, RawToValue r2v, ValueToRaw v2r, Writer w)
-        : store (s), index (i), rawToValue (std::move (r2v)), valueToRaw (std::move (v2r)), writer (std::move (w))
+    HidNonAutomatableParameterOf (VtParamsManager& s, int i, RawToValue r2v, ValueToRaw v2r, Writer w, Reader r = {})
+        : store (s), index (i), rawToValue (std::move (r2v)), valueToRaw (std::move (v2r)), writer (std::move (w)), reader (std::move (r))
     {
         queueValue (store.getNonAutomatableValue (index));
         store.addNonAutomatableListener (this, index, true);
@@ -80,8 +82,9 @@ public:
     bool sendIfNeeded (uint8* report)
     {
         typename Exchange::Code code;
+        const auto shown = reader != nullptr ? Raw::toCode (reader (report)) : Exchange::none;
 
-        if (! codes.take (code, UnitClock::now()))
+        if (! codes.take (code, UnitClock::now(), shown))
             return false;
 
         if (Raw::isWritable (code))
@@ -143,6 +146,7 @@ private:
     RawToValue rawToValue;
     ValueToRaw valueToRaw;
     Writer writer;
+    Reader reader;
 
     JUCE_DECLARE_NON_COPYABLE (HidNonAutomatableParameterOf)
 };

@@ -28,7 +28,8 @@ KVQqHidBridge::KVQqHidBridge (KVQqParamsManager& s, std::function<void()> lost)
         store, QUANTIZE_KNOBS,
         [] (int32 raw) { return var (UnitReport::codeToQuantize (raw)); },
         [] (const var& value) { return std::optional<int32> (UnitReport::quantizeToCode ((bool) value)); },
-        [] (uint8* report, int32 code) { UnitReport::writeQuantizeCode (report, code); });
+        [] (uint8* report, int32 code) { UnitReport::writeQuantizeCode (report, code); },
+        [] (const uint8* report) { return (int32) UnitReport::readQuantizeCode (report); });
 
     isConnected = std::make_unique<ThreadBarierNonAutomatableParameter> (&store, IS_CONNECTED);
     firmwareVersion = std::make_unique<ThreadBarierNonAutomatableParameter> (&store, FIRMWARE_VERSION);

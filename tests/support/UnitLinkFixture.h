@@ -95,6 +95,25 @@ struct UnitLinkFixture : ::testing::Test
                         timeoutMs);
     }
 
+    // Stops the unit's own reports and waits until each one it made has been
+    // answered. From then on only report() makes one, so a reply built from a
+    // report older than a change the test makes on the unit (which would put
+    // the report's codes back on it) cannot be on its way.
+    static bool manualReports (juce::HidVirtualUnit& unit)
+    {
+        unit.setReportPeriodMs (0);
+        return waitFor ([&] { return unit.isCaughtUp(); });
+    }
+
+    // The unit sends one report and the bridge answers it: on return the
+    // report is applied and a reply made to it has reached the unit.
+    static bool report (juce::HidVirtualUnit& unit)
+    {
+        const int before = unit.getNumReportsHandled();
+        unit.pushReport();
+        return waitFor ([&] { return unit.getNumReportsHandled() > before && unit.isCaughtUp(); });
+    }
+
     // Waits until the unit reports this code in a payload byte.
     static bool unitShows (juce::HidVirtualUnit& unit, int payloadByte, int code)
     {

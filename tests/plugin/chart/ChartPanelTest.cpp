@@ -333,3 +333,47 @@ TEST_F (ChartPanelTest, AWheelStepSwallowsTheNextDrag)
     EXPECT_NE (handle (16).getBounds(), before);
     release (p);
 }
+
+// The HPF, LO BOOST and LO CUT handles on one spot (20 Hz, 0 dB): the HPF's
+// box lies nearer the LO BOOST handle's pick point than its own. Pointing at
+// it, double-clicking, wheeling and dragging there all act on the HPF.
+TEST_F (ChartPanelTest, TheValueBoxShownIsTheBandActedOnWhereHandlesOverlap)
+{
+    store->setAutomatableValue (nullptr, HPF_FREQUENCY, 20.0f);
+    store->setAutomatableValue (nullptr, LO_HZ, 0.0f);
+    const auto spot = handle (1).getBounds().getCentre();
+    ASSERT_LT (spot.getDistanceFrom (handle (4).getBounds().getCentre()), 1.0f);
+
+    move (spot);
+    ASSERT_EQ (panel->getHoveredBand(), 1);
+    auto* box = handle (1).getTextBox();
+    ASSERT_TRUE (box->isVisible());
+    const auto onBox = box->getLine (0)->getBounds().translated (box->getX(), box->getY()).getCentre().toFloat();
+    ASSERT_LT (handle (4).pickDistance (onBox), handle (1).pickDistance (onBox));
+
+    move (onBox);
+    EXPECT_EQ (panel->getHoveredBand(), 1);
+    EXPECT_TRUE (box->isVisible());
+    EXPECT_FALSE (handle (4).getTextBox()->isVisible()) << "the box shown changed under the pointer";
+
+    // As JUCE sends a double-click: after the second release.
+    for (int click = 0; click < 2; ++click)
+    {
+        press (onBox);
+        release (onBox);
+    }
+    panel->mouseDoubleClick (SyntheticMouse::event (*panel, onBox, SyntheticMouse::withButton ({}), onBox, false, 0, 2));
+    EXPECT_TRUE (box->getLine (0)->isBeingEdited()) << "the HPF's frequency line";
+    EXPECT_FALSE (handle (4).isEditingValue());
+    box->getLine (0)->hideEditor (true);
+
+    panel->mouseWheelMove (SyntheticMouse::at (*panel, onBox), SyntheticMouse::wheel (0.5f));
+    EXPECT_TRUE (handle (1).isWheelPending());
+    EXPECT_FALSE (handle (4).isWheelPending());
+
+    press (onBox);
+    drag (onBox, onBox + juce::Point<float> (60.0f, 0.0f));
+    release (onBox + juce::Point<float> (60.0f, 0.0f));
+    EXPECT_GT (store->getAutomatableValue (HPF_FREQUENCY), 20.0f);
+    EXPECT_EQ (store->getAutomatableValue (LO_HZ), 0.0f);
+}

@@ -33,17 +33,52 @@ TEST_F (StoreUndo, OverlappingGesturesAndBulkOperationsAreOneStep)
 {
     advance (1000);
     store->beginGesture (nullptr, GAIN);
+    store->setAutomatableValue (nullptr, GAIN, 1.0f);
     advance (700);
     store->beginGesture (nullptr, THD);
     store->endGesture (nullptr, GAIN);
     advance (700);
+    store->setAutomatableValue (nullptr, THD, 10.0f);
     store->endGesture (nullptr, THD);
     EXPECT_EQ (store->getUndoHistory().getNumEntries(), 2);
 
     advance (1000);
     command ("copy");
+    drag (GAIN, 2.0f);
+    advance (1000);
     command ("paste"); // 18 gestures in a row
-    EXPECT_EQ (store->getUndoHistory().getNumEntries(), 3);
+    EXPECT_EQ (store->getUndoHistory().getNumEntries(), 4);
+}
+
+// A press that opens a value box, a click that moves nothing: gestures that
+// change no value make no step, and leave the redo branch alone.
+TEST_F (StoreUndo, AGestureThatChangesNothingMakesNoStep)
+{
+    const auto click = [this] (int index) {
+        advance (1000);
+        store->beginGesture (nullptr, index);
+        store->endGesture (nullptr, index);
+    };
+
+    click (GAIN);
+    click (GAIN);
+    EXPECT_EQ (store->getNonAutomatableValue (CAN_UNDO), juce::var (false));
+
+    advance (1000);
+    drag (GAIN, 2.0f);
+    command ("undo");
+    click (GAIN);
+    click (THD);
+    EXPECT_EQ (store->getNonAutomatableValue (CAN_REDO), juce::var (true)) << "a click dropped the redo branch";
+
+    // A click right before a drag: the drag is still a step of its own.
+    click (GAIN);
+    advance (100);
+    drag (GAIN, 3.0f);
+    EXPECT_EQ (store->getNonAutomatableValue (CAN_REDO), juce::var (false));
+    command ("undo");
+    EXPECT_EQ (store->getAutomatableValue (GAIN), 0.0f);
+    EXPECT_EQ (store->getNonAutomatableValue (CAN_UNDO), juce::var (false));
 }
 
 TEST_F (StoreUndo, KeepsThirtyTwoStepsAndANewChangeDropsTheRedoBranch)

@@ -284,6 +284,7 @@ TEST_F (UnitUndo, AKnobTurnedOnTheUnitRightAfterAnUndoIsAStepAndRedoSendsNothing
     auto& s = p.getProductParams();
     s.setClock (clock);
     ASSERT_TRUE (connect (p));
+    ASSERT_TRUE (manualReports (*unit));
 
     const auto run = [&s] (const char* id) {
         juce::VtCommand c { juce::Identifier (id) };
@@ -300,9 +301,11 @@ TEST_F (UnitUndo, AKnobTurnedOnTheUnitRightAfterAnUndoIsAStepAndRedoSendsNothing
     run ("undo");
     clock.advance (100);
 
+    // The turn is in the report the undo's GAIN goes out with.
     ParamsRecorder heard;
     s.addAutomatableListener (&heard, LO_CUT, true);
     unit->setControl (unitControl (loCutByte), 55);
+    ASSERT_TRUE (report (*unit));
     ASSERT_TRUE (waitFor ([&] { return heard.count (ParamsEvent::change) > 0; }));
     clock.advance (300);
     ASSERT_TRUE (waitFor ([&] { return heard.count (ParamsEvent::gestureEnd) == 1; })) << "the unit's gesture closes";
@@ -313,12 +316,13 @@ TEST_F (UnitUndo, AKnobTurnedOnTheUnitRightAfterAnUndoIsAStepAndRedoSendsNothing
     unit->clearOutputs();
     run ("redo");
     EXPECT_EQ (state(), "GAIN 0.0 LO CUT 5.5 redo 0") << "nothing to redo";
-    const int reportsBefore = unit->getNumReportsDelivered();
-    ASSERT_TRUE (waitFor ([&] { return unit->getNumReportsDelivered() > reportsBefore + 5; }));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (report (*unit));
     for (auto& r : replies (*unit))
         EXPECT_EQ ((int) r.payloadByte (loCutByte), 55) << "the unit is sent back a value it no longer shows";
 
     run ("undo");
-    EXPECT_TRUE (unitShows (*unit, loCutByte, 0)) << "the knob's turn is undone on the unit";
+    ASSERT_TRUE (report (*unit));
+    EXPECT_EQ ((int) unit->getPayloadByte (loCutByte), 0) << "the knob's turn is undone on the unit";
     EXPECT_EQ (state(), "GAIN 0.0 LO CUT 0.0 redo 1");
 }

@@ -327,6 +327,28 @@ TEST_F (KVQq_SliderTest, DoubleClickOpensTheValueBoxEditor)
     k.mouseUp (press (k, centre));
 }
 
+TEST_F (KVQq_SliderTest, AValueBoxOpenedByADoubleClickMakesNoUndoStep)
+{
+    auto& k = bind (LO_BOOST, 5.0f);
+    advance (1000);
+
+    // As JUCE sends them: the double-click comes after the second release.
+    for (int click = 0; click < 2; ++click)
+    {
+        k.mouseDown (press (k, centre));
+        k.mouseUp (press (k, centre));
+    }
+    k.mouseDoubleClick (event (k, centre, withButton (none), centre, false, 0, 2));
+    ASSERT_TRUE (k.getValueBox().isBeingEdited());
+    EXPECT_EQ (store->getNonAutomatableValue (CAN_UNDO), juce::var (false)) << "Undo is lit for nothing to undo";
+
+    k.getValueBox().setText ("7.5", juce::sendNotificationSync);
+    EXPECT_EQ (store->getNonAutomatableValue (CAN_UNDO), juce::var (true)) << "the typed value";
+    command ("undo");
+    EXPECT_FLOAT_EQ (value (LO_BOOST), 5.0f);
+    EXPECT_EQ (store->getNonAutomatableValue (CAN_UNDO), juce::var (false));
+}
+
 TEST_F (KVQq_SliderTest, AKnobDestroyedMidPressClosesItsGestureAndAudition)
 {
     store->setNonAutomatableValue (nullptr, AUDITING_OPTION, true);

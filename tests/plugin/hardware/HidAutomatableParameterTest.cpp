@@ -58,14 +58,17 @@ struct HandleFixture : StoreFixture
     void fireGestureTimer() { handle->timerCallback (HidAutomatableParameter::gestureCloseTimer); }
     void fireEchoTimer() { handle->timerCallback (HidAutomatableParameter::echoTimer); }
 
-    // What the next report would carry for this handle: -1 when nothing is written.
-    int send()
+    // What the next report would carry for this handle: -1 when nothing is
+    // written. The report answered shows 'shown' for the control.
+    int send (int shown = 0xee)
     {
         UnitReport::Bytes b {};
         b.fill (0xee);
+        const auto* control = UnitReport::findControl (index);
+        if (control != nullptr)
+            UnitReport::writeCode (*control, b.data(), shown);
         if (! handle->sendIfNeeded (b.data()))
             return -1;
-        const auto* control = UnitReport::findControl (index);
         return control != nullptr ? UnitReport::readCode (*control, b.data()) : 0;
     }
 
@@ -168,12 +171,14 @@ TEST_F (HidAutomatableParameterTest, StoreChangeIsSentOnceAndResentUntilEchoed)
     EXPECT_EQ (send(), 0) << "the value at start is pending";
     EXPECT_EQ (send(), -1) << "a value is taken once";
 
+    drag (LO_CUT, 4.1f);
+    EXPECT_EQ (send(), 41);
     drag (LO_CUT, 4.2f);
     drag (LO_CUT, 4.2f); // the value it saw last: nothing new
     EXPECT_EQ (send(), 42);
     EXPECT_EQ (send(), -1);
 
-    unitShows (13); // another code while 42 awaits confirmation
+    unitShows (41); // our earlier write, shown late, while 42 awaits confirmation
     EXPECT_FLOAT_EQ (store->getAutomatableValue (LO_CUT), 4.2f) << "a stale unit code was applied";
 
     clock.advance (999);
@@ -188,8 +193,84 @@ TEST_F (HidAutomatableParameterTest, StoreChangeIsSentOnceAndResentUntilEchoed)
     fireEchoTimer();
     EXPECT_EQ (send(), -1) << "resent although echoed";
     EXPECT_EQ (handle->getCodes().getAwaited(), HidCodeExchange::none);
-    EXPECT_EQ (recorder.count (ParamsEvent::change), 2) << "the two drags only; nothing came from the unit";
+    EXPECT_EQ (recorder.count (ParamsEvent::change), 3) << "the three drags only; nothing came from the unit";
 }
+
+// Which codes from the unit are a turn on it: those the plug-in cannot have
+// caused. Ours can come late, from reports made before the unit took our
+// latest write, and so can the code a report showed when a write left in its
+// reply; anything else is the user's, heard at once, and ends our writes.
+namespace
+{
+struct ArrivalCase
+{
+    struct Step
+    {
+        enum Kind
+        {
+            edit,     // the store's value becomes 'number' (no send)
+            send,     // a report showing the code 'number' is answered
+            unitShows // a report shows the code 'number'
+        } kind;
+        float number;
+    };
+
+    const char* label;
+    std::vector<Step> steps;
+    bool heard; // the handle opened a gesture: a turn
+    float storeValue;
+    int awaited; // after the steps
+    int resent;  // what goes out a second later, -1 nothing
+};
+
+std::ostream& operator<< (std::ostream& os, const ArrivalCase& c) { return os << c.label; }
+
+class HidArrival : public HandleFixture,
+                   public ::testing::WithParamInterface<ArrivalCase>
+{};
+} // namespace
+
+TEST_P (HidArrival, OnlyACodeThePlugInCannotHaveCausedIsATurn)
+{
+    using S = ArrivalCase::Step;
+    const auto& c = GetParam();
+
+    for (const auto& step : c.steps)
+    {
+        switch (step.kind)
+        {
+            case S::edit: drag (LO_CUT, step.number); break;
+            case S::send: send ((int) step.number); break;
+            case S::unitShows: unitShows ((int) step.number); break;
+        }
+    }
+
+    EXPECT_EQ (handle->isGestureOpen(), c.heard);
+    EXPECT_FLOAT_EQ (store->getAutomatableValue (LO_CUT), c.storeValue);
+    EXPECT_EQ (handle->getCodes().getAwaited(), c.awaited);
+    clock.advance (1000);
+    fireEchoTimer();
+    EXPECT_EQ (send(), c.resent);
+}
+
+using Step = ArrivalCase::Step;
+// Each case but the first starts settled: our 0 went out and the unit showed it.
+INSTANTIATE_TEST_SUITE_P (
+    Table, HidArrival,
+    ::testing::Values (
+        // clang-format off
+        ArrivalCase { "the code a report showed as our first write left, shown again before the unit took it",
+                      { { Step::send, 77 }, { Step::unitShows, 77 } }, false, 0.0f, 0, 0 },
+        ArrivalCase { "a code never sent, while our write awaits its echo",
+                      { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.2f }, { Step::send, 0 }, { Step::unitShows, 13 } }, true, 1.3f, -1, -1 },
+        ArrivalCase { "our earlier write, shown late",
+                      { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.1f }, { Step::send, 0 }, { Step::edit, 4.2f }, { Step::send, 0 }, { Step::unitShows, 41 } }, false, 4.2f, 42, 42 },
+        ArrivalCase { "an earlier code of ours once the unit showed our latest",
+                      { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.1f }, { Step::send, 0 }, { Step::edit, 4.2f }, { Step::send, 41 }, { Step::unitShows, 42 }, { Step::unitShows, 41 } }, true, 4.1f, -1, -1 },
+        ArrivalCase { "a turn while a newer value of ours waits to go out",
+                      { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.2f }, { Step::send, 0 }, { Step::edit, 4.5f }, { Step::unitShows, 13 } }, true, 1.3f, -1, -1 }
+        // clang-format on
+        ));
 
 TEST_F (HidAutomatableParameterTest, EchoCheckNeverOverwritesOrClearsANewerValue)
 {

@@ -70,20 +70,22 @@ TEST_F (VarHandleFixture, AStoreValueGoesOutUntilTheUnitShowsAnEqualCode)
     EXPECT_FALSE (handle->isTimerRunning());
 }
 
-TEST_F (VarHandleFixture, AnUnconfirmedWriteIsResentAndOtherCodesAreIgnoredMeanwhile)
+TEST_F (VarHandleFixture, AnUnconfirmedWriteIsResentAndOursShownLateIsNoTurn)
 {
     send();
     unitShows ("WARM");
     store.setNonAutomatableValue (nullptr, 0, "cold");
     EXPECT_EQ (send(), var ("COLD"));
+    store.setNonAutomatableValue (nullptr, 0, "mild");
+    EXPECT_EQ (send(), var ("MILD"));
 
-    unitShows ("HOT"); // the unit has not caught up yet
-    EXPECT_TRUE (recorder.events.size() == 1 && recorder.events[0].var == var ("cold"))
-        << recorder.events.size() << " events; only the store's own change";
+    unitShows ("COLD"); // the unit has not caught up yet
+    EXPECT_TRUE (recorder.events.size() == 2 && recorder.events[1].var == var ("mild"))
+        << recorder.events.size() << " events; only the store's own changes";
     oneSecondPasses();
-    EXPECT_EQ (send(), var ("COLD")) << "resent after a second without the echo";
+    EXPECT_EQ (send(), var ("MILD")) << "resent after a second without the echo";
 
-    unitShows ("COLD");
+    unitShows ("MILD");
     oneSecondPasses();
     EXPECT_EQ (send(), var());
 }

@@ -30,6 +30,7 @@ TEST_F (KVQqHidBridgeTest, AControlMovedOnTheUnitReachesStoreAndHostInsideATimed
     auto& p = addProcessor();
     ASSERT_TRUE (connect (p));
     ASSERT_TRUE (unitShows (*unit, loCutByte, 0)) << "the initial push";
+    ASSERT_TRUE (manualReports (*unit));
 
     unit->clearOutputs();
     HostRecorder host;
@@ -38,10 +39,8 @@ TEST_F (KVQqHidBridgeTest, AControlMovedOnTheUnitReachesStoreAndHostInsideATimed
     p.getProductParams().addAutomatableListener (&store, LO_CUT, true);
 
     unit->setControl (unitControl (loCutByte), 55);
-    ASSERT_TRUE (waitFor ([&] { return store.count (ParamsEvent::change) > 0; }))
-        << "unit byte " << (int) unit->getPayloadByte (loCutByte) << " unit code " << p.getHidBridge()->getHandle (LO_CUT)->getCodes().getUnitCode()
-        << " awaited " << p.getHidBridge()->getHandle (LO_CUT)->getCodes().getAwaited() << " phase " << (int) p.getHidBridge()->getPhase()
-        << " reports " << unit->getNumReportsDelivered() << " value " << p.getProductParams().getAutomatableValue (LO_CUT);
+    ASSERT_TRUE (report (*unit));
+    ASSERT_TRUE (waitFor ([&] { return store.count (ParamsEvent::change) > 0; }));
     EXPECT_FLOAT_EQ (p.getProductParams().getAutomatableValue (LO_CUT), 5.5f);
     auto* hostParam = dynamic_cast<VtDawParameter*> (p.getProductParams().getHostParameter (LO_CUT));
     ASSERT_NE (hostParam, nullptr);
@@ -54,12 +53,92 @@ TEST_F (KVQqHidBridgeTest, AControlMovedOnTheUnitReachesStoreAndHostInsideATimed
     EXPECT_EQ (host.kindsOf (LO_CUT), "bve");
 
     // A code from the unit is not sent back to it.
-    pump();
+    ASSERT_TRUE (report (*unit));
     for (auto& r : replies (*unit))
         EXPECT_EQ ((int) r.payloadByte (loCutByte), 55);
 
     p.getProductParams().removeAutomatableListener (&store, LO_CUT);
     p.juce::AudioProcessor::removeListener (&host);
+}
+
+// A linked unit that reports only when asked and holds the plug-in's writes
+// back until the test lets them through: its echoes come as late as wanted.
+namespace
+{
+struct UnitHoldingItsEcho : UnitLinkFixture
+{
+    HidVirtualUnit::Ptr unit;
+    KVQqPluginInstance* processor = nullptr;
+
+    void SetUp() override
+    {
+        unit = attach (1005);
+        processor = &addProcessor();
+        ASSERT_TRUE (connect (*processor));
+        ASSERT_TRUE (manualReports (*unit));
+        unit->setWriteMode (HidVirtualUnit::WriteMode::hold);
+    }
+};
+} // namespace
+
+// Meanwhile the user turns the knob. The turn is heard and wins: the write is
+// not sent again.
+TEST_F (UnitHoldingItsEcho, AKnobTurnedWhileAWriteAwaitsItsEchoIsHeardAndTheWriteStops)
+{
+    auto& p = *processor;
+    HostRecorder host;
+    p.juce::AudioProcessor::addListener (&host);
+    ProcessorFixture::edit (p, LO_CUT, 3.0f);
+    ASSERT_TRUE (report (*unit));
+    ASSERT_TRUE (report (*unit));
+    ASSERT_EQ ((int) unit->getPayloadByte (loCutByte), 0) << "the write is held";
+
+    unit->setControl (unitControl (loCutByte), 55);
+    ASSERT_TRUE (report (*unit));
+    ASSERT_TRUE (waitFor ([&] { return p.getProductParams().getAutomatableValue (LO_CUT) == 5.5f; }))
+        << "the turn was thrown away; the plug-in awaits " << p.getHidBridge()->getHandle (LO_CUT)->getCodes().getAwaited();
+    EXPECT_EQ (host.kindsOf (LO_CUT), "bvebv") << "the edit, then the turn as a gesture of its own";
+
+    unit->clearOutputs();
+    clock.advance (1000);
+    fireEchoChecks (p);
+    ASSERT_TRUE (report (*unit));
+    for (auto& r : replies (*unit))
+        EXPECT_NE ((int) r.payloadByte (loCutByte), 30) << "the write was sent again over the turn";
+    EXPECT_EQ ((int) unit->getPayloadByte (loCutByte), 55);
+
+    p.juce::AudioProcessor::removeListener (&host);
+}
+
+// Two writes held back, then shown one after the other: the first is the
+// plug-in's own, late, and no turn.
+TEST_F (UnitHoldingItsEcho, AnEarlierWriteTheUnitShowsLateIsNoTurn)
+{
+    auto& p = *processor;
+    ParamsRecorder store;
+    p.getProductParams().addAutomatableListener (&store, LO_CUT, true);
+    ProcessorFixture::edit (p, LO_CUT, 3.0f);
+    ASSERT_TRUE (report (*unit));
+    ProcessorFixture::edit (p, LO_CUT, 4.0f);
+    ASSERT_TRUE (report (*unit));
+    const auto edits = store.events;
+
+    auto* handle = p.getHidBridge()->getHandle (LO_CUT);
+    ASSERT_TRUE (unit->releaseHeldReply());
+    ASSERT_EQ ((int) unit->getPayloadByte (loCutByte), 30);
+    ASSERT_TRUE (report (*unit));
+    p.getHidBridge()->deliverPendingChanges();
+    EXPECT_EQ (store.events, edits) << "the late 3.0 was taken for a turn";
+    EXPECT_EQ (handle->getCodes().getAwaited(), 40);
+
+    ASSERT_TRUE (unit->releaseHeldReply());
+    ASSERT_TRUE (report (*unit));
+    p.getHidBridge()->deliverPendingChanges();
+    EXPECT_EQ (store.events, edits);
+    EXPECT_EQ (handle->getCodes().getAwaited(), HidCodeExchange::none) << "the echo of 4.0";
+    EXPECT_FLOAT_EQ (p.getProductParams().getAutomatableValue (LO_CUT), 4.0f);
+
+    p.getProductParams().removeAutomatableListener (&store, LO_CUT);
 }
 
 TEST_F (KVQqHidBridgeTest, AStoreChangeLeavesWithTheNextReportAndEndsWithTheEcho)
@@ -280,6 +359,10 @@ TEST_F (KVQqHidBridgeTest, ResetAndPresetLoadHoldTheUnitThenPushOnce)
     ASSERT_TRUE (unitShows (*unit, loBoostByte, 50));
     const auto snapshot = s.getAutomatableValue (SNAPSHOT);
 
+    // No report in the bridge's hands while the hold begins: a reply it made
+    // in the running phase would carry part of the change.
+    ASSERT_TRUE (manualReports (*unit));
+
     // A preset with those values, saved now, to load after the reset.
     const auto preset = home.getFolder().getChildFile ("p.vtrp");
     ProcessorFixture::writeBytes (preset, ProcessorFixture::stateOf (p));
@@ -298,16 +381,18 @@ TEST_F (KVQqHidBridgeTest, ResetAndPresetLoadHoldTheUnitThenPushOnce)
     EXPECT_EQ (codes, (std::vector<int> { 4, 0 }));
     EXPECT_EQ (s.getAutomatableValue (SNAPSHOT), snapshot);
 
-    ASSERT_TRUE (waitFor ([&] { return ! replies (*unit).empty(); }));
+    ASSERT_TRUE (report (*unit));
+    ASSERT_EQ (replies (*unit).size(), 1u);
     auto first = replies (*unit).front();
     EXPECT_EQ ((int) first.payloadByte (loBoostByte), 0);
     EXPECT_EQ ((int) first.payloadByte (gainByte), 80);
     EXPECT_EQ ((int) first.payloadByte (hiCutByte), 0) << "the push must carry every change at once";
 
-    ASSERT_TRUE (unitShows (*unit, gainByte, 80));
+    ASSERT_TRUE (report (*unit));
     unit->clearOutputs();
     ASSERT_TRUE (p.loadPresetFile (preset));
-    ASSERT_TRUE (waitFor ([&] { return ! replies (*unit).empty(); }));
+    ASSERT_TRUE (report (*unit));
+    ASSERT_EQ (replies (*unit).size(), 1u);
     first = replies (*unit).front();
     EXPECT_EQ ((int) first.payloadByte (loBoostByte), 50);
     EXPECT_EQ ((int) first.payloadByte (gainByte), 110);
@@ -326,10 +411,12 @@ TEST_F (KVQqHidBridgeTest, RevertGivesTheUnitBackItsSettingsAtConnection)
     ASSERT_TRUE (unitShows (*unit, loBoostByte, 0)) << "the plug-in's values are pushed first";
     settle (p);
     ASSERT_EQ (p.getProductParams().getAutomatableValue (LO_BOOST), 0.0f);
+    ASSERT_TRUE (manualReports (*unit));
 
     unit->clearOutputs();
     command (p, CommandIds::revertHardwareSettings);
-    ASSERT_TRUE (waitFor ([&] { return ! replies (*unit).empty(); }));
+    ASSERT_TRUE (report (*unit));
+    ASSERT_EQ (replies (*unit).size(), 1u);
     const auto echo = replies (*unit).front();
     EXPECT_EQ ((int) echo.payloadByte (loBoostByte), 20);
     EXPECT_EQ ((int) echo.payloadByte (gainByte), 100);
@@ -337,7 +424,7 @@ TEST_F (KVQqHidBridgeTest, RevertGivesTheUnitBackItsSettingsAtConnection)
 
     ASSERT_TRUE (waitFor ([&] { return p.getProductParams().getAutomatableValue (LO_BOOST) == 2.0f; }));
     EXPECT_FLOAT_EQ (p.getProductParams().getAutomatableValue (GAIN), 2.0f);
-    ASSERT_TRUE (unitShows (*unit, loBoostByte, 20));
+    EXPECT_EQ ((int) unit->getPayloadByte (loBoostByte), 20);
 }
 
 TEST_F (KVQqHidBridgeTest, RequestsBeforeTheFirstReportChangeNothing)

@@ -186,21 +186,12 @@ public:
 
         unit.outputs.push_back ({ nowMs(), std::vector<uint8> (data, data + length) });
 
-        if (unit.writeMode == HidVirtualUnit::WriteMode::adopt && length > 1 && data[1] == HidVirtualUnit::replyMarker)
+        if (length > 1 && data[1] == HidVirtualUnit::replyMarker)
         {
-            const auto* reply = data + 1;
-            const int replyLength = length - 1;
-
-            for (int i = HidVirtualUnit::controlsOffset;
-                 i < HidVirtualUnit::controlsOffset + HidVirtualUnit::numControls && i < replyLength; ++i)
-                unit.payload[(size_t) i] = reply[i];
-
-            if (HidVirtualUnit::flagsOffset < replyLength)
-            {
-                constexpr uint8 writable = HidVirtualUnit::engageFlag | HidVirtualUnit::quantizeFlag;
-                auto& flags = unit.payload[HidVirtualUnit::flagsOffset];
-                flags = (uint8) ((flags & ~writable) | (reply[HidVirtualUnit::flagsOffset] & writable));
-            }
+            if (unit.writeMode == HidVirtualUnit::WriteMode::adopt)
+                unit.adoptLocked (unit.outputs.back().bytes);
+            else if (unit.writeMode == HidVirtualUnit::WriteMode::hold)
+                unit.heldReplies.push_back (unit.outputs.back().bytes);
         }
 
         ready.push_back ({ &request, HidIoStatus::ok, length });
@@ -269,6 +260,12 @@ public:
                     if (c.request->completion != nullptr)
                         c.request->completion (*c.request, c.status, c.bytes);
 
+                lock.lock();
+
+                for (auto& c : toRun)
+                    if (c.reportFrom != nullptr)
+                        ++c.reportFrom->reportsHandled;
+
                 return (int) toRun.size();
             }
 
@@ -311,6 +308,7 @@ public:
         HidIoRequest* request;
         HidIoStatus status;
         int bytes;
+        HidVirtualUnit::Ptr reportFrom = nullptr; // a report delivered to a read
     };
 
     VirtualHandle* find (Handle handle)
@@ -335,7 +333,7 @@ public:
         const auto& report = h.input.front();
         if (! report.empty())
             std::memcpy (h.buffer, report.data(), jmin (report.size(), (size_t) h.length));
-        ready.push_back ({ h.request, HidIoStatus::ok, (int) report.size() });
+        ready.push_back ({ h.request, HidIoStatus::ok, (int) report.size(), h.unit });
         h.input.pop_front();
         h.readPending = false;
 
@@ -536,6 +534,34 @@ void HidVirtualUnit::setWriteMode (WriteMode mode)
     writeMode = mode;
 }
 
+bool HidVirtualUnit::releaseHeldReply()
+{
+    const std::lock_guard<std::mutex> lock (core->mutex);
+
+    if (heldReplies.empty())
+        return false;
+
+    adoptLocked (heldReplies.front());
+    heldReplies.pop_front();
+    return true;
+}
+
+void HidVirtualUnit::adoptLocked (const std::vector<uint8>& written)
+{
+    const auto* reply = written.data() + 1;
+    const int replyLength = (int) written.size() - 1;
+
+    for (int i = controlsOffset; i < controlsOffset + numControls && i < replyLength; ++i)
+        payload[(size_t) i] = reply[i];
+
+    if (flagsOffset < replyLength)
+    {
+        constexpr uint8 writable = engageFlag | quantizeFlag;
+        auto& flags = payload[flagsOffset];
+        flags = (uint8) ((flags & ~writable) | (reply[flagsOffset] & writable));
+    }
+}
+
 void HidVirtualUnit::setVanishAfterReports (int reports)
 {
     const std::lock_guard<std::mutex> lock (core->mutex);
@@ -632,6 +658,20 @@ int HidVirtualUnit::getNumReportsDelivered() const
 {
     const std::lock_guard<std::mutex> lock (core->mutex);
     return reportsDelivered;
+}
+
+int HidVirtualUnit::getNumReportsHandled() const
+{
+    const std::lock_guard<std::mutex> lock (core->mutex);
+    return reportsHandled;
+}
+
+bool HidVirtualUnit::isCaughtUp() const
+{
+    const std::lock_guard<std::mutex> lock (core->mutex);
+    bool queued = false;
+    core->forEachHandleOf (*this, [&queued] (HidVirtualPlatform&, HidVirtualPlatform::VirtualHandle& h) { queued |= ! h.input.empty(); });
+    return ! queued && reportsHandled == reportsDelivered;
 }
 
 bool HidVirtualUnit::hasPendingRead() const

@@ -3,6 +3,7 @@
 #include "library/hid/platform/HidPlatform.h"
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,7 @@ public:
     {
         adopt,  // record, complete, and take a reply's controls over (default)
         ignore, // record and complete, change nothing
+        hold,   // record and complete; a reply's controls wait for releaseHeldReply()
         fail,   // complete with an error, record nothing
         stall   // never complete until cancelled or closed
     };
@@ -106,6 +108,10 @@ public:
 
     void setWriteMode (WriteMode);
 
+    /** Takes over the controls of the oldest reply held back (WriteMode::hold),
+        as the unit would have on receiving it; false when none is held. */
+    bool releaseHeldReply();
+
     /** After this many more delivered reports the unit is unplugged while the
         next read is pending; -1 (the default) never. */
     void setVanishAfterReports (int reports);
@@ -127,6 +133,8 @@ public:
     int getNumOpenHandles() const;
     int getNumOpens() const;            // successful opens so far
     int getNumReportsDelivered() const; // reports that completed a read
+    int getNumReportsHandled() const;   // of those, the ones whose reader has returned (a reply it made is written)
+    bool isCaughtUp() const;            // every report made has been read and its reader has returned
     bool hasPendingRead() const;
     int getNumWritesInFlight() const; // stalled writes not yet completed
 
@@ -140,6 +148,7 @@ private:
     std::vector<uint8> makeReportLocked() const;
     void setSerialNumberLocked (uint32);
     void rescheduleLocked();
+    void adoptLocked (const std::vector<uint8>& reply); // the written bytes, report id first
 
     std::shared_ptr<HidVirtualBusCore> core;
     const String path;
@@ -154,8 +163,9 @@ private:
     bool refuseOpen = false;
     WriteMode writeMode = WriteMode::adopt;
     int vanishAfter = -1;
-    int opens = 0, reportsDelivered = 0;
+    int opens = 0, reportsDelivered = 0, reportsHandled = 0;
     std::vector<HidVirtualOutput> outputs;
+    std::deque<std::vector<uint8>> heldReplies;
 
     JUCE_DECLARE_NON_COPYABLE (HidVirtualUnit)
 };
