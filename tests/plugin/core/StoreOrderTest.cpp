@@ -214,6 +214,22 @@ struct SerialScheduleReal
     }
 };
 
+// Writers preempted at random points inside their own writes (after marking,
+// before publishing), as a loaded machine does: nobody may wait for them.
+struct WriterPreemption : StoreWriteLog::WriterObserver
+{
+    std::atomic<std::uint32_t> seed { 0 };
+
+    void insideSegment (int) override
+    {
+        const auto r = seed.fetch_add (1) * 2654435761u;
+        if ((r >> 28) == 0)
+            std::this_thread::sleep_for (std::chrono::microseconds ((r >> 16) & 255u));
+        else if ((r >> 28) < 4)
+            std::this_thread::yield();
+    }
+};
+
 struct Schedule
 {
     explicit Schedule (std::uint32_t s) : seed (s), random ((juce::int64) s) {}
@@ -251,6 +267,9 @@ struct Schedule
         std::atomic<bool> renderDone { false };
         log.renderDone = &renderDone;
         store.setEntryObserver (&log);
+        WriterPreemption preemption;
+        preemption.seed = seed;
+        store.setWriterObserver (&preemption);
 
         ParamsRecorder recorder;
         for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
@@ -364,6 +383,7 @@ struct Schedule
             store.removeAutomatableListener (&recorder, i);
         }
         store.setEntryObserver (nullptr);
+        store.setWriterObserver (nullptr);
 
         if (store.getLogOverflowCount() == 0)
             return "the log's bound was not reached";
