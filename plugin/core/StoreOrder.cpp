@@ -142,6 +142,13 @@ void StoreOrder::applyHostRecord (const StoreWriteLog::Record& r) noexcept
     mirror->setHostHolds (r.normalised);
 }
 
+void StoreOrder::hostHoldsAppliedValues() noexcept
+{
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        if (auto* mirror = store.getAutomatableRecord (i)->mirror)
+            mirror->setHostHolds (mirror->realToNormalised (model.getValue (i)));
+}
+
 StoreOrder::Entry StoreOrder::makeEntry (Entry::Kind kind, int index, float value) const noexcept
 {
     Entry e;
@@ -218,8 +225,8 @@ void StoreOrder::publish (int index, float value) noexcept
     // Where the host has written since, its write comes after this change in
     // the order: it keeps the word, also where it wrote the very word there
     // before (so no word stands for "not written since"). A host word with no
-    // write pending is one the order has passed already. A write is marked
-    // pending before its word is stored: one marked while this replaced the
+    // write pending is one the order has passed already, or one whose writer
+    // stores it again once marked. A write marked while this replaced the
     // word may have stored an identical word just before, so the mark is
     // looked at again, and that word put back. (The store's words and the
     // host's never match: a later host word stays.)

@@ -55,10 +55,15 @@ class KVQqParamsManager;
     host writes always finish, however long any thread is preempted and
     whatever the log holds.
 
-    Published words: the store never puts its own value over a host write it
-    has not applied (none is pending in the log when it replaces the word, and
-    none was marked meanwhile), so a host write that has returned is what the
-    next block hears, even while another thread applies older changes.
+    Published words: the store puts its own value in a word only where no host
+    write to it is pending in the log (and puts the word back where one was
+    marked meanwhile); a host write stores its word before it is marked and
+    again after. So a word holds the latest value applied, or a host write
+    that the order has still to apply, never an older one: a host write that
+    has returned is what the next block hears, even while another thread
+    applies older changes, and so is a switch's recalled value once it
+    returns, except where a host write to that parameter is being made at
+    the same time.
     Applying a host write does not publish it again, except where another
     thread's write of the same moment stored its word after the one the log
     kept.
@@ -100,6 +105,11 @@ public:
         thread while no other thread changes the store. */
     const StoreModel& getModel() const noexcept { return model; }
     int getSelectedRow() const noexcept { return selectedRow.load(); }
+
+    /** The host holds the values applied so far (the right held): after its
+        own restore. A write of its that the order has still to apply holds its
+        word, and the host its value once that write is applied. */
+    void hostHoldsAppliedValues() noexcept;
 
     /** The clock of the undo history's merge window; restarts the history and
         puts the model's values in every word. */

@@ -1,7 +1,6 @@
 #include "plugin/core/StoreWriteLog.h"
 #include <JuceHeader.h>
 #include <cstring>
-#include <pthread.h>
 
 // Every step between writers and the applier is sequentially consistent. A
 // half's marks word and each of its slots hold, in their upper 32 bits, the
@@ -50,7 +49,10 @@ StoreWriteLog::~StoreWriteLog() = default;
 
 std::uint64_t StoreWriteLog::callerTag() noexcept
 {
-    return (std::uint64_t) pthread_self();
+    // Small, so that a slot's writer fits beside its segment's number in one word.
+    static std::atomic<std::uint32_t> threads { 0 };
+    thread_local const auto tag = threads.fetch_add (1) + 1;
+    return tag;
 }
 
 StoreWriteLog::Segment& StoreWriteLog::at (std::uint64_t s) const noexcept
@@ -127,7 +129,16 @@ bool StoreWriteLog::fill (Claim claimed, int index, float normalised) noexcept
     std::memcpy (&bits, &normalised, sizeof (bits));
     bits &= valueBits; // 0..1: the sign is 0
 
-    claimed.half->callers[(size_t) index].store (callerTag());
+    // The writer's name goes in first, only while the slot is still this
+    // segment's: a writer taken out from under never names a later use's write.
+    auto& caller = claimed.half->callers[(size_t) index];
+    auto named = caller.load();
+    do
+    {
+        if (later (numberIn (named), s))
+            return false;
+    } while (! caller.compare_exchange_weak (named, word (s, (std::uint32_t) callerTag())));
+
     auto& slot = claimed.half->slots[(size_t) index];
     auto current = slot.load();
 
@@ -165,7 +176,8 @@ bool StoreWriteLog::takeSlot (std::uint64_t s, Half& half, int index, Record& r)
     const auto bits = low & valueBits;
     r.index = index;
     std::memcpy (&r.normalised, &bits, sizeof (bits));
-    r.caller = half.callers[(size_t) index].load();
+    const auto named = half.callers[(size_t) index].load();
+    r.caller = numberIn (named) == number (s) ? (std::uint32_t) named : 0u;
     r.replacedAnother = (low & repeatBit) != 0;
     return true;
 }

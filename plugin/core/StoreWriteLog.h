@@ -32,9 +32,9 @@
     result is the state of one order of the calls: the switches in a row,
     then the writes that followed the first of them.
 
-    Nobody waits for a writer. A write marks its parameter in the segment
-    (pending from then on: hasPending), publishes its value, then fills its
-    slot; mark and slot carry the segment's number, and taking a segment
+    Nobody waits for a writer. A write publishes its value, marks its
+    parameter in the segment (pending from then on: hasPending), publishes
+    again, then fills its slot; mark and slot carry the segment's number, and taking a segment
     replaces both with the number of the segment that reuses them, each in one
     atomic step. So a write is in a segment if and only if its slot was filled
     before the applier took that slot: a write the applier took out from under
@@ -62,15 +62,19 @@ public:
     ~StoreWriteLog();
 
     /** Any thread; never locks, allocates or waits. publish() puts the value
-        where readers see it once the write is marked (so an applier that finds
-        no write pending for a parameter knows that any host value it sees in
-        that parameter's word was applied already, or is being written again
-        after what it applies). normalised: 0..1. */
+        where readers see it: before the write is marked, so that an applier
+        that finds it pending (and leaves the word to it) leaves this value
+        there, not an older one; and again once marked, so that an applier
+        that found nothing pending and put its own value there meanwhile does
+        not keep it (a host value in the word with nothing pending was applied
+        already, or is being written again). normalised: 0..1. */
     template <typename Publish>
     void append (int index, float normalised, Publish&& publish) noexcept
     {
         if (index < 0 || index >= NUM_AUTOMATABLE_PARAMS)
             return;
+
+        publish();
 
         for (;;)
         {
@@ -128,8 +132,8 @@ public:
     int getNumSegments() const noexcept { return numSegments; }
 
     /** Hears each write from inside its segment, after it is marked and before
-        its value is published (for tests: they hold a writer there, as a thread
-        preempted mid-write). */
+        its value is published again (for tests: they hold a writer there, as a
+        thread preempted mid-write). */
     struct WriterObserver
     {
         virtual ~WriterObserver() = default;

@@ -315,6 +315,60 @@ TEST_F (StoreUnderLoad, ASwitchIsHeardWhenItReturnsWhileAnotherWriterIsHeldInsid
     }
 }
 
+// A host write begun while a switch is being applied, and held inside its
+// write (marked: the recall leaves LO BOOST's word to it): right after the
+// switch returns, the next block hears that write's value, not the one from
+// before the switch.
+TEST_F (StoreUnderLoad, AWriteMadeWhileASwitchIsAppliedIsHeardInsteadOfTheValueBeforeIt)
+{
+    if (! isWatchedChild())
+    {
+        EXPECT_EQ (runWatched (120), "");
+        return;
+    }
+
+    auto s = twoRows();
+    onAHostThread ([&] { s->getHostParameter (LO_BOOST)->setValue (0.25f); });
+
+    struct StartAWriterAtTheSwitch : KVQqParamsManager::EntryObserver
+    {
+        std::function<void()> start;
+        std::atomic<bool> started { false };
+        void entryApplied (const StoreModel::Entry& e) override
+        {
+            if (e.kind == StoreModel::Entry::setValue && e.index == SNAPSHOT && ! started.exchange (true))
+                start();
+        }
+    } atTheSwitch;
+
+    HoldAWriter held (LO_BOOST);
+    s->setWriterObserver (&held);
+    std::thread writer;
+    atTheSwitch.start = [&] {
+        writer = std::thread ([&] { s->getHostParameter (LO_BOOST)->setValue (0.5f); });
+        held.waitUntilHolding();
+    };
+    s->setEntryObserver (&atTheSwitch);
+
+    float heardLoBoost = 0.0f;
+    std::string heard;
+    onAHostThread ([&] {
+        s->getHostParameter (SNAPSHOT)->setValue (hostSnapshot3);
+        heard = gainAndThd (*s);
+        heardLoBoost = s->getHostParameter (LO_BOOST)->getValue();
+    });
+    EXPECT_EQ (heard, "-5.0 70.0") << "the recall, once the switch has returned";
+    EXPECT_FLOAT_EQ (heardLoBoost, 0.5f) << "LO BOOST, whose write was being made meanwhile (0.25 before the switch)";
+
+    held.released = true;
+    writer.join();
+    s->setEntryObserver (nullptr);
+    s->setWriterObserver (nullptr);
+    EXPECT_FLOAT_EQ (s->getHostParameter (LO_BOOST)->getValue(), 0.5f) << "the held write, returned";
+    settle (s.get());
+    EXPECT_EQ (s->getSnapshots().getCurrentRow(), 2);
+}
+
 // A save applying switches that another host thread makes while it holds the
 // right (one per round of its letting go, for 100 rounds) lets go only once
 // the last of them is applied: no message loop runs to apply what it leaves.

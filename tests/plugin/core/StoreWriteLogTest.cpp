@@ -170,6 +170,7 @@ TEST (StoreWriteLog, AWriteTakenOutFromUnderItsWriterIsWrittenAgainAfterWhatWasT
         std::this_thread::yield();
     log->setWriterObserver (nullptr);
 
+    EXPECT_EQ (published, 1) << "published before it was marked: an applier that leaves the word to a pending write leaves this value there";
     EXPECT_TRUE (log->hasPending (LO_BOOST)) << "marked, though not filled";
     log->append (GAIN, at (1));
     log->append (SNAPSHOT, at (2));
@@ -178,7 +179,7 @@ TEST (StoreWriteLog, AWriteTakenOutFromUnderItsWriterIsWrittenAgainAfterWhatWasT
 
     hold.released = true;
     writer.join();
-    EXPECT_EQ (published, 2) << "the value is published again with the write made again";
+    EXPECT_EQ (published, 3) << "published again once marked, and with the write made again";
     EXPECT_TRUE (log->hasPending (LO_BOOST));
     EXPECT_EQ (takeAll (*log), name (LO_BOOST) + "=9 ");
 }
