@@ -18,6 +18,21 @@ class KVQqParamsManager;
     holds the right to apply or waits for it; other writes wait in the log for
     whoever applies next, and apply nothing themselves.
 
+    The work a host write does on its thread: a plain write appends only. A
+    switch's writer that takes the flag applies the log as it stands: its
+    own segment (at most one write per parameter, then its switch), the
+    writes made after it in the open one (at most one per parameter), and
+    segments ended during the last round of the holder before it, whose
+    final look lost the flag to it. Letting go, it goes round again only for
+    switches that other threads' writers ended while it held the flag, each a
+    segment of a switch and at most one write per parameter (two in the last
+    segment, past the log's bound). So a backlog that piled up while another
+    thread held the right is that thread's to apply, never a writer's; but
+    the rounds have no fixed bound: another thread ending a switch during
+    each round keeps the holder going, and the first thread to wait for the
+    right stops it. Those switches cannot be left to their writers, which
+    returned without waiting, nor to a later call: none may come.
+
     Applying takes the right (an atomic flag). Threads that may wait (never a
     host writer) queue for it in turn (a ticket each, first come first
     served), then try the flag; each applies every write the log holds (ending
@@ -43,8 +58,9 @@ class KVQqParamsManager;
       comes once every thread queued before it has applied and let go. The
       flag's holder then is a host writer applying its own switch (and any
       switches other threads ended as it held the flag), which never waits;
-      once a thread waits, no writer takes the flag and the holder's letting
-      go stops at its next look, so the flag comes free.
+      once a thread waits, no writer that looks after that takes the flag,
+      and a holder's letting go stops at its next look, so the flag comes
+      free.
     - Nothing else waits. The log never waits for a writer; a writer retries
       only when another thread ended or took a segment (progress). Letting go
       goes round again only for a switch ended while it held the flag, whose
