@@ -62,7 +62,8 @@ class KVQqParamsManager;
       and a holder's letting go stops at its next look, so the flag comes
       free.
     - Nothing else waits. The log never waits for a writer; a writer retries
-      only when another thread ended or took a segment (progress). Letting go
+      only when another thread ended or took a segment, or changed the word
+      it was changing (progress). Letting go
       goes round again only for a switch ended while it held the flag, whose
       writer found it taken; each round takes only the segments ended when it
       began. So a holder keeps going only while other threads end switches

@@ -41,7 +41,7 @@
     (a writer preempted after marking) finds its segment's number gone and
     writes again in the open segment, after everything the applier took, as a
     write that had begun then. Every retry follows another thread's progress
-    (a segment ended or taken).
+    (a segment ended or taken, or another write to the same word).
 */
 class StoreWriteLog
 {
