@@ -89,6 +89,8 @@ public:
     void claimHostTell (float realValue) noexcept;
     void hostHoldsCurrentValue() noexcept { hostHolds.store (getValue()); }
     float realToNormalised (double real) const;
+    /** The real value a host write of `normalised` stands for. */
+    float realFor (float normalised) const { return hostValueToReal (normalised); }
 
     std::function<String (float normalised, int maximumLength)> valueToText;
 

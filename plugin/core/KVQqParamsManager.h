@@ -118,6 +118,8 @@ public:
     using EntryObserver = StoreOrder::EntryObserver;
     void setEntryObserver (EntryObserver* o) noexcept { order.setEntryObserver (o); }
     std::uint64_t getLogOverflowCount() const noexcept { return order.getLogOverflowCount(); }
+    using WriterObserver = StoreWriteLog::WriterObserver;
+    void setWriterObserver (WriterObserver* o) noexcept { order.setWriterObserver (o); }
 
     /** The cross-thread setter of a non-automatable index, or nullptr. */
     juce::ThreadBarierNonAutomatableParameter* getSetter (int index) const { return setters[index]; }

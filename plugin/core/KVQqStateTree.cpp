@@ -284,7 +284,7 @@ bool KVQqStateTree::read (const void* data, size_t size, bool isPresetLoad)
         // The host's own restore: it holds these values. A preset the
         // plug-in loads is news to the host and is told.
         if (! isPresetLoad)
-            store.hostHoldsCurrentValues();
+            store.order.hostHoldsAppliedValues();
     }
 
     store.order.tellPending();

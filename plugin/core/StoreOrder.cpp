@@ -47,7 +47,7 @@ StoreOrder::Applying::Applying (const StoreOrder& o) : order (const_cast<StoreOr
     order.waiting.fetch_sub (1);
 
     // Every host write that returned before this call began comes first.
-    order.applyLog (true);
+    order.applyLog();
 }
 
 StoreOrder::Applying::~Applying()
@@ -65,27 +65,25 @@ bool StoreOrder::tryToApply() const noexcept
 void StoreOrder::letGo() noexcept
 {
     // A SNAPSHOT writer that found the right taken left its switch to whoever
-    // held it: apply the switches there before going, and again if more came
-    // meanwhile, also one that the full ring kept in the open segment (its
-    // recalled values are heard once the holder lets go, as any other's). A
-    // segment a writer is still inside is left to that writer, which looks
-    // for ended segments once it leaves (hostWrote), and so is whatever a
-    // long stream of switches leaves after a bounded number of rounds: each
-    // of those writers looks once it has appended.
-    for (int round = 0;; ++round)
+    // held it (also one that the full ring kept in the open segment): apply
+    // the ended segments, let go, and look again. A switch ended before the
+    // flag came free is seen here; one ended after it is its writer's, which
+    // then finds the flag free (or held by a thread that looks in turn as it
+    // lets go), or is a waiting thread's, which takes everything first.
+    for (;;)
     {
         log.takeEnded ([this] (const StoreWriteLog::Record& r) { applyHostRecord (r); });
         log.endOverflowedSwitch();
         applying.store (false);
 
-        if (round == 63 || ! log.hasEndedReady() || waiting.load() != 0 || ! tryToApply())
+        if (! log.hasEnded() || waiting.load() != 0 || ! tryToApply())
             return;
     }
 }
 
-bool StoreOrder::applyLog (bool mayWait) noexcept
+void StoreOrder::applyLog() noexcept
 {
-    return log.takeAll (mayWait, [this] (const StoreWriteLog::Record& r) { applyHostRecord (r); });
+    log.takeAll ([this] (const StoreWriteLog::Record& r) { applyHostRecord (r); });
 }
 
 void StoreOrder::hostWrote (VtDawParameter& parameter, float normalised, float realValue) noexcept
@@ -93,14 +91,14 @@ void StoreOrder::hostWrote (VtDawParameter& parameter, float normalised, float r
     // Heard in the next block whatever else is being applied; the log puts it
     // in its place among the store's changes.
     const auto index = parameter.getParamIndex();
-    log.append (index, realValue, normalised, [&] { parameter.publishHostValue (normalised, realValue); });
+    log.append (index, normalised, [&] { parameter.publishHostValue (normalised, realValue); });
 
-    // A switch is applied at once where nobody else is applying or waiting
-    // to, so the parameters report the recalled values when this returns; so
-    // is one that another thread's switch had to leave to this writer.
-    if ((index == SNAPSHOT || log.hasEndedReady()) && waiting.load() == 0 && tryToApply())
+    // A switch is applied by its writer where nobody else is applying or
+    // waiting to, so the parameters report the recalled values when this
+    // returns. No other host write applies anything.
+    if (index == SNAPSHOT && waiting.load() == 0 && tryToApply())
     {
-        applyLog (false);
+        applyLog();
         letGo();
     }
 
@@ -114,35 +112,41 @@ void StoreOrder::hostWrote (VtDawParameter& parameter, float normalised, float r
 void StoreOrder::applyHostRecord (const StoreWriteLog::Record& r) noexcept
 {
     auto* record = store.getAutomatableRecord (r.index);
-    if (record == nullptr)
-        return;
+    if (record == nullptr || record->mirror == nullptr)
+        return; // only host parameters write to the log
 
-    auto entry = makeEntry (Entry::setValue, r.index, r.real);
+    auto* mirror = record->mirror;
+    const auto real = mirror->realFor (r.normalised);
+    auto entry = makeEntry (Entry::setValue, r.index, real);
     entry.fromHost = true;
     entry.caller = r.caller;
-    apply (entry, record->mirror);
+    apply (entry, mirror);
 
     // Writes that one stood for were heard meanwhile (the word held them):
     // the listeners hear where they ended, even where the model kept its value.
     if (r.replacedAnother)
-        markUntold (r.index, record->mirror);
+        markUntold (r.index, mirror);
 
-    if (auto* mirror = record->mirror)
-    {
-        // The word holds this write already, or a newer one of the host's that
-        // the order has still to apply. Otherwise another thread's write of the
-        // same moment, which the log took before this one, stored its word
-        // last: this one, which the order keeps, is put back.
-        const auto written = VtDawParameter::hostWord (r.normalised, r.real);
-        const auto word = mirror->getWord();
+    // The word holds this write already, or a newer one of the host's that
+    // the order has still to apply. Otherwise another thread's write of the
+    // same moment, which the log took before this one, stored its word
+    // last: this one, which the order keeps, is put back.
+    const auto written = VtDawParameter::hostWord (r.normalised, real);
+    const auto word = mirror->getWord();
 
-        if (word != written && ! log.hasPending (r.index))
-            mirror->replaceWord (word, written);
+    if (word != written && ! log.hasPending (r.index))
+        mirror->replaceWord (word, written);
 
-        // The host holds its own write (the model keeps the real value; the
-        // host's normalised one may lie between two steps).
-        mirror->setHostHolds (r.normalised);
-    }
+    // The host holds its own write (the model keeps the real value; the
+    // host's normalised one may lie between two steps).
+    mirror->setHostHolds (r.normalised);
+}
+
+void StoreOrder::hostHoldsAppliedValues() noexcept
+{
+    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        if (auto* mirror = store.getAutomatableRecord (i)->mirror)
+            mirror->setHostHolds (mirror->realToNormalised (model.getValue (i)));
 }
 
 StoreOrder::Entry StoreOrder::makeEntry (Entry::Kind kind, int index, float value) const noexcept
@@ -221,8 +225,8 @@ void StoreOrder::publish (int index, float value) noexcept
     // Where the host has written since, its write comes after this change in
     // the order: it keeps the word, also where it wrote the very word there
     // before (so no word stands for "not written since"). A host word with no
-    // write pending is one the order has passed already. A write is marked
-    // pending before its word is stored: one marked while this replaced the
+    // write pending is one the order has passed already, or one whose writer
+    // stores it again once marked. A write marked while this replaced the
     // word may have stored an identical word just before, so the mark is
     // looked at again, and that word put back. (The store's words and the
     // host's never match: a later host word stays.)
@@ -267,6 +271,7 @@ void StoreOrder::tellPending()
 
     std::array<Told, NUM_AUTOMATABLE_PARAMS> told;
     int numTold = 0;
+    const auto telling = ++tellings;
     bool recall = false, canUndo = false, canRedo = false;
 
     {
@@ -300,6 +305,25 @@ void StoreOrder::tellPending()
             store.setCode (accessibilitySnapshotRecall);
 
         store.tell (told[(size_t) t].index, told[(size_t) t].source, told[(size_t) t].value);
+
+        // A change made from inside that call (a restore, an edit, a command)
+        // was told at once, with newer values than this telling copied: the
+        // rest, and the value just told (listeners after that change heard
+        // the older one), are told again with the values held now.
+        if (tellings != telling)
+        {
+            {
+                const Applying applyingNow (*this);
+                for (int u = t; u < numTold; ++u)
+                    markUntold (told[(size_t) u].index, told[(size_t) u].source);
+                recallUntold = recallUntold || markRecall;
+            }
+
+            if (markRecall)
+                store.setCode (accessibilityIdle);
+            tellPending();
+            return;
+        }
     }
 
     if (markRecall && numTold > 0 && told[(size_t) numTold - 1].index != SNAPSHOT)

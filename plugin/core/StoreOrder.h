@@ -15,40 +15,80 @@ class KVQqParamsManager;
     Host writes (any thread) never wait: the writer puts its value in its
     parameter's word (the next block hears it) and appends it to the
     StoreWriteLog. A SNAPSHOT writer then applies the log itself if nobody
-    holds the right to apply, so its recalled values are reported when it
-    returns; other writes wait in the log for whoever applies next.
+    holds the right to apply or waits for it; other writes wait in the log for
+    whoever applies next, and apply nothing themselves.
+
+    The work a host write does on its thread: a plain write appends only. A
+    switch's writer that takes the flag applies the log as it stands: its
+    own segment (at most one write per parameter, then its switch), the
+    writes made after it in the open one (at most one per parameter), and
+    segments ended during the last round of the holder before it, whose
+    final look lost the flag to it. Letting go, it goes round again only for
+    switches that other threads' writers ended while it held the flag, each a
+    segment of a switch and at most one write per parameter (two in the last
+    segment, past the log's bound). So a backlog that piled up while another
+    thread held the right is that thread's to apply, never a writer's; but
+    the rounds have no fixed bound: another thread ending a switch during
+    each round keeps the holder going, and the first thread to wait for the
+    right stops it. Those switches cannot be left to their writers, which
+    returned without waiting, nor to a later call: none may come.
 
     Applying takes the right (an atomic flag). Threads that may wait (never a
     host writer) queue for it in turn (a ticket each, first come first
-    served), then try the flag; each applies every write the log holds (ending the open segment, so
-    everything that returned before it began comes first), then its own entry.
+    served), then try the flag; each applies every write the log holds (ending
+    the open segment, so everything that returned before it began comes
+    first), then its own entry.
+
+    When a switch is heard: when its call returns, if no other thread held or
+    waited for the right as it looked; a writer preempted inside its own write
+    does not delay it (the log takes the segment without that write, which
+    is then made again after the switch). Otherwise the holder applies it
+    before it lets go, or the waiting thread as it takes the right.
+
+    Who applies the last switch: letting go takes the ended segments, lets
+    the flag go, then looks again. A switch whose writer found the flag taken
+    was ended before the holder's flag came free, so the holder's look sees
+    it, and takes the flag back to apply it unless another thread took it (that
+    one looks in turn as it lets go) or a thread waits for it (that one applies
+    the whole log first). A switch ended after the flag came free is its own
+    writer's, which finds the flag free or taken by a thread that looks.
 
     Liveness: each waiting loop and what it waits for.
     - Applying's constructor waits for its turn, then for the flag. A turn
-      comes once every thread queued before it has applied and let go (each
-      finishes: see the other loops). The flag's holder then is another
-      waiting thread's turn (not this one) or a host writer,
-      which applies only segments no writer is inside and never waits, so the
-      flag comes free after a bounded amount of work; while a thread waits,
-      writers take no new turn, so a stream of switches cannot starve it.
-    - Taking a segment (StoreWriteLog::takeAll) waits for writers still inside
-      it. A writer inside does a few stores and leaves; it never waits for the
-      right or for the applier, so the thread waiting is never what it needs.
-    - Nothing else waits: a writer's retries happen only when another thread
-      ended a segment (progress), and letting go retries a bounded few times,
-      each round taking only the segments ended when it began (a writer that
-      keeps switching never keeps it going).
+      comes once every thread queued before it has applied and let go. The
+      flag's holder then is a host writer applying its own switch (and any
+      switches other threads ended as it held the flag), which never waits;
+      once a thread waits, no writer that looks after that takes the flag,
+      and a holder's letting go stops at its next look, so the flag comes
+      free.
+    - Nothing else waits. The log never waits for a writer; a writer retries
+      only when another thread ended or took a segment, or changed the word
+      it was changing (progress). Letting go
+      goes round again only for a switch ended while it held the flag, whose
+      writer found it taken; each round takes only the segments ended when it
+      began. So a holder keeps going only while other threads end switches
+      during its every round, and stops as soon as a thread waits.
     So saves, restores, edits, commands, snapshot reads and the delivery of
     host writes always finish, however long any thread is preempted and
     whatever the log holds.
 
-    Published words: the store never puts its own value over a host write it
-    has not applied (none is pending in the log when it replaces the word, and
-    none was marked meanwhile), so a host write that has returned is what the
-    next block hears, even while another thread applies older changes.
+    Published words: the store puts its own value in a word only where no host
+    write to it is pending in the log (and puts the word back where one was
+    marked meanwhile); a host write stores its word before it is marked and
+    again after. So a word holds the latest value applied, or a host write
+    that the order has still to apply, never an older one: a host write that
+    has returned is what the next block hears, even while another thread
+    applies older changes, and so is a switch's recalled value once it
+    returns, except where a host write to that parameter is being made at
+    the same time.
     Applying a host write does not publish it again, except where another
     thread's write of the same moment stored its word after the one the log
-    kept. */
+    kept.
+
+    Telling: a telling copies what is untold under the right and tells it
+    outside; a telling that runs inside one of its calls (a change made by a
+    listener) tells newer values, so the outer one then tells what it had
+    left, and the value it was telling, again with the values held then. */
 class StoreOrder
 {
 public:
@@ -83,6 +123,11 @@ public:
     const StoreModel& getModel() const noexcept { return model; }
     int getSelectedRow() const noexcept { return selectedRow.load(); }
 
+    /** The host holds the values applied so far (the right held): after its
+        own restore. A write of its that the order has still to apply holds its
+        word, and the host its value once that write is applied. */
+    void hostHoldsAppliedValues() noexcept;
+
     /** The clock of the undo history's merge window; restarts the history and
         puts the model's values in every word. */
     void start (const juce::VtClock& newClock);
@@ -102,11 +147,12 @@ public:
     };
     void setEntryObserver (EntryObserver* o) noexcept { observer.store (o); }
     std::uint64_t getLogOverflowCount() const noexcept { return log.overflowCount(); }
+    void setWriterObserver (StoreWriteLog::WriterObserver* o) noexcept { log.setWriterObserver (o); }
 
 private:
     bool tryToApply() const noexcept;
     void letGo() noexcept;
-    bool applyLog (bool mayWait) noexcept;
+    void applyLog() noexcept;
     void applyHostRecord (const StoreWriteLog::Record&) noexcept;
     void publish (int index, float value) noexcept;
     void markUntold (int index, AutomatableParamListener* source) noexcept;
@@ -120,6 +166,7 @@ private:
     std::array<bool, NUM_AUTOMATABLE_PARAMS> untold {};
     std::array<AutomatableParamListener*, NUM_AUTOMATABLE_PARAMS> untoldSource {};
     bool recallUntold = false;
+    std::uint64_t tellings = 0; // the message thread's: tellings begun, nested ones included
 
     mutable std::atomic<bool> applying { false };
     // Queues the threads that may wait (never a host writer) in the order they

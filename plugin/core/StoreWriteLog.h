@@ -32,11 +32,16 @@
     result is the state of one order of the calls: the switches in a row,
     then the writes that followed the first of them.
 
-    Taking a segment: the applier ends it (sealing), then waits until no writer
-    is inside it. A writer enters the open segment, then checks it is still
-    open (both sequentially consistent, so either the writer sees the seal and
-    moves on, or the applier sees the writer and waits for its few stores);
-    no writer ever waits for the applier or for another writer.
+    Nobody waits for a writer. A write publishes its value, marks its
+    parameter in the segment (pending from then on: hasPending), publishes
+    again, then fills its slot; mark and slot carry the segment's number, and taking a segment
+    replaces both with the number of the segment that reuses them, each in one
+    atomic step. So a write is in a segment if and only if its slot was filled
+    before the applier took that slot: a write the applier took out from under
+    (a writer preempted after marking) finds its segment's number gone and
+    writes again in the open segment, after everything the applier took, as a
+    write that had begun then. Every retry follows another thread's progress
+    (a segment ended or taken, or another write to the same word).
 */
 class StoreWriteLog
 {
@@ -46,8 +51,7 @@ public:
     struct Record
     {
         int index = -1;
-        float real = 0.0f;       // the value in the store's units
-        float normalised = 0.0f; // as the host wrote it
+        float normalised = 0.0f; // as the host wrote it, 0..1
         // The writer's name, for tests: of two writers of one slot at once, it may be the other's.
         std::uint64_t caller = 0;
         bool replacedAnother = false; // this write stands for more than one
@@ -58,61 +62,63 @@ public:
     ~StoreWriteLog();
 
     /** Any thread; never locks, allocates or waits. publish() puts the value
-        where readers see it, once the write is marked in its segment (so an
-        applier that finds no write pending for a parameter knows that any
-        host value it sees in that parameter's word was applied already). */
+        where readers see it: before the write is marked, so that an applier
+        that finds it pending (and leaves the word to it) leaves this value
+        there, not an older one; and again once marked, so that an applier
+        that found nothing pending and put its own value there meanwhile does
+        not keep it (a host value in the word with nothing pending was applied
+        already, or is being written again). normalised: 0..1. */
     template <typename Publish>
-    void append (int index, float real, float normalised, Publish&& publish) noexcept
+    void append (int index, float normalised, Publish&& publish) noexcept
     {
         if (index < 0 || index >= NUM_AUTOMATABLE_PARAMS)
             return;
 
-        const auto claimed = claim (index);
         publish();
-        fill (claimed, index, real, normalised);
+
+        for (;;)
+        {
+            const auto claimed = claim (index);
+            if (auto* o = writerObserver.load (std::memory_order_relaxed))
+                o->insideSegment (index);
+            publish();
+            if (fill (claimed, index, normalised))
+                return;
+        }
     }
-    void append (int index, float real, float normalised) noexcept
+    void append (int index, float normalised) noexcept
     {
-        append (index, real, normalised, [] {});
+        append (index, normalised, [] {});
     }
 
     /** Whether a write to this parameter is marked and not taken yet, also one
         still being appended. Any thread. */
     bool hasPending (int index) const noexcept;
 
-    /** The applier (one thread at a time): whether every segment up to the one
-        open now is free of writers, when mayWait is false (a writer's own
-        turn), else after waiting for them; then each write in order, through
-        take (Record), the open segment's too. False: stopped at a segment a
-        writer is still inside (nothing of it or after it taken). */
+    /** The applier (one thread at a time): ends the open segment and takes
+        every write up to it, in order, through take (Record). Never waits. */
     template <typename Fn>
-    bool takeAll (bool mayWait, Fn&& take) noexcept
+    void takeAll (Fn&& take) noexcept
     {
         const auto last = open.load();
 
         for (auto s = applied.load (std::memory_order_relaxed); s <= last; ++s)
         {
-            if (s == open.load() && ! seal (s))
-                return false; // cannot happen: every segment before it is taken
-
-            if (! takeSegment (s, mayWait, take))
-                return false;
+            if (s == open.load())
+                seal (s); // every segment before it is taken: there is room
+            takeSegment (s, take);
         }
-
-        return true;
     }
 
     /** The applier: only the segments a switch has ended when it begins, never
         the open one (so a stream of switches cannot keep it going). */
     template <typename Fn>
-    bool takeEnded (Fn&& take) noexcept
+    void takeEnded (Fn&& take) noexcept
     {
         const auto end = open.load();
 
         for (auto s = applied.load (std::memory_order_relaxed); s < end; ++s)
-            if (! takeSegment (s, false, take))
-                return false;
-        return true;
+            takeSegment (s, take);
     }
 
     /** The applier: ends the open segment where a switch could not end it
@@ -120,11 +126,20 @@ public:
         taken as one that ended its segment. */
     void endOverflowedSwitch() noexcept;
 
-    /** Whether a switch has ended a segment that has not been taken and no
-        writer is inside it now. Any thread. */
-    bool hasEndedReady() const noexcept;
+    /** Whether a switch has ended a segment that has not been taken. Any thread. */
+    bool hasEnded() const noexcept { return applied.load() < open.load(); }
     std::uint64_t overflowCount() const noexcept { return overflows.load(); }
     int getNumSegments() const noexcept { return numSegments; }
+
+    /** Hears each write from inside its segment, after it is marked and before
+        its value is published again (for tests: they hold a writer there, as a
+        thread preempted mid-write). */
+    struct WriterObserver
+    {
+        virtual ~WriterObserver() = default;
+        virtual void insideSegment (int index) = 0;
+    };
+    void setWriterObserver (WriterObserver* o) noexcept { writerObserver.store (o); }
 
     /** Names the calling thread in the records it makes (pthread's own id). */
     static std::uint64_t callerTag() noexcept;
@@ -139,43 +154,40 @@ private:
     };
 
     Claim claim (int index) noexcept;
-    static void markIn (Half&, std::uint32_t mark) noexcept;
-    void fill (Claim, int index, float real, float normalised) noexcept;
+    bool fill (Claim, int index, float normalised) noexcept;
     bool seal (std::uint64_t s) noexcept;
-    bool enter (std::uint64_t s) noexcept;
-    void leave (std::uint64_t s) noexcept;
     Segment& at (std::uint64_t s) const noexcept;
-    bool waitForWriters (std::uint64_t s, bool mayWait) const noexcept;
-    std::uint32_t takeMarks (std::uint64_t s, bool after) noexcept;
-    Record read (std::uint64_t s, bool after, int index) const noexcept;
+    std::uint32_t takeMarks (std::uint64_t s, Half&) noexcept;
+    bool takeSlot (std::uint64_t s, Half&, int index, Record&) noexcept;
 
     template <typename Fn>
-    bool takeSegment (std::uint64_t s, bool mayWait, Fn& take) noexcept
+    void takeHalf (std::uint64_t s, Half& half, Fn& take) noexcept
     {
-        if (! waitForWriters (s, mayWait))
-            return false;
-
-        // Every write of the segment, then its switch, then (past the bound)
-        // the writes made after it.
-        auto marks = takeMarks (s, false);
+        // Every write of the half, then its switch.
+        auto marks = takeMarks (s, half);
         const auto snapshot = marks & (1u << SNAPSHOT);
         marks &= ~snapshot;
+        Record r;
 
         for (int i = 0; marks != 0; ++i, marks >>= 1)
-            if ((marks & 1u) != 0)
-                take (read (s, false, i));
+            if ((marks & 1u) != 0 && takeSlot (s, half, i, r))
+                take (r);
 
-        if (snapshot != 0)
-            take (read (s, false, SNAPSHOT));
-
-        marks = takeMarks (s, true);
-        for (int i = 0; marks != 0; ++i, marks >>= 1)
-            if ((marks & 1u) != 0)
-                take (read (s, true, i));
-
-        applied.store (s + 1);
-        return true;
+        if (snapshot != 0 && takeSlot (s, half, SNAPSHOT, r))
+            take (r);
     }
+
+    template <typename Fn>
+    void takeSegment (std::uint64_t s, Fn& take) noexcept
+    {
+        // The segment's writes and switch, then (past the bound) the writes made after it.
+        takeHalf (s, before (s), take);
+        takeHalf (s, after (s), take);
+        applied.store (s + 1);
+    }
+
+    Half& before (std::uint64_t s) const noexcept;
+    Half& after (std::uint64_t s) const noexcept;
 
     static_assert (NUM_AUTOMATABLE_PARAMS <= 32, "one mark per parameter");
 
@@ -185,5 +197,5 @@ private:
     // between are ended, waiting to be taken.
     std::atomic<std::uint64_t> open { 0 }, applied { 0 };
     std::atomic<std::uint64_t> overflows { 0 };
-    std::uint32_t repeatsTaken = 0; // the applier's: of the half being taken
+    std::atomic<WriterObserver*> writerObserver { nullptr };
 };

@@ -699,6 +699,49 @@ TEST_F (StoreOrdering, ARestoreThatMeetsARunningRecallIsNotOverwrittenByIt)
     }
 }
 
+// A change made from inside a telling (here a restore on the message thread,
+// inside the host's call for GAIN during a recall's telling) is told at once;
+// the telling it interrupted never goes on with the values it had copied
+// before: every listener ends on the store's value.
+TEST_F (StoreOrdering, AfterANestedTellingEveryListenerEndsOnTheStoresValue)
+{
+    struct LastTold : juce::VtParamsManager::AutomatableParamListener
+    {
+        std::array<float, NUM_AUTOMATABLE_PARAMS> last {};
+        void automatableParamChanged (int index, float value) override { last[(size_t) index] = value; }
+        void automatableParamGesture (int, bool) override {}
+    };
+
+    const auto restored = thirdState();
+    auto s = twoRows();
+    LastTold before, after; // an editor listener told before the host hears GAIN, and one told after
+    HostCallback host;
+    host.once = [&] { s->readState (restored.getData(), restored.getSize(), false); };
+    for (const int i : { GAIN, THD, MAKEUP })
+        s->addAutomatableListener (&before, i, true);
+    s->getHostParameter (GAIN)->addListener (&host);
+    for (const int i : { GAIN, THD, MAKEUP })
+        s->addAutomatableListener (&after, i, true);
+
+    drag (SNAPSHOT, snapshot3, s.get());
+    settle (s.get());
+    s->runPendingRestoreAnnouncement();
+    settle (s.get());
+    ASSERT_FALSE ((bool) host.once) << "the recall told the host GAIN";
+    s->getHostParameter (GAIN)->removeListener (&host);
+
+    for (auto* listener : { &before, &after })
+    {
+        SCOPED_TRACE (listener == &before ? "listener added before the host's" : "listener added after the host's");
+        for (const int i : { GAIN, THD, MAKEUP })
+        {
+            EXPECT_EQ (listener->last[(size_t) i], s->getAutomatableValue (i)) << "parameter " << i << ": the last value told";
+            s->removeAutomatableListener (listener, i);
+        }
+    }
+    EXPECT_EQ (gainAndThd (*s), "5.0 50.0");
+}
+
 TEST_F (StoreOrdering, EveryStateSavedWhileAnotherThreadRestoresIsOneThatExisted)
 {
     // Two states apart in every row: GAIN 1 everywhere on snapshot 1, GAIN -1

@@ -225,3 +225,259 @@ TEST_F (StoreUnderLoad, ARenderBesideSavesReadsAndPollingNeverHangs)
         if (i != SNAPSHOT)
             EXPECT_EQ (s->getSnapshots().getSnapshotValue (i, row), s->getAutomatableValue (i)) << "parameter " << i;
 }
+
+namespace
+{
+// Holds the first write to `index` inside its segment (after it is marked,
+// before its value is published), as a writer preempted mid-write, until released.
+struct HoldAWriter : KVQqParamsManager::WriterObserver
+{
+    const int index;
+    std::atomic<bool> armed { true }, holding { false }, released { false };
+
+    explicit HoldAWriter (int i) : index (i) {}
+
+    void insideSegment (int i) override
+    {
+        if (i != index || ! armed.exchange (false))
+            return;
+        holding = true;
+        while (! released.load())
+            std::this_thread::yield();
+    }
+
+    void waitUntilHolding() const
+    {
+        while (! holding.load())
+            std::this_thread::yield();
+    }
+};
+
+// Counts the entries each thread applies.
+struct EntriesByThread : KVQqParamsManager::EntryObserver
+{
+    std::atomic<std::thread::id> watched {};
+    std::atomic<int> entries { 0 }, switches { 0 };
+
+    void entryApplied (const StoreModel::Entry& e) override
+    {
+        if (std::this_thread::get_id() != watched.load())
+            return;
+        ++entries;
+        if (e.kind == StoreModel::Entry::setValue && e.index == SNAPSHOT)
+            ++switches;
+    }
+};
+} // namespace
+
+// A switch's recalled values are what the next block hears once its call
+// returns, though another host thread is held inside its own write and no
+// message loop runs.
+TEST_F (StoreUnderLoad, ASwitchIsHeardWhenItReturnsWhileAnotherWriterIsHeldInsideItsWrite)
+{
+    if (! isWatchedChild())
+    {
+        EXPECT_EQ (runWatched (120), "");
+        return;
+    }
+
+    for (const bool heldBeforePublishing : { true, false })
+    {
+        SCOPED_TRACE (heldBeforePublishing ? "the LO BOOST writer held at once" : "after a write of its own that returned");
+        auto s = twoRows();
+        if (! heldBeforePublishing)
+            onAHostThread ([&] { s->getHostParameter (LO_BOOST)->setValue (0.25f); });
+
+        HoldAWriter held (LO_BOOST);
+        s->setWriterObserver (&held);
+        std::thread writer ([&] { s->getHostParameter (LO_BOOST)->setValue (0.5f); });
+        held.waitUntilHolding();
+
+        std::string heard;
+        onAHostThread ([&] {
+            s->getHostParameter (SNAPSHOT)->setValue (hostSnapshot3);
+            heard = gainAndThd (*s);
+        });
+        EXPECT_EQ (heard, "-5.0 70.0") << "what the next block hears once the switch to snapshot 3 has returned";
+        EXPECT_EQ (s->getSnapshots().getCurrentRow(), 2);
+
+        held.released = true;
+        writer.join();
+        s->setWriterObserver (nullptr);
+        EXPECT_EQ (gainAndThd (*s), "-5.0 70.0") << "once the held write has returned too";
+        EXPECT_FLOAT_EQ (s->getHostParameter (LO_BOOST)->getValue(), 0.5f) << "the held write, returned, is heard";
+
+        settle (s.get());
+        const int row = s->getSnapshots().getCurrentRow();
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            if (i != SNAPSHOT)
+                EXPECT_EQ (s->getSnapshots().getSnapshotValue (i, row), s->getAutomatableValue (i)) << "parameter " << i;
+    }
+}
+
+// A host write begun while a switch is being applied, and held inside its
+// write (marked: the recall leaves LO BOOST's word to it): right after the
+// switch returns, the next block hears that write's value, not the one from
+// before the switch.
+TEST_F (StoreUnderLoad, AWriteMadeWhileASwitchIsAppliedIsHeardInsteadOfTheValueBeforeIt)
+{
+    if (! isWatchedChild())
+    {
+        EXPECT_EQ (runWatched (120), "");
+        return;
+    }
+
+    auto s = twoRows();
+    onAHostThread ([&] { s->getHostParameter (LO_BOOST)->setValue (0.25f); });
+
+    struct StartAWriterAtTheSwitch : KVQqParamsManager::EntryObserver
+    {
+        std::function<void()> start;
+        std::atomic<bool> started { false };
+        void entryApplied (const StoreModel::Entry& e) override
+        {
+            if (e.kind == StoreModel::Entry::setValue && e.index == SNAPSHOT && ! started.exchange (true))
+                start();
+        }
+    } atTheSwitch;
+
+    HoldAWriter held (LO_BOOST);
+    s->setWriterObserver (&held);
+    std::thread writer;
+    atTheSwitch.start = [&] {
+        writer = std::thread ([&] { s->getHostParameter (LO_BOOST)->setValue (0.5f); });
+        held.waitUntilHolding();
+    };
+    s->setEntryObserver (&atTheSwitch);
+
+    float heardLoBoost = 0.0f;
+    std::string heard;
+    onAHostThread ([&] {
+        s->getHostParameter (SNAPSHOT)->setValue (hostSnapshot3);
+        heard = gainAndThd (*s);
+        heardLoBoost = s->getHostParameter (LO_BOOST)->getValue();
+    });
+    EXPECT_EQ (heard, "-5.0 70.0") << "the recall, once the switch has returned";
+    EXPECT_FLOAT_EQ (heardLoBoost, 0.5f) << "LO BOOST, whose write was being made meanwhile (0.25 before the switch)";
+
+    held.released = true;
+    writer.join();
+    s->setEntryObserver (nullptr);
+    s->setWriterObserver (nullptr);
+    EXPECT_FLOAT_EQ (s->getHostParameter (LO_BOOST)->getValue(), 0.5f) << "the held write, returned";
+    settle (s.get());
+    EXPECT_EQ (s->getSnapshots().getCurrentRow(), 2);
+}
+
+// A save applying switches that another host thread makes while it holds the
+// right (one per round of its letting go, for 100 rounds) lets go only once
+// the last of them is applied: no message loop runs to apply what it leaves.
+TEST_F (StoreUnderLoad, AThreadLettingGoAppliesEverySwitchMadeWhileItHeldTheRight)
+{
+    if (! isWatchedChild())
+    {
+        EXPECT_EQ (runWatched (120), "");
+        return;
+    }
+
+    auto s = twoRows();
+    constexpr int numSwitches = 100;
+
+    struct Handshake : KVQqParamsManager::EntryObserver
+    {
+        std::atomic<std::thread::id> saver {};
+        std::atomic<int> applied { 0 }, made { 0 };
+        std::atomic<bool> switcherDone { false }, saveDone { false };
+
+        // The saver, at each entry it applies, waits for the next switch: it
+        // is made while the saver holds the right.
+        void entryApplied (const StoreModel::Entry&) override
+        {
+            if (std::this_thread::get_id() != saver.load())
+                return;
+            const int n = ++applied;
+            while (made.load() < n && ! switcherDone.load())
+                std::this_thread::yield();
+        }
+    } handshake;
+    s->setEntryObserver (&handshake);
+
+    std::thread saver ([&] {
+        handshake.saver = std::this_thread::get_id();
+        s->writeState();
+        handshake.saveDone = true;
+    });
+    std::thread switcher ([&] {
+        for (int k = 1; k <= numSwitches; ++k)
+        {
+            while (handshake.applied.load() < k && ! handshake.saveDone.load())
+                std::this_thread::yield();
+            if (handshake.saveDone.load())
+                break;
+            s->getHostParameter (SNAPSHOT)->setValue (hostRow (k % 2 == 0 ? 0 : 2));
+            handshake.made = k;
+        }
+        handshake.switcherDone = true;
+    });
+    switcher.join();
+    saver.join();
+    s->setEntryObserver (nullptr);
+
+    const int made = handshake.made.load();
+    EXPECT_EQ (made, numSwitches) << "switches made while the save held the right, one a round";
+    const bool lastToSnapshot3 = made % 2 == 1;
+    EXPECT_EQ (s->getSnapshots().getCurrentRow(), lastToSnapshot3 ? 2 : 0) << "after " << made << " switches, no message loop";
+    EXPECT_EQ (gainAndThd (*s), lastToSnapshot3 ? "-5.0 70.0" : "2.0 30.0") << "what the next block hears";
+}
+
+// A host write does at most its own switch on its thread: 256 switches made
+// while another writer is held inside its write are applied by their own
+// writer, not left to the held one once it goes on, nor to the next switch.
+TEST_F (StoreUnderLoad, AHostWriteAppliesNoOtherThreadsBacklog)
+{
+    if (! isWatchedChild())
+    {
+        EXPECT_EQ (runWatched (120), "");
+        return;
+    }
+
+    auto s = twoRows();
+    HoldAWriter held (LO_BOOST);
+    EntriesByThread byHeldWriter, byNextSwitch;
+    s->setWriterObserver (&held);
+    s->setEntryObserver (&byHeldWriter);
+    double heldWriterMicroseconds = 0.0;
+    std::chrono::steady_clock::time_point released;
+    std::thread writer ([&] {
+        byHeldWriter.watched = std::this_thread::get_id();
+        s->getHostParameter (LO_BOOST)->setValue (0.5f);
+        heldWriterMicroseconds = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - released).count();
+    });
+    held.waitUntilHolding();
+
+    onAHostThread ([&] {
+        for (int k = 1; k <= StoreWriteLog::defaultSegments; ++k)
+            s->getHostParameter (SNAPSHOT)->setValue (hostRow (k % 2 == 0 ? 0 : 2));
+    });
+    released = std::chrono::steady_clock::now();
+    held.released = true;
+    writer.join();
+    s->setWriterObserver (nullptr);
+
+    s->setEntryObserver (&byNextSwitch);
+    double microseconds = 0.0;
+    onAHostThread ([&] {
+        byNextSwitch.watched = std::this_thread::get_id();
+        const auto start = std::chrono::steady_clock::now();
+        s->getHostParameter (SNAPSHOT)->setValue (hostSnapshot3);
+        microseconds = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
+    });
+    s->setEntryObserver (nullptr);
+    std::printf ("the held write went on for %.1f us and applied %d entries; the next switch took %.1f us and applied %d\n",
+                 heldWriterMicroseconds, byHeldWriter.entries.load(), microseconds, byNextSwitch.entries.load());
+
+    EXPECT_EQ (byHeldWriter.entries.load(), 0) << "entries applied by the held LO BOOST write once let go";
+    EXPECT_EQ (byNextSwitch.switches.load(), 1) << "switches applied by the next switch's writer";
+    EXPECT_LE (byNextSwitch.entries.load(), 2) << "entries applied by the next switch's writer: its switch and the held write";
+    EXPECT_EQ (gainAndThd (*s), "-5.0 70.0");
+}

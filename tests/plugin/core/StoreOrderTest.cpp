@@ -13,7 +13,8 @@
 // against the real store. Its entries, in the order it applied them, are
 // replayed through a StoreModel, which must arrive at the same live values,
 // rows, selected snapshot and undo history, and at every save's own state at
-// the save's place in that order. A failure names its seed; KVQ_STORE_SEED=n
+// the save's place in that order; what the next block hears right after each
+// switch returns is checked against that order too. A failure names its seed; KVQ_STORE_SEED=n
 // replays that one schedule, KVQ_STORE_SCHEDULES=n runs n of them.
 namespace
 {
@@ -30,6 +31,8 @@ constexpr int numRenderBlocks = 6;
 struct EntryLog : KVQqParamsManager::EntryObserver
 {
     std::vector<StoreModel::Entry> entries;
+    std::vector<std::uint64_t> appliers; // the thread that applied each entry
+    std::atomic<size_t> applied { 0 };   // entries heard so far (read by the host threads)
     std::deque<StoreModel::Image> images;
     std::uint32_t seed = 0;
     // The first entry that the message thread applies holds it there (the right
@@ -55,12 +58,14 @@ struct EntryLog : KVQqParamsManager::EntryObserver
             std::this_thread::yield();
 
         entries.push_back (e);
+        appliers.push_back (StoreWriteLog::callerTag());
 
         if (e.image != nullptr)
         {
             images.push_back (*e.image);
             entries.back().image = &images.back();
         }
+        applied.store (entries.size());
     }
 };
 
@@ -91,6 +96,11 @@ struct HostCall
     int blob = 0;
     std::uint64_t begin = 0, end = 0;
     juce::MemoryBlock saved;
+    // A switch: what the next block would hear right after it returned, read
+    // between two counts of the entries applied, and the tick after the read.
+    std::array<float, NUM_AUTOMATABLE_PARAMS> heard {};
+    size_t appliedBefore = 0, appliedAfter = 0;
+    std::uint64_t heardAt = 0;
 };
 
 // What the host hears through its parameters, with when.
@@ -214,6 +224,22 @@ struct SerialScheduleReal
     }
 };
 
+// Writers preempted at random points inside their own writes (after marking,
+// before publishing), as a loaded machine does: nobody may wait for them.
+struct WriterPreemption : StoreWriteLog::WriterObserver
+{
+    std::atomic<std::uint32_t> seed { 0 };
+
+    void insideSegment (int) override
+    {
+        const auto r = seed.fetch_add (1) * 2654435761u;
+        if ((r >> 28) == 0)
+            std::this_thread::sleep_for (std::chrono::microseconds ((r >> 16) & 255u));
+        else if ((r >> 28) < 4)
+            std::this_thread::yield();
+    }
+};
+
 struct Schedule
 {
     explicit Schedule (std::uint32_t s) : seed (s), random ((juce::int64) s) {}
@@ -251,6 +277,9 @@ struct Schedule
         std::atomic<bool> renderDone { false };
         log.renderDone = &renderDone;
         store.setEntryObserver (&log);
+        WriterPreemption preemption;
+        preemption.seed = seed;
+        store.setWriterObserver (&preemption);
 
         ParamsRecorder recorder;
         for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
@@ -304,6 +333,15 @@ struct Schedule
                 else
                     store.readState (blobs[(size_t) call.blob].getData(), blobs[(size_t) call.blob].getSize(), false);
                 call.end = ++ticks;
+
+                if (call.kind == HostCall::write && call.index == SNAPSHOT)
+                {
+                    call.appliedBefore = log.applied.load();
+                    for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+                        call.heard[(size_t) i] = store.getAutomatableValue (i);
+                    call.appliedAfter = log.applied.load();
+                    call.heardAt = ++ticks;
+                }
             }
         };
 
@@ -322,11 +360,16 @@ struct Schedule
         });
 
         // The message thread meanwhile; its first call is an edit, which holds it.
+        // Each of its calls may hold the right to apply: when, in ticks.
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> messageCalls;
         startLine.arriveAndWait (numHostThreads + 1);
+        messageCalls.push_back ({ ++ticks, 0 });
         store.setAutomatableValue (nullptr, pickIndex(), (float) random.nextInt (3));
-        for (int m = random.nextInt ({ 4, 20 }); --m >= 0;)
+        messageCalls.back().second = ++ticks;
+        for (int m = random.nextInt ({ 4, 20 }); --m >= 0; messageCalls.back().second = ++ticks)
         {
             static const char* commands[] { "undo", "redo", "copy", "paste", "pasteToAll" };
+            messageCalls.push_back ({ ++ticks, 0 });
 
             switch (random.nextInt (9))
             {
@@ -364,10 +407,11 @@ struct Schedule
             store.removeAutomatableListener (&recorder, i);
         }
         store.setEntryObserver (nullptr);
+        store.setWriterObserver (nullptr);
 
         if (store.getLogOverflowCount() == 0)
             return "the log's bound was not reached";
-        return check (store, log, calls, tags, start, ear, recorder, drags, heard);
+        return check (store, log, calls, tags, start, ear, recorder, drags, heard, messageCalls);
     }
 
     using Calls = std::array<std::vector<HostCall>, numHostThreads + 1>;
@@ -463,9 +507,64 @@ struct Schedule
         return -1.0f;
     }
 
+    // A switch made while no other call that may hold the right to apply ran
+    // (a save, a restore, another switch, any call of the message thread) is
+    // applied by its own writer before it returns. Right after a switch
+    // returned, once its entry was applied and published (by its own writer,
+    // or by a thread that went on to the next entry), the next block hears
+    // the order's values from the switch on, up to the entries applied by the
+    // time they were read; or a host write to that parameter made at the same
+    // time (its word is heard at once).
+    static std::string checkHeardAfterSwitches (KVQqParamsManager& store, const EntryLog& log, const Calls& calls,
+                                                const std::vector<std::pair<int, int>>& callAt,
+                                                const std::vector<std::array<float, NUM_AUTOMATABLE_PARAMS>>& valuesAfter,
+                                                const std::vector<std::pair<std::uint64_t, std::uint64_t>>& messageCalls)
+    {
+        const auto overlaps = [] (const HostCall& c, std::uint64_t begin, std::uint64_t end) { return begin < c.end && c.begin < end; };
+
+        for (size_t e = 0; e < log.entries.size(); ++e)
+        {
+            if (callAt[e].first < 0 || log.entries[e].kind != StoreModel::Entry::setValue || log.entries[e].index != SNAPSHOT)
+                continue;
+
+            const auto& sw = calls[(size_t) callAt[e].first][(size_t) callAt[e].second];
+            bool alone = std::none_of (messageCalls.begin(), messageCalls.end(), [&] (auto& m) { return overlaps (sw, m.first, m.second); });
+            for (int t = 0; t < numHostThreads + 1; ++t)
+                for (const auto& c : calls[(size_t) t])
+                    if (&c != &sw && (c.kind != HostCall::write || c.index == SNAPSHOT) && overlaps (sw, c.begin, c.end))
+                        alone = false;
+
+            const bool ownWriterApplied = e < sw.appliedBefore && log.appliers[e] == log.entries[e].caller;
+            if (alone && ! ownWriterApplied)
+                return "the switch of entry " + std::to_string (e) + " " + describe (log.entries[e]) + ", made while no other call could hold the right to apply, was not applied by its writer before it returned";
+
+            if (! ownWriterApplied && e + 1 >= sw.appliedBefore)
+                continue; // left to another thread, which may still be publishing it
+
+            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            {
+                const auto heard = sw.heard[(size_t) i];
+                bool fits = false;
+                for (auto p = e; p < sw.appliedAfter && ! fits; ++p)
+                    fits = valuesAfter[p][(size_t) i] == heard;
+
+                const auto& range = dynamic_cast<juce::VtDawParameter&> (*store.getHostParameter (i)).getRange();
+                for (int t = 0; t < numHostThreads + 1 && ! fits; ++t)
+                    for (const auto& c : calls[(size_t) t])
+                        if (c.kind == HostCall::write && c.index == i && c.begin < sw.heardAt && c.end > sw.begin && (SerialScheduleReal::of (store, i, c.normalised) == heard || (float) range.convertFrom0to1 (c.normalised) == heard))
+                            fits = true;
+
+                if (! fits)
+                    return "right after the switch of entry " + std::to_string (e) + " " + describe (log.entries[e]) + " returned, parameter " + std::to_string (i) + " was heard as " + std::to_string (heard) + "; the order there has " + std::to_string (valuesAfter[e][(size_t) i]);
+            }
+        }
+        return {};
+    }
+
     std::string check (KVQqParamsManager& store, const EntryLog& log, Calls& calls, const std::array<std::uint64_t, numHostThreads + 1>& tags,
                        double start, const HostEar& ear, const ParamsRecorder& recorder, const std::array<int, NUM_AUTOMATABLE_PARAMS>& drags,
-                       const std::array<float, NUM_AUTOMATABLE_PARAMS>& heard)
+                       const std::array<float, NUM_AUTOMATABLE_PARAMS>& heard,
+                       const std::vector<std::pair<std::uint64_t, std::uint64_t>>& messageCalls)
     {
         const bool overflowed = store.getLogOverflowCount() != 0;
         std::vector<std::pair<int, int>> callAt;
@@ -495,7 +594,8 @@ struct Schedule
         // Replayed through the model: every save, then the end state.
         StoreModel model;
         model.start (start);
-        std::vector<std::pair<int, float>> news; // values set by anything but the host's own writes and restores
+        std::vector<std::array<float, NUM_AUTOMATABLE_PARAMS>> valuesAfter; // the live values after each entry
+        std::vector<std::pair<int, float>> news;                            // values set by anything but the host's own writes and restores
         std::array<int, NUM_AUTOMATABLE_PARAMS> lastWrite;
         lastWrite.fill (-1);
 
@@ -503,6 +603,9 @@ struct Schedule
         {
             const auto& entry = log.entries[e];
             const auto changes = model.apply (entry);
+            valuesAfter.emplace_back();
+            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+                valuesAfter.back()[(size_t) i] = model.getValue (i);
             const bool hostsOwn = entry.fromHost || (entry.kind == StoreModel::Entry::restore && callAt[e].first >= 0);
 
             for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
@@ -519,6 +622,9 @@ struct Schedule
                     return "the save at entry " + std::to_string (e) + " is not the state there:\n" + asText (rowsOf (saved)) + "model:\n" + asText (rowsOf (model.getSnapshots()));
             }
         }
+
+        if (auto fault = checkHeardAfterSwitches (store, log, calls, callAt, valuesAfter, messageCalls); ! fault.empty())
+            return fault;
 
         // What the next block heard once every call had returned is the value
         // the order ends with, or a host write to that parameter made at the

@@ -8,11 +8,15 @@
 
 namespace
 {
-// "index=real" for each write, in the order taken.
+// Values of 0..1 that count exactly: v steps of 1/16384.
+float at (int v) { return (float) v / 16384.0f; }
+int stepOf (const StoreWriteLog::Record& r) { return (int) (r.normalised * 16384.0f); }
+
+// "index=step" for each write, in the order taken.
 std::string takeAll (StoreWriteLog& log)
 {
     std::string out;
-    log.takeAll (true, [&] (const StoreWriteLog::Record& r) { out += std::to_string (r.index) + "=" + std::to_string ((int) r.real) + " "; });
+    log.takeAll ([&] (const StoreWriteLog::Record& r) { out += std::to_string (r.index) + "=" + std::to_string (stepOf (r)) + " "; });
     return out;
 }
 
@@ -23,37 +27,37 @@ TEST (StoreWriteLog, WritesBetweenTwoSwitchesComeBeforeTheSecondAndTheLaterWrite
 {
     auto log = std::make_unique<StoreWriteLog>();
 
-    log->append (THD, 2.0f, 0.2f);
-    log->append (GAIN, 1.0f, 0.1f);
-    log->append (GAIN, 3.0f, 0.3f);
-    log->append (SNAPSHOT, 1.0f, 0.03f);
-    log->append (GAIN, 4.0f, 0.4f);
-    log->append (SNAPSHOT, 2.0f, 0.06f);
-    log->append (SNAPSHOT, 0.0f, 0.0f);
-    log->append (MAKEUP, 5.0f, 0.5f);
+    log->append (THD, at (2));
+    log->append (GAIN, at (1));
+    log->append (GAIN, at (3));
+    log->append (SNAPSHOT, at (1));
+    log->append (GAIN, at (4));
+    log->append (SNAPSHOT, at (2));
+    log->append (SNAPSHOT, at (0));
+    log->append (MAKEUP, at (5));
 
-    EXPECT_TRUE (log->hasEndedReady());
+    EXPECT_TRUE (log->hasEnded());
     EXPECT_EQ (takeAll (*log), name (GAIN) + "=3 " + name (THD) + "=2 " + name (SNAPSHOT) + "=1 " // first segment
                                    + name (GAIN) + "=4 " + name (SNAPSHOT) + "=2 "                // second
                                    + name (SNAPSHOT) + "=0 "                                      // a switch of its own
                                    + name (MAKEUP) + "=5 ");                                      // the open segment
-    EXPECT_FALSE (log->hasEndedReady());
+    EXPECT_FALSE (log->hasEnded());
     EXPECT_EQ (takeAll (*log), "");
     EXPECT_EQ (log->overflowCount(), 0u);
 
     StoreWriteLog::Record first;
-    log->append (GAIN, 6.0f, 0.6f);
-    log->takeAll (true, [&] (const StoreWriteLog::Record& r) { first = r; });
-    EXPECT_EQ (first.normalised, 0.6f);
+    log->append (GAIN, at (6));
+    log->takeAll ([&] (const StoreWriteLog::Record& r) { first = r; });
+    EXPECT_EQ (first.normalised, at (6));
     EXPECT_EQ (first.caller, StoreWriteLog::callerTag());
 }
 
 TEST (StoreWriteLog, TakingTheEndedSegmentsLeavesTheOpenOne)
 {
     auto log = std::make_unique<StoreWriteLog>();
-    log->append (GAIN, 1.0f, 0.1f);
-    log->append (SNAPSHOT, 1.0f, 0.03f);
-    log->append (THD, 2.0f, 0.2f);
+    log->append (GAIN, at (1));
+    log->append (SNAPSHOT, at (1));
+    log->append (THD, at (2));
 
     std::string out;
     log->takeEnded ([&] (const StoreWriteLog::Record& r) { out += std::to_string (r.index) + " "; });
@@ -66,21 +70,21 @@ TEST (StoreWriteLog, PastItsBoundALaterSwitchStandsForTheLastSegmentsSwitchAndTh
     // Two segments: one ended by a switch, and the last, which cannot end.
     auto log = std::make_unique<StoreWriteLog> (2);
 
-    log->append (SNAPSHOT, 1.0f, 0.0f); // ends the first
-    log->append (GAIN, 1.0f, 0.0f);
-    log->append (SNAPSHOT, 2.0f, 0.0f); // the last segment's switch: no room to end it
+    log->append (SNAPSHOT, at (1)); // ends the first
+    log->append (GAIN, at (1));
+    log->append (SNAPSHOT, at (2)); // the last segment's switch: no room to end it
     EXPECT_EQ (log->overflowCount(), 0u);
 
-    log->append (GAIN, 2.0f, 0.0f);     // after that switch: applied after it
-    log->append (SNAPSHOT, 3.0f, 0.0f); // stands in for the switch before it
-    log->append (THD, 7.0f, 0.0f);
+    log->append (GAIN, at (2));     // after that switch: applied after it
+    log->append (SNAPSHOT, at (3)); // stands in for the switch before it
+    log->append (THD, at (7));
     EXPECT_EQ (log->overflowCount(), 3u);
 
     EXPECT_EQ (takeAll (*log), name (SNAPSHOT) + "=1 " + name (GAIN) + "=1 " + name (SNAPSHOT) + "=3 " + name (GAIN) + "=2 " + name (THD) + "=7 ");
 
     // Room again: a switch ends its segment as before.
-    log->append (SNAPSHOT, 4.0f, 0.0f);
-    log->append (GAIN, 3.0f, 0.0f);
+    log->append (SNAPSHOT, at (4));
+    log->append (GAIN, at (3));
     EXPECT_EQ (takeAll (*log), name (SNAPSHOT) + "=4 " + name (GAIN) + "=3 ");
     EXPECT_EQ (log->overflowCount(), 3u);
 }
@@ -102,39 +106,80 @@ TEST (StoreWriteLog, ManyWritersKeepTheirOwnOrderWhileTheLogIsTakenAndNoneIsLost
             writers.emplace_back ([&, w] {
                 for (int v = 1; v <= numWrites; ++v)
                 {
-                    log->append (own[w], (float) v, 0.0f);
+                    log->append (own[w], at (v));
                     if (v % 97 == 0)
-                        log->append (SNAPSHOT, (float) (w * numWrites + v), 0.0f);
+                        log->append (SNAPSHOT, at (w * numWrites + v));
                 }
                 --running;
             });
 
-        std::array<float, NUM_AUTOMATABLE_PARAMS> last {};
-        std::array<float, numWriters> lastSwitch {};
+        std::array<int, NUM_AUTOMATABLE_PARAMS> last {};
+        std::array<int, numWriters> lastSwitch {};
         std::string fault;
         auto take = [&] (const StoreWriteLog::Record& r) {
+            const int v = stepOf (r);
             if (r.index == SNAPSHOT)
             {
-                const int w = (int) r.real / numWrites;
-                if (r.real < lastSwitch[(size_t) w] && log->overflowCount() == 0 && fault.empty())
-                    fault = "writer " + std::to_string (w) + ": switch " + std::to_string (r.real) + " after " + std::to_string (lastSwitch[(size_t) w]);
-                lastSwitch[(size_t) w] = r.real;
+                const int w = v / numWrites;
+                if (v < lastSwitch[(size_t) w] && log->overflowCount() == 0 && fault.empty())
+                    fault = "writer " + std::to_string (w) + ": switch " + std::to_string (v) + " after " + std::to_string (lastSwitch[(size_t) w]);
+                lastSwitch[(size_t) w] = v;
             }
-            else if (r.real < last[(size_t) r.index] && fault.empty())
+            else if (v < last[(size_t) r.index] && fault.empty())
             {
-                fault = "parameter " + name (r.index) + ": " + std::to_string (r.real) + " after " + std::to_string (last[(size_t) r.index]);
+                fault = "parameter " + name (r.index) + ": " + std::to_string (v) + " after " + std::to_string (last[(size_t) r.index]);
             }
-            last[(size_t) r.index] = r.real;
+            last[(size_t) r.index] = v;
         };
 
         while (running.load() > 0)
-            log->takeAll (true, take);
+            log->takeAll (take);
         for (auto& t : writers)
             t.join();
-        log->takeAll (true, take);
+        log->takeAll (take);
 
         EXPECT_EQ (fault, "") << segments << " segments";
         for (int w = 0; w < numWriters; ++w)
-            EXPECT_EQ (last[(size_t) own[w]], (float) numWrites) << "writer " << w << "'s last write, " << segments << " segments";
+            EXPECT_EQ (last[(size_t) own[w]], numWrites) << "writer " << w << "'s last write, " << segments << " segments";
     }
+}
+
+// A writer held after marking its write (as one preempted there) holds up
+// nobody: the applier takes the segment without it, and the write, once let
+// go, lands after what was taken, in the segment open then.
+TEST (StoreWriteLog, AWriteTakenOutFromUnderItsWriterIsWrittenAgainAfterWhatWasTaken)
+{
+    struct Hold : StoreWriteLog::WriterObserver
+    {
+        std::atomic<bool> armed { true }, holding { false }, released { false };
+        void insideSegment (int) override
+        {
+            if (! armed.exchange (false))
+                return;
+            holding = true;
+            while (! released.load())
+                std::this_thread::yield();
+        }
+    } hold;
+
+    auto log = std::make_unique<StoreWriteLog>();
+    log->setWriterObserver (&hold);
+    int published = 0;
+    std::thread writer ([&] { log->append (LO_BOOST, at (9), [&] { ++published; }); });
+    while (! hold.holding.load())
+        std::this_thread::yield();
+    log->setWriterObserver (nullptr);
+
+    EXPECT_EQ (published, 1) << "published before it was marked: an applier that leaves the word to a pending write leaves this value there";
+    EXPECT_TRUE (log->hasPending (LO_BOOST)) << "marked, though not filled";
+    log->append (GAIN, at (1));
+    log->append (SNAPSHOT, at (2));
+    EXPECT_EQ (takeAll (*log), name (GAIN) + "=1 " + name (SNAPSHOT) + "=2 ") << "taken without waiting for the held writer";
+    EXPECT_FALSE (log->hasPending (LO_BOOST));
+
+    hold.released = true;
+    writer.join();
+    EXPECT_EQ (published, 3) << "published again once marked, and with the write made again";
+    EXPECT_TRUE (log->hasPending (LO_BOOST));
+    EXPECT_EQ (takeAll (*log), name (LO_BOOST) + "=9 ");
 }
