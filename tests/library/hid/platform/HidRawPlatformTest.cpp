@@ -562,7 +562,8 @@ TEST_F (HidRawPlatformTest, HidrawUeventsTriggerTheChangeCallback)
         EXPECT_EQ (changes, 0);
 
         sendEvent ("hidraw");
-        EXPECT_TRUE (HidManagerFixture::pumpUntil ([&] { return changes == 1; }, 500));
+        // The bound only ends a failing wait: a loaded machine may run the poll late.
+        EXPECT_TRUE (HidManagerFixture::pumpUntil ([&] { return changes == 1; }, 20000));
         platform.setDeviceChangeCallback (nullptr);
     }
 
@@ -584,7 +585,7 @@ TEST_F (HidRawPlatformTest, AUeventReadErrorCountsAsAChange)
         HidRawPlatform platform (o);
         int changes = 0;
         platform.setDeviceChangeCallback ([&] { ++changes; });
-        EXPECT_TRUE (HidManagerFixture::pumpUntil ([&] { return changes > 0; }, 1000)) << "read error dropped the change";
+        EXPECT_TRUE (HidManagerFixture::pumpUntil ([&] { return changes > 0; }, 20000)) << "read error dropped the change";
         platform.setDeviceChangeCallback (nullptr);
     }
 
@@ -603,7 +604,7 @@ TEST_F (HidRawPlatformTest, ACallbackSetOffTheMessageThreadIsInstalledOnIt)
     juce::String callbackThread;
 
     std::thread ([&] { platform.setDeviceChangeCallback ([&] { ++changes; callbackThread = HidTestListener::threadName(); }); }).join();
-    EXPECT_TRUE (HidManagerFixture::pumpUntil ([&] { return changes > 0; }, 1000));
+    EXPECT_TRUE (HidManagerFixture::pumpUntil ([&] { return changes > 0; }, 20000));
     EXPECT_EQ (callbackThread, "message");
 
     // Install from elsewhere, cleared before the install arrives: nothing fires.
