@@ -359,6 +359,20 @@ juce::MemoryBlock savedState (HostedInstance& instance)
     return { stream.getData(), (size_t) stream.getSize() };
 }
 
+// An open value box selects its text: the selection's blue is nowhere else
+// around a knob (grey, with red and dark rings, a white box when closed).
+int selectionPixels (const juce::Image& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            count += c.getBlue() > 120 && c.getBlue() > c.getRed() + 40 ? 1 : 0;
+        }
+    return count;
+}
+
 int pixelsThatDiffer (const juce::Image& a, const juce::Image& b)
 {
     int count = 0;
@@ -434,20 +448,39 @@ TEST_F (RawVst3Host, AValueTypedIntoABoxReachesTheHostWhenTheHostsWindowTakesFoc
 
     const auto gainId = a->parameterId (gainIndex);
     const auto knob = editor().getPosition() + juce::Point<int> (885 + 58, 25 + 60 + 58);
+    const auto knobAndBox = juce::Rectangle<int> (885, 85, 117, 160) + editor().getPosition();
+    ASSERT_EQ (selectionPixels (screen.grab (knobAndBox)), 0) << "a box looks open before any click";
+
+    // A click gives the knob keyboard focus; the test goes on once the editor
+    // has taken X focus back from the host's window, so the knob is what the
+    // editor remembers when the next click takes focus away again. The click
+    // is too far from the next ones to count with them.
+    screen.moveTo (knob - juce::Point<int> (0, 25));
+    screen.focusTopLevelUnderPointer();
+    screen.press();
+    screen.release();
+    ASSERT_TRUE (runLoop.serviceUntil ([&] { return screen.focusIsInsideTopLevelUnderPointer(); }))
+        << "the editor never took focus back after a click";
+
+    // Both clicks reach the server before the plug-in runs again, so they are a
+    // double-click however long the plug-in takes meanwhile. The editor's focus
+    // request, made at the first press, comes back to it once the box is open:
+    // the focus change the box must survive.
     screen.moveTo (knob);
-    runLoop.serviceUntil ([] { return false; }, 3);
     for (int click = 0; click < 2; ++click)
     {
         screen.focusTopLevelUnderPointer();
         screen.press();
         screen.release();
-        runLoop.serviceUntil ([] { return false; }, 3);
     }
-    for (auto* key : { "3", "Return" })
-    {
-        screen.tapKey (key);
-        runLoop.serviceUntil ([] { return false; }, 3);
-    }
+    int selected = 0;
+    ASSERT_TRUE (runLoop.serviceUntil ([&] { return (selected = selectionPixels (screen.grab (knobAndBox))) > 100; }))
+        << "GAIN's box never showed its text selected, or lost it at once (" << selected << " pixels)";
+
+    // The editor's focus request reached the server before the painting seen
+    // above, so the editor hears of focus regained before these keys.
+    screen.tapKey ("3");
+    screen.tapKey ("Return");
 
     // GAIN runs from -8 to 8 dB.
     EXPECT_TRUE (runLoop.serviceUntil ([&] { return std::abs (a->controller->getParamNormalized (gainId) - 11.0 / 16.0) < 1.0e-4; }))

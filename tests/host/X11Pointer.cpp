@@ -69,15 +69,46 @@ void X11Pointer::release (bool withCtrl)
     XFlush (connection->display);
 }
 
+static Window topLevelUnderPointer (Display* d)
+{
+    Window root, topLevel = 0;
+    int rootX, rootY, x, y;
+    unsigned int mask;
+    return XQueryPointer (d, DefaultRootWindow (d), &root, &topLevel, &rootX, &rootY, &x, &y, &mask) ? topLevel : 0;
+}
+
 void X11Pointer::focusTopLevelUnderPointer()
 {
     auto* d = connection->display;
-    Window root, topLevel;
-    int rootX, rootY, x, y;
-    unsigned int mask;
-    if (XQueryPointer (d, DefaultRootWindow (d), &root, &topLevel, &rootX, &rootY, &x, &y, &mask) && topLevel != 0)
+    if (const auto topLevel = topLevelUnderPointer (d); topLevel != 0)
         XSetInputFocus (d, topLevel, RevertToParent, CurrentTime);
     XFlush (d);
+}
+
+bool X11Pointer::focusIsInsideTopLevelUnderPointer() const
+{
+    auto* d = connection->display;
+    const auto topLevel = topLevelUnderPointer (d);
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus (d, &focused, &revert);
+    if (topLevel == 0 || focused == topLevel || focused == None || focused == PointerRoot)
+        return false;
+
+    // Up from the focused window: inside when the top-level window is met.
+    for (auto w = focused; w != 0 && w != DefaultRootWindow (d);)
+    {
+        Window root, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (d, w, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == topLevel)
+            return true;
+        w = parent;
+    }
+    return false;
 }
 
 void X11Pointer::tapKey (const char* keysymName)

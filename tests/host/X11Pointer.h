@@ -22,6 +22,10 @@ public:
     /** Gives X keyboard focus to the top-level window under the pointer, as a
         window manager does on a click before the client sees it. */
     void focusTopLevelUnderPointer();
+    /** True while a window inside that top-level window, not the top-level
+        window itself, holds X keyboard focus: the client under the pointer has
+        taken focus back. */
+    bool focusIsInsideTopLevelUnderPointer() const;
     /** Presses and releases the key of an X keysym name ("3", "Return"). */
     void tapKey (const char* keysymName);
 
