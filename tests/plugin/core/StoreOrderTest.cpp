@@ -225,7 +225,8 @@ struct SerialScheduleReal
 };
 
 // Writers preempted at random points inside their own writes (after marking,
-// before publishing), as a loaded machine does: nobody may wait for them.
+// before publishing), as a loaded machine does: nobody may wait for them. The
+// pause only varies the schedule: every check holds for a pause of any length.
 struct WriterPreemption : StoreWriteLog::WriterObserver
 {
     std::atomic<std::uint32_t> seed { 0 };

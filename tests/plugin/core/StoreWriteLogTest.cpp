@@ -183,3 +183,60 @@ TEST (StoreWriteLog, AWriteTakenOutFromUnderItsWriterIsWrittenAgainAfterWhatWasT
     EXPECT_TRUE (log->hasPending (LO_BOOST));
     EXPECT_EQ (takeAll (*log), name (LO_BOOST) + "=9 ");
 }
+
+// A writer taken out from under comes back after its slot's memory may hold a
+// later segment's write by another thread: it must not put its name on that
+// write (a matcher would then credit it with a switch it never made). With two
+// segments, the other write lands in the held writer's memory after one to four
+// segments; every offset is tried.
+TEST (StoreWriteLog, AWriterTakenOutFromUnderNamesNoLaterWriteInItsSlot)
+{
+    for (int advanced = 1; advanced <= 4; ++advanced)
+    {
+        SCOPED_TRACE (std::to_string (advanced) + " segments between the held write and the other");
+        struct Hold : StoreWriteLog::WriterObserver
+        {
+            std::atomic<bool> armed { true }, holding { false }, released { false };
+            void insideSegment (int) override
+            {
+                if (! armed.exchange (false))
+                    return;
+                holding = true;
+                while (! released.load())
+                    std::this_thread::yield();
+            }
+        } hold;
+
+        auto log = std::make_unique<StoreWriteLog> (2);
+        log->setWriterObserver (&hold);
+        std::atomic<std::uint64_t> heldTag { 0 };
+        std::thread writer ([&] {
+            heldTag = StoreWriteLog::callerTag();
+            log->append (LO_BOOST, at (9));
+        });
+        while (! hold.holding.load())
+            std::this_thread::yield();
+
+        for (int s = 0; s < advanced; ++s)
+        {
+            log->append (SNAPSHOT, at (s));
+            takeAll (*log);
+        }
+        log->append (LO_BOOST, at (50));
+        log->append (SNAPSHOT, at (7));
+
+        hold.released = true;
+        writer.join();
+
+        std::vector<StoreWriteLog::Record> loBoost;
+        log->takeAll ([&] (const StoreWriteLog::Record& r) {
+            if (r.index == LO_BOOST)
+                loBoost.push_back (r);
+        });
+        ASSERT_EQ (loBoost.size(), 2u);
+        EXPECT_EQ (stepOf (loBoost[0]), 50);
+        EXPECT_EQ (loBoost[0].caller, StoreWriteLog::callerTag()) << "the other write lost its writer's name to the held writer (" << heldTag.load() << ")";
+        EXPECT_EQ (stepOf (loBoost[1]), 9);
+        EXPECT_EQ (loBoost[1].caller, heldTag.load());
+    }
+}
