@@ -69,12 +69,6 @@ void VtParamsManager::deliverPendingHostWrites()
         p->deliverPendingHostWrite();
 }
 
-void VtParamsManager::hostHoldsCurrentValues()
-{
-    for (auto* p : dawParameters)
-        p->hostHoldsCurrentValue();
-}
-
 void VtParamsManager::hostWrote (VtDawParameter& parameter, float normalised, float realValue) noexcept
 {
     parameter.takeHostWriteForDelivery (normalised, realValue);

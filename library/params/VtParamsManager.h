@@ -154,9 +154,6 @@ public:
         store that applies its changes in an order of its own and tells the
         listeners afterwards. Any thread; no lock. */
     void setAutomatableValueQuietly (int index, float value);
-    /** After a restore the host made itself: the host holds every value now
-        held, so none is told back to it. Any thread; no lock. */
-    void hostHoldsCurrentValues();
     /** As above for a non-automatable value; false when it held that value already. */
     bool setNonAutomatableValueQuietly (int index, var value);
 
