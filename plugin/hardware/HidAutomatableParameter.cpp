@@ -40,26 +40,25 @@ void HidAutomatableParameter::queueValue (float value)
 
 void HidAutomatableParameter::automatableParamChanged (int, float value)
 {
-    if (value == lastValue)
+    // A turn not yet in the store yields to any store change told after it,
+    // even one back to the value last seen.
+    if (value == lastValue && ! codes.isTurnWaiting())
         return;
 
     lastValue = value;
     queueValue (value);
 }
 
-//==============================================================================
-void HidAutomatableParameter::writeCode (uint8* report, HidCodeExchange::Code code)
+void HidAutomatableParameter::yieldWaitingTurn()
 {
-    // A re-queued "none" must never reach the unit as 0xFF.
-    if (code >= 0)
-        writer (report, (int) code);
-
-    // The check reads the send time from the clock and re-arms itself, so a
-    // running timer needs no restart: the I/O thread stays off the timer lock.
-    if (! isTimerRunning (echoTimer))
-        startTimer (echoTimer, HidCodeExchange::resendIntervalMs);
+    if (codes.isTurnWaiting())
+    {
+        lastValue = store.getAutomatableValue (index);
+        queueValue (lastValue);
+    }
 }
 
+//==============================================================================
 HidCodeExchange::Code HidAutomatableParameter::shownIn (const uint8* report) const
 {
     const auto* control = UnitReport::findControl (index);
@@ -68,35 +67,48 @@ HidCodeExchange::Code HidAutomatableParameter::shownIn (const uint8* report) con
 
 bool HidAutomatableParameter::sendIfNeeded (uint8* report)
 {
-    HidCodeExchange::Code code;
-
-    if (! codes.take (code, UnitClock::now(), shownIn (report)))
+    if (! codes.isPending())
         return false;
 
-    writeCode (report, code);
+    forceSend (report);
     return true;
 }
 
 void HidAutomatableParameter::forceSend (uint8* report)
 {
-    writeCode (report, codes.takeOrRepeat (UnitClock::now(), shownIn (report)));
+    const auto code = codes.carry (shownIn (report), UnitClock::now());
+
+    // "none" (a control with no unit byte) never reaches the unit as 0xFF.
+    if (code >= 0)
+        writer (report, (int) code);
+
+    // The check reads the send time from the clock and re-arms itself, so a
+    // running timer needs no restart: the I/O thread stays off the timer lock
+    // unless the unit has something left to show.
+    if (codes.getAwaited() != HidCodeExchange::none && ! isTimerRunning (echoTimer))
+        startTimer (echoTimer, HidCodeExchange::resendIntervalMs);
 }
 
 void HidAutomatableParameter::setFromHardware (int raw)
 {
-    switch (codes.arrive (raw))
-    {
-        case HidCodeExchange::Arrival::received: triggerAsyncUpdate(); break;
-        case HidCodeExchange::Arrival::confirmed: // the running echo check settles and stops
-        case HidCodeExchange::Arrival::unchanged:
-        case HidCodeExchange::Arrival::ignored:
-        default: break;
-    }
+    if (codes.arrive (raw, UnitClock::now()) == HidCodeExchange::Arrival::received)
+        triggerAsyncUpdate();
+}
+
+void HidAutomatableParameter::adoptFromHardware (int raw)
+{
+    codes.adopt (raw, UnitClock::now());
+    triggerAsyncUpdate();
 }
 
 //==============================================================================
 void HidAutomatableParameter::handleAsyncUpdate()
 {
+    HidCodeExchange::Code code;
+
+    if (! codes.takeReceived (code))
+        return;
+
     const auto now = UnitClock::now();
     int delay = singleStepCloseMs;
 
@@ -121,7 +133,7 @@ void HidAutomatableParameter::handleAsyncUpdate()
         startTimer (gestureCloseTimer, delay);
     }
 
-    const float value = rawToValue ((int) codes.getReceived());
+    const float value = rawToValue ((int) code);
     lastValue = value;
     store.setAutomatableValue (this, index, value);
 }

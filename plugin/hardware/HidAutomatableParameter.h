@@ -13,8 +13,9 @@ namespace juce
 
     A store change becomes a raw code that goes out with the next report and is
     re-sent every second until the unit reports it back. A code the unit reports
-    on its own (HidCodeExchange tells it from one of ours shown late) becomes a
-    store change, even while a write awaits its echo, wrapped in a gesture that
+    on its own (HidCodeExchange tells it from one of ours shown late and states
+    the model) becomes a store change, even while a write awaits its echo,
+    unless the store changed after it was heard, wrapped in a gesture that
     closes when the control has been still for three times its last step
     interval (100 to 1000 ms; 300 ms after a single step), so a host records a
     turn on the unit like a knob move.
@@ -50,11 +51,15 @@ public:
 
     /** A code from the unit (I/O thread). */
     virtual void setFromHardware (int raw);
+    /** A code from the unit the store takes whatever was sent (I/O thread). */
+    void adoptFromHardware (int raw);
 
-    /** Writes the pending code, if any, into a report; true when it did. */
+    /** When a reply is wanted for this value, writes its code into the report
+        (see forceSend); true when it did. */
     virtual bool sendIfNeeded (uint8* report);
 
-    /** Writes the code even if nothing is pending. */
+    /** Writes the code the unit should show into a reply, wanted or not: every
+        reply carries every control's, so none puts back an older code. */
     virtual void forceSend (uint8* report);
 
     /** Makes a value pending without remembering it as seen. */
@@ -75,10 +80,15 @@ public:
     /** Applies a received code now instead of waiting for the message loop. */
     void deliverPendingChange() { handleUpdateNowIfNeeded(); }
 
+    /** A bulk change begins (message thread): a turn not yet in the store
+        yields to it, and the unit is sent the store's value instead. */
+    void yieldWaitingTurn();
+    /** The unit is gone: what it showed is unknown until it reports again. */
+    void forgetUnit() { codes.forgetUnit(); }
+
 private:
     void handleAsyncUpdate() override;
     void queueValue (float value);
-    void writeCode (uint8* report, HidCodeExchange::Code);
     /** What a report holds for this handle's control. */
     HidCodeExchange::Code shownIn (const uint8* report) const;
 

@@ -3,128 +3,132 @@
 namespace juce
 {
 
-// "none" and "empty" are told apart by identity; codes the unit and the store
-// produce are compared with Codes::same.
-
 template <typename Codes>
-HidCodeExchangeResults::Arrival HidCodeExchangeOf<Codes>::arrive (const Code& raw) noexcept
+HidCodeExchangeResults::Arrival HidCodeExchangeOf<Codes>::arrive (const Code& raw, int64 now) noexcept
 {
-    if (Codes::same (raw, unitCode.load()))
-        return Arrival::unchanged;
+    const std::lock_guard<std::mutex> guard (lock);
+    ++reports;
 
-    auto expected = awaited.load();
-    const bool ours = forgetCodesBefore (raw);
-    unitCode.store (raw);
-
-    if (expected != none && Codes::same (raw, expected))
+    // The first reply carrying a code, once older than the window, has been
+    // taken: the unit can no longer show what came before it.
+    for (int i = listCount - 1; i >= 1; --i)
     {
-        awaited.compare_exchange_strong (expected, none);
-        return Arrival::confirmed;
+        if (! isWithinWindow (list[(size_t) i].reportsAtWrite, list[(size_t) i].msAtWrite, now))
+        {
+            dropBefore (i);
+            break;
+        }
     }
 
-    if (ours)
-        return Arrival::ignored; // the unit has not caught up with our latest write yet
+    const bool changed = ! Codes::same (raw, unitCode);
+    unitCode = raw;
 
-    // A turn on the unit: it wins over our write still on its way.
-    received.store (raw);
-    awaited.compare_exchange_strong (expected, none);
-    outgoing.store (Codes::empty());
+    // Not dropped on sight: the user may have turned to it, and a reply
+    // carrying an older code may still come.
+    if (find (raw) >= 0)
+    {
+        if (! changed)
+            return Arrival::unchanged;
+
+        return isSettledLocked() ? Arrival::confirmed : Arrival::ignored;
+    }
+
+    return heardLocked (raw, now);
+}
+
+template <typename Codes>
+HidCodeExchangeResults::Arrival HidCodeExchangeOf<Codes>::adopt (const Code& raw, int64 now) noexcept
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    ++reports;
+    unitCode = raw;
+    return heardLocked (raw, now);
+}
+
+template <typename Codes>
+HidCodeExchangeResults::Arrival HidCodeExchangeOf<Codes>::heardLocked (const Code& raw, int64 now) noexcept
+{
+    // A turn. The unit shows it now and may still take our writes in flight,
+    // so those stay expected after it, and the turn goes out once more after
+    // them.
+    target = raw;
+    received = raw;
+    turnWaiting = true;
+
+    // The code shown before stays expected only while a reply carrying it can
+    // still be on its way.
+    const bool firstInFlight = listCount > 0 && isWithinWindow (list[0].reportsAtLastWrite, list[0].msAtLastWrite, now);
+
+    if (! firstInFlight)
+        dropBefore (jmin (1, listCount));
+
+    if (listCount == historySize)
+        dropBefore (1);
+
+    std::move_backward (list.begin(), list.begin() + listCount, list.begin() + listCount + 1);
+    ++listCount;
+    list[0] = shownByUnit (raw, now);
+    pending = listCount > 1;
     return Arrival::received;
 }
 
 template <typename Codes>
-bool HidCodeExchangeOf<Codes>::forgetCodesBefore (const Code& raw) noexcept
+void HidCodeExchangeOf<Codes>::queue (const Code& code) noexcept
 {
-    const std::lock_guard<std::mutex> lock (historyLock);
-    int oldest = 0;
-
-    while (oldest < historyCount && ! Codes::same (raw, history[(size_t) oldest]))
-        ++oldest;
-
-    const int kept = historyCount - oldest;
-
-    if (oldest > 0)
-        std::move (history.begin() + oldest, history.begin() + historyCount, history.begin());
-
-    for (int i = kept; i < historyCount; ++i)
-        history[(size_t) i] = none;
-
-    historyCount = kept;
-    return kept > 0;
+    const std::lock_guard<std::mutex> guard (lock);
+    target = code;
+    pending = true;
+    turnWaiting = false; // the store changed after the turn: the store wins
 }
 
 template <typename Codes>
-void HidCodeExchangeOf<Codes>::startAwaiting (const Code& code, const Code& shown, int64 now) noexcept
+bool HidCodeExchangeOf<Codes>::isPending() const noexcept
 {
+    const std::lock_guard<std::mutex> guard (lock);
+    return pending;
+}
+
+template <typename Codes>
+typename HidCodeExchangeOf<Codes>::Code HidCodeExchangeOf<Codes>::carry (const Code& shown, int64 now) noexcept
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    pending = false;
+    lastCarryMs = now;
+
+    if (target == none)
+        return none;
+
+    // Nothing known yet: the unit shows what the answered report showed until
+    // it takes this reply.
+    if (listCount == 0)
+        list[(size_t) listCount++] = shownByUnit (shown, now);
+
+    if (auto& last = list[(size_t) listCount - 1]; Codes::same (last.code, target))
     {
-        const std::lock_guard<std::mutex> lock (historyLock);
-
-        for (const auto* c : { &shown, &code })
-        {
-            if (*c == none)
-                continue;
-
-            if (historyCount == historySize)
-            {
-                std::move (history.begin() + 1, history.end(), history.begin());
-                --historyCount;
-            }
-
-            history[(size_t) historyCount++] = *c;
-        }
+        last.reportsAtLastWrite = reports;
+        last.msAtLastWrite = now;
+    }
+    else
+    {
+        append (target, now);
     }
 
-    lastSent.store (code);
-    sentAt.store (now);
-    awaited.store (code);
-}
-
-template <typename Codes>
-bool HidCodeExchangeOf<Codes>::take (Code& code, int64 now, const Code& shown) noexcept
-{
-    auto c = outgoing.exchange (Codes::empty());
-
-    if (c == Codes::empty())
-        return false;
-
-    startAwaiting (c, shown, now);
-    code = std::move (c);
-    return true;
-}
-
-template <typename Codes>
-typename HidCodeExchangeOf<Codes>::Code HidCodeExchangeOf<Codes>::takeOrRepeat (int64 now, const Code& shown) noexcept
-{
-    Code c;
-
-    if (take (c, now, shown))
-        return c;
-
-    c = lastSent.load();
-    startAwaiting (c, shown, now);
-    return c;
+    return target;
 }
 
 template <typename Codes>
 HidCodeExchangeResults::Echo HidCodeExchangeOf<Codes>::checkEcho (int64 now, int& remainingMs) noexcept
 {
-    const auto expected = awaited.load();
+    const std::lock_guard<std::mutex> guard (lock);
     remainingMs = 0;
 
-    if (expected == none || Codes::same (expected, unitCode.load()))
+    if (isSettledLocked())
     {
-        auto e = expected;
-        awaited.compare_exchange_strong (e, none);
-
-        // Drop only our own re-queue: a newer value the store made pending stays.
-        auto mine = expected;
-        if (expected != none)
-            outgoing.compare_exchange_strong (mine, Codes::empty());
-
+        pending = false;
         return Echo::settled;
     }
 
-    const auto elapsed = now - sentAt.load();
+    const auto elapsed = now - lastCarryMs;
 
     if (elapsed < resendIntervalMs)
     {
@@ -132,10 +136,115 @@ HidCodeExchangeResults::Echo HidCodeExchangeOf<Codes>::checkEcho (int64 now, int
         return Echo::waiting;
     }
 
-    auto empty = Codes::empty();
-    outgoing.compare_exchange_strong (empty, expected);
+    pending = true;
     remainingMs = resendIntervalMs;
     return Echo::requeued;
+}
+
+template <typename Codes>
+bool HidCodeExchangeOf<Codes>::takeReceived (Code& code) noexcept
+{
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (! turnWaiting)
+        return false;
+
+    turnWaiting = false;
+    code = received;
+    return true;
+}
+
+template <typename Codes>
+bool HidCodeExchangeOf<Codes>::isTurnWaiting() const noexcept
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return turnWaiting;
+}
+
+template <typename Codes>
+void HidCodeExchangeOf<Codes>::forgetUnit() noexcept
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    dropBefore (listCount);
+    unitCode = none;
+    reports = 0;
+    pending = true;
+}
+
+template <typename Codes>
+typename HidCodeExchangeOf<Codes>::Code HidCodeExchangeOf<Codes>::getUnitCode() const noexcept
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return unitCode;
+}
+
+template <typename Codes>
+typename HidCodeExchangeOf<Codes>::Code HidCodeExchangeOf<Codes>::getTarget() const noexcept
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return target;
+}
+
+template <typename Codes>
+typename HidCodeExchangeOf<Codes>::Code HidCodeExchangeOf<Codes>::getAwaited() const noexcept
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return isSettledLocked() ? none : target;
+}
+
+template <typename Codes>
+int HidCodeExchangeOf<Codes>::getNumCodesInFlight() const noexcept
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return listCount;
+}
+
+//==============================================================================
+template <typename Codes>
+bool HidCodeExchangeOf<Codes>::isSettledLocked() const noexcept
+{
+    return target == none || (listCount > 0 && Codes::same (unitCode, target) && Codes::same (list[(size_t) listCount - 1].code, target));
+}
+
+template <typename Codes>
+void HidCodeExchangeOf<Codes>::dropBefore (int index) noexcept
+{
+    if (index <= 0)
+        return;
+
+    std::move (list.begin() + index, list.begin() + listCount, list.begin());
+
+    for (int i = listCount - index; i < listCount; ++i)
+        list[(size_t) i] = {};
+
+    listCount -= index;
+}
+
+template <typename Codes>
+void HidCodeExchangeOf<Codes>::append (const Code& code, int64 now) noexcept
+{
+    if (listCount == historySize)
+        dropBefore (1);
+
+    list[(size_t) listCount++] = { code, reports, now, reports, now };
+}
+
+template <typename Codes>
+typename HidCodeExchangeOf<Codes>::Shown HidCodeExchangeOf<Codes>::shownByUnit (const Code& code, int64 now) const noexcept
+{
+    // No reply of ours carries it: its window has passed already.
+    const auto reportsBefore = reports - lateReports, msBefore = now - lateMs;
+    return { code, reportsBefore, msBefore, reportsBefore, msBefore };
+}
+
+template <typename Codes>
+int HidCodeExchangeOf<Codes>::find (const Code& code) const noexcept
+{
+    for (int i = 0; i < listCount; ++i)
+        if (list[(size_t) i].code != none && Codes::same (code, list[(size_t) i].code))
+            return i;
+
+    return -1;
 }
 
 template class HidCodeExchangeOf<HidIntegerCodes>;

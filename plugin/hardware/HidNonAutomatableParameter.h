@@ -79,37 +79,47 @@ public:
 
     bool isPending() const noexcept { return codes.isPending(); }
 
+    /** When a reply is wanted for this value, writes its code into the report
+        (see forceSend); true when it did. */
     bool sendIfNeeded (uint8* report)
     {
-        typename Exchange::Code code;
-        const auto shown = reader != nullptr ? Raw::toCode (reader (report)) : Exchange::none;
-
-        if (! codes.take (code, UnitClock::now(), shown))
+        if (! codes.isPending())
             return false;
+
+        forceSend (report);
+        return true;
+    }
+
+    /** Writes the code the unit should show into a reply, wanted or not. */
+    void forceSend (uint8* report)
+    {
+        const auto shown = reader != nullptr ? Raw::toCode (reader (report)) : Exchange::none;
+        const auto code = codes.carry (shown, UnitClock::now());
 
         if (Raw::isWritable (code))
             writer (report, Raw::fromCode (code));
 
-        if (! isTimerRunning())
+        if (codes.getAwaited() != Exchange::none && ! isTimerRunning())
             startTimer (Exchange::resendIntervalMs);
-        return true;
     }
 
     void setFromHardware (const CodeType& raw)
     {
-        switch (codes.arrive (Raw::toCode (raw)))
-        {
-            case Exchange::Arrival::received: triggerAsyncUpdate(); break;
-            case Exchange::Arrival::confirmed: // the running echo check settles and stops
-            case Exchange::Arrival::unchanged:
-            case Exchange::Arrival::ignored:
-            default: break;
-        }
+        if (codes.arrive (Raw::toCode (raw), UnitClock::now()) == Exchange::Arrival::received)
+            triggerAsyncUpdate();
+    }
+
+    /** A code from the unit the store takes whatever was sent (I/O thread). */
+    void adoptFromHardware (const CodeType& raw)
+    {
+        codes.adopt (Raw::toCode (raw), UnitClock::now());
+        triggerAsyncUpdate();
     }
 
     void nonAutomatableParamChanged (int, const var& value) override
     {
-        if (value.hasSameTypeAs (lastValue) && value == lastValue)
+        // A turn not yet in the store yields to any store change told after it.
+        if (value.hasSameTypeAs (lastValue) && value == lastValue && ! codes.isTurnWaiting())
             return;
 
         lastValue = value;
@@ -129,13 +139,32 @@ public:
     /** Applies a received code now instead of waiting for the message loop. */
     void deliverPendingChange() { handleUpdateNowIfNeeded(); }
 
+    /** A bulk change begins (message thread): a turn not yet in the store
+        yields to it, and the unit is sent the store's value instead. */
+    void yieldWaitingTurn()
+    {
+        if (codes.isTurnWaiting())
+        {
+            lastValue = store.getNonAutomatableValue (index);
+            queueValue (lastValue);
+        }
+    }
+
+    /** The unit is gone: what it showed is unknown until it reports again. */
+    void forgetUnit() { codes.forgetUnit(); }
+
     const Exchange& getCodes() const noexcept { return codes; }
     int getIndex() const noexcept { return index; }
 
 private:
     void handleAsyncUpdate() override
     {
-        lastValue = rawToValue (Raw::fromCode (codes.getReceived()));
+        typename Exchange::Code code;
+
+        if (! codes.takeReceived (code))
+            return;
+
+        lastValue = rawToValue (Raw::fromCode (code));
         store.setNonAutomatableValue (this, index, lastValue);
     }
 

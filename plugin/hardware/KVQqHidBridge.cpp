@@ -81,7 +81,7 @@ void KVQqHidBridge::reportReceived (const uint8* payload, int length, uint8** re
         case pushAfterBulk:
         {
             auto out = report;
-            buildReport (out.data());
+            buildReport (out.data(), true);
             reply (out, replyBuffer, replySize);
             replied = true;
             advance (p, running);
@@ -102,7 +102,7 @@ void KVQqHidBridge::reportReceived (const uint8* payload, int length, uint8** re
         }
 
         case revertToUnit:
-            applyReport (firstReport.data());
+            applyReport (firstReport.data(), true);
             reply (firstReport, replyBuffer, replySize);
             replied = true;
             advance (p, revertSettling);
@@ -144,31 +144,53 @@ void KVQqHidBridge::connectionStateChanged (bool connected)
 
     phase.store (awaitingFirstReport);
 
+    for (auto* handle : handles)
+        handle->forgetUnit();
+
+    quantize->forgetUnit();
+
     if (unitLost != nullptr)
         unitLost();
 }
 
 //==============================================================================
-bool KVQqHidBridge::buildReport (uint8* report)
+bool KVQqHidBridge::buildReport (uint8* report, bool everyControl)
 {
-    report[UnitReport::replyFlagByte] = 0xff;
-    bool wrote = false;
+    const bool quantized = UnitReport::hasQuantizeAndKeepAlive (firmware.load());
+    bool wanted = everyControl || (quantized && quantize->isPending());
 
     for (auto* handle : handles)
-        wrote = handle->sendIfNeeded (report) || wrote;
+        wanted = wanted || handle->getCodes().isPending();
 
-    if (UnitReport::hasQuantizeAndKeepAlive (firmware.load()))
-        wrote = quantize->sendIfNeeded (report) || wrote;
+    if (! wanted)
+        return false;
 
-    return wrote;
+    // Every control, wanted or not: a byte copied from the report answered
+    // could be older than a write of ours the unit has not shown yet.
+    report[UnitReport::replyFlagByte] = 0xff;
+
+    for (auto* handle : handles)
+        handle->forceSend (report);
+
+    if (quantized)
+        quantize->forceSend (report);
+
+    return true;
 }
 
-void KVQqHidBridge::applyReport (const uint8* report)
+void KVQqHidBridge::applyReport (const uint8* report, bool adopt)
 {
-    if (hasApplied && std::memcmp (report, lastReport.data(), UnitReport::size) == 0)
-        return;
+    // Every report, repeated or not: how many came since a write is how the
+    // exchanges tell a late unit from one that kept a code of its own.
     for (auto& control : UnitReport::getControls())
-        handles[control.parameter]->setFromHardware (UnitReport::readCode (control, report));
+    {
+        const int code = UnitReport::readCode (control, report);
+
+        if (adopt)
+            handles[control.parameter]->adoptFromHardware (code);
+        else
+            handles[control.parameter]->setFromHardware (code);
+    }
 
     // Readings that did not move are not handed on again: each hand-over is a
     // message to the message thread.
@@ -181,7 +203,12 @@ void KVQqHidBridge::applyReport (const uint8* report)
             meters[m]->set ((double) UnitReport::readMeter (report, m));
 
     if (UnitReport::hasQuantizeAndKeepAlive (firmware.load()))
-        quantize->setFromHardware (UnitReport::readQuantizeCode (report));
+    {
+        if (adopt)
+            quantize->adoptFromHardware (UnitReport::readQuantizeCode (report));
+        else
+            quantize->setFromHardware (UnitReport::readQuantizeCode (report));
+    }
 
     if (moved (UnitReport::flagsByte, 1))
         limitedEdition->set ((report[UnitReport::flagsByte] & UnitReport::limitedEditionFlag) != 0);
@@ -208,16 +235,13 @@ bool KVQqHidBridge::requestPhase (BridgePhase target)
 
 void KVQqHidBridge::beginBulkUpdate()
 {
-    if (! requestPhase (holding))
-        return;
+    // The bulk change comes after any turn heard and not yet in the store; the
+    // push that ends it carries every control.
+    for (auto* handle : handles)
+        handle->yieldWaitingTurn();
 
-    // Values pending now become awaited, so the push after the bulk change
-    // carries what the change made pending; the echo check resends the rest.
-    if ((bool) store.getNonAutomatableValue (IS_CONNECTED))
-    {
-        UnitReport::Bytes scratch {};
-        buildReport (scratch.data());
-    }
+    quantize->yieldWaitingTurn();
+    requestPhase (holding);
 }
 
 void KVQqHidBridge::requestPushToUnit()

@@ -15,8 +15,8 @@ class KVQqParamsManager;
 enum BridgePhase : int
 {
     awaitingFirstReport = 0, // keep it, read the firmware
-    initialPush = 1,         // answer with every pending value
-    running = 2,             // apply the report, answer with what is pending
+    initialPush = 1,         // answer with every control
+    running = 2,             // apply the report; answer when a change is pending
     holding = 3,             // a bulk change is under way: nothing
     pushAfterBulk = 4,       // as the initial push
     revertToUnit = 5,        // apply the first report and send it back
@@ -24,8 +24,13 @@ enum BridgePhase : int
 };
 
 /** Keeps one processor's values and one unit in step: a handle per automatable
-    value and one for QUANTIZE KNOBS carry codes both ways; cross-thread setters
-    carry the unit's meters, firmware, edition and connection to the store.
+    value and one for QUANTIZE KNOBS carry codes both ways (HidCodeExchange
+    states the model: what a reply carries, when a code is a turn, the window);
+    cross-thread setters carry the unit's meters, firmware, edition and
+    connection to the store. A bulk change (preset load, reset) holds the unit,
+    wins over turns heard before it and not yet in the store, and ends with one
+    push of every control; a revert puts the unit's first report into the store
+    whatever was sent.
 
     reportReceived and the connection notifications run with the device lock
     held: the report and true on the I/O thread, false on the I/O thread or on
@@ -48,9 +53,11 @@ public:
     void reportReceived (const juce::uint8* payload, int length, juce::uint8** reply, int* replySize) override;
     void connectionStateChanged (bool connected) override;
 
-    /** Writes byte 4 and every pending value; true when a value was written. */
-    bool buildReport (juce::uint8* report);
-    void applyReport (const juce::uint8* report);
+    /** When a reply is wanted (everyControl: always), writes byte 4 and the
+        code every control should show into the report; true when it did. */
+    bool buildReport (juce::uint8* report, bool everyControl = false);
+    /** adopt: the store takes every control as the report shows it (a revert). */
+    void applyReport (const juce::uint8* report, bool adopt = false);
 
     /** Before a preset load or a reset: hold the unit still. */
     void beginBulkUpdate();

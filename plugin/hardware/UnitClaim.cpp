@@ -35,6 +35,15 @@ void UnitClaim::timerCallback()
 
     stopTimer();
 
+    // A claim still opening or connected ends only through handleUnitLost,
+    // which starts the timer again; a loss heard meanwhile is looked at here.
+    if (claimHeld.load())
+    {
+        if (! claimHeld.load())
+            startTimer (reconnectIntervalMs);
+        return;
+    }
+
     if ((bool) store.getNonAutomatableValue (IS_CONNECTED) || unitManager == nullptr)
     {
         startTimer (reconnectIntervalMs);
@@ -75,6 +84,7 @@ void UnitClaim::adoptBridge (std::unique_ptr<KVQqHidBridge> claimed)
         unitManager->releaseUnit (bridge.get());
 
     bridge = std::move (claimed);
+    claimHeld.store (true);
 }
 
 void UnitClaim::offerUnitSelector()
@@ -102,6 +112,7 @@ void UnitClaim::releaseUnit()
         bridge.reset();
     }
 
+    claimHeld.store (false);
     startTimer (reconnectIntervalMs);
 }
 
@@ -112,7 +123,7 @@ void UnitClaim::connectUnit (juce::int64 serial)
 
     store.setNonAutomatableValue (nullptr, CONNECTED_DEV_SN, juce::var (serial));
 
-    if ((bool) store.getNonAutomatableValue (IS_CONNECTED))
+    if (claimHeld.load() || (bool) store.getNonAutomatableValue (IS_CONNECTED))
         releaseUnit();
 
     timerCallback();
@@ -120,6 +131,7 @@ void UnitClaim::connectUnit (juce::int64 serial)
 
 void UnitClaim::handleUnitLost()
 {
+    claimHeld.store (false);
     connectionFlag.set (false);
     startTimer (reconnectIntervalMs);
 }

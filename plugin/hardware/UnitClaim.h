@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include "library/params/ThreadBarierNonAutomatableParameter.h"
@@ -20,7 +21,8 @@ class KVQqParamsManager;
     deletion of the current bridge releases it from its unit first.
 
     The reconnect timer runs while no unit is claimed, and stops on a successful
-    claim. Everything runs on the message thread except handleUnitLost: the
+    claim; a tick while the claimed unit is still opening leaves it stopped, as
+    the unit's connection or its loss decides what comes next. Everything runs on the message thread except handleUnitLost: the
     current bridge calls it on the I/O thread (device lock held) when its device
     closes or goes, and on the message thread when the manager releases it. It
     touches only the cross-thread connection flag and Timer::startTimer, so it
@@ -64,7 +66,8 @@ private:
     std::unique_ptr<KVQqHidBridge> bridge;
     KVQqHidManager* unitManager = nullptr; // counted reference
     juce::ThreadBarierNonAutomatableParameter connectionFlag;
-    int selectorOfferedForList = -1; // unit list version of the last offer
+    int selectorOfferedForList = -1;       // unit list version of the last offer
+    std::atomic<bool> claimHeld { false }; // claimed, until handleUnitLost or a release
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UnitClaim)
 };

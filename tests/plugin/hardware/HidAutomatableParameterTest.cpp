@@ -199,7 +199,8 @@ TEST_F (HidAutomatableParameterTest, StoreChangeIsSentOnceAndResentUntilEchoed)
 // Which codes from the unit are a turn on it: those the plug-in cannot have
 // caused. Ours can come late, from reports made before the unit took our
 // latest write, and so can the code a report showed when a write left in its
-// reply; anything else is the user's, heard at once, and ends our writes.
+// reply, until the window after the write ends; anything else is the user's,
+// heard at once, and sent again after our writes still on their way.
 namespace
 {
 struct ArrivalCase
@@ -208,9 +209,10 @@ struct ArrivalCase
     {
         enum Kind
         {
-            edit,     // the store's value becomes 'number' (no send)
-            send,     // a report showing the code 'number' is answered
-            unitShows // a report shows the code 'number'
+            edit,      // the store's value becomes 'number' (no send)
+            send,      // a report showing the code 'number' is answered
+            unitShows, // a report shows the code 'number'
+            wait       // the window passes, with the unit showing what it showed
         } kind;
         float number;
     };
@@ -242,6 +244,11 @@ TEST_P (HidArrival, OnlyACodeThePlugInCannotHaveCausedIsATurn)
             case S::edit: drag (LO_CUT, step.number); break;
             case S::send: send ((int) step.number); break;
             case S::unitShows: unitShows ((int) step.number); break;
+            case S::wait:
+                clock.advance (HidCodeExchange::lateMs);
+                for (int i = 0; i < HidCodeExchange::lateReports; ++i)
+                    unitShows ((int) handle->getCodes().getUnitCode());
+                break;
         }
     }
 
@@ -261,14 +268,17 @@ INSTANTIATE_TEST_SUITE_P (
         // clang-format off
         ArrivalCase { "the code a report showed as our first write left, shown again before the unit took it",
                       { { Step::send, 77 }, { Step::unitShows, 77 } }, false, 0.0f, 0, 0 },
-        ArrivalCase { "a code never sent, while our write awaits its echo",
-                      { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.2f }, { Step::send, 0 }, { Step::unitShows, 13 } }, true, 1.3f, -1, -1 },
+        ArrivalCase { "a code never sent, while our write awaits its echo: heard, and sent after the write",
+                      { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.2f }, { Step::send, 0 }, { Step::unitShows, 13 } }, true, 1.3f, 13, 13 },
         ArrivalCase { "our earlier write, shown late",
                       { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.1f }, { Step::send, 0 }, { Step::edit, 4.2f }, { Step::send, 0 }, { Step::unitShows, 41 } }, false, 4.2f, 42, 42 },
-        ArrivalCase { "an earlier code of ours once the unit showed our latest",
-                      { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.1f }, { Step::send, 0 }, { Step::edit, 4.2f }, { Step::send, 41 }, { Step::unitShows, 42 }, { Step::unitShows, 41 } }, true, 4.1f, -1, -1 },
-        ArrivalCase { "a turn while a newer value of ours waits to go out",
-                      { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.2f }, { Step::send, 0 }, { Step::edit, 4.5f }, { Step::unitShows, 13 } }, true, 1.3f, -1, -1 }
+        ArrivalCase { "an earlier code of ours after the unit showed our latest, within the window",
+                      { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.1f }, { Step::send, 0 }, { Step::edit, 4.2f }, { Step::send, 41 }, { Step::unitShows, 42 }, { Step::unitShows, 41 } }, false, 4.2f, 42, 42 },
+        ArrivalCase { "an earlier code of ours after the unit showed our latest, once the window ended",
+                      { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.1f }, { Step::send, 0 }, { Step::edit, 4.2f }, { Step::send, 41 }, { Step::unitShows, 42 },
+                        { Step::wait, 0 }, { Step::unitShows, 41 } }, true, 4.1f, -1, -1 },
+        ArrivalCase { "a turn while a newer value of ours waits to go out: the turn replaces it",
+                      { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.2f }, { Step::send, 0 }, { Step::edit, 4.5f }, { Step::unitShows, 13 } }, true, 1.3f, 13, 13 }
         // clang-format on
         ));
 

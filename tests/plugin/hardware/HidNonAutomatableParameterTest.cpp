@@ -107,7 +107,9 @@ TEST_F (VarHandleFixture, CodesFromTheUnitReachTheStoreOnceByVarEquality)
     unitShows ("5");
     EXPECT_EQ (recorder.events.size(), 2u);
 
-    // The store telling the handle what it just handed over sends nothing back.
+    // The turn goes out once, after the write that may still be on its way;
+    // the store telling the handle what it just handed over sends nothing more.
+    EXPECT_EQ (send(), var ("5"));
     store.setNonAutomatableValue (nullptr, 0, "5");
     EXPECT_EQ (send(), var());
 }

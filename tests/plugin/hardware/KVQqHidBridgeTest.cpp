@@ -1,4 +1,6 @@
 #include "support/UnitLinkFixture.h"
+#include "support/UnitLinkSchedule.h"
+#include <set>
 #include "plugin/shared/CommandIds.h"
 #include "library/params/VtDawParameter.h"
 
@@ -175,12 +177,16 @@ TEST_F (KVQqHidBridgeTest, AStoreChangeLeavesWithTheNextReportAndEndsWithTheEcho
     EXPECT_TRUE (replies (*unit).empty());
 }
 
-TEST_F (KVQqHidBridgeTest, AnUnansweredWriteIsResentEverySecondUntilTheUnitShowsIt)
+// A unit that reports rarely: the write goes out again every second until the
+// unit shows it. Once the window after the write has passed with the unit
+// still showing its own code, that code is taken as the unit's answer.
+TEST_F (KVQqHidBridgeTest, AnUnansweredWriteIsResentEverySecondUntilTheWindowShowsTheUnitKeptItsOwn)
 {
     auto unit = attach (1003);
     auto& p = addProcessor();
     ASSERT_TRUE (connect (p));
     ASSERT_TRUE (unitShows (*unit, gainByte, 80));
+    ASSERT_TRUE (manualReports (*unit));
 
     unit->setWriteMode (HidVirtualUnit::WriteMode::ignore);
     unit->clearOutputs();
@@ -193,25 +199,31 @@ TEST_F (KVQqHidBridgeTest, AnUnansweredWriteIsResentEverySecondUntilTheUnitShows
         return n;
     };
 
-    ASSERT_TRUE (waitFor ([&] { return repliesWith37() == 1; }));
+    ASSERT_TRUE (report (*unit));
+    ASSERT_EQ (repliesWith37(), 1);
 
     for (int resend = 2; resend <= 3; ++resend)
     {
         clock.advance (999);
         fireEchoChecks (p);
-        pump();
+        ASSERT_TRUE (report (*unit));
         EXPECT_EQ (repliesWith37(), resend - 1) << "resent before 1000 ms";
         clock.advance (1);
         fireEchoChecks (p);
-        EXPECT_TRUE (waitFor ([&] { return repliesWith37() == resend; })) << "resend " << resend;
+        ASSERT_TRUE (report (*unit));
+        EXPECT_EQ (repliesWith37(), resend) << "resend " << resend;
     }
 
-    unit->setWriteMode (HidVirtualUnit::WriteMode::adopt);
+    for (int i = 0; i < HidCodeExchange::lateReports; ++i)
+        ASSERT_TRUE (report (*unit));
+    settle (p);
+    EXPECT_FLOAT_EQ (p.getProductParams().getAutomatableValue (LO_BOOST), 0.0f) << "the unit's own code was not heard";
     clock.advance (1000);
     fireEchoChecks (p);
-    ASSERT_TRUE (unitShows (*unit, loBoostByte, 37));
+    ASSERT_TRUE (report (*unit));
+    EXPECT_EQ (repliesWith37(), 3) << "sent again over what the unit kept";
     auto* handle = p.getHidBridge()->getHandle (LO_BOOST);
-    EXPECT_TRUE (waitFor ([&] { return handle->getCodes().getAwaited() == HidCodeExchange::none; }));
+    EXPECT_EQ (handle->getCodes().getAwaited(), HidCodeExchange::none);
 }
 
 TEST_F (KVQqHidBridgeTest, ADigitalChangeAloneAnswersWithTheReportUnchangedButItsMarkers)
@@ -259,12 +271,17 @@ TEST_F (KVQqHidBridgeTest, TheInitialPushCarriesEveryControlAndQuantizeOnlyForNe
 
         auto& p = addProcessor (2000 + c.firmware);
 
+        // One report at a time, and only once the unit is open and the last
+        // one was answered: a second report queued behind the first would
+        // make the push before the phase could be seen.
         int polls = 0;
         ASSERT_TRUE (waitFor ([&] {
             if (++polls % 20 == 0)
             {
-                p.getUnitClaim().timerCallback();
-                unit->pushReport();
+                if (unit->getNumOpenHandles() == 0)
+                    p.getUnitClaim().timerCallback();
+                else if (p.getHidBridge() != nullptr && p.getHidBridge()->getPhase() == awaitingFirstReport && unit->isCaughtUp())
+                    unit->pushReport();
             }
             return p.getHidBridge() != nullptr && p.getHidBridge()->getPhase() == initialPush;
         })) << "firmware "
@@ -422,7 +439,9 @@ TEST_F (KVQqHidBridgeTest, RevertGivesTheUnitBackItsSettingsAtConnection)
     EXPECT_EQ ((int) echo.payloadByte (gainByte), 100);
     EXPECT_EQ ((int) echo.payloadByte (UnitReport::replyFlagByte), 0x04) << "a revert keeps the first report's byte 4";
 
-    ASSERT_TRUE (waitFor ([&] { return p.getProductParams().getAutomatableValue (LO_BOOST) == 2.0f; }));
+    // Each control reaches the store in a message of its own.
+    settle (p);
+    EXPECT_FLOAT_EQ (p.getProductParams().getAutomatableValue (LO_BOOST), 2.0f);
     EXPECT_FLOAT_EQ (p.getProductParams().getAutomatableValue (GAIN), 2.0f);
     EXPECT_EQ ((int) unit->getPayloadByte (loBoostByte), 20);
 }
@@ -549,4 +568,377 @@ TEST_F (KVQqHidBridgeTest, ValuesChangingWhileReportsFlowSettleWithTheUnitMatchi
                    UnitReport::valueToCode (control.parameter, p.getProductParams().getAutomatableValue (control.parameter)))
             << AutomatableParamNames[control.parameter];
     EXPECT_TRUE (settled);
+}
+
+//==============================================================================
+// The link's model under schedules: a unit that takes replies late, an I/O
+// thread behind, a message thread that hands turns over late. Each fixed case
+// scripts one order; the random schedules try many.
+namespace
+{
+struct UnitLinkOrder : ::testing::Test
+{
+    UnitLinkSchedule link;
+
+    void SetUp() override { link.connect(); }
+
+    // The unit reports, the plug-in reads it and answers; the unit keeps the reply.
+    void exchange()
+    {
+        link.unitReports();
+        link.ioCatchesUp();
+    }
+
+    void expectAgreementOnceQuiet()
+    {
+        link.quietFor (300);
+        EXPECT_EQ (link.disagreement(), "") << link.log.str();
+    }
+};
+} // namespace
+
+TEST_F (UnitLinkOrder, AReplyCarriesTheWriteStillAwaitingItsEchoNotTheOlderByteOfTheReportItAnswers)
+{
+    link.edit (LO_CUT, 3.0f);
+    exchange(); // reply 1: LO CUT 30
+    link.edit (GAIN, 3.0f);
+    exchange(); // reply 2 answers a report made before the unit took reply 1
+    ASSERT_EQ (link.repliesHeld(), 2);
+
+    link.unitTakesReply();
+    link.unitTakesReply();
+    EXPECT_EQ (link.shown (LO_CUT), 30) << "reply 2 put back the code reply 1 replaced";
+    expectAgreementOnceQuiet();
+    EXPECT_EQ (link.storeCode (LO_CUT), 30);
+    EXPECT_TRUE (link.heardTurns().empty());
+}
+
+TEST_F (UnitLinkOrder, ATurnHeardWhileAWriteIsInFlightWinsWhenTheUnitTakesTheWriteLate)
+{
+    link.edit (LO_CUT, 3.0f);
+    exchange(); // 30 on its way
+    link.turn (LO_CUT, 55);
+    exchange();
+    link.messageThreadRuns();
+    ASSERT_EQ (link.storeCode (LO_CUT), 55) << "the turn was not heard";
+
+    link.unitTakesReply(); // the late 30
+    exchange();
+    link.messageThreadRuns();
+    EXPECT_EQ (link.storeCode (LO_CUT), 55) << "the late write was taken for a turn";
+    expectAgreementOnceQuiet();
+    EXPECT_EQ (link.shown (LO_CUT), 55);
+}
+
+TEST_F (UnitLinkOrder, ATurnToACodeShownBeforeTheUnitTookTheLatestWriteIsHeardOnceTheWindowEnds)
+{
+    link.edit (LO_CUT, 3.0f);
+    exchange(); // 30, answering a report that showed 0
+    link.edit (LO_CUT, 4.0f);
+    exchange(); // 40, answering another report that showed 0
+    link.unitTakesReply();
+    exchange(); // the unit shows 30
+    link.unitTakesReply();
+    link.turn (LO_CUT, 0);
+
+    // Until the window ends the 0 could be a report made before the unit took
+    // the 30; then it is the user's, and nothing of ours goes over it.
+    for (int i = 0; i <= HidCodeExchange::lateReports; ++i)
+    {
+        exchange();
+        link.messageThreadRuns();
+        link.advance (HidCodeExchange::lateMs / UnitLinkSchedule::periodMs / HidCodeExchange::lateReports + 1);
+    }
+    EXPECT_EQ (link.storeCode (LO_CUT), 0) << "the turn was taken for the unit being late";
+    expectAgreementOnceQuiet();
+    EXPECT_EQ (link.shown (LO_CUT), 0);
+}
+
+TEST_F (UnitLinkOrder, ATurnBackToTheCodeBeforeAWriteIsHeardOnceTheWindowEndsAndTheWriteIsNotResent)
+{
+    link.edit (LO_CUT, 3.0f);
+    exchange();
+    link.unitTakesReply();
+    link.turn (LO_CUT, 0); // before any report showed the 30
+
+    // Within the window the 0 cannot be told from the unit not having taken
+    // the write yet; after it, the unit still showing 0 is the user's.
+    for (int i = 0; i < HidCodeExchange::lateReports; ++i)
+    {
+        exchange();
+        link.messageThreadRuns();
+        link.advance();
+    }
+    link.advance (HidCodeExchange::lateMs / UnitLinkSchedule::periodMs);
+    exchange();
+    link.messageThreadRuns();
+    EXPECT_EQ (link.storeCode (LO_CUT), 0) << "the turn back was not heard after the window";
+
+    link.quietFor (300);
+    EXPECT_EQ (link.shown (LO_CUT), 0) << "the write was resent over the turn";
+    EXPECT_EQ (link.disagreement(), "") << link.log.str();
+}
+
+TEST_F (UnitLinkOrder, SixtyFourWritesOfOneControlInFlightAreAllKnownAsTheUnitsOwnWhenShownLate)
+{
+    for (int i = 1; i <= HidCodeExchange::historySize; ++i)
+    {
+        link.edit (LO_CUT, (float) i / 10.0f);
+        exchange();
+    }
+
+    ASSERT_EQ (link.repliesHeld(), HidCodeExchange::historySize);
+    link.unitTakesReply(); // the first write, shown late
+    exchange();
+    link.messageThreadRuns();
+    EXPECT_TRUE (link.heardTurns().empty()) << "a write of ours was taken for a turn: " << link.heardTurns().at (LO_CUT).front();
+    EXPECT_EQ (link.storeCode (LO_CUT), HidCodeExchange::historySize);
+}
+
+namespace
+{
+struct BulkAfterTurnCase
+{
+    const char* label;
+    bool bulkSetsTheControl;
+    int expected; // LO CUT's code on both sides
+};
+
+std::ostream& operator<< (std::ostream& os, const BulkAfterTurnCase& c) { return os << c.label; }
+
+struct BulkAfterTurn : UnitLinkOrder, ::testing::WithParamInterface<BulkAfterTurnCase>
+{
+};
+} // namespace
+
+TEST_P (BulkAfterTurn, ABulkChangeAfterATurnNotYetInTheStoreWinsOnBothSides)
+{
+    const auto& c = GetParam();
+    link.edit (LO_CUT, 1.0f);
+    link.quietFor (3);
+    link.turn (LO_CUT, 55);
+    exchange(); // heard on the I/O thread, not yet in the store
+
+    if (c.bulkSetsTheControl)
+        link.bulk ({ { LO_CUT, 2.0f }, { GAIN, 1.0f } });
+    else
+        link.bulk ({ { GAIN, 1.0f } });
+
+    link.messageThreadRuns();
+    expectAgreementOnceQuiet();
+    EXPECT_EQ (link.storeCode (LO_CUT), c.expected);
+    EXPECT_EQ (link.shown (LO_CUT), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, BulkAfterTurn,
+                          ::testing::Values (BulkAfterTurnCase { "a preset load that sets the turned control", true, 20 },
+                                             BulkAfterTurnCase { "a reset that leaves it as it was", false, 10 }));
+
+namespace
+{
+// One random schedule: automation on a few controls at once, turns at random
+// moments, bulk changes, unplugs; a unit up to maxLag periods late, an I/O
+// thread up to maxBacklog reports behind, bursts of reports. After the quiet
+// spell the link must agree; no code the user never turned to may have been
+// heard as a turn; a turn the plug-in could tell from its own late writes and
+// nobody changed afterwards must have won.
+struct RandomLink
+{
+    static constexpr int maxLag = 3, maxBacklog = 3;
+    // Longer than the window and the lag together: a code shown or sent this
+    // recently can still come back as the unit being late.
+    static constexpr int recentTicks = 20;
+
+    struct Action
+    {
+        enum Kind
+        {
+            none,
+            turn,
+            other
+        } kind = none;
+        int tick = 0, code = 0;
+        bool seen = false, distinguishable = false;
+    };
+
+    const std::uint32_t seed;
+    juce::Random random;
+    UnitLinkSchedule link;
+    std::map<int, std::vector<std::pair<int, int>>> shownOrSent; // per control: (tick, code)
+    std::map<int, std::set<int>> turnedTo;
+    std::map<int, Action> last;
+
+    explicit RandomLink (std::uint32_t s) : seed (s), random ((juce::int64) s)
+    {
+        link.replyDelay = [this] { return random.nextInt (maxLag + 1); };
+        link.onRead = [this] (const UnitLinkSchedule::Payload& report, BridgePhase phase) {
+            for (auto& [parameter, action] : last)
+                if (action.kind == Action::turn && phase == running && UnitReport::readCode (*UnitReport::findControl (parameter), report.data()) == action.code)
+                    action.seen = true;
+        };
+    }
+
+    void note (int parameter, int code) { shownOrSent[parameter].push_back ({ link.tick, code }); }
+
+    bool recentlyShownOrSent (int parameter, int code) const
+    {
+        auto it = shownOrSent.find (parameter);
+        if (it == shownOrSent.end())
+            return false;
+        for (auto& [when, c] : it->second)
+            if (c == code && when >= link.tick - recentTicks)
+                return true;
+        return false;
+    }
+
+    void noteUnitAndReplies()
+    {
+        for (auto& c : UnitReport::getControls())
+        {
+            note (c.parameter, link.shown (c.parameter));
+            note (c.parameter, (int) link.bridge->getHandle (c.parameter)->getCodes().getTarget());
+        }
+    }
+
+    int randomCode (const UnitReport::Control& c) { return c.bit != 0 ? (random.nextBool() ? c.maxCode : 0) : random.nextInt (c.maxCode + 1); }
+
+    float randomValue (int parameter)
+    {
+        auto* host = dynamic_cast<juce::VtDawParameter*> (link.store->getHostParameter (parameter));
+        return (float) host->getRange().convertFrom0to1 (random.nextDouble());
+    }
+
+    std::string run()
+    {
+        noteUnitAndReplies();
+        link.connect();
+        const auto& controls = UnitReport::getControls();
+        std::vector<int> automated;
+        for (int n = 1 + random.nextInt (4); (int) automated.size() < n;)
+            if (const int p = controls[(size_t) random.nextInt ((int) controls.size())].parameter;
+                std::find (automated.begin(), automated.end(), p) == automated.end())
+                automated.push_back (p);
+
+        const int ticks = 100 + random.nextInt (300);
+        int unpluggedUntil = -1;
+
+        for (int t = 0; t < ticks; ++t)
+        {
+            noteUnitAndReplies();
+
+            if (unpluggedUntil >= 0 && link.tick >= unpluggedUntil)
+            {
+                link.plug();
+                unpluggedUntil = -1;
+            }
+
+            link.unitTakesDueReplies();
+
+            if (random.nextInt (100) < 8)
+            {
+                const auto& c = controls[(size_t) random.nextInt ((int) controls.size())];
+                const int code = randomCode (c);
+                // A unit plugged back is given the plug-in's values: a turn
+                // before that push is overwritten, as intended.
+                const bool distinguishable = unpluggedUntil < 0 && link.bridge->getPhase() == running && ! recentlyShownOrSent (c.parameter, code) && link.shown (c.parameter) != code;
+                link.turn (c.parameter, code);
+                turnedTo[c.parameter].insert (code);
+                last[c.parameter] = { Action::turn, link.tick, code, false, distinguishable };
+            }
+            if (random.nextInt (100) < 1)
+                link.turnQuantize (random.nextBool());
+
+            if (unpluggedUntil < 0)
+            {
+                const int reports = random.nextInt (10) == 0 ? 2 + random.nextInt (2) : 1;
+                for (int r = 0; r < reports; ++r)
+                    link.unitReports();
+            }
+
+            const int roll = random.nextInt (10);
+            if (roll >= 2)
+                link.ioReads();
+            if (roll >= 8)
+                link.ioCatchesUp();
+            while (link.reportsUnread() > maxBacklog)
+                link.ioReads();
+
+            for (int p : automated)
+            {
+                if (random.nextBool())
+                {
+                    link.edit (p, randomValue (p));
+                    last[p] = { Action::other, link.tick };
+                }
+            }
+
+            if (random.nextInt (100) < 1)
+            {
+                std::vector<std::pair<int, float>> values;
+                for (int n = 1 + random.nextInt (4); n > 0; --n)
+                {
+                    const int p = controls[(size_t) random.nextInt ((int) controls.size())].parameter;
+                    values.push_back ({ p, randomValue (p) });
+                }
+                link.bulk (values);
+                // A preset load or a reset sets every control, changed or not.
+                for (auto& c : controls)
+                    last[c.parameter] = { Action::other, link.tick };
+            }
+            if (random.nextInt (100) < 1)
+                link.editQuantize (random.nextBool());
+
+            if (unpluggedUntil < 0 && random.nextInt (250) == 0)
+            {
+                link.unplug();
+                unpluggedUntil = link.tick + 1 + random.nextInt (30);
+                for (auto& [parameter, action] : last)
+                    action.kind = Action::other;
+            }
+
+            if (random.nextInt (10) < 7)
+                link.messageThreadRuns();
+
+            link.advance();
+        }
+
+        if (unpluggedUntil >= 0)
+            link.plug();
+
+        link.quietFor (300);
+        std::ostringstream fault;
+        fault << link.disagreement();
+
+        for (auto& [parameter, codes] : link.heardTurns())
+            for (int code : codes)
+                if (turnedTo[parameter].count (code) == 0)
+                    fault << AutomatableParamNames[parameter] << ": " << code << " heard as a turn, never turned to; ";
+
+        for (auto& [parameter, action] : last)
+            if (action.kind == Action::turn && action.seen && action.distinguishable && link.storeCode (parameter) != action.code)
+                fault << AutomatableParamNames[parameter] << ": the turn to " << action.code << " at t" << action.tick
+                      << " lost, store " << link.storeCode (parameter) << "; ";
+
+        return fault.str().empty() ? std::string() : fault.str() + "\n" + link.log.str();
+    }
+};
+} // namespace
+
+TEST (UnitLinkSchedules, EveryRandomScheduleEndsInStepWithNoLateWriteHeardAndTheLastTurnWinning)
+{
+    const auto* only = std::getenv ("KVQ_LINK_SEED");
+    const auto* many = std::getenv ("KVQ_LINK_SCHEDULES");
+    const std::uint32_t first = only != nullptr ? (std::uint32_t) std::strtoul (only, nullptr, 10) : 1u;
+    const int count = only != nullptr ? 1 : (many != nullptr ? std::atoi (many) : 300);
+    int failed = 0;
+
+    for (int n = 0; n < count && failed < 3; ++n)
+    {
+        RandomLink schedule (first + (std::uint32_t) n);
+        if (const auto fault = schedule.run(); ! fault.empty())
+        {
+            ++failed;
+            ADD_FAILURE() << "seed " << schedule.seed << " (replay with KVQ_LINK_SEED=" << schedule.seed << "): " << fault;
+        }
+    }
 }
