@@ -192,13 +192,6 @@ typename HidCodeExchangeOf<Codes>::Code HidCodeExchangeOf<Codes>::getAwaited() c
     return isSettledLocked() ? none : target;
 }
 
-template <typename Codes>
-int HidCodeExchangeOf<Codes>::getNumCodesInFlight() const noexcept
-{
-    const std::lock_guard<std::mutex> guard (lock);
-    return listCount;
-}
-
 //==============================================================================
 template <typename Codes>
 bool HidCodeExchangeOf<Codes>::isSettledLocked() const noexcept

@@ -88,8 +88,8 @@ public:
 
     /** A code the unit reports (I/O thread), once per applied report.
         received: a turn on the unit, the message thread hands takeReceived()
-        to the store; confirmed: the unit shows the target with nothing in
-        flight; ignored: a code of ours shown late; unchanged: nothing new. */
+        to the store; confirmed: the unit shows the target the last reply
+        carried; ignored: a code of ours shown late; unchanged: nothing new. */
     Arrival arrive (const Code& raw, int64 now) noexcept;
     /** A code the plug-in takes as the unit's own, whatever it sent (giving
         the unit back its settings): handled as a turn. */
@@ -105,8 +105,8 @@ public:
         answering a report that showed 'shown', and records it as in flight. */
     Code carry (const Code& shown, int64 now) noexcept;
 
-    /** The echo check: settled when the unit shows the target with nothing in
-        flight (or there is no target); otherwise, once the resend interval has
+    /** The echo check: settled when the unit shows the target the last reply
+        carried (or there is no target); otherwise, once the resend interval has
         passed since the last reply, a reply is wanted again. remainingMs says
         when to look again while waiting. */
     Echo checkEcho (int64 now, int& remainingMs) noexcept;
@@ -121,10 +121,8 @@ public:
 
     Code getUnitCode() const noexcept;
     Code getTarget() const noexcept;
-    /** The target while the unit has not shown it, otherwise none. */
+    /** The target until the echo check would settle, otherwise none. */
     Code getAwaited() const noexcept;
-    /** Codes the unit may still show without a turn, the one it shows first. */
-    int getNumCodesInFlight() const noexcept;
 
     static constexpr int historySize = 64;
 
