@@ -32,6 +32,19 @@ void VtOpenGestures::end (int index)
         store->endGesture (source, index);
 }
 
+void VtOpenGestures::write (const std::vector<Write>& writes)
+{
+    if (store == nullptr)
+        return;
+
+    for (auto& w : writes)
+        begin (w.index);
+    for (auto& w : writes)
+        store->setAutomatableValue (source, w.index, w.value);
+    for (auto w = writes.rbegin(); w != writes.rend(); ++w)
+        end (w->index);
+}
+
 void VtOpenGestures::endAll()
 {
     while (! open.empty())

@@ -19,12 +19,23 @@ namespace juce
     counts the opens per index, closes only what it opened (an end with
     nothing open is dropped) and closes whatever is left when it is destroyed.
 
+    What one user action changes (a typed value, a click, a key, a wheel
+    notch) goes through write or around: each opens a gesture of its own around
+    the change, so the host hears begin, value, end, as for a drag, and the
+    undo history starts a step for it instead of folding it into the last one.
+
     Message thread only, like the controls that own it.
 */
 class VtOpenGestures
 {
 public:
     using Source = VtParamsManager::AutomatableParamListener;
+
+    struct Write
+    {
+        int index;
+        float value;
+    };
 
     /** The store must outlive this set, unless it is set to null first. */
     VtOpenGestures (VtParamsManager* storeToUse, Source* sourceToUse) noexcept : store (storeToUse), source (sourceToUse) {}
@@ -36,6 +47,21 @@ public:
     void end (int index);
     /** Closes every gesture still open, in the order they were opened. */
     void endAll();
+
+    /** Writes the values in order, in the source's name, as one edit: every
+        index's gesture opens before the first value and closes after the last. */
+    void write (const std::vector<Write>& writes);
+    void write (int index, float value) { write ({ { index, value } }); }
+
+    /** Runs change, which writes index through the control (a slider's
+        setValue), as one edit inside a gesture of its own. */
+    template <typename Change>
+    void around (int index, Change&& change)
+    {
+        begin (index);
+        change();
+        end (index);
+    }
 
     /** Binds to another store (any gestures still open are closed first). */
     void setStore (VtParamsManager* newStore)

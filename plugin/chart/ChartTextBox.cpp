@@ -37,7 +37,7 @@ const char* unitOf (ChartTextBox::LineKind kind)
 } // namespace
 
 ChartTextBox::ChartTextBox (KVQqParamsManager& s, Layout layout)
-    : store (s), xParam (layout.xParam), yParam (layout.yParam), qParam (layout.qParam), lineKinds (std::move (layout.lines)), imageId (layout.imageId)
+    : store (s), xParam (layout.xParam), yParam (layout.yParam), qParam (layout.qParam), lineKinds (std::move (layout.lines)), imageId (layout.imageId), gestures (&s, this)
 {
     setInterceptsMouseClicks (false, false);
     setOpaque (false);
@@ -197,11 +197,6 @@ void ChartTextBox::showLine (int i)
     lines[i]->setText (textFor (lineKinds[(size_t) i]), juce::dontSendNotification);
 }
 
-void ChartTextBox::write (int index, double value)
-{
-    store.setAutomatableValue (this, index, (float) value);
-}
-
 void ChartTextBox::takeEdit (int i)
 {
     const auto& line = lineKinds[(size_t) i];
@@ -233,11 +228,11 @@ void ChartTextBox::takeEdit (int i)
         const auto hz = line.kind == LineKind::switchKHz && v < 30.0 ? v * 1000.0 : v;
         const auto range = store.getPhysicalRange (line.param);
         const auto clamped = juce::jlimit (range.start, range.end, hz);
-        write (line.param, KVQqParamsManager::valueToSwitchIndex (line.param, (float) juce::roundToInt (clamped)));
+        gestures.write (line.param, (float) KVQqParamsManager::valueToSwitchIndex (line.param, (float) juce::roundToInt (clamped)));
     }
     else
     {
-        write (line.param, store.getParameterRange (line.param).snapToLegalValue (v));
+        gestures.write (line.param, (float) store.getParameterRange (line.param).snapToLegalValue (v));
     }
 
     showLine (i);
@@ -250,7 +245,7 @@ bool ChartTextBox::takeSlopeEdit (const Line& line, juce::String text)
 {
     if (text.trim().equalsIgnoreCase ("off"))
     {
-        write (line.param, 0.0);
+        gestures.write (line.param, 0.0f);
         return true;
     }
 
@@ -261,14 +256,13 @@ bool ChartTextBox::takeSlopeEdit (const Line& line, juce::String text)
 
     if (v == 0.0)
     {
-        write (line.param, 0.0);
+        gestures.write (line.param, 0.0f);
         return true;
     }
 
     if (v == 12.0 || v == 24.0)
     {
-        write (line.slopeParam, v == 24.0 ? 1.0 : 0.0);
-        write (line.param, 1.0);
+        gestures.write ({ { line.slopeParam, v == 24.0 ? 1.0f : 0.0f }, { line.param, 1.0f } });
         return true;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/chart/HandleValueTextBox.h"
+#include "library/editor/VtOpenGestures.h"
 #include "library/params/VtParamsManager.h"
 #include "library/widgets/VtViewRefresh.h"
 
@@ -9,8 +10,9 @@ class KVQqParamsManager;
 /** The small dark box beside a band's handle with the band's values, one per
     line. Each line can be edited (the handle opens its editor on a
     double-click); typed text is read by parseTypedValue, fitted to what the
-    parameter can hold and written to the store with the box as source and no
-    gesture. The box takes no mouse clicks; its handle sizes, places, shows and
+    parameter can hold and written to the store with the box as source, as one
+    edit of the user's (inside a gesture of its own, as a knob's value box
+    writes). The box takes no mouse clicks; its handle sizes, places, shows and
     hides it.
 
     What a line shows and how an edit is taken depends on the line's kind; each
@@ -75,7 +77,6 @@ private:
     void showLine (int line);
     void takeEdit (int line);
     bool takeSlopeEdit (const Line&, juce::String text);
-    void write (int index, double value);
     void applyScale (const juce::var& stored);
     void refreshFromStore();
 
@@ -88,6 +89,7 @@ private:
     const std::vector<Line> lineKinds;
     const int imageId;
     std::vector<int> listened;
+    juce::VtOpenGestures gestures;
     juce::VtViewRefresh offThread { [this] { refreshFromStore(); } };
 
     JUCE_DECLARE_NON_COPYABLE (ChartTextBox)

@@ -70,7 +70,5 @@ void DigitalFilterHandle::mouseDoubleClick (const juce::MouseEvent& e)
     const auto engage = binding.engageParam;
     if (engage < 0)
         return;
-    gestures.begin (engage);
-    store.setAutomatableValue (nullptr, engage, storedValue (engage) == 0.0f ? 1.0f : 0.0f);
-    gestures.end (engage);
+    gestures.write (engage, storedValue (engage) == 0.0f ? 1.0f : 0.0f);
 }

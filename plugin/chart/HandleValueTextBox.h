@@ -12,8 +12,6 @@ public:
 
 protected:
     juce::TextEditor* createEditorComponent() override;
-    void editorShown (juce::TextEditor*) override { focusKeeper.editingStarted(); }
-    void editorAboutToBeHidden (juce::TextEditor*) override { focusKeeper.editingEnded(); }
 
 private:
     ValueBoxFocusKeeper focusKeeper { *this };

@@ -32,7 +32,5 @@ void PassiveHiBoostFilterHandle::mouseWheelMove (const juce::MouseEvent& e, cons
     const auto step = juce::jmax (std::abs (h - a), curveRange.interval);
     const auto v = curveRange.snapToLegalValue (delta < 0.0f ? a - step : a + step);
 
-    gestures.begin (HI_BOOST_CURVE);
-    store.setAutomatableValue (nullptr, HI_BOOST_CURVE, (float) v);
-    gestures.end (HI_BOOST_CURVE);
+    gestures.write (HI_BOOST_CURVE, (float) v);
 }

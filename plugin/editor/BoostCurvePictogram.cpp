@@ -15,8 +15,8 @@ void BoostCurvePictogram::renderImage()
     renderPeak (peaks[(int) end]);
 }
 
-// One click sets the curve; the store hears it from the knob, without a gesture.
+// One click is one edit, made through the knob so that it shows it too.
 void BoostCurvePictogram::mouseDown (const MouseEvent&)
 {
-    encoder.setValue (end == End::maximum ? encoder.getMaximum() : encoder.getMinimum(), sendNotificationAsync);
+    encoder.setValueAsOneEdit (end == End::maximum ? encoder.getMaximum() : encoder.getMinimum());
 }

@@ -34,24 +34,22 @@ int DSP_SlopeSwitch::positionFromStore() const
     return isValidIndex (slopeIndex) && storeValue (slopeIndex) > 0.5f ? 2 : 1;
 }
 
-void DSP_SlopeSwitch::writeIfDifferent (int index, float target)
-{
-    if (isValidIndex (index) && storeValue (index) != target)
-        writeWithGesture (index, target);
-}
-
 void DSP_SlopeSwitch::writePosition()
 {
     if (manager == nullptr)
         return;
 
     const int p = getPosition();
-    if (p == 0)
-    {
-        writeIfDifferent (parameterIndex, 0.0f);
-        return;
-    }
+    std::vector<VtOpenGestures::Write> writes;
+    const auto writeIfDifferent = [&] (int index, float target) {
+        if (isValidIndex (index) && storeValue (index) != target)
+            writes.push_back ({ index, target });
+    };
 
-    writeIfDifferent (parameterIndex, 1.0f);
-    writeIfDifferent (slopeIndex, p == 2 ? 1.0f : 0.0f);
+    writeIfDifferent (parameterIndex, p == 0 ? 0.0f : 1.0f);
+    if (p != 0)
+        writeIfDifferent (slopeIndex, p == 2 ? 1.0f : 0.0f);
+
+    if (! writes.empty())
+        writeAsOneEdit (writes);
 }

@@ -5,7 +5,8 @@
 /** The off / 12 / 24 dB/oct switch of a digital filter. It drives two
     parameters: the filter's engage and its slope (0 = 12, 1 = 24). Selecting
     off leaves the slope alone, so switching the filter back on restores it.
-    Each parameter is written only when it differs, in its own gesture. */
+    Each parameter is written only when it differs; one position's writes
+    are one edit. */
 class DSP_SlopeSwitch : public KVQq_PositionSwitch
 {
 public:
@@ -21,7 +22,5 @@ protected:
     int positionFromStore() const override;
 
 private:
-    void writeIfDifferent (int index, float target);
-
     int slopeIndex = -1;
 };

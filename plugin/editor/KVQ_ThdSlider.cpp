@@ -104,7 +104,7 @@ void KVQ_ThdSlider::commitTypedText()
     const auto text = valueBox.getText();
     const double value = VtTypedNumber::read (text, valueFromTextFunction);
     if (! VtTypedNumber::isRefused (value))
-        setValue (value, sendNotificationAsync);
+        gestures.around (parameterIndex, [&] { setValue (value, sendNotificationSync); });
     showValue();
 }
 

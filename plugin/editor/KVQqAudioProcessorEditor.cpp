@@ -1,4 +1,5 @@
 #include "plugin/editor/KVQqAudioProcessorEditor.h"
+#include "library/editor/VtOpenGestures.h"
 #include "library/editor/VtScaleFactor.h"
 #include "plugin/core/KVQqPluginInstance.h"
 #include <cmath>
@@ -282,9 +283,7 @@ void KVQqAudioProcessorEditor::layoutForSnapshotsPanel()
 
 void KVQqAudioProcessorEditor::selectSnapshot (int n)
 {
-    manager->beginGesture (nullptr, SNAPSHOT);
-    manager->setAutomatableValue (nullptr, SNAPSHOT, (float) n);
-    manager->endGesture (nullptr, SNAPSHOT);
+    juce::VtOpenGestures (manager, nullptr).write (SNAPSHOT, (float) n);
 }
 
 void KVQqAudioProcessorEditor::toggleSnapshotsPanel()

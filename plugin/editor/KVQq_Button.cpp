@@ -109,13 +109,6 @@ float KVQq_Button::storeValue (int index) const
     return isValidIndex (index) ? manager->getAutomatableValue (index) : 0.0f;
 }
 
-void KVQq_Button::writeWithGesture (int index, float newValue)
-{
-    gestures.begin (index);
-    manager->setAutomatableValue (this, index, newValue);
-    gestures.end (index);
-}
-
 void KVQq_Button::setButtonState (bool on)
 {
     value = on;
@@ -129,7 +122,7 @@ void KVQq_Button::setButtonState (bool on)
         return;
     if (roundToInt (storeValue (parameterIndex)) == (on ? 1 : 0))
         return;
-    writeWithGesture (parameterIndex, on ? 1.0f : 0.0f);
+    writeAsOneEdit ({ { parameterIndex, on ? 1.0f : 0.0f } });
 }
 
 void KVQq_Button::innerButtonClicked (Button* pushArea)

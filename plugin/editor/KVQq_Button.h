@@ -101,8 +101,8 @@ protected:
     /** A store value, 0 for an index outside the store. */
     float storeValue (int index) const;
     bool isValidIndex (int index) const;
-    /** Begin, set and end on one index, with this button as source. */
-    void writeWithGesture (int index, float newValue);
+    /** The values as one edit of the user's, with this button as source. */
+    void writeAsOneEdit (const std::vector<juce::VtOpenGestures::Write>& writes) { gestures.write (writes); }
     void placeLamp();
 
     const juce::int64 innerButtonCount;

@@ -79,9 +79,7 @@ void KVQq_Encoder::applyQuantise (bool on, bool writeSnapped)
         const auto snapped = (float) getValue();
         if (writeSnapped && snapped != s->getAutomatableValue (index))
         {
-            getGestures().begin (index);
-            s->setAutomatableValue (this, index, snapped);
-            getGestures().end (index);
+            getGestures().write (index, snapped);
         }
         valueChanged();
     }
@@ -156,9 +154,7 @@ void KVQq_Encoder::mouseWheelMove (const MouseEvent& e, const MouseWheelDetails&
     const auto step = wheelValueDelta (before, delta);
     const float sign = delta < 0.0f ? -1.0f : 1.0f;
 
-    if (onDragStart)
-        onDragStart();
-
+    auto target = before + sign * jmax (std::abs (step * wheelFactor), (float) getInterval());
     if (quantised)
     {
         const auto magnitude = jmax (std::abs (step * 0.35f), (float) knobRange.interval);
@@ -166,18 +162,13 @@ void KVQq_Encoder::mouseWheelMove (const MouseEvent& e, const MouseWheelDetails&
             wheelAccumulator = 0.0f;
         wheelAccumulator = jlimit ((float) getMinimum() - before, (float) getMaximum() - before,
                                    wheelAccumulator + sign * magnitude);
-        setValue (before + wheelAccumulator, sendNotificationSync);
-        if (std::round (10.0 * getValue()) != std::round (10.0 * before))
-            wheelAccumulator = 0.0f;
-    }
-    else
-    {
-        const auto magnitude = jmax (std::abs (step * wheelFactor), (float) getInterval());
-        setValue (before + sign * magnitude, sendNotificationSync);
+        target = before + wheelAccumulator;
     }
 
-    if (onDragEnd)
-        onDragEnd();
+    setValueAsOneEdit (target);
+
+    if (quantised && std::round (10.0 * getValue()) != std::round (10.0 * before))
+        wheelAccumulator = 0.0f;
 }
 
 //==============================================================================

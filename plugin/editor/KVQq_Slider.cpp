@@ -161,6 +161,11 @@ void KVQq_Slider::addToParent (Component& parent, const bool& visible)
     setWantsKeyboardFocus (true);
 }
 
+void KVQq_Slider::setValueAsOneEdit (double newValue)
+{
+    gestures.around (parameterIndex, [&] { setValue (newValue, sendNotificationSync); });
+}
+
 float KVQq_Slider::wheelValueDelta (float currentValue, float wheelDelta)
 {
     const auto p = jlimit (0.0, 1.0, valueToProportionOfLength (currentValue) + 0.15 * wheelDelta);
@@ -327,9 +332,7 @@ void KVQq_Slider::mouseWheelMove (const MouseEvent& e, const MouseWheelDetails& 
     if (currentRange.snapToLegalValue (jlimit (getMinimum(), getMaximum(), target)) == getValue())
         return;
 
-    beginDrag();
-    setValue (target, sendNotificationSync);
-    endDrag();
+    setValueAsOneEdit (target);
 }
 
 bool KVQq_Slider::keyPressed (const KeyPress& key)
@@ -347,8 +350,16 @@ bool KVQq_Slider::keyPressed (const KeyPress& key)
             step = -step;
 
         const auto p = jlimit (0.0, 1.0, range.convertTo0to1 (range.snapToLegalValue (getValue())) + step);
-        setValue (range.convertFrom0to1 (p), sendNotificationSync);
+        setValueAsOneEdit (range.convertFrom0to1 (p));
         return true;
+    }
+
+    // JUCE's slider steps one interval on these; it opens no gesture itself.
+    if (key == KeyPress (KeyPress::rightKey) || key == KeyPress (KeyPress::leftKey))
+    {
+        auto used = false;
+        gestures.around (parameterIndex, [&] { used = Slider::keyPressed (key); });
+        return used;
     }
 
     return Slider::keyPressed (key);
@@ -429,11 +440,7 @@ void KVQq_Slider::labelTextChanged (Label*)
                                                : (double) (float) VtTypedNumber::read (text, {});
 
     if (! VtTypedNumber::isRefused (value) && store != nullptr)
-    {
-        beginDrag();
-        setValue (value, sendNotificationSync);
-        endDrag();
-    }
+        setValueAsOneEdit (value);
 
     if (! textRefreshed)
         valueChanged();

@@ -49,6 +49,9 @@ public:
     /** Adds the knob and its value box to parent; the parent also receives the
         knob's mouse events. */
     virtual void addToParent (juce::Component& parent, const bool& visible);
+    /** Sets the knob as one edit of the user's (a typed value, a key, a wheel
+        notch, a click on a pictogram): inside a gesture of its own. */
+    void setValueAsOneEdit (double newValue);
     /** The value change of one wheel notch of size wheelDelta. */
     virtual float wheelValueDelta (float currentValue, float wheelDelta);
     /** Builds controls that belong to the knob; called at the end of attach. */

@@ -5,7 +5,7 @@
 void KVQq_Switch::writePosition()
 {
     if (manager != nullptr)
-        writeWithGesture (parameterIndex, (float) getPosition());
+        writeAsOneEdit ({ { parameterIndex, (float) getPosition() } });
 }
 
 int KVQq_Switch::positionFromStore() const

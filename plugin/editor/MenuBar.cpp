@@ -1,4 +1,5 @@
 #include "plugin/editor/MenuBar.h"
+#include "library/editor/VtOpenGestures.h"
 
 #include "plugin/editor/KVQq_LAF.h"
 #include "plugin/editor/MenuBarProcessor.h"
@@ -84,11 +85,7 @@ MenuBar::MenuBar (juce::Component* editorToUse, MenuBarProcessor& processorToUse
     // "Snapshot:" stands for the panel it shows and hides.
     snapshotLabel.setNonAutomatableHint (manager, SNAPSHOT_VISIBLE);
 
-    onSnapshotChanged = [this] (int index) {
-        manager->beginGesture (this, SNAPSHOT);
-        manager->setAutomatableValue (this, SNAPSHOT, (float) index);
-        manager->endGesture (this, SNAPSHOT);
-    };
+    onSnapshotChanged = [this] (int index) { juce::VtOpenGestures (manager, this).write (SNAPSHOT, (float) index); };
 
     setFocusContainerType (FocusContainerType::focusContainer);
     setTitle ("Menu bar");

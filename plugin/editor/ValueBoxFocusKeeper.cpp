@@ -2,21 +2,25 @@
 
 using namespace juce;
 
-ValueBoxFocusKeeper::ValueBoxFocusKeeper (Label& b) : box (b) {}
+ValueBoxFocusKeeper::ValueBoxFocusKeeper (Label& b) : box (b)
+{
+    box.addListener (this);
+}
 
 ValueBoxFocusKeeper::~ValueBoxFocusKeeper()
 {
-    editingEnded();
+    box.removeListener (this);
+    stopListening();
 }
 
-void ValueBoxFocusKeeper::editingStarted()
+void ValueBoxFocusKeeper::editorShown (Label*, TextEditor&)
 {
     if (! listening)
         Desktop::getInstance().addFocusChangeListener (this);
     listening = true;
 }
 
-void ValueBoxFocusKeeper::editingEnded()
+void ValueBoxFocusKeeper::stopListening()
 {
     if (listening)
         Desktop::getInstance().removeFocusChangeListener (this);

@@ -7,7 +7,9 @@
 #include "support/ChartFixture.h"
 #include "plugin/shared/UiLook.h"
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -41,7 +43,8 @@ std::unique_ptr<ChartTextBox> makeBox (Box b, KVQqParamsManager& store)
     return {};
 }
 
-// Records who wrote each value the box's band listens to.
+// Records who wrote each value the box's band listens to, and whether its
+// gesture was open around it.
 struct SourceLog : juce::VtParamsManager::AutomatableParamListener
 {
     struct Write
@@ -49,16 +52,27 @@ struct SourceLog : juce::VtParamsManager::AutomatableParamListener
         juce::VtParamsManager::AutomatableParamListener* source;
         int index;
         float value;
+        bool inGesture;
     };
     std::vector<Write> writes;
     int gestures = 0;
+    std::map<int, int> open;
 
     void automatableParamChangedBy (AutomatableParamListener* source, int index, float value) override
     {
-        writes.push_back ({ source, index, value });
+        writes.push_back ({ source, index, value, open[index] > 0 });
     }
 
-    void automatableParamGestureBy (AutomatableParamListener*, int, bool) override { ++gestures; }
+    void automatableParamGestureBy (AutomatableParamListener*, int index, bool starting) override
+    {
+        ++gestures;
+        open[index] += starting ? 1 : -1;
+    }
+
+    bool anyOpen() const
+    {
+        return std::any_of (open.begin(), open.end(), [] (auto& o) { return o.second != 0; });
+    }
 };
 
 struct ValueBoxes : ChartFixture
@@ -215,7 +229,8 @@ static std::ostream& operator<< (std::ostream& os, const EditCase& c)
 }
 
 // The line shows what the case says, and the box wrote what it says, in order,
-// each write with the box as its source.
+// each write with the box as its source inside its parameter's gesture, the
+// edit's gestures all closed after it and none opened for nothing.
 void expectEdit (const ChartTextBox& box, const SourceLog& log, const EditCase& c)
 {
     EXPECT_EQ (box.getLine (c.line)->getText(), juce::String (c.shown)) << c;
@@ -225,7 +240,10 @@ void expectEdit (const ChartTextBox& box, const SourceLog& log, const EditCase& 
         EXPECT_EQ (log.writes[i].index, c.written[i].first) << c;
         EXPECT_NEAR (log.writes[i].value, c.written[i].second, 1.0e-4f) << c;
         EXPECT_EQ (log.writes[i].source, &box) << c;
+        EXPECT_TRUE (log.writes[i].inGesture) << c << ": write " << i << " lies outside a gesture";
     }
+    EXPECT_EQ (log.gestures, 2 * (int) c.written.size()) << c << ": a begin and an end for each value written";
+    EXPECT_FALSE (log.anyOpen()) << c;
 }
 
 TEST_F (ValueBoxes, TypedValuesAreFittedWrittenAndShown)
@@ -263,7 +281,6 @@ TEST_F (ValueBoxes, TypedValuesAreFittedWrittenAndShown)
         type (*box, c.line, c.typed);
 
         expectEdit (*box, log, c);
-        EXPECT_EQ (log.gestures, 0) << c;
         EXPECT_FALSE (box->isEditingValue()) << c;
     }
 }
@@ -291,6 +308,7 @@ TEST_F (ValueBoxes, SlopeLineSwitchesTheFilter)
         store->setAutomatableValue (nullptr, LPF_ENGAGE, 0.0f);
         auto box = makeBox (c.box, *store);
         log.writes.clear();
+        log.gestures = 0;
 
         type (*box, c.line, c.typed);
 

@@ -1,5 +1,6 @@
 #include "support/StoreOrderingFixture.h"
 #include "support/ProcessorFixture.h"
+#include "support/HostParameterLog.h"
 #include "support/MessagePump.h"
 #include "library/params/VtDawParameter.h"
 #include <atomic>
@@ -402,24 +403,7 @@ TEST_F (StoreOrdering, EveryStateSavedDuringHostSwitchesIsOneThatExisted)
 // What a host hears, through a processor the host has the parameters of.
 struct HostHearsGestures : ProcessorFixture
 {
-    struct Host : juce::AudioProcessorParameter::Listener
-    {
-        juce::StringArray heard;
-        void parameterValueChanged (int index, float) override { heard.add ("value " + juce::String (index)); }
-        void parameterGestureChanged (int index, bool starting) override
-        {
-            heard.add (juce::String (starting ? "begin " : "end ") + juce::String (index));
-        }
-
-        juce::String gestures() const
-        {
-            juce::StringArray g;
-            for (auto& h : heard)
-                if (! h.startsWith ("value"))
-                    g.add (h);
-            return g.joinIntoString (", ");
-        }
-    } host;
+    HostParameterLog host;
 
     void SetUp() override
     {

@@ -71,6 +71,20 @@ TEST_F (KVQ_ThdSliderTest, HoverWritesItsBitAndShowsTheValueBox)
     EXPECT_FALSE (knob->getValueBox().isVisible()) << "another knob hovered";
 }
 
+TEST_F (KVQ_ThdSliderTest, AValueBoxClosedByAClickElsewhereDisappearsAtOnce)
+{
+    auto& k = make (THD, 0.0f);
+    auto& box = k.getValueBox();
+    k.mouseEnter (at (k, { 75.0f, 65.0f }));
+    k.mouseDoubleClick (at (k, { 75.0f, 65.0f }));
+    ASSERT_TRUE (box.isBeingEdited());
+
+    // The open box holds the mouse: the knob hears no exit, the click only closes the box.
+    static_cast<juce::Component&> (box).inputAttemptWhenModal();
+    EXPECT_FALSE (box.isBeingEdited());
+    EXPECT_FALSE (box.isVisible()) << "the closed box stays until the pointer passes over the knob again";
+}
+
 TEST_F (KVQ_ThdSliderTest, ResetClickSetsZeroInsideAGesture)
 {
     auto& k = make (THD, 40.0f);
@@ -93,9 +107,7 @@ TEST_F (KVQ_ThdSliderTest, TypedTextWithoutAFiniteNumberChangesNothing)
         EXPECT_EQ (k.getValueBox().getText(), juce::String ("2.5")) << text;
     }
     k.getValueBox().setText ("-3", juce::sendNotificationSync);
-    for (int i = 0; i < 100 && store->getAutomatableValue (MAKEUP) != -3.0f; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    EXPECT_THAT (recorder.events, ElementsAre (change (MAKEUP, -3.0f))) << "typed values go without a gesture";
+    EXPECT_THAT (recorder.events, ElementsAre (begin (MAKEUP), change (MAKEUP, -3.0f), end (MAKEUP))) << "a typed value is one edit of its own";
 }
 
 TEST_F (KVQ_ThdSliderTest, DestroyedMidDragEndsItsGesture)

@@ -1,4 +1,6 @@
 #include "plugin/editor/KVQqAudioProcessorEditor.h"
+#include "plugin/chart/ChartTextBox.h"
+#include "support/HostParameterLog.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 #include "support/RepaintCounter.h"
@@ -428,3 +430,147 @@ TEST_F (EditorFixture, AHiddenWindowTakesNoFramesAndRepaintsNothing)
     peer.removeChildComponent (editor.get());
     editor.reset(); // before the frames it was given
 }
+
+//==============================================================================
+// What one user action changes in the editor is an undo step of its own, and
+// the host hears it inside one begin and end, as it hears a drag. Each case
+// comes long after GAIN was typed into its knob's box: one Undo takes back the
+// case's change alone, the next one GAIN.
+namespace
+{
+struct OneActionEdits : EditorFixture
+{
+    HostParameterLog host;
+    FakeClock clock;
+
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        store().setClock (clock); // starts the store afresh on it
+        for (auto* p : processor->getParameters())
+            p->addListener (&host);
+        open();
+        settle (*processor);
+    }
+
+    void TearDown() override
+    {
+        for (auto* p : processor->getParameters())
+            p->removeListener (&host);
+        EditorFixture::TearDown();
+    }
+
+    template <typename Wanted>
+    static Wanted* find (juce::Component& c, const std::function<bool (Wanted&)>& matches)
+    {
+        if (auto* w = dynamic_cast<Wanted*> (&c); w != nullptr && matches (*w))
+            return w;
+        for (auto* child : c.getChildren())
+            if (auto* found = find (*child, matches))
+                return found;
+        return nullptr;
+    }
+
+    // What Return does in an open box.
+    static void type (juce::Label& box, const juce::String& text)
+    {
+        box.showEditor();
+        ASSERT_NE (box.getCurrentTextEditor(), nullptr);
+        box.getCurrentTextEditor()->setText (text, false);
+        box.hideEditor (false);
+    }
+
+    bool undo()
+    {
+        settle (*processor);
+        juce::VtCommand command { juce::Identifier ("undo") };
+        return store().handleCommand (&command);
+    }
+};
+
+struct ActionCase
+{
+    const char* action;
+    std::function<void (OneActionEdits&)> act;
+    const char* hostHears;
+    std::vector<std::pair<int, float>> before; // what one Undo puts back
+};
+
+std::ostream& operator<< (std::ostream& os, const ActionCase& c) { return os << c.action; }
+
+ChartTextBox* chartBox (OneActionEdits& t, int xParam)
+{
+    return OneActionEdits::find<ChartTextBox> (t.editor->getChartView(), [xParam] (ChartTextBox& b) { return b.getXParam() == xParam; });
+}
+
+const ActionCase actionCases[] {
+    // clang-format off
+    { "40 typed into the HPF's value box on the chart",
+      [] (OneActionEdits& t) { OneActionEdits::type (*chartBox (t, HPF_FREQUENCY)->getLine (0), "40"); },
+      "begin 10, value 10, end 10", { { HPF_FREQUENCY, 20.0f } } },
+    { "12 typed into the HPF's slope line on the chart",
+      [] (OneActionEdits& t) { OneActionEdits::type (*chartBox (t, HPF_FREQUENCY)->getLine (1), "12"); },
+      "begin 13, begin 11, value 13, value 11, end 11, end 13", { { HPF_SLOPE, 1.0f }, { HPF_ENGAGE, 0.0f } } },
+    { "5 typed into LO CUT's knob box",
+      [] (OneActionEdits& t) { t.editor->getMainView().loCutKnob.getValueBox().setText ("5", juce::sendNotificationSync); },
+      "begin 2, value 2, end 2", { { LO_CUT, 0.0f } } },
+    { "20 typed into THD's knob box",
+      [] (OneActionEdits& t) { t.editor->getMainView().thdKnob.getValueBox().setText ("20", juce::sendNotificationSync); },
+      "begin 17, value 17, end 17", { { THD, 0.0f } } },
+    { "a click on the wide curve pictogram",
+      [] (OneActionEdits& t) {
+          auto& wide = *t.editor->getMainView().hiBoostCurveKnob.getWidePictogram();
+          wide.mouseDown (SyntheticMouse::press (wide, {}));
+      },
+      "begin 4, value 4, end 4", { { HI_BOOST_CURVE, 0.0f } } },
+    { "the up key on LO BOOST",
+      [] (OneActionEdits& t) { t.editor->getMainView().loBoostKnob.keyPressed (juce::KeyPress (juce::KeyPress::upKey)); },
+      "begin 1, value 1, end 1", { { LO_BOOST, 0.0f } } },
+    { "the right key on LO BOOST",
+      [] (OneActionEdits& t) { t.editor->getMainView().loBoostKnob.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)); },
+      "begin 1, value 1, end 1", { { LO_BOOST, 0.0f } } },
+    { "a wheel notch on LO BOOST",
+      [] (OneActionEdits& t) {
+          auto& knob = t.editor->getMainView().loBoostKnob;
+          knob.mouseWheelMove (SyntheticMouse::at (knob, { 10.0f, 10.0f }, {}, 1), SyntheticMouse::wheel (0.2f));
+      },
+      "begin 1, value 1, end 1", { { LO_BOOST, 0.0f } } },
+    { "the HPF slope switch set to 12",
+      [] (OneActionEdits& t) {
+          auto& label = t.editor->getMainView().filterPanel.getHpfSlopeSwitch().getPositionLabel (1);
+          label.mouseDown (SyntheticMouse::press (label, {}));
+      },
+      "begin 11, begin 13, value 11, value 13, end 13, end 11", { { HPF_ENGAGE, 0.0f }, { HPF_SLOPE, 1.0f } } },
+    // clang-format on
+};
+
+struct OneActionEdit : OneActionEdits, ::testing::WithParamInterface<ActionCase>
+{};
+} // namespace
+
+TEST_P (OneActionEdit, IsAnUndoStepOfItsOwnThatTheHostHearsAsOneGesture)
+{
+    const auto& c = GetParam();
+    clock.advance (22000.0);
+    auto& gain = editor->getMainView().gainKnob;
+    gain.getValueBox().setText ("2", juce::sendNotificationSync);
+    settle (*processor);
+    ASSERT_FLOAT_EQ (store().getAutomatableValue (GAIN), 2.0f);
+
+    clock.advance (22000.0);
+    host.heard.clear();
+    c.act (*this);
+    settle (*processor);
+    EXPECT_EQ (host.heard.joinIntoString (", ").toStdString(), c.hostHears);
+
+    ASSERT_TRUE (undo());
+    for (auto [index, value] : c.before)
+        EXPECT_FLOAT_EQ (store().getAutomatableValue (index), value) << AutomatableParamNames[index];
+    EXPECT_FLOAT_EQ (store().getAutomatableValue (GAIN), 2.0f) << "one Undo took back the older GAIN too";
+    EXPECT_EQ (store().getNonAutomatableValue (CAN_UNDO), juce::var (true));
+
+    ASSERT_TRUE (undo());
+    EXPECT_FLOAT_EQ (store().getAutomatableValue (GAIN), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, OneActionEdit, ::testing::ValuesIn (actionCases));

@@ -40,12 +40,6 @@ struct KVQq_EncoderTest : LoggingStoreFixture
         e.mouseWheelMove (at (e, { 117.0f, 117.0f }, {}, ++wheelTime), wheel (dy));
     }
 
-    void pumpUntil (const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 200 && ! done(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
     void TearDown() override
     {
         encoders.clear();
@@ -80,14 +74,14 @@ TEST_F (KVQq_EncoderTest, LayoutOfCaptionValueBoxAndPictogramsInTheParent)
     EXPECT_EQ (gain.getValueBox().getBounds(), juce::Rectangle<int> (30, 102, 58, 20)) << "58.5 rounds to 58";
 }
 
-TEST_F (KVQq_EncoderTest, PictogramsSetTheEndsWithoutAGesture)
+TEST_F (KVQq_EncoderTest, PictogramsSetTheEndsEachClickInAGestureOfItsOwn)
 {
     auto& curve = bind (HI_BOOST_CURVE, 5.0f, { 830, 127, 234, 234 });
     curve.getWidePictogram()->mouseDown (press (*curve.getWidePictogram(), {}));
-    pumpUntil ([&] { return value (HI_BOOST_CURVE) == 10.0f; });
     curve.getNarrowPictogram()->mouseDown (press (*curve.getNarrowPictogram(), {}));
-    pumpUntil ([&] { return value (HI_BOOST_CURVE) == 0.0f; });
-    EXPECT_THAT (recorder.events, ElementsAre (change (HI_BOOST_CURVE, 10.0f), change (HI_BOOST_CURVE, 0.0f)));
+    EXPECT_THAT (recorder.events, ElementsAre (begin (HI_BOOST_CURVE), change (HI_BOOST_CURVE, 10.0f), end (HI_BOOST_CURVE),
+                                               begin (HI_BOOST_CURVE), change (HI_BOOST_CURVE, 0.0f), end (HI_BOOST_CURVE)));
+    EXPECT_EQ (curve.getValueBox().getText(), curve.getTextFromValue (0.0)) << "the knob shows the click's value";
 }
 
 TEST_F (KVQq_EncoderTest, TurningQuantiseOnWritesTheSnappedValues)

@@ -1,5 +1,6 @@
 #include "plugin/editor/KVQq_Slider.h"
 #include "plugin/editor/ParameterBands.h"
+#include "support/RepaintCounter.h"
 #include "support/SyntheticMouse.h"
 #include "support/TestPrinters.h"
 #include "support/WriteLoggingStore.h"
@@ -223,6 +224,11 @@ TEST_F (KVQq_SliderTest, ArrowKeysStepTheProportion)
         auto& k = bind (LO_BOOST, c.from);
         EXPECT_EQ (k.keyPressed (c.key), c.used) << c.label;
         EXPECT_NEAR (value (LO_BOOST), c.to, 1.0e-4f) << c.label;
+        // Each key a step of its own: its value inside a gesture.
+        if (c.used)
+            EXPECT_THAT (recorder.events, ElementsAre (begin (LO_BOOST), change (LO_BOOST, value (LO_BOOST)), end (LO_BOOST))) << c.label;
+        else
+            EXPECT_THAT (recorder.events, IsEmpty()) << c.label;
     }
 
     auto& k = bind (LO_BOOST, 5.0f);
@@ -347,6 +353,28 @@ TEST_F (KVQq_SliderTest, AValueBoxOpenedByADoubleClickMakesNoUndoStep)
     command ("undo");
     EXPECT_FLOAT_EQ (value (LO_BOOST), 5.0f);
     EXPECT_EQ (store->getNonAutomatableValue (CAN_UNDO), juce::var (false));
+}
+
+// While the box is open it holds the mouse: the knob hears no exit when the
+// pointer leaves, and the click elsewhere only closes the box.
+TEST_F (KVQq_SliderTest, AValueBoxClosedByAClickElsewhereDisappearsAtOnce)
+{
+    RepaintCounter window;
+    window.addAndMakeVisible (parent);
+    auto& k = bind (LO_BOOST, 5.0f);
+    window.setBounds (parent.getBounds());
+    auto& box = k.getValueBox();
+
+    k.mouseEnter (at (k, centre));
+    k.mouseDoubleClick (event (k, centre, withButton (none), centre, false, 0, 2));
+    ASSERT_TRUE (box.isBeingEdited());
+    ASSERT_TRUE (box.isVisible());
+
+    window.repaints = 0;
+    static_cast<juce::Component&> (box).inputAttemptWhenModal();
+    EXPECT_FALSE (box.isBeingEdited());
+    EXPECT_FALSE (box.isVisible()) << "the closed box stays until the pointer passes over the knob again";
+    EXPECT_GT (window.repaints, 0) << "nothing asked for the box's place to be drawn again";
 }
 
 TEST_F (KVQq_SliderTest, AKnobDestroyedMidPressClosesItsGestureAndAudition)

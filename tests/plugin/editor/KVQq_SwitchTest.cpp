@@ -168,22 +168,22 @@ TEST_F (KVQq_SwitchTest, PositionLabelsSitAboveTheirSocketsInTheParent)
 }
 
 //==============================================================================
-TEST_F (KVQq_SwitchTest, SlopeSwitchWritesEngageAndSlopeOnlyWhereTheyDiffer)
+TEST_F (KVQq_SwitchTest, SlopeSwitchWritesEngageAndSlopeOnlyWhereTheyDifferAsOneEdit)
 {
     auto& s = slopeSwitch (0.0f, 0.0f);
     auto clickLabel = [&] (int i) { s.getPositionLabel (i).mouseDown (press (s.getPositionLabel (i), {})); };
 
     clickLabel (2);
-    EXPECT_THAT (recorder.events, ElementsAre (begin (HPF_ENGAGE), change (HPF_ENGAGE, 1.0f), end (HPF_ENGAGE),
-                                               begin (HPF_SLOPE), change (HPF_SLOPE, 1.0f), end (HPF_SLOPE)));
+    EXPECT_THAT (recorder.events, ElementsAre (begin (HPF_ENGAGE), begin (HPF_SLOPE), change (HPF_ENGAGE, 1.0f),
+                                               change (HPF_SLOPE, 1.0f), end (HPF_SLOPE), end (HPF_ENGAGE)));
     recorder.events.clear();
     clickLabel (0);
     EXPECT_THAT (recorder.events, ElementsAre (begin (HPF_ENGAGE), change (HPF_ENGAGE, 0.0f), end (HPF_ENGAGE)));
     EXPECT_FLOAT_EQ (store->getAutomatableValue (HPF_SLOPE), 1.0f);
     recorder.events.clear();
     clickLabel (1);
-    EXPECT_THAT (recorder.events, ElementsAre (begin (HPF_ENGAGE), change (HPF_ENGAGE, 1.0f), end (HPF_ENGAGE),
-                                               begin (HPF_SLOPE), change (HPF_SLOPE, 0.0f), end (HPF_SLOPE)));
+    EXPECT_THAT (recorder.events, ElementsAre (begin (HPF_ENGAGE), begin (HPF_SLOPE), change (HPF_ENGAGE, 1.0f),
+                                               change (HPF_SLOPE, 0.0f), end (HPF_SLOPE), end (HPF_ENGAGE)));
 }
 
 TEST_F (KVQq_SwitchTest, SlopeSwitchFollowsBothParameters)
