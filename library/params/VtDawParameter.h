@@ -83,7 +83,8 @@ public:
 
     /** For a store that decides in its own order of changes which values the
         host hears: from then on the host is told a value only after claimHostTell
-        said it does not hold it, and only if no host write or restore came since. */
+        said it does not hold it, and only if no host write or restore came since
+        (also a host write the store has not applied yet: its word holds it). */
     void setHostTellsClaimed() noexcept { tellsClaimed = true; }
     /** Unless the host holds this value already, it is owed it and counts as holding it from now on. */
     void claimHostTell (float realValue) noexcept;

@@ -481,3 +481,67 @@ TEST_F (StoreUnderLoad, AHostWriteAppliesNoOtherThreadsBacklog)
     EXPECT_LE (byNextSwitch.entries.load(), 2) << "entries applied by the next switch's writer: its switch and the held write";
     EXPECT_EQ (gainAndThd (*s), "-5.0 70.0");
 }
+
+// A host thread writes GAIN -4, then +4. A save applies the first write while
+// the second is being made: the second has stored its word and marked GAIN,
+// and is held there as it is taken out from under. The save, preempted
+// between its look at the log (nothing pending) and its swap of the word,
+// goes on only once the second write has returned: the next block hears +4.
+TEST_F (StoreUnderLoad, AHostWriteThatReturnedIsHeardThoughAnOlderWriteOfItsThreadIsAppliedMeanwhile)
+{
+    if (! isWatchedChild())
+    {
+        EXPECT_EQ (runWatched (120), "");
+        return;
+    }
+
+    auto s = makeStore();
+
+    // Holds the save's first swap of GAIN's word.
+    struct HoldTheSwap : KVQqParamsManager::EntryObserver
+    {
+        std::atomic<bool> armed { true }, holding { false }, released { false };
+        void entryApplied (const StoreModel::Entry&) override {}
+        void replacingWord (int index) override
+        {
+            if (index != GAIN || ! armed.exchange (false))
+                return;
+            holding = true;
+            while (! released.load())
+                std::this_thread::yield();
+        }
+    } holdTheSwap;
+
+    HoldAWriter holdTheWriter (GAIN);
+    holdTheWriter.armed = false;
+    s->setWriterObserver (&holdTheWriter);
+    std::atomic<bool> secondReturned { false };
+    std::thread host ([&] {
+        s->getHostParameter (GAIN)->setValue (hostGain (-4.0f));
+        holdTheWriter.armed = true;
+        s->getHostParameter (GAIN)->setValue (hostGain (4.0f));
+        secondReturned = true;
+    });
+    holdTheWriter.waitUntilHolding();
+
+    s->setEntryObserver (&holdTheSwap);
+    std::thread saver ([&] { s->writeState(); });
+    while (! holdTheSwap.holding.load())
+        std::this_thread::yield();
+
+    holdTheWriter.released = true;
+    while (! secondReturned.load())
+        std::this_thread::yield();
+    host.join();
+    EXPECT_FLOAT_EQ (s->getAutomatableValue (GAIN), 4.0f) << "heard once the write of +4 has returned";
+
+    holdTheSwap.released = true;
+    saver.join();
+    s->setEntryObserver (nullptr);
+    s->setWriterObserver (nullptr);
+    EXPECT_FLOAT_EQ (s->getAutomatableValue (GAIN), 4.0f) << "heard once the save that applied -4 has finished too";
+
+    s->deliverPendingHostWrites();
+    EXPECT_FLOAT_EQ (s->getAutomatableValue (GAIN), 4.0f);
+    EXPECT_FLOAT_EQ (s->getSnapshots().getSnapshotValue (GAIN, 0), 4.0f) << "the order ends with +4";
+}

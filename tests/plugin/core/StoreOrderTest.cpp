@@ -1,5 +1,6 @@
 #include "support/StoreOrderingFixture.h"
 #include "support/ParamsRecorder.h"
+#include "support/TestPrinters.h"
 #include "library/params/VtDawParameter.h"
 #include "library/processor/VtMessageThread.h"
 #include <atomic>
@@ -909,4 +910,66 @@ TEST (StoreSchedules, EveryRandomScheduleMatchesTheSequentialModel)
 TEST (StoreSchedules, EveryRandomScheduleOfCallsOneAtATimeMatchesTheSequentialModel)
 {
     runSchedules<SerialSchedule> ("serial", numSchedules);
+}
+
+// A recall's values are told after SNAPSHOT, and as the host hears SNAPSHOT it
+// writes GAIN -4 on its thread. GAIN's recalled value (-5) was claimed for the
+// host before that write: it is older than the host's own write, so the host
+// is not told it, and holds what the store holds.
+TEST_F (StoreOrdering, AHostWriteMadeWhileARecallIsToldIsNotAnsweredWithTheOlderRecalledValue)
+{
+    auto s = twoRows();
+    HostCallback atSnapshot;
+    atSnapshot.once = [&] { onAHostThread ([&] { s->getHostParameter (GAIN)->setValue (hostGainMinus4); }); };
+    HostHears gain;
+    s->getHostParameter (SNAPSHOT)->addListener (&atSnapshot);
+    s->getHostParameter (GAIN)->addListener (&gain);
+
+    drag (SNAPSHOT, snapshot3, s.get());
+    settle (s.get());
+    s->deliverPendingHostWrites();
+    s->getHostParameter (SNAPSHOT)->removeListener (&atSnapshot);
+    s->getHostParameter (GAIN)->removeListener (&gain);
+
+    ASSERT_FALSE ((bool) atSnapshot.once) << "the host heard the switch to snapshot 3";
+    EXPECT_EQ (gain.values, std::vector<float> {}) << "GAIN told to the host after its own write of " << hostGainMinus4;
+    EXPECT_EQ (gainAndThd (*s), "-4.0 70.0");
+}
+
+// A restore (nothing to undo after it) whose QUANTIZE KNOBS differs; a
+// listener of that setting drags THD, whose telling runs inside the
+// restore's and tells CAN UNDO. The restore's telling ends after it: the
+// flags are what the history holds then.
+TEST_F (StoreOrdering, TheUndoFlagsFollowTheHistoryAfterATellingInsideAnother)
+{
+    auto other = makeStore();
+    other->setNonAutomatableValue (nullptr, QUANTIZE_KNOBS, true);
+    const auto quantized = blobOf (other->writeState());
+
+    struct EditWhenTold : juce::VtParamsManager::NonAutomatableParamListener
+    {
+        KVQqParamsManager& store;
+        bool edited = false;
+        explicit EditWhenTold (KVQqParamsManager& st) : store (st) {}
+        void nonAutomatableParamChanged (int, const juce::var&) override
+        {
+            if (! std::exchange (edited, true))
+                StoreFixture::dragIn (store, THD, 40.0f);
+        }
+    };
+
+    for (const bool isPresetLoad : { false, true })
+    {
+        SCOPED_TRACE (isPresetLoad ? "a preset loaded" : "the host's restore");
+        auto s = makeStore();
+        EditWhenTold editor (*s);
+        s->addNonAutomatableListener (&editor, QUANTIZE_KNOBS, true);
+        s->readState (quantized.getData(), quantized.getSize(), isPresetLoad);
+        settle (s.get());
+        s->removeNonAutomatableListener (&editor, QUANTIZE_KNOBS);
+        ASSERT_TRUE (editor.edited) << "QUANTIZE KNOBS was told";
+
+        EXPECT_EQ (s->getNonAutomatableValue (CAN_UNDO), juce::var (s->getUndoHistory().canUndo()));
+        EXPECT_EQ (s->getNonAutomatableValue (CAN_REDO), juce::var (s->getUndoHistory().canRedo()));
+    }
 }
