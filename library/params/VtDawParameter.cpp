@@ -29,7 +29,7 @@ std::uint64_t VtDawParameter::pack (Pair p) noexcept
 
 VtDawParameter::Pair VtDawParameter::unpack (std::uint64_t word) noexcept
 {
-    const auto n = (std::uint32_t) (word & ~hostMark), r = (std::uint32_t) (word >> 32);
+    const auto n = (std::uint32_t) (word & ~(hostMark | putBackMark)), r = (std::uint32_t) (word >> 32);
     Pair p;
     std::memcpy (&p.normalised, &n, sizeof (n));
     std::memcpy (&p.real, &r, sizeof (r));

@@ -130,12 +130,14 @@ void StoreOrder::applyHostRecord (const StoreWriteLog::Record& r) noexcept
     // The word holds this write already, or a newer one of the host's that
     // the order has still to apply. Otherwise another thread's write of the
     // same moment, which the log took before this one, stored its word
-    // last: this one, which the order keeps, is put back.
-    const auto written = VtDawParameter::hostWord (r.normalised, real);
+    // last: this one, which the order keeps, is put back, with a mark of its
+    // own: a later write of the same value stores a word that differs from
+    // it, so that word is never taken for this one and swapped back.
+    const auto putBack = VtDawParameter::hostWordPutBack (r.normalised, real);
     const auto word = mirror->getWord();
 
-    if (word != written)
-        replaceWord (*mirror, r.index, word, written);
+    if (word != VtDawParameter::hostWord (r.normalised, real) && word != putBack)
+        replaceWord (*mirror, r.index, word, putBack);
 
     // The host holds its own write (the model keeps the real value; the
     // host's normalised one may lie between two steps).
@@ -236,14 +238,22 @@ void StoreOrder::replaceWord (VtDawParameter& mirror, int index, std::uint64_t s
     // Only where no host write is pending. A write marked between that look
     // and the swap may have stored its word before the look (the one seen,
     // so the swap succeeds) and returned since: the mark is looked at again,
-    // and the word seen put back.
+    // and the word seen put back. The word put in is never one a host writer
+    // stores, so a writer that stored its own after the swap keeps it.
     if (log.hasPending (index))
         return;
 
-    if (auto* o = observer.load())
+    auto* o = observer.load();
+    if (o != nullptr)
         o->replacingWord (index);
 
-    if (mirror.replaceWord (seen, word) && log.hasPending (index))
+    if (! mirror.replaceWord (seen, word))
+        return;
+
+    if (o != nullptr)
+        o->replacedWord (index);
+
+    if (log.hasPending (index))
         mirror.replaceWord (word, seen);
 }
 
