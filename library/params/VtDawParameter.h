@@ -66,9 +66,13 @@ public:
     /** The word as readers see it, for a store that publishes its own values
         only where the host has not written since (replaceWord). A host write's
         word carries a mark (in the normalised half's sign, which a value in
-        0..1 never needs), so it never equals a word the store made. */
+        0..1 never needs), so it never equals a word the store made; one the
+        store puts back in place of another carries a second mark (bit 30, 0
+        in every value of 0..1), so it never equals a word a host writer
+        stores either. Readers see the same values through both. */
     std::uint64_t getWord() const noexcept { return values.load(); }
     static std::uint64_t hostWord (float normalised, float realValue) noexcept { return pack ({ normalised, realValue }) | hostMark; }
+    static std::uint64_t hostWordPutBack (float normalised, float realValue) noexcept { return hostWord (normalised, realValue) | putBackMark; }
     std::uint64_t storeWord (float realValue) const { return pack ({ realToNormalised (realValue), realValue }); }
     /** Puts `desired` in place of `expected` only; false, and nothing changed, otherwise. Any thread; no lock. */
     bool replaceWord (std::uint64_t expected, std::uint64_t desired) noexcept { return values.compare_exchange_strong (expected, desired); }
@@ -83,7 +87,8 @@ public:
 
     /** For a store that decides in its own order of changes which values the
         host hears: from then on the host is told a value only after claimHostTell
-        said it does not hold it, and only if no host write or restore came since. */
+        said it does not hold it, and only if no host write or restore came since
+        (also a host write the store has not applied yet: its word holds it). */
     void setHostTellsClaimed() noexcept { tellsClaimed = true; }
     /** Unless the host holds this value already, it is owed it and counts as holding it from now on. */
     void claimHostTell (float realValue) noexcept;
@@ -122,7 +127,7 @@ private:
     {
         float normalised, real;
     };
-    static constexpr std::uint64_t hostMark = 0x80000000u;
+    static constexpr std::uint64_t hostMark = 0x80000000u, putBackMark = 0x40000000u;
     static std::uint64_t pack (Pair) noexcept;
     static Pair unpack (std::uint64_t) noexcept;
 

@@ -130,12 +130,14 @@ void StoreOrder::applyHostRecord (const StoreWriteLog::Record& r) noexcept
     // The word holds this write already, or a newer one of the host's that
     // the order has still to apply. Otherwise another thread's write of the
     // same moment, which the log took before this one, stored its word
-    // last: this one, which the order keeps, is put back.
-    const auto written = VtDawParameter::hostWord (r.normalised, real);
+    // last: this one, which the order keeps, is put back, with a mark of its
+    // own: a later write of the same value stores a word that differs from
+    // it, so that word is never taken for this one and swapped back.
+    const auto putBack = VtDawParameter::hostWordPutBack (r.normalised, real);
     const auto word = mirror->getWord();
 
-    if (word != written && ! log.hasPending (r.index))
-        mirror->replaceWord (word, written);
+    if (word != VtDawParameter::hostWord (r.normalised, real) && word != putBack)
+        replaceWord (*mirror, r.index, word, putBack);
 
     // The host holds its own write (the model keeps the real value; the
     // host's normalised one may lie between two steps).
@@ -226,18 +228,33 @@ void StoreOrder::publish (int index, float value) noexcept
     // the order: it keeps the word, also where it wrote the very word there
     // before (so no word stands for "not written since"). A host word with no
     // write pending is one the order has passed already, or one whose writer
-    // stores it again once marked. A write marked while this replaced the
-    // word may have stored an identical word just before, so the mark is
-    // looked at again, and that word put back. (The store's words and the
-    // host's never match: a later host word stays.)
-    const auto seen = mirror->getWord();
-    const auto word = mirror->storeWord (value);
+    // stores it again once marked. (The store's words and the host's never
+    // match: a later host word stays.)
+    replaceWord (*mirror, index, mirror->getWord(), mirror->storeWord (value));
+}
 
-    if (log.hasPending (index) || ! mirror->replaceWord (seen, word))
+void StoreOrder::replaceWord (VtDawParameter& mirror, int index, std::uint64_t seen, std::uint64_t word) noexcept
+{
+    // Only where no host write is pending. A write marked between that look
+    // and the swap may have stored its word before the look (the one seen,
+    // so the swap succeeds) and returned since: the mark is looked at again,
+    // and the word seen put back. The word put in is never one a host writer
+    // stores, so a writer that stored its own after the swap keeps it.
+    if (log.hasPending (index))
         return;
 
+    auto* o = observer.load();
+    if (o != nullptr)
+        o->replacingWord (index);
+
+    if (! mirror.replaceWord (seen, word))
+        return;
+
+    if (o != nullptr)
+        o->replacedWord (index);
+
     if (log.hasPending (index))
-        mirror->replaceWord (word, seen);
+        mirror.replaceWord (word, seen);
 }
 
 void StoreOrder::applyOwn (const Entry& entry, AutomatableParamListener* source)
@@ -272,7 +289,7 @@ void StoreOrder::tellPending()
     std::array<Told, NUM_AUTOMATABLE_PARAMS> told;
     int numTold = 0;
     const auto telling = ++tellings;
-    bool recall = false, canUndo = false, canRedo = false;
+    bool recall = false;
 
     {
         // Cleared before the log is applied: a write appended after that raises it again.
@@ -292,8 +309,6 @@ void StoreOrder::tellPending()
                 }
 
         recall = std::exchange (recallUntold, false);
-        canUndo = model.getUndoHistory().canUndo();
-        canRedo = model.getUndoHistory().canRedo();
     }
 
     // A recall's values are told as one bulk change, after SNAPSHOT itself.
@@ -331,8 +346,18 @@ void StoreOrder::tellPending()
 
     store.stateTree.announceSettings();
 
-    if (store.getNonAutomatableValue (CAN_UNDO) != var (canUndo))
-        store.VtParamsManager::setNonAutomatableValue (nullptr, CAN_UNDO, canUndo);
-    if (store.getNonAutomatableValue (CAN_REDO) != var (canRedo))
-        store.VtParamsManager::setNonAutomatableValue (nullptr, CAN_REDO, canRedo);
+    // The undo flags as the history holds them when the last telling ends: a
+    // listener's change made while they are told runs a telling of its own,
+    // which tells them after this one has read them, so this one stops.
+    bool canUndo = false, canRedo = false;
+    {
+        const Applying applyingNow (*this);
+        canUndo = model.getUndoHistory().canUndo();
+        canRedo = model.getUndoHistory().canRedo();
+    }
+    const auto last = tellings;
+
+    for (const auto& [index, value] : { std::pair { (int) CAN_UNDO, canUndo }, std::pair { (int) CAN_REDO, canRedo } })
+        if (tellings == last && store.getNonAutomatableValue (index) != var (value))
+            store.VtParamsManager::setNonAutomatableValue (nullptr, index, value);
 }

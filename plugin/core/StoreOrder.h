@@ -63,24 +63,26 @@ class KVQqParamsManager;
       free.
     - Nothing else waits. The log never waits for a writer; a writer retries
       only when another thread ended or took a segment, or changed the word
-      it was changing (progress). Letting go
-      goes round again only for a switch ended while it held the flag, whose
-      writer found it taken; each round takes only the segments ended when it
-      began. So a holder keeps going only while other threads end switches
+      it was changing (progress), whatever number the segment has (the log
+      trusts none across its wrap). Letting go goes round again only for a
+      switch ended while it held the flag, whose writer found it taken; each
+      round takes only the segments ended when it began. So a holder keeps going only while other threads end switches
       during its every round, and stops as soon as a thread waits.
     So saves, restores, edits, commands, snapshot reads and the delivery of
     host writes always finish, however long any thread is preempted and
     whatever the log holds.
 
-    Published words: the store puts its own value in a word only where no host
-    write to it is pending in the log (and puts the word back where one was
-    marked meanwhile); a host write stores its word before it is marked and
-    again after. So a word holds the latest value applied, or a host write
-    that the order has still to apply, never an older one: a host write that
-    has returned is what the next block hears, even while another thread
-    applies older changes, and so is a switch's recalled value once it
-    returns, except where a host write to that parameter is being made at
-    the same time.
+    Published words: a word is swapped (for the store's own value, or for a
+    host write the order applies, put back) only where no host write to its
+    parameter is pending in the log, and the log is looked at again after the
+    swap, the word seen put back where a write was marked meanwhile; a host
+    write stores its word before it is marked and again after. So a word
+    holds the latest value applied, or a host write that the order has still
+    to apply, never an older one: a host write that has returned is what the
+    next block hears, even while another thread applies older changes (its
+    own thread's older writes included), and so is a switch's recalled value
+    once it returns, except where a host write to that parameter is being
+    made at the same time.
     Applying a host write does not publish it again, except where another
     thread's write of the same moment stored its word after the one the log
     kept.
@@ -88,7 +90,14 @@ class KVQqParamsManager;
     Telling: a telling copies what is untold under the right and tells it
     outside; a telling that runs inside one of its calls (a change made by a
     listener) tells newer values, so the outer one then tells what it had
-    left, and the value it was telling, again with the values held then. */
+    left, and the value it was telling, again with the values held then. The
+    host is told a value only if, as it is told, nothing of its own has come
+    since the copy claimed the value for it: neither a host write or restore
+    applied since, nor a host write still in the log (its word stands); that
+    one is newer, and the host keeps it. The undo flags are read under the
+    right as a telling ends, and told unless a telling that began inside
+    their own telling has told them, so they are what the history holds as
+    the last telling ends. */
 class StoreOrder
 {
 public:
@@ -144,6 +153,11 @@ public:
     {
         virtual ~EntryObserver() = default;
         virtual void entryApplied (const StoreModel::Entry&) = 0;
+        /** Between the applying thread's look at the log and its swap of a
+            parameter's word, and between that swap and its second look
+            (tests hold the thread there, as one preempted). */
+        virtual void replacingWord (int /*index*/) {}
+        virtual void replacedWord (int /*index*/) {}
     };
     void setEntryObserver (EntryObserver* o) noexcept { observer.store (o); }
     std::uint64_t getLogOverflowCount() const noexcept { return log.overflowCount(); }
@@ -155,6 +169,7 @@ private:
     void applyLog() noexcept;
     void applyHostRecord (const StoreWriteLog::Record&) noexcept;
     void publish (int index, float value) noexcept;
+    void replaceWord (juce::VtDawParameter&, int index, std::uint64_t seen, std::uint64_t word) noexcept;
     void markUntold (int index, AutomatableParamListener* source) noexcept;
 
     KVQqParamsManager& store;
@@ -166,11 +181,15 @@ private:
     std::array<bool, NUM_AUTOMATABLE_PARAMS> untold {};
     std::array<AutomatableParamListener*, NUM_AUTOMATABLE_PARAMS> untoldSource {};
     bool recallUntold = false;
-    std::uint64_t tellings = 0; // the message thread's: tellings begun, nested ones included
+    // The message thread's: tellings begun, nested ones included. Compared
+    // only for equality, and 64 bits wide: at one a microsecond they would
+    // wrap after 584,000 years.
+    std::uint64_t tellings = 0;
 
     mutable std::atomic<bool> applying { false };
     // Queues the threads that may wait (never a host writer) in the order they
-    // came: a thread that applies in a loop cannot keep the others out.
+    // came: a thread that applies in a loop cannot keep the others out. Compared
+    // only for equality; 64 bits never wrap (584,000 years at a turn a microsecond).
     mutable std::atomic<std::uint64_t> nextTicket { 0 }, servingTicket { 0 };
     mutable std::atomic<int> waiting { 0 }; // a thread that may wait wants the right: writers leave it to that one
     std::atomic<bool> anythingUntold { false };

@@ -2,11 +2,24 @@
 #include <JuceHeader.h>
 #include <cstring>
 
-// Every step between writers and the applier is sequentially consistent. A
-// half's marks word and each of its slots hold, in their upper 32 bits, the
-// number of the segment they belong to now (its low 32 bits: numbers compared
-// by their difference, so they may wrap). A slot's lower half holds the value
-// (a float of 0..1 needs 31 bits) and whether it replaced another.
+// Every step between writers and the applier is sequentially consistent.
+//
+// Numbers. `open` and `applied` count segments in 64 bits: each step of them
+// ends or takes a segment, which costs at least an atomic read-modify-write,
+// so even at one a nanosecond they would wrap after 2^64 ns, 584 years; they
+// are compared as they are. The words of a half (its marks, and each slot and
+// writer's name) carry, in their upper 32 bits, the low 32 bits of the number
+// of the segment that uses that memory now: taking a segment puts the number
+// of its memory's next use in every one of them, so no word keeps an older
+// number. A writer compares them only for equality with the segment it
+// claimed, and only while `applied` says that segment is not taken: its words
+// then hold that number or the next use's, never one that wrapped. The same
+// 32 bits come round only after 2^32 more segments, which a writer would have
+// to spend stalled between its look at `applied` and its compare-and-swap
+// (at 35,000 segments a second, 34 hours between two instructions).
+//
+// A slot's lower half holds the value (a float of 0..1 needs 31 bits) and
+// whether it replaced another.
 
 struct StoreWriteLog::Half
 {
@@ -29,11 +42,9 @@ constexpr std::uint32_t repeatBit = 0x80000000u, valueBits = 0x7fffffffu, empty 
 std::uint32_t number (std::uint64_t s) noexcept { return (std::uint32_t) s; }
 std::uint32_t numberIn (std::uint64_t word) noexcept { return (std::uint32_t) (word >> 32); }
 std::uint64_t word (std::uint64_t s, std::uint32_t low) noexcept { return ((std::uint64_t) number (s) << 32) | low; }
-// A number after `s`: the word belongs to a later use of the memory (this segment was taken).
-bool later (std::uint32_t n, std::uint64_t s) noexcept { return (std::int32_t) (n - number (s)) > 0; }
 } // namespace
 
-StoreWriteLog::StoreWriteLog (int n)
+StoreWriteLog::StoreWriteLog (int n, std::uint64_t segmentsTaken)
     : numSegments (juce::jmax (2, n)), segments (std::make_unique<Segment[]> ((size_t) numSegments))
 {
     for (int k = 0; k < numSegments; ++k)
@@ -42,7 +53,16 @@ StoreWriteLog::StoreWriteLog (int n)
             half->marks.store (word ((std::uint64_t) k, 0));
             for (auto& slot : half->slots)
                 slot.store (word ((std::uint64_t) k, empty));
+            for (auto& caller : half->callers)
+                caller.store (word ((std::uint64_t) k, 0));
         }
+
+    // Every use of the ring's memory before the last round leaves it as that
+    // round's takes do: the last round is taken for real.
+    const auto round = juce::jmin (segmentsTaken, (std::uint64_t) numSegments);
+    open = applied = segmentsTaken - round;
+    while (applied.load() != segmentsTaken)
+        takeAll ([] (const Record&) {});
 }
 
 StoreWriteLog::~StoreWriteLog() = default;
@@ -129,13 +149,17 @@ bool StoreWriteLog::fill (Claim claimed, int index, float normalised) noexcept
     std::memcpy (&bits, &normalised, sizeof (bits));
     bits &= valueBits; // 0..1: the sign is 0
 
+    // A word that no longer carries this segment's number, or a segment
+    // counted as taken: the applier took the slot before this write was in it.
+    const auto taken = [this, s] (std::uint64_t w) { return numberIn (w) != number (s) || applied.load() > s; };
+
     // The writer's name goes in first, only while the slot is still this
     // segment's: a writer taken out from under never names a later use's write.
     auto& caller = claimed.half->callers[(size_t) index];
     auto named = caller.load();
     do
     {
-        if (later (numberIn (named), s))
+        if (taken (named))
             return false;
     } while (! caller.compare_exchange_weak (named, word (s, (std::uint32_t) callerTag())));
 
@@ -144,14 +168,14 @@ bool StoreWriteLog::fill (Claim claimed, int index, float normalised) noexcept
 
     for (;;)
     {
-        const auto n = numberIn (current);
-        if (later (n, s))
-            return false; // the applier took the slot before this write was in it
+        if (taken (current))
+            return false;
 
-        // A value of this segment already there: this write stands for both.
+        // A value of this segment already there: this write stands for both
+        // (and for whatever that one stood for).
         const auto low = (std::uint32_t) current;
-        const bool replaces = n == number (s) && (low & valueBits) != empty;
-        if (slot.compare_exchange_weak (current, word (s, bits | (replaces || (n == number (s) && (low & repeatBit) != 0) ? repeatBit : 0u))))
+        const bool standsForMore = (low & valueBits) != empty || (low & repeatBit) != 0;
+        if (slot.compare_exchange_weak (current, word (s, bits | (standsForMore ? repeatBit : 0u))))
             break;
     }
 
@@ -160,23 +184,26 @@ bool StoreWriteLog::fill (Claim claimed, int index, float normalised) noexcept
     return true;
 }
 
-std::uint32_t StoreWriteLog::takeMarks (std::uint64_t s, Half& half) noexcept
+void StoreWriteLog::closeMarks (std::uint64_t s, Half& half) noexcept
 {
-    return (std::uint32_t) half.marks.exchange (word (s + (std::uint64_t) numSegments, 0));
+    half.marks.store (word (s + (std::uint64_t) numSegments, 0));
 }
 
 bool StoreWriteLog::takeSlot (std::uint64_t s, Half& half, int index, Record& r) noexcept
 {
-    const auto taken = half.slots[(size_t) index].exchange (word (s + (std::uint64_t) numSegments, empty));
+    // Renumbered whether or not it holds a write, so that no slot keeps a number
+    // older than its memory's use.
+    const auto next = s + (std::uint64_t) numSegments;
+    const auto taken = half.slots[(size_t) index].exchange (word (next, empty));
+    const auto named = half.callers[(size_t) index].exchange (word (next, 0));
     const auto low = (std::uint32_t) taken;
 
     if (numberIn (taken) != number (s) || (low & valueBits) == empty)
-        return false; // marked, never filled before the take: its writer writes it again later
+        return false; // never filled before the take: its writer, if any, writes it again later
 
     const auto bits = low & valueBits;
     r.index = index;
     std::memcpy (&r.normalised, &bits, sizeof (bits));
-    const auto named = half.callers[(size_t) index].load();
     r.caller = numberIn (named) == number (s) ? (std::uint32_t) named : 0u;
     r.replacedAnother = (low & repeatBit) != 0;
     return true;

@@ -34,13 +34,16 @@
 
     Nobody waits for a writer. A write publishes its value, marks its
     parameter in the segment (pending from then on: hasPending), publishes
-    again, then fills its slot; mark and slot carry the segment's number, and taking a segment
-    replaces both with the number of the segment that reuses them, each in one
-    atomic step. So a write is in a segment if and only if its slot was filled
-    before the applier took that slot: a write the applier took out from under
-    (a writer preempted after marking) finds its segment's number gone and
-    writes again in the open segment, after everything the applier took, as a
-    write that had begun then. Every retry follows another thread's progress
+    again, then fills its slot; every word of the segment's memory (marks,
+    slots, writers' names) carries the segment's number, and taking the
+    segment puts the number of the segment that reuses the memory in each of
+    them, each in one atomic step, so that no word keeps an older number and
+    none is trusted across its wrap (StoreWriteLog.cpp says how). So a write
+    is in a segment if and only if its slot was filled before the applier
+    took that slot: a write the applier took out from under (a writer
+    preempted after marking) finds its segment's number gone and writes again
+    in the open segment, after everything the applier took, as a write that
+    had begun then. Every retry follows another thread's progress
     (a segment ended or taken, or another write to the same word).
 */
 class StoreWriteLog
@@ -57,8 +60,10 @@ public:
         bool replacedAnother = false; // this write stands for more than one
     };
 
-    /** numSegments >= 2; tests give a small one, so that they reach the bound. */
-    explicit StoreWriteLog (int numSegments = defaultSegments);
+    /** numSegments >= 2; tests give a small one, so that they reach the bound,
+        and start the log as it stands after `segmentsTaken` empty segments,
+        so that they reach the point where its numbers wrap. */
+    explicit StoreWriteLog (int numSegments = defaultSegments, std::uint64_t segmentsTaken = 0);
     ~StoreWriteLog();
 
     /** Any thread; never locks, allocates or waits. publish() puts the value
@@ -157,23 +162,21 @@ private:
     bool fill (Claim, int index, float normalised) noexcept;
     bool seal (std::uint64_t s) noexcept;
     Segment& at (std::uint64_t s) const noexcept;
-    std::uint32_t takeMarks (std::uint64_t s, Half&) noexcept;
+    void closeMarks (std::uint64_t s, Half&) noexcept;
     bool takeSlot (std::uint64_t s, Half&, int index, Record&) noexcept;
 
     template <typename Fn>
     void takeHalf (std::uint64_t s, Half& half, Fn& take) noexcept
     {
-        // Every write of the half, then its switch.
-        auto marks = takeMarks (s, half);
-        const auto snapshot = marks & (1u << SNAPSHOT);
-        marks &= ~snapshot;
+        // Closed to writers first; then every write of the half, then its switch.
+        closeMarks (s, half);
         Record r;
 
-        for (int i = 0; marks != 0; ++i, marks >>= 1)
-            if ((marks & 1u) != 0 && takeSlot (s, half, i, r))
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            if (i != SNAPSHOT && takeSlot (s, half, i, r))
                 take (r);
 
-        if (snapshot != 0 && takeSlot (s, half, SNAPSHOT, r))
+        if (takeSlot (s, half, SNAPSHOT, r))
             take (r);
     }
 

@@ -228,18 +228,14 @@ TEST_F (StoreUnderLoad, ARenderBesideSavesReadsAndPollingNeverHangs)
 
 namespace
 {
-// Holds the first write to `index` inside its segment (after it is marked,
-// before its value is published), as a writer preempted mid-write, until released.
-struct HoldAWriter : KVQqParamsManager::WriterObserver
+// Holds the first thread to get here, as one preempted there, until released.
+struct HoldPoint
 {
-    const int index;
     std::atomic<bool> armed { true }, holding { false }, released { false };
 
-    explicit HoldAWriter (int i) : index (i) {}
-
-    void insideSegment (int i) override
+    void holdHere()
     {
-        if (i != index || ! armed.exchange (false))
+        if (! armed.exchange (false))
             return;
         holding = true;
         while (! released.load())
@@ -250,6 +246,21 @@ struct HoldAWriter : KVQqParamsManager::WriterObserver
     {
         while (! holding.load())
             std::this_thread::yield();
+    }
+};
+
+// Holds the first write to `index` inside its segment (after it is marked,
+// before its value is published), as a writer preempted mid-write, until released.
+struct HoldAWriter : KVQqParamsManager::WriterObserver, HoldPoint
+{
+    const int index;
+
+    explicit HoldAWriter (int i) : index (i) {}
+
+    void insideSegment (int i) override
+    {
+        if (i == index)
+            holdHere();
     }
 };
 
@@ -480,4 +491,81 @@ TEST_F (StoreUnderLoad, AHostWriteAppliesNoOtherThreadsBacklog)
     EXPECT_EQ (byNextSwitch.switches.load(), 1) << "switches applied by the next switch's writer";
     EXPECT_LE (byNextSwitch.entries.load(), 2) << "entries applied by the next switch's writer: its switch and the held write";
     EXPECT_EQ (gainAndThd (*s), "-5.0 70.0");
+}
+
+namespace
+{
+// Holds the applying thread at its first swap of GAIN's word: before it, or
+// between it and the second look at the log.
+struct HoldTheSwap : KVQqParamsManager::EntryObserver, HoldPoint
+{
+    const bool afterTheSwap;
+
+    explicit HoldTheSwap (bool after) : afterTheSwap (after) {}
+    void entryApplied (const StoreModel::Entry&) override {}
+    void replacingWord (int index) override
+    {
+        if (index == GAIN && ! afterTheSwap)
+            holdHere();
+    }
+    void replacedWord (int index) override
+    {
+        if (index == GAIN && afterTheSwap)
+            holdHere();
+    }
+};
+} // namespace
+
+// A host write of GAIN -4 returns, then one of +4 begins: it stores its word
+// and marks GAIN, and is held there as a save takes it out from under and
+// applies -4. The save is held at its swap of the word (the +4 it finds there
+// for its -4): before it, while the +4 write returns; or after it (before its
+// second look at the log), while the +4 write returns and then another write
+// of -4 (a word equal to the one the save put in, were it not marked) does.
+// Whatever the save does then, the next block hears the write that returned
+// last, and the order ends with it.
+TEST_F (StoreUnderLoad, AHostWriteThatReturnedIsHeardThoughAnOlderWriteIsAppliedMeanwhile)
+{
+    if (! isWatchedChild())
+    {
+        EXPECT_EQ (runWatched (120), "");
+        return;
+    }
+
+    struct Case
+    {
+        const char* what;
+        bool heldAfterTheSwap;
+        float last;
+    };
+    for (const auto& c : { Case { "held between the look and the swap", false, 4.0f }, Case { "held after the swap, -4 written again", true, -4.0f } })
+    {
+        SCOPED_TRACE (c.what);
+        auto s = makeStore();
+        HoldTheSwap holdTheSwap (c.heldAfterTheSwap);
+        HoldAWriter holdTheWriter (GAIN);
+        onAHostThread ([&] { s->getHostParameter (GAIN)->setValue (hostGain (-4.0f)); });
+        s->setWriterObserver (&holdTheWriter);
+        std::thread writer ([&] { s->getHostParameter (GAIN)->setValue (hostGain (4.0f)); });
+        holdTheWriter.waitUntilHolding();
+
+        s->setEntryObserver (&holdTheSwap);
+        std::thread saver ([&] { s->writeState(); });
+        holdTheSwap.waitUntilHolding();
+
+        holdTheWriter.released = true;
+        writer.join();
+        if (c.heldAfterTheSwap)
+            onAHostThread ([&] { s->getHostParameter (GAIN)->setValue (hostGain (-4.0f)); });
+        EXPECT_FLOAT_EQ (s->getAutomatableValue (GAIN), c.last) << "heard once the last write has returned";
+
+        holdTheSwap.released = true;
+        saver.join();
+        s->setEntryObserver (nullptr);
+        s->setWriterObserver (nullptr);
+        EXPECT_FLOAT_EQ (s->getAutomatableValue (GAIN), c.last) << "heard once the save has finished too";
+
+        s->deliverPendingHostWrites();
+        EXPECT_FLOAT_EQ (s->getSnapshots().getSnapshotValue (GAIN, 0), c.last) << "the order ends with the last write";
+    }
 }

@@ -1,5 +1,6 @@
 #include "support/StoreOrderingFixture.h"
 #include "support/ParamsRecorder.h"
+#include "support/TestPrinters.h"
 #include "library/params/VtDawParameter.h"
 #include "library/processor/VtMessageThread.h"
 #include <atomic>
@@ -14,8 +15,11 @@
 // replayed through a StoreModel, which must arrive at the same live values,
 // rows, selected snapshot and undo history, and at every save's own state at
 // the save's place in that order; what the next block hears right after each
-// switch returns is checked against that order too. A failure names its seed; KVQ_STORE_SEED=n
-// replays that one schedule, KVQ_STORE_SCHEDULES=n runs n of them.
+// switch returns is checked against that order too. After every quiet spell
+// (everything told) the host holds the store's values (what it wrote, restored
+// or was told last) and the undo flags say what the history holds. A failure
+// names its seed; KVQ_STORE_SEED=n replays that one schedule,
+// KVQ_STORE_SCHEDULES=m runs m of them (from seed n, if given).
 namespace
 {
 // Fewer under the sanitizers, which run every call many times slower; fewer
@@ -224,6 +228,25 @@ struct SerialScheduleReal
     }
 };
 
+// Whether a host holding `normalised` holds the store's value of parameter
+// `index` (a value between two steps stands for the one the store snapped it to).
+bool holdsStoreValue (KVQqParamsManager& store, int index, float normalised)
+{
+    const auto real = store.getAutomatableValue (index);
+    const auto& param = dynamic_cast<juce::VtDawParameter&> (*store.getHostParameter (index));
+    return param.realToNormalised (real) == normalised || SerialScheduleReal::of (store, index, normalised) == real;
+}
+
+// Once everything is told: the undo flags say what the history holds.
+std::string checkUndoFlags (KVQqParamsManager& store)
+{
+    const auto& history = store.getUndoHistory();
+    const auto flag = [&] (int index) { return (bool) store.getNonAutomatableValue (index); };
+    if (flag (CAN_UNDO) == history.canUndo() && flag (CAN_REDO) == history.canRedo())
+        return {};
+    return "the undo flags say " + std::to_string (flag (CAN_UNDO)) + " " + std::to_string (flag (CAN_REDO)) + ", the history can undo " + std::to_string (history.canUndo()) + ", redo " + std::to_string (history.canRedo());
+}
+
 // Writers preempted at random points inside their own writes (after marking,
 // before publishing), as a loaded machine does: nobody may wait for them. The
 // pause only varies the schedule: every check holds for a pause of any length.
@@ -249,6 +272,7 @@ struct Schedule
     juce::Random random;
     FakeClock clock;
     std::atomic<std::uint64_t> ticks { 0 };
+    std::array<float, NUM_AUTOMATABLE_PARAMS> heldAtStart {}; // what the host holds before any call
 
     int pickIndex()
     {
@@ -273,6 +297,8 @@ struct Schedule
         auto& store = owner.store;
         store.setClock (clock);
         const auto start = clock.nowMs();
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            heldAtStart[(size_t) i] = store.getHostParameter (i)->getValue();
         EntryLog log;
         log.seed = seed;
         std::atomic<bool> renderDone { false };
@@ -400,7 +426,9 @@ struct Schedule
         for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
             heard[(size_t) i] = store.getAutomatableValue (i);
 
+        messageCalls.push_back ({ ++ticks, 0 });
         store.deliverPendingHostWrites();
+        messageCalls.back().second = ++ticks;
 
         for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
         {
@@ -661,8 +689,85 @@ struct Schedule
 
         if (auto differs = compareWithModel (store, model); ! differs.empty())
             return differs;
+        if (auto fault = checkWhatTheHostHolds (store, log, calls, callAt, valuesAfter, ear, messageCalls); ! fault.empty())
+            return fault;
+        if (auto fault = checkUndoFlags (store); ! fault.empty())
+            return fault;
 
         return checkWhatWasTold (store, news, ear, recorder, drags);
+    }
+
+    // Once every call has returned and everything is told, the host holds the
+    // store's values: each parameter's is that of a host-side event that may
+    // have come last (none began after it ended), among the host's writes, its
+    // restores (the values they applied) and the values told to it. A value
+    // told counts from the start of the message thread's call it was told in:
+    // the telling decides what it tells as it goes, and a host write of the
+    // same moment may come either side of that.
+    std::string checkWhatTheHostHolds (KVQqParamsManager& store, const EntryLog& log, const Calls& calls,
+                                       const std::vector<std::pair<int, int>>& callAt,
+                                       const std::vector<std::array<float, NUM_AUTOMATABLE_PARAMS>>& valuesAfter, const HostEar& ear,
+                                       const std::vector<std::pair<std::uint64_t, std::uint64_t>>& messageCalls) const
+    {
+        struct Event
+        {
+            std::uint64_t begin, end;
+            bool holds;
+            std::string what;
+        };
+
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+        {
+            std::vector<Event> events { { 0, 0, holdsStoreValue (store, i, heldAtStart[(size_t) i]), "the start" } };
+
+            for (int t = 0; t < numHostThreads + 1; ++t)
+                for (const auto& c : calls[(size_t) t])
+                    if (c.kind == HostCall::write && c.index == i)
+                        events.push_back ({ c.begin, c.end, holdsStoreValue (store, i, c.normalised), "a write of " + std::to_string (c.normalised) });
+
+            for (size_t e = 0; e < log.entries.size(); ++e)
+                if (log.entries[e].kind == StoreModel::Entry::restore && callAt[e].first >= 0)
+                {
+                    const auto& c = calls[(size_t) callAt[e].first][(size_t) callAt[e].second];
+                    const auto restored = dynamic_cast<juce::VtDawParameter&> (*store.getHostParameter (i)).realToNormalised (valuesAfter[e][(size_t) i]);
+                    events.push_back ({ c.begin, c.end, holdsStoreValue (store, i, restored), "a restore of " + std::to_string (restored) });
+                }
+
+            for (const auto& told : ear.told)
+                if (told.index == i)
+                {
+                    auto begin = told.tick;
+                    for (const auto& m : messageCalls)
+                        if (m.first < told.tick && (m.second == 0 || told.tick < m.second))
+                            begin = m.first;
+                    events.push_back ({ begin, told.tick, holdsStoreValue (store, i, told.value), "told " + std::to_string (told.value) });
+                }
+
+            std::string lastOnes;
+            for (const auto& e : events)
+                if (std::none_of (events.begin(), events.end(), [&] (const Event& f) { return f.begin > e.end; }))
+                {
+                    if (e.holds)
+                    {
+                        lastOnes.clear();
+                        break;
+                    }
+                    lastOnes += " " + e.what;
+                }
+
+            if (! lastOnes.empty() && std::getenv ("KVQ_STORE_DEBUG") != nullptr)
+            {
+                for (const auto& e : events)
+                    printf ("event [%llu %llu] %s holds %d\n", (unsigned long long) e.begin, (unsigned long long) e.end, e.what.c_str(), (int) e.holds);
+                for (size_t e = 0; e < log.entries.size(); ++e)
+                    printf ("entry %d %s call %d/%d value %f\n", (int) e, describe (log.entries[e]).c_str(), callAt[e].first, callAt[e].second, (double) valuesAfter[e][(size_t) i]);
+                for (const auto& m : messageCalls)
+                    printf ("message call [%llu %llu]\n", (unsigned long long) m.first, (unsigned long long) m.second);
+            }
+            if (! lastOnes.empty())
+                return "parameter " + std::to_string (i) + ": the host holds what came last of:" + lastOnes + "; the store holds " + std::to_string (store.getAutomatableValue (i));
+        }
+        return {};
     }
 };
 
@@ -767,7 +872,25 @@ struct SerialSchedule : Schedule
         std::array<int, NUM_AUTOMATABLE_PARAMS> drags {};
         std::string fault;
 
-        for (int op = random.nextInt ({ 10, 40 }); --op >= 0 && fault.empty();)
+        // What the host holds: its writes and restores, and what it is told, in turn.
+        std::array<float, NUM_AUTOMATABLE_PARAMS> hostHolds {};
+        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            hostHolds[(size_t) i] = store.getHostParameter (i)->getValue();
+        size_t toldSoFar = 0;
+        const auto quietSpell = [&] {
+            for (; toldSoFar < ear.told.size(); ++toldSoFar)
+                hostHolds[(size_t) ear.told[toldSoFar].index] = ear.told[toldSoFar].value;
+            if (store.hasPendingHostWrites())
+                return; // something is still to be told
+
+            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS && fault.empty(); ++i)
+                if (! holdsStoreValue (store, i, hostHolds[(size_t) i]))
+                    fault = "parameter " + std::to_string (i) + ": the host holds " + std::to_string (hostHolds[(size_t) i]) + ", the store " + std::to_string (store.getAutomatableValue (i));
+            if (fault.empty())
+                fault = checkUndoFlags (store);
+        };
+
+        for (int op = random.nextInt ({ 10, 40 }); --op >= 0 && fault.empty(); quietSpell())
         {
             using E = StoreModel::Entry;
             static const char* commands[] { "undo", "redo", "copy", "paste", "pasteToAll" };
@@ -780,6 +903,7 @@ struct SerialSchedule : Schedule
                 const auto normalised = pickNormalised (index);
                 onAHostThread ([&] { store.getHostParameter (index)->setValue (normalised); });
                 feed (E::setValue, index, realFor (store, index, normalised), index);
+                hostHolds[(size_t) index] = normalised;
             }
             else if (kind == 6)
             {
@@ -795,6 +919,10 @@ struct SerialSchedule : Schedule
                 else
                     store.readState (blob.getData(), blob.getSize(), true);
                 restoreModel (blob, kind == 7);
+
+                // The host holds the state it restored, as the store applied it.
+                for (int i = 0; i < NUM_AUTOMATABLE_PARAMS && kind == 7; ++i)
+                    hostHolds[(size_t) i] = store.getHostParameter (i)->getValue();
             }
             else if (kind == 8)
             {
@@ -841,6 +969,8 @@ struct SerialSchedule : Schedule
 
         store.deliverPendingHostWrites();
         settle (store);
+        if (fault.empty())
+            quietSpell();
 
         for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
         {
@@ -886,7 +1016,7 @@ void runSchedules (const char* flavour, int defaultCount)
     const auto* only = std::getenv ("KVQ_STORE_SEED");
     const std::uint32_t first = only != nullptr ? (std::uint32_t) std::strtoul (only, nullptr, 10) : 1u;
     const auto* many = std::getenv ("KVQ_STORE_SCHEDULES");
-    const int count = only != nullptr ? 1 : (many != nullptr ? std::atoi (many) : defaultCount);
+    const int count = many != nullptr ? std::atoi (many) : (only != nullptr ? 1 : defaultCount);
     int failed = 0;
 
     for (int n = 0; n < count && failed < 3; ++n)
@@ -909,4 +1039,66 @@ TEST (StoreSchedules, EveryRandomScheduleMatchesTheSequentialModel)
 TEST (StoreSchedules, EveryRandomScheduleOfCallsOneAtATimeMatchesTheSequentialModel)
 {
     runSchedules<SerialSchedule> ("serial", numSchedules);
+}
+
+// A recall's values are told after SNAPSHOT, and as the host hears SNAPSHOT it
+// writes GAIN -4 on its thread. GAIN's recalled value (-5) was claimed for the
+// host before that write: it is older than the host's own write, so the host
+// is not told it, and holds what the store holds.
+TEST_F (StoreOrdering, AHostWriteMadeWhileARecallIsToldIsNotAnsweredWithTheOlderRecalledValue)
+{
+    auto s = twoRows();
+    HostCallback atSnapshot;
+    atSnapshot.once = [&] { onAHostThread ([&] { s->getHostParameter (GAIN)->setValue (hostGainMinus4); }); };
+    HostHears gain;
+    s->getHostParameter (SNAPSHOT)->addListener (&atSnapshot);
+    s->getHostParameter (GAIN)->addListener (&gain);
+
+    drag (SNAPSHOT, snapshot3, s.get());
+    settle (s.get());
+    s->deliverPendingHostWrites();
+    s->getHostParameter (SNAPSHOT)->removeListener (&atSnapshot);
+    s->getHostParameter (GAIN)->removeListener (&gain);
+
+    ASSERT_FALSE ((bool) atSnapshot.once) << "the host heard the switch to snapshot 3";
+    EXPECT_EQ (gain.values, std::vector<float> {}) << "GAIN told to the host after its own write of " << hostGainMinus4;
+    EXPECT_EQ (gainAndThd (*s), "-4.0 70.0");
+}
+
+// A restore (nothing to undo after it) whose QUANTIZE KNOBS differs; a
+// listener of that setting drags THD, whose telling runs inside the
+// restore's and tells CAN UNDO. The restore's telling ends after it: the
+// flags are what the history holds then.
+TEST_F (StoreOrdering, TheUndoFlagsFollowTheHistoryAfterATellingInsideAnother)
+{
+    auto other = makeStore();
+    other->setNonAutomatableValue (nullptr, QUANTIZE_KNOBS, true);
+    const auto quantized = blobOf (other->writeState());
+
+    struct EditWhenTold : juce::VtParamsManager::NonAutomatableParamListener
+    {
+        KVQqParamsManager& store;
+        bool edited = false;
+        explicit EditWhenTold (KVQqParamsManager& st) : store (st) {}
+        void nonAutomatableParamChanged (int, const juce::var&) override
+        {
+            if (! std::exchange (edited, true))
+                StoreFixture::dragIn (store, THD, 40.0f);
+        }
+    };
+
+    for (const bool isPresetLoad : { false, true })
+    {
+        SCOPED_TRACE (isPresetLoad ? "a preset loaded" : "the host's restore");
+        auto s = makeStore();
+        EditWhenTold editor (*s);
+        s->addNonAutomatableListener (&editor, QUANTIZE_KNOBS, true);
+        s->readState (quantized.getData(), quantized.getSize(), isPresetLoad);
+        settle (s.get());
+        s->removeNonAutomatableListener (&editor, QUANTIZE_KNOBS);
+        ASSERT_TRUE (editor.edited) << "QUANTIZE KNOBS was told";
+
+        EXPECT_EQ (s->getNonAutomatableValue (CAN_UNDO), juce::var (s->getUndoHistory().canUndo()));
+        EXPECT_EQ (s->getNonAutomatableValue (CAN_REDO), juce::var (s->getUndoHistory().canRedo()));
+    }
 }

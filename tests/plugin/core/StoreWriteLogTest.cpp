@@ -1,4 +1,5 @@
 #include "plugin/core/StoreWriteLog.h"
+#include "support/ChildWatchdog.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <memory>
@@ -21,6 +22,21 @@ std::string takeAll (StoreWriteLog& log)
 }
 
 std::string name (int index) { return std::to_string (index); }
+
+// Holds the first writer inside its segment (after marking, before it
+// publishes again), as a thread preempted there, until released.
+struct HoldTheFirstWriter : StoreWriteLog::WriterObserver
+{
+    std::atomic<bool> armed { true }, holding { false }, released { false };
+    void insideSegment (int) override
+    {
+        if (! armed.exchange (false))
+            return;
+        holding = true;
+        while (! released.load())
+            std::this_thread::yield();
+    }
+};
 } // namespace
 
 TEST (StoreWriteLog, WritesBetweenTwoSwitchesComeBeforeTheSecondAndTheLaterWriteOfAParameterStandsForBoth)
@@ -149,18 +165,7 @@ TEST (StoreWriteLog, ManyWritersKeepTheirOwnOrderWhileTheLogIsTakenAndNoneIsLost
 // go, lands after what was taken, in the segment open then.
 TEST (StoreWriteLog, AWriteTakenOutFromUnderItsWriterIsWrittenAgainAfterWhatWasTaken)
 {
-    struct Hold : StoreWriteLog::WriterObserver
-    {
-        std::atomic<bool> armed { true }, holding { false }, released { false };
-        void insideSegment (int) override
-        {
-            if (! armed.exchange (false))
-                return;
-            holding = true;
-            while (! released.load())
-                std::this_thread::yield();
-        }
-    } hold;
+    HoldTheFirstWriter hold;
 
     auto log = std::make_unique<StoreWriteLog>();
     log->setWriterObserver (&hold);
@@ -194,18 +199,7 @@ TEST (StoreWriteLog, AWriterTakenOutFromUnderNamesNoLaterWriteInItsSlot)
     for (int advanced = 1; advanced <= 4; ++advanced)
     {
         SCOPED_TRACE (std::to_string (advanced) + " segments between the held write and the other");
-        struct Hold : StoreWriteLog::WriterObserver
-        {
-            std::atomic<bool> armed { true }, holding { false }, released { false };
-            void insideSegment (int) override
-            {
-                if (! armed.exchange (false))
-                    return;
-                holding = true;
-                while (! released.load())
-                    std::this_thread::yield();
-            }
-        } hold;
+        HoldTheFirstWriter hold;
 
         auto log = std::make_unique<StoreWriteLog> (2);
         log->setWriterObserver (&hold);
@@ -238,5 +232,91 @@ TEST (StoreWriteLog, AWriterTakenOutFromUnderNamesNoLaterWriteInItsSlot)
         EXPECT_EQ (loBoost[0].caller, StoreWriteLog::callerTag()) << "the other write lost its writer's name to the held writer (" << heldTag.load() << ")";
         EXPECT_EQ (stepOf (loBoost[1]), 9);
         EXPECT_EQ (loBoost[1].caller, heldTag.load());
+    }
+}
+
+// The words of the log carry the low 32 bits of a segment's number. Started
+// as it stands after so many empty segments (memory that no write touched for
+// 2^31 segments and more, or numbers about to wrap), the log keeps doing what
+// it does from the start: every write returns and keeps its place, also one
+// taken out from under, and also past the bound. Run in a child: a write that
+// never returns is what this catches.
+TEST (StoreWriteLog, EveryWriteReturnsAndKeepsItsPlaceWhereverItsNumbersStand)
+{
+    if (! isWatchedChild())
+    {
+        EXPECT_EQ (runWatched (60), "");
+        return;
+    }
+
+    constexpr std::uint64_t wrap31 = 1ull << 31, wrap32 = 1ull << 32;
+    struct Start
+    {
+        const char* what;
+        std::uint64_t segmentsTaken;
+        int segments;
+    };
+    const Start starts[] {
+        { "from the start", 0, StoreWriteLog::defaultSegments },
+        { "2^31 past the last write to any memory", wrap31 + 300, StoreWriteLog::defaultSegments },
+        { "2^31 past it, two segments", wrap31 + 16, 2 },
+        { "just below the 32-bit wrap", wrap32 - 3, StoreWriteLog::defaultSegments },
+        { "just below the 32-bit wrap, two segments", wrap32 - 3, 2 },
+        { "just below the 31-bit wrap, three segments", wrap31 - 2, 3 },
+        { "past the 32-bit wrap and 2^31 more", wrap32 + wrap31 + 5, 4 },
+    };
+
+    for (const auto& start : starts)
+    {
+        SCOPED_TRACE (start.what);
+        auto log = std::make_unique<StoreWriteLog> (start.segments, start.segmentsTaken);
+
+        // Rounds that cross the wrap: each ends three segments.
+        for (int round = 0; round < 4; ++round)
+        {
+            log->append (THD, at (2));
+            log->append (GAIN, at (1));
+            log->append (GAIN, at (3));
+            log->append (SNAPSHOT, at (1));
+            log->append (GAIN, at (4));
+            log->append (SNAPSHOT, at (round));
+            log->append (MAKEUP, at (5));
+            EXPECT_TRUE (log->hasPending (MAKEUP));
+            EXPECT_EQ (takeAll (*log), name (GAIN) + "=3 " + name (THD) + "=2 " + name (SNAPSHOT) + "=1 " + name (GAIN) + "=4 " + name (SNAPSHOT) + "=" + std::to_string (round) + " " + name (MAKEUP) + "=5 ")
+                << "round " << round;
+            EXPECT_FALSE (log->hasPending (MAKEUP));
+        }
+
+        // A writer held after marking, its segment taken and the ring gone round meanwhile.
+        HoldTheFirstWriter hold;
+        log->setWriterObserver (&hold);
+        std::thread writer ([&] { log->append (LO_BOOST, at (9)); });
+        while (! hold.holding.load())
+            std::this_thread::yield();
+        for (int s = 0; s < start.segments + 1; ++s)
+        {
+            log->append (SNAPSHOT, at (s));
+            takeAll (*log);
+        }
+        hold.released = true;
+        writer.join();
+        log->setWriterObserver (nullptr);
+        EXPECT_EQ (takeAll (*log), name (LO_BOOST) + "=9 ") << "the held write, made again";
+
+        // Past the bound: the last segment's switch stands for the ones after it.
+        for (int s = 0; s < start.segments + 2; ++s)
+        {
+            log->append (SNAPSHOT, at (s));
+            log->append (GAIN, at (s));
+        }
+        std::string past;
+        log->takeAll ([&] (const StoreWriteLog::Record& r) {
+            if (r.index == SNAPSHOT)
+                past = std::to_string (stepOf (r)) + " then ";
+            else
+                past += std::to_string (stepOf (r));
+        });
+        EXPECT_EQ (past, std::to_string (start.segments + 1) + " then " + std::to_string (start.segments + 1)) << "the last switch, then the write after it";
+        EXPECT_EQ (takeAll (*log), "");
     }
 }
