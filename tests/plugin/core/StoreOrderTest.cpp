@@ -544,12 +544,42 @@ struct Schedule
     // the order's values from the switch on, up to the entries applied by the
     // time they were read; or a host write to that parameter made at the same
     // time (its word is heard at once).
+    // (The first is checked call by call: past the bound, identical switches
+    // of one thread stand in for each other, so which of them an entry is
+    // for is not known. Its writer applied an entry of its thread's switches
+    // with its value between its thread's previous switch and its return.)
     static std::string checkHeardAfterSwitches (KVQqParamsManager& store, const EntryLog& log, const Calls& calls,
+                                                const std::array<std::uint64_t, numHostThreads + 1>& tags,
                                                 const std::vector<std::pair<int, int>>& callAt,
                                                 const std::vector<std::array<float, NUM_AUTOMATABLE_PARAMS>>& valuesAfter,
                                                 const std::vector<std::pair<std::uint64_t, std::uint64_t>>& messageCalls)
     {
         const auto overlaps = [] (const HostCall& c, std::uint64_t begin, std::uint64_t end) { return begin < c.end && c.begin < end; };
+        const auto isSwitch = [] (const HostCall& c) { return c.kind == HostCall::write && c.index == SNAPSHOT; };
+
+        for (int t = 0; t < numHostThreads + 1; ++t)
+        {
+            size_t since = 0; // entries applied when the thread's previous switch returned
+            for (size_t n = 0; n < calls[(size_t) t].size(); ++n)
+            {
+                const auto& sw = calls[(size_t) t][n];
+                if (! isSwitch (sw))
+                    continue;
+
+                bool alone = std::none_of (messageCalls.begin(), messageCalls.end(), [&] (auto& m) { return overlaps (sw, m.first, m.second); });
+                for (int u = 0; u < numHostThreads + 1; ++u)
+                    for (const auto& c : calls[(size_t) u])
+                        if (&c != &sw && (c.kind != HostCall::write || c.index == SNAPSHOT) && overlaps (sw, c.begin, c.end))
+                            alone = false;
+
+                bool applied = false;
+                for (auto e = since; e < sw.appliedBefore && ! applied; ++e)
+                    applied = log.entries[e].fromHost && log.entries[e].index == SNAPSHOT && log.entries[e].caller == tags[(size_t) t] && log.appliers[e] == tags[(size_t) t] && log.entries[e].value == (float) juce::roundToInt (sw.normalised * 31.0f);
+                if (alone && ! applied)
+                    return "thread " + std::to_string (t) + "'s switch, call " + std::to_string (n) + ", made while no other call could hold the right to apply, was not applied by its writer before it returned";
+                since = sw.appliedBefore;
+            }
+        }
 
         for (size_t e = 0; e < log.entries.size(); ++e)
         {
@@ -557,15 +587,7 @@ struct Schedule
                 continue;
 
             const auto& sw = calls[(size_t) callAt[e].first][(size_t) callAt[e].second];
-            bool alone = std::none_of (messageCalls.begin(), messageCalls.end(), [&] (auto& m) { return overlaps (sw, m.first, m.second); });
-            for (int t = 0; t < numHostThreads + 1; ++t)
-                for (const auto& c : calls[(size_t) t])
-                    if (&c != &sw && (c.kind != HostCall::write || c.index == SNAPSHOT) && overlaps (sw, c.begin, c.end))
-                        alone = false;
-
             const bool ownWriterApplied = e < sw.appliedBefore && log.appliers[e] == log.entries[e].caller;
-            if (alone && ! ownWriterApplied)
-                return "the switch of entry " + std::to_string (e) + " " + describe (log.entries[e]) + ", made while no other call could hold the right to apply, was not applied by its writer before it returned";
 
             if (! ownWriterApplied && e + 1 >= sw.appliedBefore)
                 continue; // left to another thread, which may still be publishing it
@@ -652,7 +674,7 @@ struct Schedule
             }
         }
 
-        if (auto fault = checkHeardAfterSwitches (store, log, calls, callAt, valuesAfter, messageCalls); ! fault.empty())
+        if (auto fault = checkHeardAfterSwitches (store, log, calls, tags, callAt, valuesAfter, messageCalls); ! fault.empty())
             return fault;
 
         // What the next block heard once every call had returned is the value
