@@ -172,7 +172,14 @@ float KVQqUndoManager::getValue (int index) const noexcept
 
 bool KVQqUndoManager::operator== (const KVQqUndoManager& o) const noexcept
 {
-    if (count != o.count || position != o.position || openGestures != o.openGestures || recallPending != o.recallPending || stepOnNextGesture != o.stepOnNextGesture || stepWanted != o.stepWanted || touchedInGestures != o.touchedInGestures || beforeGestures.lastEventTime != o.beforeGestures.lastEventTime || beforeGestures.stepOnNextGesture != o.beforeGestures.stepOnNextGesture || snapshotGestureOpen != o.snapshotGestureOpen || lastEventTime != o.lastEventTime)
+    if (count != o.count || position != o.position || openGestures != o.openGestures || recallPending != o.recallPending || stepOnNextGesture != o.stepOnNextGesture || stepWanted != o.stepWanted || snapshotGestureOpen != o.snapshotGestureOpen || lastEventTime != o.lastEventTime)
+        return false;
+
+    // What the open gestures touched is read only as the last one ends, and
+    // set afresh as the first begins: between gestures it tells nothing (a
+    // value changed and changed back, or heard once as its last write, leaves
+    // it either way).
+    if (openGestures > 0 && (touchedInGestures != o.touchedInGestures || beforeGestures.lastEventTime != o.beforeGestures.lastEventTime || beforeGestures.stepOnNextGesture != o.beforeGestures.stepOnNextGesture))
         return false;
 
     const auto same = [] (const Entry& a, const Entry& b) {

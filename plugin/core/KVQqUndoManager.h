@@ -66,6 +66,8 @@ public:
     int getPosition() const noexcept { return position; }
     int getNumEntries() const noexcept { return count; }
 
+    /** Equal when every later call leaves the two alike (what happened only
+        between gestures and left no trace is not compared). */
     bool operator== (const KVQqUndoManager& other) const noexcept;
     bool operator!= (const KVQqUndoManager& other) const noexcept { return ! (*this == other); }
 

@@ -372,16 +372,28 @@ TEST_F (StoreOrdering, EveryStateSavedDuringHostSwitchesIsOneThatExisted)
     for (int row = 0; row < SnapshotStore::numRows; ++row)
         s->getSnapshots().setSnapshotValue (GAIN, (float) row / 4.0f, row);
 
-    // An offline render switches snapshots and nothing is delivered; saves meet it.
+    // An offline render switches snapshots and nothing is delivered; saves meet
+    // it. It makes a bounded number of switches for each save, from the moment
+    // the save begins: a save letting go applies every switch ended during its
+    // round, so a render switching without end would make the test's work grow
+    // with the share of the machine the render thread gets.
+    constexpr int switchesPerSave = 2000;
     std::atomic<bool> done { false };
+    std::atomic<int> savesBegun { 0 };
     std::thread host ([&] {
-        for (int k = 0; ! done; ++k)
-            s->getHostParameter (SNAPSHOT)->setValue (hostRow (1 + k % 3));
+        for (int k = 0; ! done;)
+        {
+            if (k < savesBegun.load() * switchesPerSave)
+                s->getHostParameter (SNAPSHOT)->setValue (hostRow (1 + k++ % 3));
+            else
+                std::this_thread::yield();
+        }
     });
 
     juce::StringArray wrong;
     for (int save = 0; save < (storeTestsSanitized ? 40 : 300) && wrong.isEmpty(); ++save)
     {
+        ++savesBegun;
         const auto tree = saveOnAHostThread (*s);
         const auto state = ValueTreeBlobCheck::read (tree.getData(), tree.getSize());
         const auto named = (double) state.getChild (0).getChild (SNAPSHOT)["VALUE"];

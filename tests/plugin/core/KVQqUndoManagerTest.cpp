@@ -309,3 +309,44 @@ TEST_F (StoreUndo, AnEditRightAfterASnapshotSwitchIsAStepOfItsOwn)
     EXPECT_EQ (changedCells (edited, rowsOf (*store)).toStdString(), "");
     EXPECT_EQ (store->getAutomatableValue (LO_BOOST), 6.0f);
 }
+
+// The store hears a parameter's last host write only, where a model of the
+// same calls hears each of them: a value changed and changed back between
+// gestures leaves the two histories alike, inside an open gesture it does not
+// (that gesture now changed something, and its end keeps the merge window).
+TEST (UndoHistoryEquality, AChangeUndoneBetweenGesturesLeavesNoDifference)
+{
+    const KVQqUndoManager::Entry defaults {};
+    struct Case
+    {
+        const char* what;
+        bool insideAGesture;
+        bool alike;
+    };
+    for (const auto& c : { Case { "between gestures", false, true }, Case { "inside a gesture", true, false } })
+    {
+        KVQqUndoManager everyWrite, lastWrite;
+        for (auto* h : { &everyWrite, &lastWrite })
+        {
+            h->start (defaults, 0.0);
+            if (c.insideAGesture)
+                h->gesture (GAIN, true, 100.0);
+        }
+        everyWrite.valueChanged (MAKEUP, 25.0f, 200.0);
+        everyWrite.valueChanged (MAKEUP, 0.0f, 200.0);
+        lastWrite.valueChanged (MAKEUP, 0.0f, 200.0);
+        EXPECT_EQ (everyWrite == lastWrite, c.alike) << c.what;
+
+        // The next gestures (one that changes nothing, then a drag) leave them as alike as they were.
+        for (auto* h : { &everyWrite, &lastWrite })
+        {
+            if (! c.insideAGesture)
+                h->gesture (GAIN, true, 300.0);
+            h->gesture (GAIN, false, 300.0);
+            h->gesture (THD, true, 700.0);
+            h->valueChanged (THD, 5.0f, 700.0);
+            h->gesture (THD, false, 700.0);
+        }
+        EXPECT_EQ (everyWrite == lastWrite, c.alike) << c.what << ", after the next gestures";
+    }
+}
