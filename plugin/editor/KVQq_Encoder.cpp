@@ -78,9 +78,7 @@ void KVQq_Encoder::applyQuantise (bool on, bool writeSnapped)
     {
         const auto snapped = (float) getValue();
         if (writeSnapped && snapped != s->getAutomatableValue (index))
-        {
             getGestures().write (index, snapped);
-        }
         valueChanged();
     }
 }

@@ -36,13 +36,10 @@ void UnitClaim::timerCallback()
     stopTimer();
 
     // A claim still opening or connected ends only through handleUnitLost,
-    // which starts the timer again; a loss heard meanwhile is looked at here.
+    // which lets it go before it starts the timer again: a loss not seen here
+    // starts the timer after the stop above.
     if (claimHeld.load())
-    {
-        if (! claimHeld.load())
-            startTimer (reconnectIntervalMs);
         return;
-    }
 
     if ((bool) store.getNonAutomatableValue (IS_CONNECTED) || unitManager == nullptr)
     {

@@ -22,10 +22,11 @@ class KVQqParamsManager;
 
     The reconnect timer runs while no unit is claimed, and stops on a successful
     claim; a tick while the claimed unit is still opening leaves it stopped, as
-    the unit's connection or its loss decides what comes next. Everything runs on the message thread except handleUnitLost: the
-    current bridge calls it on the I/O thread (device lock held) when its device
-    closes or goes, and on the message thread when the manager releases it. It
-    touches only the cross-thread connection flag and Timer::startTimer, so it
+    the unit's connection or its loss decides what comes next. Everything runs
+    on the message thread except handleUnitLost: the current bridge calls it on
+    the I/O thread (device lock held) when its device closes or goes, and on the
+    message thread when the manager releases it. It touches only atomics (the
+    held claim, the cross-thread connection flag) and Timer::startTimer, so it
     never waits on the message thread. */
 class UnitClaim : public juce::Timer
 {
