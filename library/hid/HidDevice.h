@@ -40,6 +40,10 @@ public:
 
         /** True after the device was opened; false when it is closed, fails or is removed. */
         virtual void connectionStateChanged (bool connected) { ignoreUnused (connected); }
+
+        /** I/O thread, device lock held: a reply written to the open device
+            failed, so the device never got it. */
+        virtual void writeFailed() {}
     };
 
     HidDevice (std::unique_ptr<HidDeviceIo>, HidManager& owner);

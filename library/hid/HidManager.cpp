@@ -348,6 +348,7 @@ HidWriteSlot* HidManager::takeWriteSlot (HidDeviceIo& io)
 
     auto* slot = slots.add (new HidWriteSlot());
     slot->inUse.store (1);
+    slot->manager = this;
     slot->buffer.calloc ((size_t) needed);
     slot->capacity = needed;
     slot->request.completion = writeCompleted;
@@ -361,11 +362,27 @@ void HidManager::readCompleted (HidIoRequest& request, HidIoStatus status, int b
     device.manager.handleReadCompletion (device, status, bytes);
 }
 
-void HidManager::writeCompleted (HidIoRequest& request, HidIoStatus, int)
+void HidManager::writeCompleted (HidIoRequest& request, HidIoStatus status, int)
 {
     auto* slot = static_cast<HidWriteSlot*> (request.context);
+    const auto* device = slot->device;
     slot->device = nullptr;
     slot->inUse.exchange (0);
+
+    // A cancelled write belongs to a device being closed; a gone one fails
+    // with its read.
+    if (status == HidIoStatus::error && device != nullptr && slot->manager != nullptr)
+        slot->manager->handleWriteFailure (device);
+}
+
+void HidManager::handleWriteFailure (const HidDevice* failed)
+{
+    const ScopedLock sl (deviceLock);
+
+    // The slot only names the device: it is told only while it is still open.
+    for (auto* device : devices)
+        if (device == failed && device->io->handle != HidPlatform::invalidHandle)
+            device->callListeners ([] (HidDevice::Listener& l) { l.writeFailed(); });
 }
 
 void HidManager::handleReadCompletion (HidDevice& device, HidIoStatus status, int bytes)

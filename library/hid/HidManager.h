@@ -15,7 +15,9 @@ namespace juce
     is written from the read's completion. A device that fails (gone, a read error,
     a read that cannot be queued, a reply the unit has not taken within the write
     time limit) is told false, closed and set to closed, unless a request was
-    written meanwhile: that request stands.
+    written meanwhile: that request stands. A reply that fails while the device
+    stays open is told to the device's listeners (writeFailed), so they can
+    send it again.
 
     Nothing that can wait on a unit runs under the device lock: reads and writes
     are only started there and complete inside the platform's wait.
@@ -82,6 +84,7 @@ private:
     bool hasOperationsInFlight() const;
     HidWriteSlot* takeWriteSlot (HidDeviceIo&);
     void handleReadCompletion (HidDevice&, HidIoStatus, int bytes);
+    void handleWriteFailure (const HidDevice*);
 
     static void readCompleted (HidIoRequest&, HidIoStatus, int bytes);
     static void writeCompleted (HidIoRequest&, HidIoStatus, int bytes);

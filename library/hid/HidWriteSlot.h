@@ -8,6 +8,7 @@ namespace juce
 {
 
 class HidDevice;
+class HidManager;
 
 /** One outgoing report in flight. The buffer stays put until the write's
     completion has run, even when the device was closed meanwhile. */
@@ -20,6 +21,7 @@ struct HidWriteSlot
 
     // While in flight: the device written to (compared, never followed) and when.
     const HidDevice* device = nullptr;
+    HidManager* manager = nullptr; // whose I/O thread wrote it
     uint32 startedMs = 0;
 };
 

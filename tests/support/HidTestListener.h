@@ -5,6 +5,7 @@
 
 #include "support/TestPrinters.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct HidTestListener : juce::HidDevice::Listener
         if (replier)
             *replySize = replier (payload, length, *reply);
     }
+
+    void writeFailed() override { ++writeFailures; }
+
+    int numWriteFailures() const { return writeFailures.load(); }
 
     void connectionStateChanged (bool connected) override
     {
@@ -76,6 +81,7 @@ struct HidTestListener : juce::HidDevice::Listener
         return thread != nullptr ? thread->getThreadName() : juce::String ("message");
     }
 
+    std::atomic<int> writeFailures { 0 };
     mutable std::mutex mutex;
     Replier replier;
     std::vector<std::vector<juce::uint8>> reports;

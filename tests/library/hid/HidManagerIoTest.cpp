@@ -214,6 +214,30 @@ TEST_F (HidManagerIo, SimulatedUnitAdoptsARepliedControlAndReportsItBack)
     EXPECT_EQ (last[HidVirtualUnit::firmwareOffset], 0x12);
 }
 
+// A reply the unit never got is told at once, so it can go again; the device
+// stays open. A reply that is written is not.
+TEST_F (HidManagerIo, AFailedReplyIsToldToTheListenersAndTheDeviceStaysOpen)
+{
+    startWithUnit();
+    listener.setReplier ([] (const uint8* payload, int length, uint8* reply) {
+        std::memcpy (reply, payload, (size_t) length);
+        reply[0] = HidVirtualUnit::replyMarker;
+        return length;
+    });
+    unit->setWriteMode (HidVirtualUnit::WriteMode::fail);
+    openWith (*device, listener);
+
+    unit->pushReport();
+    ASSERT_TRUE (pumpUntil ([&] { return listener.numWriteFailures() == 1; }));
+    EXPECT_EQ (device->getState(), HidDeviceState::open);
+
+    unit->setWriteMode (HidVirtualUnit::WriteMode::adopt);
+    unit->pushReport();
+    ASSERT_TRUE (unit->waitForOutputs (1, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return slotsInUse (*manager) == 0; }));
+    EXPECT_EQ (listener.numWriteFailures(), 1);
+}
+
 TEST_F (HidManagerIo, AnOpenRequestThatOvertakesACloseReplacesTheHandle)
 {
     startWithUnit();
