@@ -97,7 +97,7 @@ void HidAutomatableParameter::setFromHardware (int raw)
 
 void HidAutomatableParameter::adoptFromHardware (int raw)
 {
-    codes.adopt (raw, UnitClock::now());
+    codes.adopt (raw);
     triggerAsyncUpdate();
 }
 

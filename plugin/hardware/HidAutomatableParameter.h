@@ -12,7 +12,8 @@ namespace juce
 /** The unit's side of one automatable value.
 
     A store change becomes a raw code that goes out with the next report and is
-    re-sent every second until the unit reports it back. A code the unit reports
+    sent again a second after the last reply that carried it, for as long as
+    the unit does not report it back. A code the unit reports
     on its own (HidCodeExchange tells it from one of ours shown late and states
     the model) becomes a store change, even while a write awaits its echo,
     unless the store changed after it was heard, wrapped in a gesture that
@@ -85,6 +86,10 @@ public:
     void yieldWaitingTurn();
     /** The unit is gone: what it showed is unknown until it reports again. */
     void forgetUnit() { codes.forgetUnit(); }
+    /** A reply may not have reached the unit (I/O thread): the target goes again. */
+    void resendTarget() { codes.resend(); }
+    /** Numbers replies with the other controls of the unit (see HidReplyLedger). */
+    void shareLedger (std::shared_ptr<HidReplyLedger> ledger) { codes.setLedger (std::move (ledger)); }
 
 private:
     void handleAsyncUpdate() override;

@@ -4,72 +4,90 @@ namespace juce
 {
 
 template <typename Codes>
+HidCodeExchangeOf<Codes>::HidCodeExchangeOf() : ledger (std::make_shared<HidReplyLedger>())
+{
+}
+
+template <typename Codes>
+void HidCodeExchangeOf<Codes>::setLedger (std::shared_ptr<HidReplyLedger> shared) noexcept
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    ledger = std::move (shared);
+}
+
+template <typename Codes>
 HidCodeExchangeResults::Arrival HidCodeExchangeOf<Codes>::arrive (const Code& raw, int64 now) noexcept
 {
     const std::lock_guard<std::mutex> guard (lock);
     ++reports;
-
-    // The first reply carrying a code, once older than the window, has been
-    // taken: the unit can no longer show what came before it.
-    for (int i = listCount - 1; i >= 1; --i)
-    {
-        if (! isWithinWindow (list[(size_t) i].reportsAtWrite, list[(size_t) i].msAtWrite, now))
-        {
-            dropBefore (i);
-            break;
-        }
-    }
+    retireLocked (now);
 
     const bool changed = ! Codes::same (raw, unitCode);
     unitCode = raw;
 
-    // Not dropped on sight: the user may have turned to it, and a reply
-    // carrying an older code may still come.
-    if (find (raw) >= 0)
+    if (const int index = find (raw); index >= 0)
     {
+        hint (index);
+        dropBefore (index);
+
         if (! changed)
             return Arrival::unchanged;
 
         return isSettledLocked() ? Arrival::confirmed : Arrival::ignored;
     }
 
-    return heardLocked (raw, now);
+    heardLocked (raw);
+    return Arrival::received;
 }
 
 template <typename Codes>
-HidCodeExchangeResults::Arrival HidCodeExchangeOf<Codes>::adopt (const Code& raw, int64 now) noexcept
+void HidCodeExchangeOf<Codes>::adopt (const Code& raw) noexcept
 {
     const std::lock_guard<std::mutex> guard (lock);
-    ++reports;
-    unitCode = raw;
-    return heardLocked (raw, now);
+    target = raw;
+    received = raw;
+    turnWaiting = true;
+    pending = true;
 }
 
 template <typename Codes>
-HidCodeExchangeResults::Arrival HidCodeExchangeOf<Codes>::heardLocked (const Code& raw, int64 now) noexcept
+void HidCodeExchangeOf<Codes>::heardLocked (const Code& raw) noexcept
 {
-    // A turn. The unit shows it now and may still take our writes in flight,
-    // so those stay expected after it, and the turn goes out once more after
-    // them.
+    // A turn. The unit shows it now and may still take the replies not known
+    // to be taken: their codes stay expected after it, and the turn goes out
+    // once more after them.
     target = raw;
     received = raw;
     turnWaiting = true;
 
-    // The code shown before stays expected only while a reply carrying it can
-    // still be on its way.
-    const bool firstInFlight = listCount > 0 && isWithinWindow (list[0].reportsAtLastWrite, list[0].msAtLastWrite, now);
+    const auto taken = ledger->getTaken();
+    Entry turn;
+    turn.code = raw;
+    turn.turn = true;
+    turn.repliesBeforeTurn = ledger->getLastReply();
 
-    if (! firstInFlight)
-        dropBefore (jmin (1, listCount));
+    int kept = 0;
 
-    if (listCount == historySize)
-        dropBefore (1);
+    for (int i = 0; i < listCount; ++i)
+    {
+        auto entry = list[(size_t) i];
 
-    std::move_backward (list.begin(), list.begin() + listCount, list.begin() + listCount + 1);
-    ++listCount;
-    list[0] = shownByUnit (raw, now);
-    pending = listCount > 1;
-    return Arrival::received;
+        if (entry.lastReply <= taken)
+            continue;
+
+        entry.firstReply = jmax (entry.firstReply, taken + 1);
+        entry.turn = false;
+        list[(size_t) kept++] = entry;
+    }
+
+    for (int i = kept; i < listCount; ++i)
+        list[(size_t) i] = {};
+
+    std::move_backward (list.begin(), list.begin() + kept, list.begin() + kept + 1);
+    list[0] = turn;
+    listCount = kept + 1;
+    full = false;
+    pending = kept > 0;
 }
 
 template <typename Codes>
@@ -89,31 +107,55 @@ bool HidCodeExchangeOf<Codes>::isPending() const noexcept
 }
 
 template <typename Codes>
+void HidCodeExchangeOf<Codes>::resend() noexcept
+{
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (! isSettledLocked())
+        pending = true;
+}
+
+template <typename Codes>
 typename HidCodeExchangeOf<Codes>::Code HidCodeExchangeOf<Codes>::carry (const Code& shown, int64 now) noexcept
 {
     const std::lock_guard<std::mutex> guard (lock);
     pending = false;
-    lastCarryMs = now;
 
     if (target == none)
         return none;
 
+    const auto reply = ledger->replyForCarry();
+
     // Nothing known yet: the unit shows what the answered report showed until
     // it takes this reply.
     if (listCount == 0)
-        list[(size_t) listCount++] = shownByUnit (shown, now);
-
-    if (auto& last = list[(size_t) listCount - 1]; Codes::same (last.code, target))
     {
-        last.reportsAtLastWrite = reports;
-        last.msAtLastWrite = now;
-    }
-    else
-    {
-        append (target, now);
+        list[0] = {};
+        list[0].code = shown;
+        listCount = 1;
     }
 
-    return target;
+    auto* last = &list[(size_t) listCount - 1];
+    full = ! Codes::same (last->code, target) && listCount >= historySize;
+
+    // Full: the reply repeats the last code listed, so nothing is added, and
+    // the target goes once the unit has shown an entry.
+    if (! full && ! Codes::same (last->code, target))
+    {
+        last = &list[(size_t) listCount++];
+        *last = {};
+        last->code = target;
+        last->firstReply = reply;
+    }
+
+    last->lastReply = reply;
+    last->reportsAtLast = reports;
+    last->msAtLast = now;
+
+    if (! full)
+        lastTargetMs = now;
+
+    return last->code;
 }
 
 template <typename Codes>
@@ -128,7 +170,7 @@ HidCodeExchangeResults::Echo HidCodeExchangeOf<Codes>::checkEcho (int64 now, int
         return Echo::settled;
     }
 
-    const auto elapsed = now - lastCarryMs;
+    const auto elapsed = now - lastTargetMs;
 
     if (elapsed < resendIntervalMs)
     {
@@ -169,6 +211,7 @@ void HidCodeExchangeOf<Codes>::forgetUnit() noexcept
     unitCode = none;
     reports = 0;
     pending = true;
+    full = false;
 }
 
 template <typename Codes>
@@ -192,11 +235,95 @@ typename HidCodeExchangeOf<Codes>::Code HidCodeExchangeOf<Codes>::getAwaited() c
     return isSettledLocked() ? none : target;
 }
 
+template <typename Codes>
+int HidCodeExchangeOf<Codes>::getNumListed() const noexcept
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return listCount;
+}
+
 //==============================================================================
 template <typename Codes>
 bool HidCodeExchangeOf<Codes>::isSettledLocked() const noexcept
 {
     return target == none || (listCount > 0 && Codes::same (unitCode, target) && Codes::same (list[(size_t) listCount - 1].code, target));
+}
+
+template <typename Codes>
+void HidCodeExchangeOf<Codes>::retireLocked (int64 now) noexcept
+{
+    // Behind a turn: the codes of replies built before it was heard, which may
+    // still reach the unit. Once the ledger knows a later one was taken, those
+    // before it no longer come; once it knows a reply built after the turn was
+    // taken, the turn itself is over. Elsewhere a control moves only on its own
+    // codes: one knob turned onto a code of ours on its way would otherwise
+    // move every control on.
+    if (listCount > 1 && list[0].turn)
+    {
+        const auto taken = ledger->getTaken();
+
+        for (int i = listCount - 1; i >= 1; --i)
+        {
+            const auto& entry = list[(size_t) i];
+
+            if (entry.firstReply > taken)
+                continue;
+
+            if (entry.firstReply <= list[0].repliesBeforeTurn)
+            {
+                for (int j = i - 1; j >= 1; --j)
+                    remove (j);
+            }
+            else
+            {
+                dropBefore (i);
+            }
+
+            break;
+        }
+    }
+
+    // Past the bound a reply has been taken or lost: its code no longer comes.
+    // The first entry is where the unit is; the last is the target's.
+    for (int i = listCount - 2; i >= 1; --i)
+    {
+        const auto& entry = list[(size_t) i];
+
+        if (reports - entry.reportsAtLast >= lateBoundReports && now - entry.msAtLast >= lateBoundMs)
+            remove (i);
+    }
+}
+
+template <typename Codes>
+void HidCodeExchangeOf<Codes>::hint (int index) noexcept
+{
+    // What the code shown says about the replies taken: a turn says nothing;
+    // otherwise the unit took a reply in one of the runs carrying the code
+    // (the code it showed before any reply: one before the next run).
+    if (list[(size_t) index].turn)
+        return;
+
+    ledger->beginControl();
+
+    for (int i = index; i < listCount; ++i)
+    {
+        const auto& entry = list[(size_t) i];
+
+        if (! Codes::same (entry.code, list[(size_t) index].code))
+            continue;
+
+        auto last = std::numeric_limits<int64>::max();
+
+        if (i + 1 < listCount)
+            last = list[(size_t) i + 1].firstReply - 1;
+
+        if (entry.firstReply != HidReplyLedger::noReply)
+            last = jmin (last, entry.lastReply);
+
+        ledger->shows (entry.firstReply, last);
+    }
+
+    ledger->endControl();
 }
 
 template <typename Codes>
@@ -211,23 +338,26 @@ void HidCodeExchangeOf<Codes>::dropBefore (int index) noexcept
         list[(size_t) i] = {};
 
     listCount -= index;
+
+    // Room again: the target waiting behind a full list goes out.
+    if (full)
+        pending = true;
 }
 
 template <typename Codes>
-void HidCodeExchangeOf<Codes>::append (const Code& code, int64 now) noexcept
+void HidCodeExchangeOf<Codes>::remove (int index) noexcept
 {
-    if (listCount == historySize)
-        dropBefore (1);
+    // The entry before takes over its replies: whatever they carried, the unit
+    // showing that entry's code may have taken any of them (a turn says
+    // nothing of replies anyway).
+    if (auto& before = list[(size_t) index - 1]; ! before.turn)
+        before.lastReply = jmax (before.lastReply, list[(size_t) index].lastReply);
 
-    list[(size_t) listCount++] = { code, reports, now, reports, now };
-}
+    std::move (list.begin() + index + 1, list.begin() + listCount, list.begin() + index);
+    list[(size_t) --listCount] = {};
 
-template <typename Codes>
-typename HidCodeExchangeOf<Codes>::Shown HidCodeExchangeOf<Codes>::shownByUnit (const Code& code, int64 now) const noexcept
-{
-    // No reply of ours carries it: its window has passed already.
-    const auto reportsBefore = reports - lateReports, msBefore = now - lateMs;
-    return { code, reportsBefore, msBefore, reportsBefore, msBefore };
+    if (full)
+        pending = true;
 }
 
 template <typename Codes>

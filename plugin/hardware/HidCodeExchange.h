@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include "plugin/hardware/HidReplyLedger.h"
 
 namespace juce
 {
@@ -11,14 +12,17 @@ namespace juce
 /** What every kind of code exchange answers with. */
 struct HidCodeExchangeResults
 {
+    /** A target the unit does not show goes out again this long after the
+        last reply that carried it. */
     static constexpr int resendIntervalMs = 1000;
 
-    /** How long a write may take to show in the unit's reports: until this
-        many reports have been applied after the reply that carried it and this
-        much time has passed. Both, so that reports read in a burst after the
-        I/O thread fell behind (made before the write) never end it early. */
-    static constexpr int lateReports = 8;
-    static constexpr int lateMs = 100;
+    /** How late the unit may take a reply: until this many reports have been
+        applied after the last reply that carried a code and this much time has
+        passed, the code may still come. Both, so that reports read in a burst
+        after the I/O thread fell behind (made before the reply was sent) never
+        end it early. */
+    static constexpr int lateBoundReports = 128;
+    static constexpr int lateBoundMs = 5000;
 
     enum class Arrival
     {
@@ -42,40 +46,54 @@ struct HidCodeExchangeResults
 
     The model of the link, for one control:
     - The target is the code the plug-in wants the unit to show: the store's
-      value, or the user's turn once heard. Every reply carries the target of
-      every control, never the byte as the report it answers showed it, so no
-      reply of ours puts back a code of ours (queue marks a reply as wanted;
-      carry writes the target into one).
+      value, the user's turn once heard, or the unit's first settings given
+      back (adopt). Every reply carries the target of every control (queue
+      marks a reply as wanted; carry writes the code into one), and a ledger
+      shared by the unit's controls numbers the replies (HidReplyLedger).
     - The unit takes replies in the order they were written, each after a
-      delay, and a report made before it took one still shows what it had. So
-      the codes the unit may show without anybody turning a knob are, oldest
-      first: the code it showed before our writes in flight, then the target
-      of each reply still in flight (a code repeated by the next reply is kept
-      once). A code of ours shown late is never a turn. Seeing one of them
-      drops nothing: the user may have turned to it while an older reply is
-      still on its way. Once the first reply carrying a code is older than the
-      window (below), the codes before it go.
-    - A code outside that list is the user's turn: it becomes the target and
-      goes to the store. A reply still in flight (one carrying another
-      control's change carries this control's code too) can be taken by the
-      unit after the turn; the turn is then sent after it, so the unit ends at
-      the turn: a turn wins over every write still on its way.
-    - The window: a reply is taken as possibly in flight until lateReports
-      reports have been applied after it and lateMs have passed (about ten
-      report periods). Within it a turn to a code the list holds (the code
-      shown before a write, most often) cannot be told from the unit being
-      late by a report's content: it is heard once the window ends if the unit
-      still shows it; if a reply still on its way reaches the unit first, our
-      code stands on both sides. A unit that did not take a write within the
-      window is believed the same way: what it shows is heard as its own.
+      delay, and a report made before it took one still shows what it had.
+      The record is the list of codes the unit may show without anybody
+      turning a knob, in the order it can show them: first the code it is
+      known to be at (what a report showed, or a turn), then the code of each
+      later reply not known to have been taken, one entry for a run of replies
+      carrying the same code.
+    - A report moves along the list and never back: a shown code moves to its
+      first entry from the current one on, and the entries before it go. A
+      code of ours shown late, however late (up to the bound below), is found
+      there and is never a turn.
+    - A code not found is the user's turn, heard at once: it becomes the
+      target and goes to the store. Once the unit has shown the latest reply's
+      code, any change is such a turn. The replies not known to be taken when
+      it was heard can still reach the unit after it: their codes stay on the
+      list behind the turn, and the turn is sent once more after them, so the
+      unit ends at the turn: it wins over every write on its way.
+    - Behind a turn, codes go once the ledger knows a later reply was taken
+      (the unit can no longer take the earlier ones), and the turn itself once
+      a reply sent after it is known taken. Elsewhere a control moves only on
+      its own codes. Between the first entry and the last, a code also goes
+      once lateBoundReports reports and lateBoundMs have passed since the last
+      reply that carried it: a reply is not taken later than that, and one
+      taken later still is heard as a turn to its code.
+    - What a report cannot tell: a turn to a code still on the list is taken
+      for the unit being late. That is the turn back to the code shown before
+      a write, made after the unit took the write and before a report showed
+      it; a turn back, within the bound, to a code behind an earlier turn; and
+      a turn onto a code of ours still on its way, which also reads as the
+      unit having taken that reply, so an earlier reply of ours taken after it
+      is heard as a turn. Each resolves for what the list says: the plug-in's
+      target is sent again until the unit shows it.
     - A turn heard here and not yet in the store yields to any store change
       the message thread makes first (a preset load, a reset, an edit): the
       later of the two wins on both sides.
-    - Until the unit shows the target and the last reply carried it, the
-      echo check asks for the target again every resendIntervalMs.
+    - Until the unit shows the target and the last reply carried it, the echo
+      check asks for the target again resendIntervalMs after the last reply
+      that carried it, for as long as it takes: a lost reply goes again that
+      way, a failed write at once (resend). Once the unit shows it, nothing is
+      sent for this control.
 
-    The list holds historySize codes; past that, the oldest go (the unit would
-    need that many replies in flight). Codes says how a code is held:
+    The list holds historySize entries. When it is full, replies carry the last
+    code listed (the target waits) until an entry goes; then the target goes
+    out: nothing is dropped to make room. Codes says how a code is held:
     HidIntegerCodes (64-bit, so one exchange serves every integer width) or
     HidVarCodes.
 */
@@ -86,29 +104,41 @@ public:
     using Code = typename Codes::Code;
     static inline const Code none = Codes::none(); // no code known / none awaited
 
+    /** With a ledger of its own: every carry is a reply of its own. */
+    HidCodeExchangeOf();
+
+    /** Shares the numbering of the replies with the other controls of a unit
+        (before the first reply or report only). */
+    void setLedger (std::shared_ptr<HidReplyLedger>) noexcept;
+
     /** A code the unit reports (I/O thread), once per applied report.
         received: a turn on the unit, the message thread hands takeReceived()
         to the store; confirmed: the unit shows the target the last reply
         carried; ignored: a code of ours shown late; unchanged: nothing new. */
     Arrival arrive (const Code& raw, int64 now) noexcept;
-    /** A code the plug-in takes as the unit's own, whatever it sent (giving
-        the unit back its settings): handled as a turn. */
-    Arrival adopt (const Code& raw, int64 now) noexcept;
+    /** A code the plug-in takes as its own target whatever it sent (giving the
+        unit back its settings): handed to the store like a turn, and sent to
+        the unit with the next reply like a store change. */
+    void adopt (const Code& raw) noexcept;
 
     /** The store's value became this code (message thread): it is the target,
         and a reply is wanted even when the unit shows it already. */
     void queue (const Code& code) noexcept;
     /** A reply is wanted for this control. */
     bool isPending() const noexcept;
+    /** A reply carrying the target may not have reached the unit (a write
+        failed): a reply is wanted unless the unit shows the target. */
+    void resend() noexcept;
 
-    /** Writes nothing itself: returns the target to write into a reply
-        answering a report that showed 'shown', and records it as in flight. */
+    /** Writes nothing itself: returns the code to write into a reply answering
+        a report that showed 'shown' (the target, unless the list is full), and
+        records it as carried by the ledger's reply. */
     Code carry (const Code& shown, int64 now) noexcept;
 
     /** The echo check: settled when the unit shows the target the last reply
         carried (or there is no target); otherwise, once the resend interval has
-        passed since the last reply, a reply is wanted again. remainingMs says
-        when to look again while waiting. */
+        passed since the last reply carrying the target, a reply is wanted
+        again. remainingMs says when to look again while waiting. */
     Echo checkEcho (int64 now, int& remainingMs) noexcept;
 
     /** The turn heard last, unless a store change came after it (message thread). */
@@ -123,39 +153,44 @@ public:
     Code getTarget() const noexcept;
     /** The target until the echo check would settle, otherwise none. */
     Code getAwaited() const noexcept;
+    /** How many codes the list holds (the one known shown included). */
+    int getNumListed() const noexcept;
 
     static constexpr int historySize = 64;
 
 private:
-    struct Shown
+    struct Entry
     {
         Code code {};
-        // The first reply that carried the code, and the last.
-        int64 reportsAtWrite = 0, msAtWrite = 0;
-        int64 reportsAtLastWrite = 0, msAtLastWrite = 0;
+        // The replies that carried it (noReply: shown by the unit, not sent).
+        int64 firstReply = HidReplyLedger::noReply, lastReply = HidReplyLedger::noReply;
+        // When the last of them was sent.
+        int64 reportsAtLast = 0, msAtLast = 0;
+        // A turn: the replies up to this one were built before it was heard.
+        bool turn = false;
+        int64 repliesBeforeTurn = HidReplyLedger::noReply;
     };
 
-    bool isWithinWindow (int64 reportsAt, int64 msAt, int64 now) const noexcept
-    {
-        return reports - reportsAt < lateReports || now - msAt < lateMs;
-    }
-
     bool isSettledLocked() const noexcept;
-    Arrival heardLocked (const Code& raw, int64 now) noexcept;
+    void heardLocked (const Code& raw) noexcept;
+    void retireLocked (int64 now) noexcept;
     void dropBefore (int index) noexcept;
-    void append (const Code& code, int64 now) noexcept;
-    Shown shownByUnit (const Code& code, int64 now) const noexcept;
+    void remove (int index) noexcept;
+    void hint (int index) noexcept;
     int find (const Code& code) const noexcept;
+    int64 lastTargetMsLocked() const noexcept;
 
     mutable std::mutex lock;
+    std::shared_ptr<HidReplyLedger> ledger;
     Code target = none;
     Code unitCode = none;
     Code received = none;
-    bool pending = false, turnWaiting = false;
-    int64 lastCarryMs = 0;
-    int64 reports = 0; // applied reports since the unit was connected
+    bool pending = false, turnWaiting = false, full = false;
+    int64 lastTargetMs = 0; // the last reply that carried the target
+    int64 reports = 0;      // applied reports since the unit was connected
 
-    std::array<Shown, historySize> list {};
+    // One more than historySize: room for the turn in front of a full list.
+    std::array<Entry, historySize + 1> list {};
     int listCount = 0;
 };
 

@@ -34,8 +34,9 @@ struct HidRawCodes<var>
 };
 
 /** The unit's side of one non-automatable value: a store change goes out as a
-    raw code with the next report and is re-sent every second until the unit
-    reports it back; a code the unit reports on its own is written to the store
+    raw code with the next report and is sent again a second after the last
+    reply that carried it, for as long as the unit does not report it back
+    (HidCodeExchange states the model); a code the unit reports on its own is written to the store
     (no gesture: nothing here is automated).
 
     Registers itself with the store and queues the current value when made.
@@ -112,7 +113,7 @@ public:
     /** A code from the unit the store takes whatever was sent (I/O thread). */
     void adoptFromHardware (const CodeType& raw)
     {
-        codes.adopt (Raw::toCode (raw), UnitClock::now());
+        codes.adopt (Raw::toCode (raw));
         triggerAsyncUpdate();
     }
 
@@ -152,6 +153,10 @@ public:
 
     /** The unit is gone: what it showed is unknown until it reports again. */
     void forgetUnit() { codes.forgetUnit(); }
+    /** A reply may not have reached the unit (I/O thread): the target goes again. */
+    void resendTarget() { codes.resend(); }
+    /** Numbers replies with the other controls of the unit (see HidReplyLedger). */
+    void shareLedger (std::shared_ptr<HidReplyLedger> ledger) { codes.setLedger (std::move (ledger)); }
 
     const Exchange& getCodes() const noexcept { return codes; }
     int getIndex() const noexcept { return index; }

@@ -5,7 +5,7 @@
 using namespace juce;
 
 KVQqHidBridge::KVQqHidBridge (KVQqParamsManager& s, std::function<void()> lost)
-    : store (s), unitLost (std::move (lost))
+    : store (s), unitLost (std::move (lost)), ledger (std::make_shared<HidReplyLedger>())
 {
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
     {
@@ -20,6 +20,7 @@ KVQqHidBridge::KVQqHidBridge (KVQqParamsManager& s, std::function<void()> lost)
                     UnitReport::writeCode (*control, report, code);
             }));
 
+        handle->shareLedger (ledger);
         store.addAutomatableListener (handle, i, true);
         handle->setFromValue (store.getAutomatableValue (i));
     }
@@ -30,6 +31,7 @@ KVQqHidBridge::KVQqHidBridge (KVQqParamsManager& s, std::function<void()> lost)
         [] (const var& value) { return std::optional<int32> (UnitReport::quantizeToCode ((bool) value)); },
         [] (uint8* report, int32 code) { UnitReport::writeQuantizeCode (report, code); },
         [] (const uint8* report) { return (int32) UnitReport::readQuantizeCode (report); });
+    quantize->shareLedger (ledger);
 
     isConnected = std::make_unique<ThreadBarierNonAutomatableParameter> (&store, IS_CONNECTED);
     firmwareVersion = std::make_unique<ThreadBarierNonAutomatableParameter> (&store, FIRMWARE_VERSION);
@@ -102,11 +104,19 @@ void KVQqHidBridge::reportReceived (const uint8* payload, int length, uint8** re
         }
 
         case revertToUnit:
+        {
+            // What the unit shows now is heard as in any report; then the first
+            // report's settings are the targets, and go out as a reply like any.
+            applyReport (report.data());
             applyReport (firstReport.data(), true);
-            reply (firstReport, replyBuffer, replySize);
+            auto out = firstReport;
+            buildReport (out.data(), true);
+            out[UnitReport::replyFlagByte] = firstReport[UnitReport::replyFlagByte];
+            reply (out, replyBuffer, replySize);
             replied = true;
             advance (p, revertSettling);
             break;
+        }
 
         case revertSettling:
             advance (p, running);
@@ -148,6 +158,7 @@ void KVQqHidBridge::connectionStateChanged (bool connected)
         handle->forgetUnit();
 
     quantize->forgetUnit();
+    ledger->forget();
 
     if (unitLost != nullptr)
         unitLost();
@@ -168,6 +179,7 @@ bool KVQqHidBridge::buildReport (uint8* report, bool everyControl)
     // Every control, wanted or not: a byte copied from the report answered
     // could be older than a write of ours the unit has not shown yet.
     report[UnitReport::replyFlagByte] = 0xff;
+    ledger->beginReply();
 
     for (auto* handle : handles)
         handle->forceSend (report);
@@ -175,22 +187,37 @@ bool KVQqHidBridge::buildReport (uint8* report, bool everyControl)
     if (quantized)
         quantize->forceSend (report);
 
+    ledger->endReply();
     return true;
 }
 
 void KVQqHidBridge::applyReport (const uint8* report, bool adopt)
 {
-    // Every report, repeated or not: how many came since a write is how the
-    // exchanges tell a late unit from one that kept a code of its own.
-    for (auto& control : UnitReport::getControls())
-    {
-        const int code = UnitReport::readCode (control, report);
+    const bool quantized = UnitReport::hasQuantizeAndKeepAlive (firmware.load());
 
-        if (adopt)
-            handles[control.parameter]->adoptFromHardware (code);
-        else
-            handles[control.parameter]->setFromHardware (code);
+    if (adopt)
+    {
+        for (auto& control : UnitReport::getControls())
+            handles[control.parameter]->adoptFromHardware (UnitReport::readCode (control, report));
+
+        if (quantized)
+            quantize->adoptFromHardware (UnitReport::readQuantizeCode (report));
+
+        return;
     }
+
+    // Every report, repeated or not: how many came since a reply bounds how
+    // late it can still be taken; what all controls show together tells the
+    // ledger which replies the unit has taken.
+    ledger->beginReport();
+
+    for (auto& control : UnitReport::getControls())
+        handles[control.parameter]->setFromHardware (UnitReport::readCode (control, report));
+
+    if (quantized)
+        quantize->setFromHardware (UnitReport::readQuantizeCode (report));
+
+    ledger->endReport();
 
     // Readings that did not move are not handed on again: each hand-over is a
     // message to the message thread.
@@ -202,19 +229,19 @@ void KVQqHidBridge::applyReport (const uint8* report, bool adopt)
         if (moved (UnitReport::meterByte + 2 * m, 2))
             meters[m]->set ((double) UnitReport::readMeter (report, m));
 
-    if (UnitReport::hasQuantizeAndKeepAlive (firmware.load()))
-    {
-        if (adopt)
-            quantize->adoptFromHardware (UnitReport::readQuantizeCode (report));
-        else
-            quantize->setFromHardware (UnitReport::readQuantizeCode (report));
-    }
-
     if (moved (UnitReport::flagsByte, 1))
         limitedEdition->set ((report[UnitReport::flagsByte] & UnitReport::limitedEditionFlag) != 0);
 
     std::memcpy (lastReport.data(), report, UnitReport::size);
     hasApplied = true;
+}
+
+void KVQqHidBridge::writeFailed()
+{
+    for (auto* handle : handles)
+        handle->resendTarget();
+
+    quantize->resendTarget();
 }
 
 //==============================================================================

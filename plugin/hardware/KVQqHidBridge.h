@@ -30,7 +30,9 @@ enum BridgePhase : int
     connection to the store. A bulk change (preset load, reset) holds the unit,
     wins over turns heard before it and not yet in the store, and ends with one
     push of every control; a revert puts the unit's first report into the store
-    whatever was sent.
+    whatever was sent and sends it back. Every reply (push, revert, answer,
+    resend) is built by buildReport, so each exchange records what it carried;
+    a failed write makes every control not yet shown go again at once.
 
     reportReceived and the connection notifications run with the device lock
     held: the report and true on the I/O thread, false on the I/O thread or on
@@ -52,11 +54,14 @@ public:
 
     void reportReceived (const juce::uint8* payload, int length, juce::uint8** reply, int* replySize) override;
     void connectionStateChanged (bool connected) override;
+    /** A reply failed: every control not yet shown goes again with the next one. */
+    void writeFailed() override;
 
     /** When a reply is wanted (everyControl: always), writes byte 4 and the
         code every control should show into the report; true when it did. */
     bool buildReport (juce::uint8* report, bool everyControl = false);
-    /** adopt: the store takes every control as the report shows it (a revert). */
+    /** adopt: the store and the next reply take every control as the report
+        shows it (a revert). */
     void applyReport (const juce::uint8* report, bool adopt = false);
 
     /** Before a preset load or a reset: hold the unit still. */
@@ -85,6 +90,9 @@ private:
     const std::function<void()> unitLost;
     UnitReport::Bytes lastReport {};
     bool hasApplied = false; // I/O thread
+    // Numbers the replies for every handle: what one control shows tells the
+    // others which replies the unit has taken.
+    std::shared_ptr<juce::HidReplyLedger> ledger;
     juce::OwnedArray<juce::HidAutomatableParameter> handles;
     std::unique_ptr<juce::HidNonAutomatableParameter> quantize;
 

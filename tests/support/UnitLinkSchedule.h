@@ -92,18 +92,39 @@ public:
         return true;
     }
 
-    /** Takes, in order, every reply whose delay has passed. */
+    /** Takes, in order, every reply whose delay has passed, unless busy. */
     void unitTakesDueReplies()
     {
-        while (! inbox.empty() && inbox.front().takeAt <= tick)
+        while (tick >= busyUntil && ! inbox.empty() && inbox.front().takeAt <= tick)
             unitTakesReply();
     }
+
+    /** The oldest reply the unit holds never reaches it (lost on the bus). */
+    bool unitLosesReply()
+    {
+        if (inbox.empty())
+            return false;
+
+        log << "t" << tick << " a reply is lost\n";
+        inbox.pop_front();
+        return true;
+    }
+
+    /** The unit takes no reply until this tick (unitTakesDueReplies). */
+    int busyUntil = 0;
 
     int repliesHeld() const { return (int) inbox.size(); }
 
     /** How many periods after it was written the unit takes each reply (none: a
         test takes them itself, or quietFor at once). */
     std::function<int()> replyDelay;
+
+    /** Whether the write of a reply fails (the platform says so at once) or
+        the reply is lost without a word; none: neither. */
+    std::function<bool()> writeFails, replyLost;
+
+    /** Replies written so far (failed and lost ones included). */
+    int repliesWritten = 0;
 
     //==============================================================================
     // The I/O thread: reads reports in the order they were made and answers them.
@@ -117,6 +138,7 @@ public:
 
         const auto report = reports.front();
         reports.pop_front();
+
         Payload out {};
         auto* outPtr = out.data();
         int size = -1;
@@ -124,11 +146,26 @@ public:
 
         if (size == UnitReport::size && out[0] == UnitReport::replyMarker)
         {
-            inbox.push_back ({ out, replyDelay != nullptr ? tick + replyDelay() : std::numeric_limits<int>::max() });
+            ++repliesWritten;
             log << "t" << tick << " reply";
             for (auto& c : UnitReport::getControls())
                 log << " " << UnitReport::readCode (c, out.data());
-            log << " q" << (int) UnitReport::readQuantizeCode (out.data()) << "\n";
+            log << " q" << (int) UnitReport::readQuantizeCode (out.data());
+
+            if (writeFails != nullptr && writeFails())
+            {
+                log << " fails\n";
+                bridge->writeFailed();
+            }
+            else if (replyLost != nullptr && replyLost())
+            {
+                log << " is lost\n";
+            }
+            else
+            {
+                log << "\n";
+                inbox.push_back ({ out, replyDelay != nullptr ? tick + replyDelay() : std::numeric_limits<int>::max() });
+            }
         }
         return true;
     }
@@ -169,6 +206,20 @@ public:
         log << "t" << tick << " bulk of " << values.size() << "\n";
     }
 
+    /** "Give the unit back its settings": the first report of the connection. */
+    void revert()
+    {
+        bridge->requestRevertToUnit();
+        log << "t" << tick << " revert\n";
+    }
+
+    /** Every control goes to the unit with the next report. */
+    void push()
+    {
+        bridge->requestPushToUnit();
+        log << "t" << tick << " push\n";
+    }
+
     /** Hands turns heard to the store and runs every timer due. */
     void messageThreadRuns()
     {
@@ -198,12 +249,14 @@ public:
         log << "t" << tick << " plug\n";
     }
 
-    /** One report period passes on the link's clock. */
+    /** One tick (a report period unless a test sets another) passes on the link's clock. */
     void advance (int periods = 1)
     {
-        clock.advance (periods * periodMs);
+        clock.advance (periods * tickMs);
         tick += periods;
     }
+
+    int tickMs = periodMs;
 
     /** The link with nobody acting: every report read at once, every reply taken
         at once, the message thread running. */
@@ -257,6 +310,8 @@ public:
 
     /** Codes the store took from the unit as turns, per control, in order. */
     const std::map<int, std::vector<int>>& heardTurns() const { return turns.heard; }
+    /** The tick at which each of them was heard. */
+    const std::map<int, std::vector<int>>& heardTicks() const { return turns.heardAt; }
 
     FakeUnitClock clock;
     FakeClock undoClock;
@@ -277,7 +332,7 @@ private:
     struct TurnLog : juce::VtParamsManager::AutomatableParamListener
     {
         UnitLinkSchedule& owner;
-        std::map<int, std::vector<int>> heard;
+        std::map<int, std::vector<int>> heard, heardAt;
         explicit TurnLog (UnitLinkSchedule& o) : owner (o) {}
 
         void automatableParamChangedBy (AutomatableParamListener* source, int index, float value) override
@@ -285,6 +340,7 @@ private:
             if (owner.bridge != nullptr && source == owner.bridge->getHandle (index))
             {
                 heard[index].push_back (UnitReport::valueToCode (index, value));
+                heardAt[index].push_back (owner.tick);
                 owner.log << "t" << owner.tick << " heard " << AutomatableParamNames[index] << "=" << heard[index].back() << "\n";
             }
         }

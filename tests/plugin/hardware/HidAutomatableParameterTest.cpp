@@ -197,9 +197,9 @@ TEST_F (HidAutomatableParameterTest, StoreChangeIsSentOnceAndResentUntilEchoed)
 }
 
 // Which codes from the unit are a turn on it: those the plug-in cannot have
-// caused. Ours can come late, from reports made before the unit took our
-// latest write, and so can the code a report showed when a write left in its
-// reply, until the window after the write ends; anything else is the user's,
+// caused. Ours can come late, however late, from reports made before the unit
+// took our latest write, and so can the code a report showed when a write left
+// in its reply, until the unit shows a later one; anything else is the user's,
 // heard at once, and sent again after our writes still on their way.
 namespace
 {
@@ -209,10 +209,9 @@ struct ArrivalCase
     {
         enum Kind
         {
-            edit,      // the store's value becomes 'number' (no send)
-            send,      // a report showing the code 'number' is answered
-            unitShows, // a report shows the code 'number'
-            wait       // the window passes, with the unit showing what it showed
+            edit,     // the store's value becomes 'number' (no send)
+            send,     // a report showing the code 'number' is answered
+            unitShows // a report shows the code 'number'
         } kind;
         float number;
     };
@@ -244,11 +243,6 @@ TEST_P (HidArrival, OnlyACodeThePlugInCannotHaveCausedIsATurn)
             case S::edit: drag (LO_CUT, step.number); break;
             case S::send: send ((int) step.number); break;
             case S::unitShows: unitShows ((int) step.number); break;
-            case S::wait:
-                clock.advance (HidCodeExchange::lateMs);
-                for (int i = 0; i < HidCodeExchange::lateReports; ++i)
-                    unitShows ((int) handle->getCodes().getUnitCode());
-                break;
         }
     }
 
@@ -272,11 +266,8 @@ INSTANTIATE_TEST_SUITE_P (
                       { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.2f }, { Step::send, 0 }, { Step::unitShows, 13 } }, true, 1.3f, 13, 13 },
         ArrivalCase { "our earlier write, shown late",
                       { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.1f }, { Step::send, 0 }, { Step::edit, 4.2f }, { Step::send, 0 }, { Step::unitShows, 41 } }, false, 4.2f, 42, 42 },
-        ArrivalCase { "an earlier code of ours after the unit showed our latest, within the window",
-                      { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.1f }, { Step::send, 0 }, { Step::edit, 4.2f }, { Step::send, 41 }, { Step::unitShows, 42 }, { Step::unitShows, 41 } }, false, 4.2f, 42, 42 },
-        ArrivalCase { "an earlier code of ours after the unit showed our latest, once the window ended",
-                      { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.1f }, { Step::send, 0 }, { Step::edit, 4.2f }, { Step::send, 41 }, { Step::unitShows, 42 },
-                        { Step::wait, 0 }, { Step::unitShows, 41 } }, true, 4.1f, -1, -1 },
+        ArrivalCase { "an earlier code of ours after the unit showed our latest: a turn at once",
+                      { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.1f }, { Step::send, 0 }, { Step::edit, 4.2f }, { Step::send, 41 }, { Step::unitShows, 42 }, { Step::unitShows, 41 } }, true, 4.1f, -1, -1 },
         ArrivalCase { "a turn while a newer value of ours waits to go out: the turn replaces it",
                       { { Step::send, 0 }, { Step::unitShows, 0 }, { Step::edit, 4.2f }, { Step::send, 0 }, { Step::edit, 4.5f }, { Step::unitShows, 13 } }, true, 1.3f, 13, 13 }
         // clang-format on

@@ -177,54 +177,79 @@ TEST_F (KVQqHidBridgeTest, AStoreChangeLeavesWithTheNextReportAndEndsWithTheEcho
     EXPECT_TRUE (replies (*unit).empty());
 }
 
-// A unit that reports rarely: the write goes out again every second until the
-// unit shows it. Once the window after the write has passed with the unit
-// still showing its own code, that code is taken as the unit's answer.
-TEST_F (KVQqHidBridgeTest, AnUnansweredWriteIsResentEverySecondUntilTheWindowShowsTheUnitKeptItsOwn)
+// A reply the unit never takes: lost on the bus (the write completes), or a
+// write that fails (the platform says so). The unit keeps showing its old
+// code for as long as it likes; that is never a turn. A failed write goes
+// again with the next report, a lost one a second after the last reply that
+// carried it, until the unit shows it.
+namespace
 {
+struct UntakenReplyCase
+{
+    const char* label;
+    HidVirtualUnit::WriteMode mode;
+    int resendAfterMs; // once the unit takes writes again
+};
+
+std::ostream& operator<< (std::ostream& os, const UntakenReplyCase& c) { return os << c.label; }
+
+struct UntakenReply : UnitLinkFixture, ::testing::WithParamInterface<UntakenReplyCase>
+{
+};
+} // namespace
+
+TEST_P (UntakenReply, IsSentAgainUntilTheUnitShowsItAndItsOldCodeIsNeverATurn)
+{
+    const auto& c = GetParam();
     auto unit = attach (1003);
     auto& p = addProcessor();
     ASSERT_TRUE (connect (p));
     ASSERT_TRUE (unitShows (*unit, gainByte, 80));
     ASSERT_TRUE (manualReports (*unit));
 
-    unit->setWriteMode (HidVirtualUnit::WriteMode::ignore);
-    unit->clearOutputs();
+    HostRecorder host;
+    p.juce::AudioProcessor::addListener (&host);
+    unit->setWriteMode (c.mode);
     ProcessorFixture::edit (p, LO_BOOST, 3.7f);
-
-    auto repliesWith37 = [&] {
-        int n = 0;
-        for (auto& r : replies (*unit))
-            n += r.payloadByte (loBoostByte) == 37 ? 1 : 0;
-        return n;
-    };
-
     ASSERT_TRUE (report (*unit));
-    ASSERT_EQ (repliesWith37(), 1);
 
-    for (int resend = 2; resend <= 3; ++resend)
+    // Ten seconds of reports showing the unit's old code, resends failing.
+    for (int i = 0; i < 100; ++i)
     {
-        clock.advance (999);
+        clock.advance (100);
         fireEchoChecks (p);
         ASSERT_TRUE (report (*unit));
-        EXPECT_EQ (repliesWith37(), resend - 1) << "resent before 1000 ms";
-        clock.advance (1);
-        fireEchoChecks (p);
-        ASSERT_TRUE (report (*unit));
-        EXPECT_EQ (repliesWith37(), resend) << "resend " << resend;
     }
-
-    for (int i = 0; i < HidCodeExchange::lateReports; ++i)
-        ASSERT_TRUE (report (*unit));
     settle (p);
-    EXPECT_FLOAT_EQ (p.getProductParams().getAutomatableValue (LO_BOOST), 0.0f) << "the unit's own code was not heard";
+    EXPECT_FLOAT_EQ (p.getProductParams().getAutomatableValue (LO_BOOST), 3.7f) << "the unit's old code was heard as a turn";
+    EXPECT_EQ (host.kindsOf (LO_BOOST), "bve") << "the edit's own gesture only";
+    ASSERT_EQ ((int) unit->getPayloadByte (loBoostByte), 0);
+
+    // The failure of the last write may be told after its report was answered.
+    unit->setWriteMode (HidVirtualUnit::WriteMode::adopt);
+    clock.advance (c.resendAfterMs);
+    fireEchoChecks (p);
+    for (int i = 0; i < 3 && unit->getPayloadByte (loBoostByte) != 37; ++i)
+        ASSERT_TRUE (report (*unit));
+    EXPECT_EQ ((int) unit->getPayloadByte (loBoostByte), 37) << "not sent again";
+    ASSERT_TRUE (report (*unit));
+    settle (p);
+    EXPECT_EQ (p.getHidBridge()->getHandle (LO_BOOST)->getCodes().getAwaited(), HidCodeExchange::none);
+    EXPECT_EQ (host.kindsOf (LO_BOOST), "bve");
+
+    // Settled: nothing more goes out.
+    unit->clearOutputs();
     clock.advance (1000);
     fireEchoChecks (p);
     ASSERT_TRUE (report (*unit));
-    EXPECT_EQ (repliesWith37(), 3) << "sent again over what the unit kept";
-    auto* handle = p.getHidBridge()->getHandle (LO_BOOST);
-    EXPECT_EQ (handle->getCodes().getAwaited(), HidCodeExchange::none);
+    EXPECT_TRUE (replies (*unit).empty());
+
+    p.juce::AudioProcessor::removeListener (&host);
 }
+
+INSTANTIATE_TEST_SUITE_P (Table, UntakenReply,
+                          ::testing::Values (UntakenReplyCase { "lost on the bus", HidVirtualUnit::WriteMode::ignore, 1000 },
+                                             UntakenReplyCase { "a write that fails, sent again at once", HidVirtualUnit::WriteMode::fail, 0 }));
 
 TEST_F (KVQqHidBridgeTest, ADigitalChangeAloneAnswersWithTheReportUnchangedButItsMarkers)
 {
@@ -630,69 +655,273 @@ TEST_F (UnitLinkOrder, ATurnHeardWhileAWriteIsInFlightWinsWhenTheUnitTakesTheWri
     EXPECT_EQ (link.shown (LO_CUT), 55);
 }
 
-TEST_F (UnitLinkOrder, ATurnToACodeShownBeforeTheUnitTookTheLatestWriteIsHeardOnceTheWindowEnds)
+TEST_F (UnitLinkOrder, ATurnToACodeShownBeforeTheUnitShowedALaterWriteIsHeardAtOnce)
 {
     link.edit (LO_CUT, 3.0f);
     exchange(); // 30, answering a report that showed 0
     link.edit (LO_CUT, 4.0f);
     exchange(); // 40, answering another report that showed 0
     link.unitTakesReply();
-    exchange(); // the unit shows 30
+    exchange(); // the unit shows 30: nothing before it can come back
     link.unitTakesReply();
     link.turn (LO_CUT, 0);
-
-    // Until the window ends the 0 could be a report made before the unit took
-    // the 30; then it is the user's, and nothing of ours goes over it.
-    for (int i = 0; i <= HidCodeExchange::lateReports; ++i)
-    {
-        exchange();
-        link.messageThreadRuns();
-        link.advance (HidCodeExchange::lateMs / UnitLinkSchedule::periodMs / HidCodeExchange::lateReports + 1);
-    }
+    exchange();
+    link.messageThreadRuns();
     EXPECT_EQ (link.storeCode (LO_CUT), 0) << "the turn was taken for the unit being late";
     expectAgreementOnceQuiet();
     EXPECT_EQ (link.shown (LO_CUT), 0);
 }
 
-TEST_F (UnitLinkOrder, ATurnBackToTheCodeBeforeAWriteIsHeardOnceTheWindowEndsAndTheWriteIsNotResent)
+// The one turn a report cannot tell: back to the code the unit showed before
+// a write, after it took the write and before any report showed it. It
+// resolves for the write, which is sent again until the unit shows it.
+TEST_F (UnitLinkOrder, ATurnBackToTheCodeBeforeAWriteThatNoReportShowedResolvesForTheWrite)
 {
     link.edit (LO_CUT, 3.0f);
     exchange();
     link.unitTakesReply();
-    link.turn (LO_CUT, 0); // before any report showed the 30
+    link.turn (LO_CUT, 0);
 
-    // Within the window the 0 cannot be told from the unit not having taken
-    // the write yet; after it, the unit still showing 0 is the user's.
-    for (int i = 0; i < HidCodeExchange::lateReports; ++i)
+    for (int i = 0; i < 50; ++i)
     {
         exchange();
         link.messageThreadRuns();
         link.advance();
     }
-    link.advance (HidCodeExchange::lateMs / UnitLinkSchedule::periodMs);
-    exchange();
-    link.messageThreadRuns();
-    EXPECT_EQ (link.storeCode (LO_CUT), 0) << "the turn back was not heard after the window";
-
-    link.quietFor (300);
-    EXPECT_EQ (link.shown (LO_CUT), 0) << "the write was resent over the turn";
-    EXPECT_EQ (link.disagreement(), "") << link.log.str();
+    EXPECT_TRUE (link.heardTurns().empty()) << link.log.str();
+    expectAgreementOnceQuiet();
+    EXPECT_EQ (link.shown (LO_CUT), 30);
+    EXPECT_EQ (link.storeCode (LO_CUT), 30);
 }
 
-TEST_F (UnitLinkOrder, SixtyFourWritesOfOneControlInFlightAreAllKnownAsTheUnitsOwnWhenShownLate)
+// More writes in flight than the record holds: none of them, nor the code
+// shown before them, is ever taken for a turn; replies carry the last code
+// listed until the unit shows one, then the latest target goes.
+TEST_F (UnitLinkOrder, AHundredWritesOfOneControlInFlightAreAllKnownAsOursAndTheLatestEndsOnBothSides)
 {
-    for (int i = 1; i <= HidCodeExchange::historySize; ++i)
+    constexpr int writes = 100;
+    for (int i = 1; i <= writes; ++i)
     {
         link.edit (LO_CUT, (float) i / 10.0f);
         exchange();
     }
+    ASSERT_EQ (link.repliesHeld(), writes);
 
-    ASSERT_EQ (link.repliesHeld(), HidCodeExchange::historySize);
-    link.unitTakesReply(); // the first write, shown late
-    exchange();
+    exchange(); // the unit has taken none yet: it shows the code before them
     link.messageThreadRuns();
-    EXPECT_TRUE (link.heardTurns().empty()) << "a write of ours was taken for a turn: " << link.heardTurns().at (LO_CUT).front();
-    EXPECT_EQ (link.storeCode (LO_CUT), HidCodeExchange::historySize);
+    while (link.unitTakesReply())
+    {
+        exchange();
+        link.messageThreadRuns();
+    }
+    EXPECT_TRUE (link.heardTurns().empty()) << "a code of ours was taken for a turn: " << link.heardTurns().begin()->second.front();
+    expectAgreementOnceQuiet();
+    EXPECT_EQ (link.storeCode (LO_CUT), writes);
+    EXPECT_EQ (link.shown (LO_CUT), writes);
+}
+
+// Writes the unit takes late, loses, or never gets (a failed write): however
+// late, whatever was lost, the plug-in's own codes are never a turn and the
+// link settles on the latest edit with nothing more sent.
+namespace
+{
+struct LateWritesCase
+{
+    const char* label;
+    int writes, ticksApart, lateTicks, busyTicks;
+    bool firstLost, firstFails;
+    int automated = -1; // another control edited at every tick meanwhile
+};
+
+std::ostream& operator<< (std::ostream& os, const LateWritesCase& c) { return os << c.label; }
+
+struct LateWrites : UnitLinkOrder, ::testing::WithParamInterface<LateWritesCase>
+{
+};
+} // namespace
+
+TEST_P (LateWrites, AreNeverTurnsAndTheLinkSettlesOnTheLatestEdit)
+{
+    const auto& c = GetParam();
+    link.replyDelay = [&c] { return c.lateTicks; };
+    link.busyUntil = link.tick + c.busyTicks;
+    bool first = true;
+    link.writeFails = [&] { return std::exchange (first, false) && c.firstFails; };
+    bool firstSent = true;
+    link.replyLost = [&] { return std::exchange (firstSent, false) && c.firstLost; };
+
+    auto value = [] (int i) { return (float) (i % 3 + 1) / 2.0f; }; // codes 5 10 15 5 ...
+    const int ticks = c.writes * c.ticksApart + c.lateTicks + c.busyTicks + 200;
+    for (int t = 0; t < ticks; ++t)
+    {
+        if (t % c.ticksApart == 0 && t / c.ticksApart < c.writes)
+            link.edit (LO_CUT, value (t / c.ticksApart));
+        if (c.automated >= 0 && t < c.writes * c.ticksApart)
+            link.edit (c.automated, (float) (t % 7) / 10.0f);
+        link.unitTakesDueReplies();
+        exchange();
+        link.messageThreadRuns();
+        link.advance();
+    }
+
+    EXPECT_TRUE (link.heardTurns().empty()) << link.log.str();
+    EXPECT_EQ (link.storeCode (LO_CUT), UnitReport::valueToCode (LO_CUT, value (c.writes - 1)));
+    EXPECT_EQ (link.shown (LO_CUT), link.storeCode (LO_CUT));
+    const int written = link.repliesWritten;
+    expectAgreementOnceQuiet();
+    EXPECT_EQ (link.repliesWritten, written) << "still sending after it settled";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, LateWrites,
+    ::testing::Values (
+        // clang-format off
+        LateWritesCase { "one reply lost on the bus",                          1, 1,  0,   0, true,  false },
+        LateWritesCase { "one write that fails",                                1, 1,  0,   0, false, true },
+        LateWritesCase { "one reply lost while another control is automated",   1, 1,  0,   0, true,  false, GAIN },
+        LateWritesCase { "two writes 10 ms apart taken 150 ms late",            2, 1,  15,  0, false, false },
+        LateWritesCase { "three writes taken 110 ms late",                      3, 1,  11,  0, false, false },
+        LateWritesCase { "automation every 10 ms for 500 ms taken 150 ms late", 50, 1, 15,  0, false, false },
+        LateWritesCase { "the unit busy 150 ms with two writes in flight",      2, 1,  0,  15, false, false },
+        LateWritesCase { "replies taken two seconds late",                      5, 3,  200, 0, false, false },
+        LateWritesCase { "the unit busy a second while automation runs",        40, 1, 3, 100, false, false, GAIN }
+        // clang-format on
+        ));
+
+// A turn wins over every write on its way, however late the unit takes it:
+// our own write, or a reply for another control that still carries the code
+// the turned control had.
+namespace
+{
+struct TurnOverLateWriteCase
+{
+    const char* label;
+    bool ownWrite; // else GAIN is automated and LO CUT rides along unchanged
+    int lateTicks;
+};
+
+std::ostream& operator<< (std::ostream& os, const TurnOverLateWriteCase& c) { return os << c.label; }
+
+struct TurnOverLateWrite : UnitLinkOrder, ::testing::WithParamInterface<TurnOverLateWriteCase>
+{
+};
+} // namespace
+
+TEST_P (TurnOverLateWrite, WinsOnBothSidesAndTheLateCodeIsNoTurn)
+{
+    const auto& c = GetParam();
+    link.replyDelay = [&c] { return c.lateTicks; };
+    link.edit (LO_CUT, 1.0f);
+    link.quietFor (3);
+
+    if (c.ownWrite)
+        link.edit (LO_CUT, 3.0f);
+    for (int t = 0; t < 5; ++t)
+    {
+        if (! c.ownWrite)
+            link.edit (GAIN, (float) t / 10.0f);
+        link.unitTakesDueReplies();
+        exchange();
+        link.messageThreadRuns();
+        link.advance();
+    }
+    ASSERT_GT (link.repliesHeld(), 0);
+    link.turn (LO_CUT, 55);
+
+    for (int t = 0; t < c.lateTicks + 20; ++t)
+    {
+        link.unitTakesDueReplies();
+        exchange();
+        link.messageThreadRuns();
+        link.advance();
+    }
+
+    ASSERT_EQ (link.heardTurns().count (LO_CUT), 1u);
+    EXPECT_EQ (link.heardTurns().at (LO_CUT), std::vector<int> { 55 }) << link.log.str();
+    expectAgreementOnceQuiet();
+    EXPECT_EQ (link.storeCode (LO_CUT), 55);
+    EXPECT_EQ (link.shown (LO_CUT), 55);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, TurnOverLateWrite,
+                          ::testing::Values (TurnOverLateWriteCase { "our write taken 200 ms late", true, 20 },
+                                             TurnOverLateWriteCase { "our write taken 2 s late", true, 200 },
+                                             TurnOverLateWriteCase { "replies for another control taken 200 ms late", false, 20 }));
+
+// A revert's reply goes through the same record as any: the plug-in's code
+// the unit still shows before it takes the revert is no turn.
+TEST_F (UnitLinkOrder, ARevertTakenLateIsNeitherUndoneNorRedone)
+{
+    link.edit (LO_CUT, 3.0f);
+    link.quietFor (5);
+    ASSERT_EQ (link.shown (LO_CUT), 30);
+
+    link.replyDelay = [] { return 5; };
+    link.revert();
+    for (int t = 0; t < 30; ++t)
+    {
+        link.unitTakesDueReplies();
+        exchange();
+        link.messageThreadRuns();
+        link.advance();
+    }
+
+    ASSERT_EQ (link.heardTurns().count (LO_CUT), 1u);
+    EXPECT_EQ (link.heardTurns().at (LO_CUT), std::vector<int> { 0 }) << "the revert, once: " << link.log.str();
+    expectAgreementOnceQuiet();
+    EXPECT_EQ (link.storeCode (LO_CUT), 0);
+}
+
+// The I/O thread falls behind while the unit is late: the reports read in a
+// burst were made before the unit took the write and still show the code
+// before it, however long ago the write left.
+TEST_F (UnitLinkOrder, ReportsReadInABurstAfterTheIoThreadStalledNeverMakeOurWriteATurn)
+{
+    link.replyDelay = [] { return 9; };
+    link.edit (LO_CUT, 3.0f);
+    exchange();
+    for (int t = 0; t < 20; ++t)
+    {
+        link.unitTakesDueReplies();
+        link.unitReports();
+        link.messageThreadRuns();
+        link.advance();
+    }
+    link.ioCatchesUp();
+    link.messageThreadRuns();
+
+    EXPECT_TRUE (link.heardTurns().empty()) << link.log.str();
+    expectAgreementOnceQuiet();
+    EXPECT_EQ (link.storeCode (LO_CUT), 30);
+}
+
+// Once the unit has shown our latest write, any change is the user's, heard
+// at once, and replies for a control automated meanwhile carry it.
+TEST_F (UnitLinkOrder, ATurnBackAfterTheUnitShowedOurWriteWinsWhileAnotherControlIsAutomated)
+{
+    link.replyDelay = [] { return 3; };
+    link.edit (LO_CUT, 3.0f);
+    for (int t = 0; t < 6; ++t)
+    {
+        link.unitTakesDueReplies();
+        exchange();
+        link.advance();
+    }
+    ASSERT_EQ (link.shown (LO_CUT), 30);
+    link.turn (LO_CUT, 0);
+
+    for (int t = 0; t < 30; ++t)
+    {
+        link.edit (GAIN, (float) (t % 5) / 10.0f);
+        link.unitTakesDueReplies();
+        exchange();
+        link.messageThreadRuns();
+        link.advance();
+    }
+
+    EXPECT_EQ (link.storeCode (LO_CUT), 0) << link.log.str();
+    expectAgreementOnceQuiet();
+    EXPECT_EQ (link.shown (LO_CUT), 0);
 }
 
 namespace
@@ -737,17 +966,25 @@ INSTANTIATE_TEST_SUITE_P (Table, BulkAfterTurn,
 namespace
 {
 // One random schedule: automation on a few controls at once, turns at random
-// moments, bulk changes, unplugs; a unit up to maxLag periods late, an I/O
-// thread up to maxBacklog reports behind, bursts of reports. After the quiet
-// spell the link must agree; no code the user never turned to may have been
-// heard as a turn; a turn the plug-in could tell from its own late writes and
-// nobody changed afterwards must have won.
+// moments, bulk changes, reverts, pushes, unplugs; a unit that reports every
+// 5 to 50 ms, takes replies up to 500 ms late, is now and then busy for up to
+// a second, loses replies or fails their writes; an I/O thread that falls up
+// to 500 ms behind; bursts of more replies in flight than a record holds.
+// After each quiet spell (the unit back to ordinary timing) the link must
+// agree and send nothing; no code may have been heard as a turn unless the
+// user turned to it (or a turn that landed on a code of ours on its way made
+// the unit's state ambiguous); no edit may be lost but to a turn on that
+// control; a turn the plug-in could tell from its own writes, with nothing
+// after it on that control, must have won.
 struct RandomLink
 {
-    static constexpr int maxLag = 3, maxBacklog = 3;
-    // Longer than the window and the lag together: a code shown or sent this
-    // recently can still come back as the unit being late.
-    static constexpr int recentTicks = 20;
+    static constexpr int tickMs = 5;
+    static constexpr int maxBacklog = 3;
+    static constexpr int maxReadLagTicks = 150; // a stall, a backlog, a report period
+    // Time for the link to settle once the unit is back to ordinary timing:
+    // the bound after which codes of ours no longer come (a record left full
+    // of codes the unit shows again), a resend interval, a gesture's close.
+    static constexpr int settleTicks = (HidCodeExchange::lateBoundMs + 2 * HidCodeExchange::resendIntervalMs) / tickMs;
 
     struct Action
     {
@@ -758,37 +995,98 @@ struct RandomLink
             other
         } kind = none;
         int tick = 0, code = 0;
-        bool seen = false, distinguishable = false;
+        bool seen = false;
+        int turnIndex = -1; // in turns
+    };
+
+    struct Turn
+    {
+        int tick, parameter, code;
+        bool clear; // made while the link ran, to a code the unit did not show
+    };
+
+    struct Edit
+    {
+        int tick = -1, code = 0;
     };
 
     const std::uint32_t seed;
     juce::Random random;
     UnitLinkSchedule link;
+
+    // The schedule's timings, in ticks.
+    int reportEvery = 2, maxLag = 0, lossPercent = 0, failPercent = 0;
+    int recentTicks = 0; // a code shown or sent this recently may still come back
+
     std::map<int, std::vector<std::pair<int, int>>> shownOrSent; // per control: (tick, code)
-    std::map<int, std::set<int>> turnedTo;
+    std::map<int, std::set<int>> turnedTo, adopted;
+    std::vector<Turn> turns;
+    std::map<int, std::vector<int>> turnTicks;
     std::map<int, Action> last;
+    std::map<int, Edit> lastEdit;
+    UnitLinkSchedule::Payload firstReport {};
+    bool quiet = false; // the unit back to ordinary timing: nothing lost
 
     explicit RandomLink (std::uint32_t s) : seed (s), random ((juce::int64) s)
     {
+        link.tickMs = tickMs;
+        reportEvery = 1 + random.nextInt (10);
+        maxLag = random.nextInt (101);
+        lossPercent = random.nextInt (6);
+        failPercent = random.nextInt (6);
+        // The bound after which a code of ours can no longer come, and more.
+        recentTicks = std::max (HidCodeExchange::lateBoundMs / tickMs, HidCodeExchange::lateBoundReports * reportEvery) + 50;
+
         link.replyDelay = [this] { return random.nextInt (maxLag + 1); };
+        link.replyLost = [this] { return ! quiet && random.nextInt (100) < lossPercent; };
+        link.writeFails = [this] { return ! quiet && random.nextInt (100) < failPercent; };
         link.onRead = [this] (const UnitLinkSchedule::Payload& report, BridgePhase phase) {
+            if (phase == awaitingFirstReport)
+                firstReport = report;
+            // A push answers without hearing the report: a turn not heard yet
+            // is pushed over, as intended.
+            if (phase == initialPush || phase == pushAfterBulk)
+                for (auto& [parameter, action] : last)
+                    if (action.kind == Action::turn && ! action.seen)
+                        action.kind = Action::other;
+            // A revert is applied as this report is read.
+            if (phase == revertToUnit)
+            {
+                for (auto& c : UnitReport::getControls())
+                {
+                    const int code = UnitReport::readCode (c, firstReport.data());
+                    adopted[c.parameter].insert (code);
+                    last[c.parameter] = { Action::other, link.tick };
+                    lastEdit[c.parameter] = { link.tick, code };
+                }
+            }
             for (auto& [parameter, action] : last)
                 if (action.kind == Action::turn && phase == running && UnitReport::readCode (*UnitReport::findControl (parameter), report.data()) == action.code)
                     action.seen = true;
         };
+        link.log << "report every " << reportEvery << " ticks of " << tickMs << " ms, lag up to " << maxLag << ", lost "
+                 << lossPercent << "%, failed " << failPercent << "%\n";
     }
 
     void note (int parameter, int code) { shownOrSent[parameter].push_back ({ link.tick, code }); }
 
-    bool recentlyShownOrSent (int parameter, int code) const
+    bool shownOrSentBetween (int parameter, int code, int from, int to) const
     {
         auto it = shownOrSent.find (parameter);
         if (it == shownOrSent.end())
             return false;
         for (auto& [when, c] : it->second)
-            if (c == code && when >= link.tick - recentTicks)
+            if (c == code && when >= from && when <= to)
                 return true;
         return false;
+    }
+
+    // A turn onto a code of ours that may be on its way, or that goes out
+    // before a report shows the turn (the I/O thread up to a stall behind):
+    // the plug-in cannot tell it from the unit taking our reply.
+    bool ontoOurs (const Turn& turn) const
+    {
+        return shownOrSentBetween (turn.parameter, turn.code, turn.tick - recentTicks, turn.tick + maxReadLagTicks);
     }
 
     void noteUnitAndReplies()
@@ -808,23 +1106,25 @@ struct RandomLink
         return (float) host->getRange().convertFrom0to1 (random.nextDouble());
     }
 
-    std::string run()
+    void edited (int parameter)
     {
-        noteUnitAndReplies();
-        link.connect();
-        const auto& controls = UnitReport::getControls();
-        std::vector<int> automated;
-        for (int n = 1 + random.nextInt (4); (int) automated.size() < n;)
-            if (const int p = controls[(size_t) random.nextInt ((int) controls.size())].parameter;
-                std::find (automated.begin(), automated.end(), p) == automated.end())
-                automated.push_back (p);
+        last[parameter] = { Action::other, link.tick };
+        lastEdit[parameter] = { link.tick, link.storeCode (parameter) };
+    }
 
-        const int ticks = 100 + random.nextInt (300);
-        int unpluggedUntil = -1;
+    void ioReads() { link.ioReads(); }
+
+    void busyPeriod (const std::vector<int>& automated)
+    {
+        quiet = false;
+        const auto& controls = UnitReport::getControls();
+        const int ticks = 200 + random.nextInt (600);
+        int unpluggedUntil = -1, stalledUntil = -1, burstUntil = -1;
 
         for (int t = 0; t < ticks; ++t)
         {
             noteUnitAndReplies();
+            const bool burst = link.tick < burstUntil;
 
             if (unpluggedUntil >= 0 && link.tick >= unpluggedUntil)
             {
@@ -834,45 +1134,67 @@ struct RandomLink
 
             link.unitTakesDueReplies();
 
-            if (random.nextInt (100) < 8)
+            if (random.nextInt (1000) < 15)
             {
                 const auto& c = controls[(size_t) random.nextInt ((int) controls.size())];
                 const int code = randomCode (c);
                 // A unit plugged back is given the plug-in's values: a turn
                 // before that push is overwritten, as intended.
-                const bool distinguishable = unpluggedUntil < 0 && link.bridge->getPhase() == running && ! recentlyShownOrSent (c.parameter, code) && link.shown (c.parameter) != code;
+                const bool clear = unpluggedUntil < 0 && link.bridge->getPhase() == running && link.shown (c.parameter) != code;
                 link.turn (c.parameter, code);
                 turnedTo[c.parameter].insert (code);
-                last[c.parameter] = { Action::turn, link.tick, code, false, distinguishable };
+                turnTicks[c.parameter].push_back (link.tick);
+                turns.push_back ({ link.tick, c.parameter, code, clear });
+                last[c.parameter] = { Action::turn, link.tick, code, false, (int) turns.size() - 1 };
             }
-            if (random.nextInt (100) < 1)
+            if (random.nextInt (1000) < 2)
                 link.turnQuantize (random.nextBool());
 
-            if (unpluggedUntil < 0)
+            if (unpluggedUntil < 0 && (burst || link.tick % reportEvery == 0))
+                link.unitReports();
+
+            // The I/O thread: now and then stalled, otherwise a little behind.
+            if (stalledUntil < 0 && random.nextInt (1000) < 2)
+                stalledUntil = link.tick + random.nextInt (101);
+            if (stalledUntil >= 0 && link.tick >= stalledUntil)
             {
-                const int reports = random.nextInt (10) == 0 ? 2 + random.nextInt (2) : 1;
-                for (int r = 0; r < reports; ++r)
-                    link.unitReports();
+                stalledUntil = -1;
+                while (link.reportsUnread() > 0)
+                    ioReads();
+            }
+            if (stalledUntil < 0)
+            {
+                const int roll = random.nextInt (10);
+                if (roll >= 2)
+                    ioReads();
+                if (roll >= 8)
+                    while (link.reportsUnread() > 0)
+                        ioReads();
+                while (link.reportsUnread() > maxBacklog)
+                    ioReads();
             }
 
-            const int roll = random.nextInt (10);
-            if (roll >= 2)
-                link.ioReads();
-            if (roll >= 8)
-                link.ioCatchesUp();
-            while (link.reportsUnread() > maxBacklog)
-                link.ioReads();
+            // The unit busy for up to a second; a burst: every tick a report
+            // and an edit while the unit takes nothing, 64 and more in flight.
+            if (random.nextInt (1000) < 2)
+                link.busyUntil = std::max (link.busyUntil, link.tick + random.nextInt (201));
+            if (burstUntil < 0 && random.nextInt (1000) < 2)
+            {
+                burstUntil = link.tick + 70 + random.nextInt (30);
+                link.busyUntil = std::max (link.busyUntil, burstUntil + 10);
+                link.log << "t" << link.tick << " burst\n";
+            }
 
             for (int p : automated)
             {
-                if (random.nextBool())
+                if (burst || random.nextInt (reportEvery + 1) == 0)
                 {
                     link.edit (p, randomValue (p));
-                    last[p] = { Action::other, link.tick };
+                    edited (p);
                 }
             }
 
-            if (random.nextInt (100) < 1)
+            if (random.nextInt (1000) < 5)
             {
                 std::vector<std::pair<int, float>> values;
                 for (int n = 1 + random.nextInt (4); n > 0; --n)
@@ -883,15 +1205,19 @@ struct RandomLink
                 link.bulk (values);
                 // A preset load or a reset sets every control, changed or not.
                 for (auto& c : controls)
-                    last[c.parameter] = { Action::other, link.tick };
+                    edited (c.parameter);
             }
-            if (random.nextInt (100) < 1)
+            if (random.nextInt (1000) < 3)
+                link.revert();
+            if (random.nextInt (1000) < 3)
+                link.push();
+            if (random.nextInt (1000) < 5)
                 link.editQuantize (random.nextBool());
 
-            if (unpluggedUntil < 0 && random.nextInt (250) == 0)
+            if (unpluggedUntil < 0 && random.nextInt (1000) == 0)
             {
                 link.unplug();
-                unpluggedUntil = link.tick + 1 + random.nextInt (30);
+                unpluggedUntil = link.tick + 1 + random.nextInt (60);
                 for (auto& [parameter, action] : last)
                     action.kind = Action::other;
             }
@@ -904,31 +1230,99 @@ struct RandomLink
 
         if (unpluggedUntil >= 0)
             link.plug();
+        link.busyUntil = 0;
+    }
 
-        link.quietFor (300);
+    // An edit is lost to a turn on its control made after it, or made before
+    // it and read after it (the I/O thread up to a stall behind), or to a code
+    // heard after it (a turn, or one the ambiguity above excuses).
+    bool turnedAround (int parameter, int editTick) const
+    {
+        if (auto it = turnTicks.find (parameter); it != turnTicks.end())
+            for (int t : it->second)
+                if (t >= editTick - 150)
+                    return true;
+        if (auto it = link.heardTicks().find (parameter); it != link.heardTicks().end())
+            for (int t : it->second)
+                if (t >= editTick)
+                    return true;
+        return false;
+    }
+
+    bool ambiguousBefore (int tick) const
+    {
+        for (auto& turn : turns)
+            if (turn.tick <= tick && turn.tick >= tick - recentTicks && ontoOurs (turn))
+                return true;
+        return false;
+    }
+
+    std::string check()
+    {
         std::ostringstream fault;
+        quiet = true;
+        link.quietFor (settleTicks);
         fault << link.disagreement();
 
+        const int written = link.repliesWritten;
+        link.quietFor (100);
+        if (link.repliesWritten != written)
+            fault << link.repliesWritten - written << " replies sent after the link settled; ";
+
         for (auto& [parameter, codes] : link.heardTurns())
-            for (int code : codes)
-                if (turnedTo[parameter].count (code) == 0)
-                    fault << AutomatableParamNames[parameter] << ": " << code << " heard as a turn, never turned to; ";
+        {
+            const auto& ticks = link.heardTicks().at (parameter);
+            for (size_t i = 0; i < codes.size(); ++i)
+            {
+                const int code = codes[i];
+                if (turnedTo[parameter].count (code) == 0 && adopted[parameter].count (code) == 0 && ! (ambiguousBefore (ticks[i]) && shownOrSentBetween (parameter, code, ticks[i] - recentTicks, ticks[i])))
+                    fault << AutomatableParamNames[parameter] << ": " << code << " heard as a turn at t" << ticks[i] << ", never turned to; ";
+            }
+        }
 
         for (auto& [parameter, action] : last)
-            if (action.kind == Action::turn && action.seen && action.distinguishable && link.storeCode (parameter) != action.code)
+            if (action.kind == Action::turn && action.seen && turns[(size_t) action.turnIndex].clear && ! ontoOurs (turns[(size_t) action.turnIndex]) && link.storeCode (parameter) != action.code)
                 fault << AutomatableParamNames[parameter] << ": the turn to " << action.code << " at t" << action.tick
                       << " lost, store " << link.storeCode (parameter) << "; ";
 
-        return fault.str().empty() ? std::string() : fault.str() + "\n" + link.log.str();
+        for (auto& [parameter, edit] : lastEdit)
+            if (last[parameter].kind == Action::other && edit.tick >= 0 && ! turnedAround (parameter, edit.tick) && link.storeCode (parameter) != edit.code)
+                fault << AutomatableParamNames[parameter] << ": the edit to " << edit.code << " at t" << edit.tick
+                      << " lost, store " << link.storeCode (parameter) << "; ";
+
+        return fault.str();
+    }
+
+    std::string run()
+    {
+        noteUnitAndReplies();
+        link.connect();
+        const auto& controls = UnitReport::getControls();
+        std::vector<int> automated;
+        for (int n = 1 + random.nextInt (4); (int) automated.size() < n;)
+            if (const int p = controls[(size_t) random.nextInt ((int) controls.size())].parameter;
+                std::find (automated.begin(), automated.end(), p) == automated.end())
+                automated.push_back (p);
+
+        std::string fault;
+        for (int round = 1 + random.nextInt (2); round > 0 && fault.empty(); --round)
+        {
+            busyPeriod (automated);
+            fault = check();
+        }
+
+        return fault.empty() ? std::string() : fault + "\n" + link.log.str();
     }
 };
 } // namespace
 
-TEST (UnitLinkSchedules, EveryRandomScheduleEndsInStepWithNoLateWriteHeardAndTheLastTurnWinning)
+TEST (UnitLinkSchedules, EveryRandomScheduleSettlesInStepWithNoTurnNobodyMadeNoEditLostAndTheLastTurnWinning)
 {
     const auto* only = std::getenv ("KVQ_LINK_SEED");
     const auto* many = std::getenv ("KVQ_LINK_SCHEDULES");
-    const std::uint32_t first = only != nullptr ? (std::uint32_t) std::strtoul (only, nullptr, 10) : 1u;
+    const auto* from = std::getenv ("KVQ_LINK_FIRST");
+    const auto* firstSeed = only != nullptr ? only : from;
+    const std::uint32_t first = firstSeed != nullptr ? (std::uint32_t) std::strtoul (firstSeed, nullptr, 10) : 1u;
     const int count = only != nullptr ? 1 : (many != nullptr ? std::atoi (many) : 300);
     int failed = 0;
 
