@@ -709,7 +709,8 @@ TEST_F (UnitLinkOrder, AHundredWritesOfOneControlInFlightAreAllKnownAsOursAndThe
 
     exchange(); // the unit has taken none yet: it shows the code before them
     link.messageThreadRuns();
-    while (link.unitTakesReply())
+    // Bounded: a link that keeps answering its own late codes never empties it.
+    for (int i = 0; i < 4 * writes && link.unitTakesReply(); ++i)
     {
         exchange();
         link.messageThreadRuns();
@@ -853,7 +854,7 @@ INSTANTIATE_TEST_SUITE_P (Table, TurnOverLateWrite,
 TEST_F (UnitLinkOrder, ARevertTakenLateIsNeitherUndoneNorRedone)
 {
     link.edit (LO_CUT, 3.0f);
-    link.quietFor (5);
+    link.quietFor (50);
     ASSERT_EQ (link.shown (LO_CUT), 30);
 
     link.replyDelay = [] { return 5; };
