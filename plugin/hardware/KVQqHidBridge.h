@@ -25,12 +25,12 @@ enum BridgePhase : int
 
 /** Keeps one processor's values and one unit in step: a handle per automatable
     value and one for QUANTIZE KNOBS carry codes both ways (HidCodeExchange
-    states the model: what a reply carries, when a code is a turn, the window);
-    cross-thread setters carry the unit's meters, firmware, edition and
-    connection to the store. A bulk change (preset load, reset) holds the unit,
-    wins over turns heard before it and not yet in the store, and ends with one
-    push of every control; a revert puts the unit's first report into the store
-    whatever was sent and sends it back. Every reply (push, revert, answer,
+    states the model: what a reply carries, when a code is a turn, how late a
+    reply may come); cross-thread setters carry the unit's meters, firmware,
+    edition and connection to the store. A bulk change (preset load, reset)
+    holds the unit, wins over turns heard before it and not yet in the store,
+    and ends with one push of every control; a revert puts the unit's first
+    report into the store whatever was sent and sends it back. Every reply (push, revert, answer,
     resend) is built by buildReport, so each exchange records what it carried;
     a failed write makes every control not yet shown go again at once.
 
