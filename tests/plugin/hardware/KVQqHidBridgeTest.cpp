@@ -1317,6 +1317,31 @@ struct RandomLink
 };
 } // namespace
 
+// Schedules that once failed, each for a fault of its own.
+TEST (UnitLinkSchedules, SchedulesThatOnceFailedStayFixed)
+{
+    struct Case
+    {
+        std::uint32_t seed;
+        const char* fault;
+    };
+    const Case cases[] {
+        { 18, "a code behind a turn lingered while a control cycling through few codes kept the replies' mark back" },
+        { 87, "a turn onto a code of ours on its way, on the same control" },
+        { 144, "one knob turned onto a code of ours moved every control's record on" },
+        { 549, "a reply lost during the quiet spell" },
+        { 982, "a wrong mark behind a turn, learnt from codes the records had lost" },
+        { 1445, "a code retired by the bound left the entry before it claiming too few replies" },
+        { 100795, "a turn onto a write made after it, before the report showed the turn" },
+    };
+
+    for (const auto& c : cases)
+    {
+        RandomLink schedule (c.seed);
+        EXPECT_EQ (schedule.run(), "") << "seed " << c.seed << ": " << c.fault;
+    }
+}
+
 TEST (UnitLinkSchedules, EveryRandomScheduleSettlesInStepWithNoTurnNobodyMadeNoEditLostAndTheLastTurnWinning)
 {
     const auto* only = std::getenv ("KVQ_LINK_SEED");
