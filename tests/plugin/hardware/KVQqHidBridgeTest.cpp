@@ -789,6 +789,29 @@ INSTANTIATE_TEST_SUITE_P (
         // clang-format on
         ));
 
+// QUANTIZE KNOBS goes through the same record: its write lost, the unit's
+// old state is never heard, and the write goes again until the unit shows it.
+TEST_F (UnitLinkOrder, ALostQuantizeWriteIsSentAgainAndTheUnitsOldStateIsNoTurn)
+{
+    bool first = true;
+    link.replyLost = [&] { return std::exchange (first, false); };
+    link.editQuantize (true);
+
+    for (int t = 0; t < 90; ++t)
+    {
+        exchange();
+        link.unitTakesReply();
+        link.messageThreadRuns();
+        link.advance();
+    }
+    EXPECT_TRUE (link.storeQuantize()) << "the unit's old state was heard: " << link.log.str();
+    EXPECT_FALSE (link.shownQuantize());
+
+    expectAgreementOnceQuiet();
+    EXPECT_TRUE (link.shownQuantize());
+    EXPECT_TRUE (link.storeQuantize());
+}
+
 // A turn wins over every write on its way, however late the unit takes it:
 // our own write, or a reply for another control that still carries the code
 // the turned control had.
