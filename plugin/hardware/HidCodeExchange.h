@@ -62,8 +62,8 @@ struct HidCodeExchangeResults
       code of ours shown late, however late (up to the bound below), is found
       there and is never a turn.
     - A code not found is the user's turn, heard at once: it becomes the
-      target and goes to the store. Once the unit has shown the latest reply's
-      code, any change is such a turn. The replies not known to be taken when
+      target and goes to the store. Once the unit has shown a code only the
+      latest replies carried, any change is such a turn. The replies not known to be taken when
       it was heard can still reach the unit after it: their codes stay on the
       list behind the turn, and the turn is sent once more after them, so the
       unit ends at the turn: it wins over every write on its way.
