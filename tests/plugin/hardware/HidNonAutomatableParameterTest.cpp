@@ -107,9 +107,21 @@ TEST_F (VarHandleFixture, CodesFromTheUnitReachTheStoreOnceByVarEquality)
     unitShows ("5");
     EXPECT_EQ (recorder.events.size(), 2u);
 
-    // The turn goes out once, after the write that may still be on its way;
-    // the store telling the handle what it just handed over sends nothing more.
-    EXPECT_EQ (send(), var ("5"));
+    // The unit showed the only reply of ours before the turns, so nothing of
+    // ours is on its way and the turn needs no reply; the store telling the
+    // handle what it just handed over sends nothing either.
+    EXPECT_EQ (send(), var());
     store.setNonAutomatableValue (nullptr, 0, "5");
+    EXPECT_EQ (send(), var());
+
+    // A turn heard while a reply of ours is on its way goes out once more,
+    // after it, and the reply shown late is no turn.
+    store.setNonAutomatableValue (nullptr, 0, "cold");
+    EXPECT_EQ (send(), var ("COLD"));
+    unitShows ("MILD");
+    EXPECT_EQ (send(), var ("MILD"));
+    unitShows ("COLD");
+    EXPECT_EQ (store.getNonAutomatableValue (0), var ("mild"));
+    unitShows ("MILD");
     EXPECT_EQ (send(), var());
 }
