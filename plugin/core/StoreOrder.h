@@ -104,7 +104,7 @@ public:
     using Entry = StoreModel::Entry;
     using AutomatableParamListener = juce::VtParamsManager::AutomatableParamListener;
 
-    StoreOrder (KVQqParamsManager& store, int logSegments);
+    StoreOrder (KVQqParamsManager& store, int logSegments, std::uint64_t logSegmentsTaken = 0);
 
     /** The right to apply, held while it lives; applies what the log holds first.
         Any thread but one that must not wait. */
@@ -158,6 +158,9 @@ public:
             (tests hold the thread there, as one preempted). */
         virtual void replacingWord (int /*index*/) {}
         virtual void replacedWord (int /*index*/) {}
+        /** A thread that may wait has counted itself as wanting the right,
+            before it queues (tests make the holder's next step from here). */
+        virtual void waitingForTheRight() {}
     };
     void setEntryObserver (EntryObserver* o) noexcept { observer.store (o); }
     std::uint64_t getLogOverflowCount() const noexcept { return log.overflowCount(); }
@@ -171,6 +174,7 @@ private:
     void publish (int index, float value) noexcept;
     void replaceWord (juce::VtDawParameter&, int index, std::uint64_t seen, std::uint64_t word) noexcept;
     void markUntold (int index, AutomatableParamListener* source) noexcept;
+    void raiseUntold() noexcept;
 
     KVQqParamsManager& store;
     const juce::VtClock* clock = &juce::VtClock::monotonic();
@@ -180,6 +184,8 @@ private:
     StoreWriteLog log;
     std::array<bool, NUM_AUTOMATABLE_PARAMS> untold {};
     std::array<AutomatableParamListener*, NUM_AUTOMATABLE_PARAMS> untoldSource {};
+    // Since a telling copied the value: a newer change, or the host's own write or restore.
+    std::array<bool, NUM_AUTOMATABLE_PARAMS> changedSinceCopy {};
     bool recallUntold = false;
     // The message thread's: tellings begun, nested ones included. Compared
     // only for equality, and 64 bits wide: at one a microsecond they would

@@ -110,7 +110,13 @@ public:
         for (auto s = applied.load (std::memory_order_relaxed); s <= last; ++s)
         {
             if (s == open.load())
+            {
+                // Nothing marked: no write there has returned. One marked
+                // from now on comes after this applier's change.
+                if (isEmpty (s))
+                    return;
                 seal (s); // every segment before it is taken: there is room
+            }
             takeSegment (s, take);
         }
     }
@@ -162,21 +168,35 @@ private:
     bool fill (Claim, int index, float normalised) noexcept;
     bool seal (std::uint64_t s) noexcept;
     Segment& at (std::uint64_t s) const noexcept;
-    void closeMarks (std::uint64_t s, Half&) noexcept;
+    std::uint32_t closeMarks (std::uint64_t s, Half&) noexcept;
     bool takeSlot (std::uint64_t s, Half&, int index, Record&) noexcept;
+    void renumber (std::uint64_t s, Half&, int index) noexcept;
+    int renumbered (std::uint64_t s) const noexcept;
 
     template <typename Fn>
     void takeHalf (std::uint64_t s, Half& half, Fn& take) noexcept
     {
-        // Closed to writers first; then every write of the half, then its switch.
-        closeMarks (s, half);
+        // Closed to writers first; then every write of the half, then its
+        // switch. Only marked slots can hold a write: the others keep their
+        // number, except one a take, in turn (renumbered).
+        const auto marks = closeMarks (s, half);
+        const auto inTurn = renumbered (s);
         Record r;
 
         for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-            if (i != SNAPSHOT && takeSlot (s, half, i, r))
+        {
+            if ((marks & (1u << i)) == 0)
+            {
+                if (i == inTurn)
+                    renumber (s, half, i);
+            }
+            else if (i != SNAPSHOT && takeSlot (s, half, i, r))
+            {
                 take (r);
+            }
+        }
 
-        if (takeSlot (s, half, SNAPSHOT, r))
+        if ((marks & (1u << SNAPSHOT)) != 0 && takeSlot (s, half, SNAPSHOT, r))
             take (r);
     }
 
@@ -189,10 +209,13 @@ private:
         applied.store (s + 1);
     }
 
+    bool isEmpty (std::uint64_t s) const noexcept;
     Half& before (std::uint64_t s) const noexcept;
     Half& after (std::uint64_t s) const noexcept;
 
     static_assert (NUM_AUTOMATABLE_PARAMS <= 32, "one mark per parameter");
+    // Every word of a memory is renumbered at least once in this many of its uses.
+    static constexpr std::uint64_t renumberingRound = NUM_AUTOMATABLE_PARAMS;
 
     const int numSegments;
     std::unique_ptr<Segment[]> segments;

@@ -1087,6 +1087,60 @@ TEST_F (StoreOrdering, AHostWriteMadeWhileARecallIsToldIsNotAnsweredWithTheOlder
     EXPECT_EQ (gainAndThd (*s), "-4.0 70.0");
 }
 
+// A recall of snapshot 3 (GAIN -5) is told; as the host hears SNAPSHOT, before
+// GAIN is told, it makes a call of its own on its thread (and, in the last
+// case, the unit's thread edits GAIN). Whatever it was, the host is never
+// told the recalled -5 after that call: older than its own switch back, or
+// its own value (restored, or written) back. It ends holding what the store
+// holds, told where that is news.
+TEST_F (StoreOrdering, TheHostIsToldNoValueOlderThanItsOwnCallNorItsOwnValueBack)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (KVQqParamsManager&, const juce::MemoryBlock& onRow2)> hostCall;
+        std::vector<float> gainTold;
+        const char* gainAndThd;
+    };
+    const Case cases[] {
+        { "a switch back to snapshot 1", [] (KVQqParamsManager& st, const juce::MemoryBlock&) { onAHostThread ([&] { st.getHostParameter (SNAPSHOT)->setValue (hostRow (0)); }); }, {}, "2.0 30.0" },
+        { "a restore of a state on snapshot 3", [] (KVQqParamsManager& st, const juce::MemoryBlock& onRow2) { restoreOnAHostThread (st, onRow2); }, {}, "-5.0 70.0" },
+        { "a write of GAIN -5, then an edit of GAIN 1 on the unit's thread", [] (KVQqParamsManager& st, const juce::MemoryBlock&) {
+             onAHostThread ([&] { st.getHostParameter (GAIN)->setValue (hostGain (-5.0f)); });
+             std::thread ([&] { st.setAutomatableValue (nullptr, GAIN, 1.0f); }).join();
+         },
+          { hostGain (1.0f) },
+          "1.0 70.0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto s = twoRows();
+        drag (SNAPSHOT, snapshot3, s.get());
+        settle (s.get());
+        const auto onRow2State = blobOf (s->writeState());
+        drag (SNAPSHOT, 0.0f, s.get());
+        settle (s.get());
+
+        HostCallback atSnapshot;
+        atSnapshot.once = [&] { c.hostCall (*s, onRow2State); };
+        HostHears gain;
+        s->getHostParameter (SNAPSHOT)->addListener (&atSnapshot);
+        s->getHostParameter (GAIN)->addListener (&gain);
+
+        drag (SNAPSHOT, snapshot3, s.get());
+        settle (s.get());
+        s->deliverPendingHostWrites();
+        s->getHostParameter (SNAPSHOT)->removeListener (&atSnapshot);
+        s->getHostParameter (GAIN)->removeListener (&gain);
+
+        ASSERT_FALSE ((bool) atSnapshot.once) << "the host heard the switch to snapshot 3";
+        EXPECT_EQ (gain.values, c.gainTold) << "GAIN told to the host (-5 is " << hostGain (-5.0f) << ")";
+        EXPECT_EQ (gainAndThd (*s), c.gainAndThd);
+    }
+}
+
 // A restore (nothing to undo after it) whose QUANTIZE KNOBS differs; a
 // listener of that setting drags THD, whose telling runs inside the
 // restore's and tells CAN UNDO. The restore's telling ends after it: the
