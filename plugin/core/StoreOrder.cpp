@@ -75,7 +75,8 @@ void StoreOrder::letGo() noexcept
     // the ended segments, let go, and look again. A switch ended before the
     // flag came free is seen here; one ended after it is its writer's, which
     // then finds the flag free (or held by a thread that looks in turn as it
-    // lets go), or is a waiting thread's, which takes everything first.
+    // lets go), or is the one of a thread that wants the right, which takes
+    // everything first.
     for (;;)
     {
         log.takeEnded ([this] (const StoreWriteLog::Record& r) { applyHostRecord (r); });
@@ -99,8 +100,8 @@ void StoreOrder::hostWrote (VtDawParameter& parameter, float normalised, float r
     const auto index = parameter.getParamIndex();
     log.append (index, normalised, [&] { parameter.publishHostValue (normalised, realValue); });
 
-    // A switch is applied by its writer where nobody else is applying or
-    // waiting to, so the parameters report the recalled values when this
+    // A switch is applied by its writer where no other thread is applying
+    // or wants to, so the parameters report the recalled values when this
     // returns. No other host write applies anything.
     if (index == SNAPSHOT && waiting.load() == 0 && tryToApply())
     {

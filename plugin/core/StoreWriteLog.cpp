@@ -2,21 +2,28 @@
 #include <JuceHeader.h>
 #include <cstring>
 
-// Every step between writers and the applier is sequentially consistent.
+// Every step between writers and the applier is sequentially consistent,
+// except a take's renumbering of unmarked words (renumber says why).
 //
 // Numbers. `open` and `applied` count segments in 64 bits: each step of them
 // ends or takes a segment, which costs at least an atomic read-modify-write,
 // so even at one a nanosecond they would wrap after 2^64 ns, 584 years; they
-// are compared as they are. The words of a half (its marks, and each slot and
-// writer's name) carry, in their upper 32 bits, the low 32 bits of the number
-// of the segment that uses that memory now: taking a segment puts the number
-// of its memory's next use in every one of them, so no word keeps an older
-// number. A writer compares them only for equality with the segment it
-// claimed, and only while `applied` says that segment is not taken: its words
-// then hold that number or the next use's, never one that wrapped. The same
-// 32 bits come round only after 2^32 more segments, which a writer would have
-// to spend stalled between its look at `applied` and its compare-and-swap
-// (at 35,000 segments a second, 34 hours between two instructions).
+// are compared as they are. The words of a half carry, in their upper 32
+// bits, the low 32 bits of a segment's number. Its marks carry the number of
+// the segment that uses the memory now: each take puts the next use's in
+// them. A slot or a writer's name carries that number once a write of the
+// use is in it; the next use's once the take has passed it (every marked
+// one, and one unmarked one of each half, in turn); or else an older use's,
+// one of the last 19, since the turns come round every 19 uses. No two of
+// those 20 uses agree in their low 32 bits (20 x numSegments < 2^32), so a
+// writer tells a slot taken (the next use's number, or `applied` past its
+// segment) from one not taken yet exactly, and the applier tells a write of
+// this use from an older word. A number could come round only after 2^32
+// segments, which a writer would have to spend stalled between two of its
+// own instructions: between its read of `open` and the marks'
+// compare-and-swap (markIn does not look at `applied`), or between its look
+// at `applied` and a slot's or name's compare-and-swap (at 35,000 segments
+// a second, 34 hours).
 //
 // A slot's lower half holds the value (a float of 0..1 needs 31 bits) and
 // whether it replaced another.
@@ -222,7 +229,7 @@ bool StoreWriteLog::isEmpty (std::uint64_t s) const noexcept
     return before (s).marks.load() == word (s, 0) && after (s).marks.load() == word (s, 0);
 }
 
-int StoreWriteLog::renumbered (std::uint64_t s) const noexcept
+int StoreWriteLog::renumberedInTurn (std::uint64_t s) const noexcept
 {
     return (int) ((s / (std::uint64_t) numSegments) % renumberingRound);
 }
