@@ -169,9 +169,9 @@ public:
     {
         virtual ~EntryObserver() = default;
         virtual void entryApplied (const StoreModel::Entry&) = 0;
-        /** Between the applying thread's look at the log and its swap of a
-            parameter's word, and between that swap and its second look
-            (tests hold the thread there, as one preempted). */
+        /** Once the applying thread has claimed a parameter's word and found
+            no host write pending, before its swap; and after a swap that
+            went through (tests hold the thread there, as one preempted). */
         virtual void replacingWord (int /*index*/) {}
         virtual void replacedWord (int /*index*/) {}
         /** A thread that may wait has counted itself as wanting the right,
