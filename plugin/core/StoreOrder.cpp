@@ -17,19 +17,14 @@ void StoreOrder::start (const VtClock& newClock)
     clock = &newClock;
     model.start (clock->nowMs());
 
-    // The parameters hold the model's values, as their host sees them.
+    // The parameters hold the model's values, as their host sees them,
+    // except where a host write the order has still to apply holds its word.
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
     {
-        auto* mirror = store.getAutomatableRecord (i)->mirror;
+        publish (i, model.getValue (i));
 
-        if (mirror == nullptr)
-        {
-            store.setAutomatableValueQuietly (i, model.getValue (i));
-            continue;
-        }
-
-        mirror->takeStoreValue (model.getValue (i));
-        mirror->hostHoldsCurrentValue();
+        if (auto* mirror = store.getAutomatableRecord (i)->mirror)
+            mirror->hostHoldsCurrentValue();
     }
 
     selectedRow.store (model.getSnapshots().getCurrentRow());
