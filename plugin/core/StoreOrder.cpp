@@ -333,8 +333,9 @@ void StoreOrder::tellPending()
             store.setCode (accessibilitySnapshotRecall);
 
         // Whether the host is owed the value is decided in the store's order
-        // just before it is told: not if anything came since the copy (a host
-        // write, switch or restore, or a newer change, told later).
+        // just before it is told: not if anything came since the copy (a
+        // newer change, a host switch's recall among them, told later; or
+        // the host's own write or restore of it).
         const auto& [index, value, source] = told[(size_t) t];
         if (auto* mirror = store.getAutomatableRecord (index)->mirror; mirror != nullptr && mirror != source)
         {
