@@ -29,7 +29,7 @@ std::uint64_t VtDawParameter::pack (Pair p) noexcept
 
 VtDawParameter::Pair VtDawParameter::unpack (std::uint64_t word) noexcept
 {
-    const auto n = (std::uint32_t) (word & ~(hostMark | putBackMark)), r = (std::uint32_t) (word >> 32);
+    const auto n = (std::uint32_t) (word & ~(hostMark | claimMark)), r = (std::uint32_t) (word >> 32);
     Pair p;
     std::memcpy (&p.normalised, &n, sizeof (n));
     std::memcpy (&p.real, &r, sizeof (r));
@@ -131,12 +131,14 @@ bool VtDawParameter::holds (float held, float value, float realValue) const noex
 
 void VtDawParameter::claimHostTell (float realValue) noexcept
 {
+    tellOwed.store (false);
+
     if (! std::isfinite (realValue))
         return;
 
     const auto value = realToNormalised (realValue);
 
-    if (holds (hostHolds.load(), value, realValue))
+    if (holds (hostHolds.load(), value, realValue) || (values.load() & hostMark) != 0)
         return;
 
     hostHolds.store (value);
@@ -152,11 +154,8 @@ void VtDawParameter::tellHost (float realValue)
 
     if (tellsClaimed)
     {
-        // Claimed in the store's order, and told only if the host holds then
-        // what it held at the claim: a host write or restore applied since is
-        // newer, and so is a host write made since and not applied yet (its
-        // word stays until the order has applied it).
-        if (tellOwed.exchange (false) && hostHolds.load() == value && (values.load() & hostMark) == 0)
+        // Claimed in the store's order just before this telling.
+        if (tellOwed.exchange (false))
             hostFacing().sendValueChangedMessageToListeners (value);
         return;
     }

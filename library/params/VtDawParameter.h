@@ -66,13 +66,14 @@ public:
     /** The word as readers see it, for a store that publishes its own values
         only where the host has not written since (replaceWord). A host write's
         word carries a mark (in the normalised half's sign, which a value in
-        0..1 never needs), so it never equals a word the store made; one the
-        store puts back in place of another carries a second mark (bit 30, 0
-        in every value of 0..1), so it never equals a word a host writer
-        stores either. Readers see the same values through both. */
+        0..1 never needs), so it never equals a word the store made. A store
+        that is about to replace a word first claims it (claimedWord: bit 30,
+        0 in every value of 0..1), so that any host write stored meanwhile,
+        which never carries that bit, makes the replacement fail. Readers see
+        the same values through all of them. */
     std::uint64_t getWord() const noexcept { return values.load(); }
     static std::uint64_t hostWord (float normalised, float realValue) noexcept { return pack ({ normalised, realValue }) | hostMark; }
-    static std::uint64_t hostWordPutBack (float normalised, float realValue) noexcept { return hostWord (normalised, realValue) | putBackMark; }
+    static std::uint64_t claimedWord (std::uint64_t word) noexcept { return word | claimMark; }
     std::uint64_t storeWord (float realValue) const { return pack ({ realToNormalised (realValue), realValue }); }
     /** Puts `desired` in place of `expected` only; false, and nothing changed, otherwise. Any thread; no lock. */
     bool replaceWord (std::uint64_t expected, std::uint64_t desired) noexcept { return values.compare_exchange_strong (expected, desired); }
@@ -82,16 +83,25 @@ public:
     void takeStoreValue (float realValue) noexcept;
 
     /** The normalised value the host holds now: its own write, or one it
-        restored itself, so that nothing is told back to it. Any thread. */
-    void setHostHolds (float normalised) noexcept { hostHolds.store (normalised); }
+        restored itself, so that nothing is told back to it. For a store
+        that sets it in its own order, one thread at a time. */
+    void setHostHolds (float normalised) noexcept
+    {
+        if (hostHolds.load (std::memory_order_relaxed) != normalised)
+            hostHolds.store (normalised);
+    }
 
     /** For a store that decides in its own order of changes which values the
-        host hears: from then on the host is told a value only after claimHostTell
-        said it does not hold it, and only if no host write or restore came since
-        (also a host write the store has not applied yet: its word holds it). */
+        host hears: from then on the host is told a value only after
+        claimHostTell, made in that order just before the value is told, said
+        it is owed it. */
     void setHostTellsClaimed() noexcept { tellsClaimed = true; }
-    /** Unless the host holds this value already, it is owed it and counts as holding it from now on. */
+    /** The host is owed this value, and holds it from now on, unless it holds
+        it already or a host write stands in the word (one not applied yet, or
+        the host's own value): that one is the host's, and newer. */
     void claimHostTell (float realValue) noexcept;
+    /** The host is owed nothing from an earlier claim: something newer came since. */
+    void withdrawHostTell() noexcept { tellOwed.store (false); }
     void hostHoldsCurrentValue() noexcept { hostHolds.store (getValue()); }
     float realToNormalised (double real) const;
     /** The real value a host write of `normalised` stands for. */
@@ -127,7 +137,7 @@ private:
     {
         float normalised, real;
     };
-    static constexpr std::uint64_t hostMark = 0x80000000u, putBackMark = 0x40000000u;
+    static constexpr std::uint64_t hostMark = 0x80000000u, claimMark = 0x40000000u;
     static std::uint64_t pack (Pair) noexcept;
     static Pair unpack (std::uint64_t) noexcept;
 

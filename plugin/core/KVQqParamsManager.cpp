@@ -202,8 +202,8 @@ var defaultElement (const NonAutomatableDefault& d, int element)
 } // namespace
 
 //==============================================================================
-KVQqParamsManager::KVQqParamsManager (AudioProcessor* p, int logSegments)
-    : VtParamsManager (p), processor (p), order (*this, logSegments)
+KVQqParamsManager::KVQqParamsManager (AudioProcessor* p, int logSegments, std::uint64_t logSegmentsTaken)
+    : VtParamsManager (p), processor (p), order (*this, logSegments, logSegmentsTaken)
 {
     setPendingHostWritesCheck ([this] { return order.hasUntold() || stateTree.hasUntoldSettings(); });
 

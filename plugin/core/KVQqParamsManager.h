@@ -51,8 +51,10 @@ public:
     static constexpr const char* stateRootType = "KVQq_VT_1_0_6_BUILD";
     static constexpr const char* olderStateRootType = "KVQq_VT_0_9_0_BUILD";
 
-    /** logSegments: the bound of the host-write log (StoreWriteLog); tests give a small one. */
-    explicit KVQqParamsManager (juce::AudioProcessor* processor, int logSegments = StoreWriteLog::defaultSegments);
+    /** logSegments: the bound of the host-write log (StoreWriteLog); tests give
+        a small one, and start the log where its numbers wrap (logSegmentsTaken). */
+    explicit KVQqParamsManager (juce::AudioProcessor* processor, int logSegments = StoreWriteLog::defaultSegments,
+                                std::uint64_t logSegmentsTaken = 0);
     ~KVQqParamsManager() override;
 
     //==============================================================================

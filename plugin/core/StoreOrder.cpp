@@ -6,7 +6,10 @@
 
 using namespace juce;
 
-StoreOrder::StoreOrder (KVQqParamsManager& s, int logSegments) : store (s), log (logSegments) {}
+StoreOrder::StoreOrder (KVQqParamsManager& s, int logSegments, std::uint64_t logSegmentsTaken)
+    : store (s), log (logSegments, logSegmentsTaken)
+{
+}
 
 void StoreOrder::start (const VtClock& newClock)
 {
@@ -14,19 +17,14 @@ void StoreOrder::start (const VtClock& newClock)
     clock = &newClock;
     model.start (clock->nowMs());
 
-    // The parameters hold the model's values, as their host sees them.
+    // The parameters hold the model's values, as their host sees them,
+    // except where a host write the order has still to apply holds its word.
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
     {
-        auto* mirror = store.getAutomatableRecord (i)->mirror;
+        publish (i, model.getValue (i));
 
-        if (mirror == nullptr)
-        {
-            store.setAutomatableValueQuietly (i, model.getValue (i));
-            continue;
-        }
-
-        mirror->takeStoreValue (model.getValue (i));
-        mirror->hostHoldsCurrentValue();
+        if (auto* mirror = store.getAutomatableRecord (i)->mirror)
+            mirror->hostHoldsCurrentValue();
     }
 
     selectedRow.store (model.getSnapshots().getCurrentRow());
@@ -35,13 +33,16 @@ void StoreOrder::start (const VtClock& newClock)
 //==============================================================================
 StoreOrder::Applying::Applying (const StoreOrder& o) : order (const_cast<StoreOrder&> (o))
 {
+    // Counted before it queues: from here on a SNAPSHOT writer leaves its
+    // switch to this thread, and a holder letting go stops at its next look.
+    order.waiting.fetch_add (1);
+    if (auto* watcher = order.observer.load())
+        watcher->waitingForTheRight();
+
     const auto ticket = order.nextTicket.fetch_add (1);
     while (order.servingTicket.load() != ticket)
         std::this_thread::yield();
 
-    // Held otherwise only by a SNAPSHOT writer, which never waits while it
-    // holds it and, once it sees this thread waiting, leaves its switch to it.
-    order.waiting.fetch_add (1);
     while (! order.tryToApply())
         std::this_thread::yield();
     order.waiting.fetch_sub (1);
@@ -69,7 +70,8 @@ void StoreOrder::letGo() noexcept
     // the ended segments, let go, and look again. A switch ended before the
     // flag came free is seen here; one ended after it is its writer's, which
     // then finds the flag free (or held by a thread that looks in turn as it
-    // lets go), or is a waiting thread's, which takes everything first.
+    // lets go), or is the one of a thread that wants the right, which takes
+    // everything first.
     for (;;)
     {
         log.takeEnded ([this] (const StoreWriteLog::Record& r) { applyHostRecord (r); });
@@ -93,8 +95,8 @@ void StoreOrder::hostWrote (VtDawParameter& parameter, float normalised, float r
     const auto index = parameter.getParamIndex();
     log.append (index, normalised, [&] { parameter.publishHostValue (normalised, realValue); });
 
-    // A switch is applied by its writer where nobody else is applying or
-    // waiting to, so the parameters report the recalled values when this
+    // A switch is applied by its writer where no other thread is applying
+    // or wants to, so the parameters report the recalled values when this
     // returns. No other host write applies anything.
     if (index == SNAPSHOT && waiting.load() == 0 && tryToApply())
     {
@@ -102,8 +104,7 @@ void StoreOrder::hostWrote (VtDawParameter& parameter, float normalised, float r
         letGo();
     }
 
-    if (! anythingUntold.load())
-        anythingUntold.store (true);
+    raiseUntold();
 
     if (VtMessageThread::isCurrent())
         store.triggerAsyncUpdate(); // told promptly; elsewhere the poller picks it up
@@ -130,25 +131,27 @@ void StoreOrder::applyHostRecord (const StoreWriteLog::Record& r) noexcept
     // The word holds this write already, or a newer one of the host's that
     // the order has still to apply. Otherwise another thread's write of the
     // same moment, which the log took before this one, stored its word
-    // last: this one, which the order keeps, is put back, with a mark of its
-    // own: a later write of the same value stores a word that differs from
-    // it, so that word is never taken for this one and swapped back.
-    const auto putBack = VtDawParameter::hostWordPutBack (r.normalised, real);
+    // last: this one, which the order keeps, is put back.
+    const auto own = VtDawParameter::hostWord (r.normalised, real);
     const auto word = mirror->getWord();
 
-    if (word != VtDawParameter::hostWord (r.normalised, real) && word != putBack)
-        replaceWord (*mirror, r.index, word, putBack);
+    if (word != own)
+        replaceWord (*mirror, r.index, word, own);
 
     // The host holds its own write (the model keeps the real value; the
     // host's normalised one may lie between two steps).
     mirror->setHostHolds (r.normalised);
+    changedSinceCopy[(size_t) r.index] = true;
 }
 
 void StoreOrder::hostHoldsAppliedValues() noexcept
 {
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
         if (auto* mirror = store.getAutomatableRecord (i)->mirror)
+        {
             mirror->setHostHolds (mirror->realToNormalised (model.getValue (i)));
+            changedSinceCopy[(size_t) i] = true;
+        }
 }
 
 StoreOrder::Entry StoreOrder::makeEntry (Entry::Kind kind, int index, float value) const noexcept
@@ -197,9 +200,10 @@ StoreModel::Changes StoreOrder::apply (Entry entry, AutomatableParamListener* so
     if (changes.switched && entry.kind == Entry::setValue)
         recallUntold = true; // a restore or an undo is no recall
 
-    selectedRow.store (model.getSnapshots().getCurrentRow());
+    if (const auto row = model.getSnapshots().getCurrentRow(); row != selectedRow.load (std::memory_order_relaxed))
+        selectedRow.store (row);
 
-    anythingUntold.store (true); // values, or the history's flags
+    raiseUntold(); // values, or the history's flags
     return changes;
 }
 
@@ -208,7 +212,15 @@ void StoreOrder::markUntold (int index, AutomatableParamListener* source) noexce
     auto& told = untoldSource[(size_t) index];
     told = untold[(size_t) index] && told != source ? nullptr : source;
     untold[(size_t) index] = true;
-    anythingUntold.store (true);
+    changedSinceCopy[(size_t) index] = true;
+    raiseUntold();
+}
+
+void StoreOrder::raiseUntold() noexcept
+{
+    // Looked at first: a store to a line other cores read costs more than a load.
+    if (! anythingUntold.load())
+        anythingUntold.store (true);
 }
 
 void StoreOrder::publish (int index, float value) noexcept
@@ -235,26 +247,29 @@ void StoreOrder::publish (int index, float value) noexcept
 
 void StoreOrder::replaceWord (VtDawParameter& mirror, int index, std::uint64_t seen, std::uint64_t word) noexcept
 {
-    // Only where no host write is pending. A write marked between that look
-    // and the swap may have stored its word before the look (the one seen,
-    // so the swap succeeds) and returned since: the mark is looked at again,
-    // and the word seen put back. The word put in is never one a host writer
-    // stores, so a writer that stored its own after the swap keeps it.
+    // Only where no host write is pending, decided after the word is claimed:
+    // a host writer stores its word after it marks its write, and any store
+    // after the claim makes the swap fail. So a write marked after the look
+    // below keeps its word, and one marked before it is seen pending.
     if (log.hasPending (index))
         return;
+
+    const auto claimed = VtDawParameter::claimedWord (seen);
+    if (! mirror.replaceWord (seen, claimed))
+        return; // a host write stored its word since it was read
+
+    if (log.hasPending (index))
+    {
+        mirror.replaceWord (claimed, seen);
+        return;
+    }
 
     auto* o = observer.load();
     if (o != nullptr)
         o->replacingWord (index);
 
-    if (! mirror.replaceWord (seen, word))
-        return;
-
-    if (o != nullptr)
+    if (mirror.replaceWord (claimed, word) && o != nullptr)
         o->replacedWord (index);
-
-    if (log.hasPending (index))
-        mirror.replaceWord (word, seen);
 }
 
 void StoreOrder::applyOwn (const Entry& entry, AutomatableParamListener* source)
@@ -303,9 +318,7 @@ void StoreOrder::tellPending()
                 if ((i == SNAPSHOT) == (pass == 0) && std::exchange (untold[(size_t) i], false))
                 {
                     told[(size_t) numTold++] = { i, model.getValue (i), std::exchange (untoldSource[(size_t) i], nullptr) };
-
-                    if (auto* mirror = store.getAutomatableRecord (i)->mirror)
-                        mirror->claimHostTell (model.getValue (i));
+                    changedSinceCopy[(size_t) i] = false;
                 }
 
         recall = std::exchange (recallUntold, false);
@@ -319,7 +332,21 @@ void StoreOrder::tellPending()
         if (markRecall && told[(size_t) t].index != SNAPSHOT && (t == 0 || told[(size_t) t - 1].index == SNAPSHOT))
             store.setCode (accessibilitySnapshotRecall);
 
-        store.tell (told[(size_t) t].index, told[(size_t) t].source, told[(size_t) t].value);
+        // Whether the host is owed the value is decided in the store's order
+        // just before it is told: not if anything came since the copy (a
+        // newer change, a host switch's recall among them, told later; or
+        // the host's own write or restore of it).
+        const auto& [index, value, source] = told[(size_t) t];
+        if (auto* mirror = store.getAutomatableRecord (index)->mirror; mirror != nullptr && mirror != source)
+        {
+            const Applying applyingNow (*this);
+            if (changedSinceCopy[(size_t) index])
+                mirror->withdrawHostTell();
+            else
+                mirror->claimHostTell (value);
+        }
+
+        store.tell (index, source, value);
 
         // A change made from inside that call (a restore, an edit, a command)
         // was told at once, with newer values than this telling copied: the

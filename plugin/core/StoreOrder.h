@@ -14,75 +14,88 @@ class KVQqParamsManager;
 
     Host writes (any thread) never wait: the writer puts its value in its
     parameter's word (the next block hears it) and appends it to the
-    StoreWriteLog. A SNAPSHOT writer then applies the log itself if nobody
-    holds the right to apply or waits for it; other writes wait in the log for
-    whoever applies next, and apply nothing themselves.
+    StoreWriteLog. A SNAPSHOT writer then applies the log itself if no other
+    thread holds the right to apply or wants it (waits for the flag, or is
+    queued for its turn); other writes wait in the log for whoever applies
+    next, and apply nothing themselves.
 
     The work a host write does on its thread: a plain write appends only. A
-    switch's writer that takes the flag applies the log as it stands: its
-    own segment (at most one write per parameter, then its switch), the
-    writes made after it in the open one (at most one per parameter), and
-    segments ended during the last round of the holder before it, whose
-    final look lost the flag to it. Letting go, it goes round again only for
-    switches that other threads' writers ended while it held the flag, each a
-    segment of a switch and at most one write per parameter (two in the last
-    segment, past the log's bound). So a backlog that piled up while another
-    thread held the right is that thread's to apply, never a writer's; but
-    the rounds have no fixed bound: another thread ending a switch during
-    each round keeps the holder going, and the first thread to wait for the
-    right stops it. Those switches cannot be left to their writers, which
-    returned without waiting, nor to a later call: none may come.
+    switch's writer that takes the flag applies the log as it stands: every
+    segment ended and not taken (its own, at most one write per parameter
+    and its switch, and switches other threads ended during the last round
+    of the holder before it, whose final look lost the flag to it), then the
+    writes made after its switch in the open segment (at most one per
+    parameter). That is never more than the ring holds (StoreWriteLog): a
+    backlog that piled up while another thread held the right is that
+    thread's to apply, except what ended during its last round. Letting go,
+    the writer goes round again for the switches ended that it sees as it
+    looks, each round taking only the segments ended when it began. So the
+    rounds have no fixed bound: another thread ending a switch during each
+    round keeps the holder going, and the first thread to want the right
+    (queued or waiting) stops it at its next look. Those switches cannot be
+    left to their writers, which returned without waiting, nor to a later
+    call: none may come.
 
     Applying takes the right (an atomic flag). Threads that may wait (never a
-    host writer) queue for it in turn (a ticket each, first come first
-    served), then try the flag; each applies every write the log holds (ending
-    the open segment, so everything that returned before it began comes
-    first), then its own entry.
+    host writer) count themselves as wanting it, queue for it in turn (a
+    ticket each, first come first served), then try the flag; each applies
+    every write the log holds (ending the open segment where anything is
+    marked in it, so everything that returned before it began comes first),
+    then its own entry.
 
     When a switch is heard: when its call returns, if no other thread held or
-    waited for the right as it looked; a writer preempted inside its own write
+    wanted the right as it looked; a writer preempted inside its own write
     does not delay it (the log takes the segment without that write, which
     is then made again after the switch). Otherwise the holder applies it
-    before it lets go, or the waiting thread as it takes the right.
+    before it lets go, or a thread that wants the right applies it as it
+    takes the right.
 
     Who applies the last switch: letting go takes the ended segments, lets
     the flag go, then looks again. A switch whose writer found the flag taken
     was ended before the holder's flag came free, so the holder's look sees
-    it, and takes the flag back to apply it unless another thread took it (that
-    one looks in turn as it lets go) or a thread waits for it (that one applies
-    the whole log first). A switch ended after the flag came free is its own
-    writer's, which finds the flag free or taken by a thread that looks.
+    it, and takes the flag back to apply it unless another thread took it
+    (that one looks in turn as it lets go) or a thread wants the right (that
+    one applies the whole log first). A switch ended after the flag came free
+    is its own writer's, which finds the flag free, or taken by a thread that
+    looks, or leaves it to a thread that wants the right.
 
     Liveness: each waiting loop and what it waits for.
-    - Applying's constructor waits for its turn, then for the flag. A turn
-      comes once every thread queued before it has applied and let go. The
-      flag's holder then is a host writer applying its own switch (and any
-      switches other threads ended as it held the flag), which never waits;
-      once a thread waits, no writer that looks after that takes the flag,
-      and a holder's letting go stops at its next look, so the flag comes
-      free.
-    - Nothing else waits. The log never waits for a writer; a writer retries
-      only when another thread ended or took a segment, or changed the word
-      it was changing (progress), whatever number the segment has (the log
-      trusts none across its wrap). Letting go goes round again only for a
-      switch ended while it held the flag, whose writer found it taken; each
-      round takes only the segments ended when it began. So a holder keeps going only while other threads end switches
-      during its every round, and stops as soon as a thread waits.
+    - Applying's constructor counts itself as wanting the right, waits for
+      its turn, then for the flag. A turn comes once every thread queued
+      before it has applied and let go. The flag's holder then is a host
+      writer applying its switch, which never waits. Once a thread wants the
+      right, no writer that looks after that takes the flag, and a holder
+      letting go stops at its next look, after at most the round it is in (the segments
+      ended when that round began). A writer that looked before and takes
+      the flag after applies what the ring holds, then stops at its first
+      look. So the flag comes free.
+    - Nothing else waits. The log never waits for a writer; a writer tries
+      again only when another thread ended or took a segment, or changed the
+      word it was changing (progress: its compare-and-swaps are strong, so
+      none fails unless the word changed), whatever number the segment has
+      (the log trusts none across its wrap). Letting go goes round again
+      only for switches ended that it sees as it looks (also one ended after
+      the flag came free, whose writer then found the flag taken by it); each
+      round takes only the segments ended when it began. So a holder keeps
+      going only while other threads end switches during its every round
+      and no thread wants the right.
     So saves, restores, edits, commands, snapshot reads and the delivery of
     host writes always finish, however long any thread is preempted and
     whatever the log holds.
 
     Published words: a word is swapped (for the store's own value, or for a
     host write the order applies, put back) only where no host write to its
-    parameter is pending in the log, and the log is looked at again after the
-    swap, the word seen put back where a write was marked meanwhile; a host
-    write stores its word before it is marked and again after. So a word
-    holds the latest value applied, or a host write that the order has still
-    to apply, never an older one: a host write that has returned is what the
-    next block hears, even while another thread applies older changes (its
-    own thread's older writes included), and so is a switch's recalled value
-    once it returns, except where a host write to that parameter is being
-    made at the same time.
+    parameter is pending in the log. The applier claims the word first (a
+    mark readers do not see), then looks at the log, then swaps the claimed
+    word only. A host write stores its word before it is marked and again
+    after: a write marked before the look is seen pending, and one marked
+    after it stores its word after the claim, which makes the swap fail. So
+    a word holds the latest value applied, or a host write that the order
+    has still to apply, never an older one, at no instant: a host write that
+    has returned is what the next block hears, even while another thread
+    applies older changes (its own thread's older writes included), and so
+    is a switch's recalled value once it returns, except where a host write
+    to that parameter is being made at the same time.
     Applying a host write does not publish it again, except where another
     thread's write of the same moment stored its word after the one the log
     kept.
@@ -90,21 +103,24 @@ class KVQqParamsManager;
     Telling: a telling copies what is untold under the right and tells it
     outside; a telling that runs inside one of its calls (a change made by a
     listener) tells newer values, so the outer one then tells what it had
-    left, and the value it was telling, again with the values held then. The
-    host is told a value only if, as it is told, nothing of its own has come
-    since the copy claimed the value for it: neither a host write or restore
-    applied since, nor a host write still in the log (its word stands); that
-    one is newer, and the host keeps it. The undo flags are read under the
-    right as a telling ends, and told unless a telling that began inside
-    their own telling has told them, so they are what the history holds as
-    the last telling ends. */
+    left, and the value it was telling, again with the values held then.
+    Just before a value is told, the right is taken again (so every host
+    write that has returned is applied), and the host is owed the value
+    only if nothing came since the copy: no newer change (a host switch's
+    recall among them; that one is told later), no host write or restore
+    applied (the host holds its own), and no host write in the word still to
+    be applied (the host keeps that one). A host call made after that look
+    has no order with the telling, which it does not wait for. The undo
+    flags are read under the right as a telling ends, and told unless a
+    telling that began inside their own telling has told them, so they are
+    what the history holds as the last telling ends. */
 class StoreOrder
 {
 public:
     using Entry = StoreModel::Entry;
     using AutomatableParamListener = juce::VtParamsManager::AutomatableParamListener;
 
-    StoreOrder (KVQqParamsManager& store, int logSegments);
+    StoreOrder (KVQqParamsManager& store, int logSegments, std::uint64_t logSegmentsTaken = 0);
 
     /** The right to apply, held while it lives; applies what the log holds first.
         Any thread but one that must not wait. */
@@ -153,11 +169,14 @@ public:
     {
         virtual ~EntryObserver() = default;
         virtual void entryApplied (const StoreModel::Entry&) = 0;
-        /** Between the applying thread's look at the log and its swap of a
-            parameter's word, and between that swap and its second look
-            (tests hold the thread there, as one preempted). */
+        /** Once the applying thread has claimed a parameter's word and found
+            no host write pending, before its swap; and after a swap that
+            went through (tests hold the thread there, as one preempted). */
         virtual void replacingWord (int /*index*/) {}
         virtual void replacedWord (int /*index*/) {}
+        /** A thread that may wait has counted itself as wanting the right,
+            before it queues (tests make the holder's next step from here). */
+        virtual void waitingForTheRight() {}
     };
     void setEntryObserver (EntryObserver* o) noexcept { observer.store (o); }
     std::uint64_t getLogOverflowCount() const noexcept { return log.overflowCount(); }
@@ -171,6 +190,7 @@ private:
     void publish (int index, float value) noexcept;
     void replaceWord (juce::VtDawParameter&, int index, std::uint64_t seen, std::uint64_t word) noexcept;
     void markUntold (int index, AutomatableParamListener* source) noexcept;
+    void raiseUntold() noexcept;
 
     KVQqParamsManager& store;
     const juce::VtClock* clock = &juce::VtClock::monotonic();
@@ -180,6 +200,8 @@ private:
     StoreWriteLog log;
     std::array<bool, NUM_AUTOMATABLE_PARAMS> untold {};
     std::array<AutomatableParamListener*, NUM_AUTOMATABLE_PARAMS> untoldSource {};
+    // Since a telling copied the value: a newer change, or the host's own write or restore.
+    std::array<bool, NUM_AUTOMATABLE_PARAMS> changedSinceCopy {};
     bool recallUntold = false;
     // The message thread's: tellings begun, nested ones included. Compared
     // only for equality, and 64 bits wide: at one a microsecond they would

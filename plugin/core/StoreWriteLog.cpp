@@ -2,21 +2,28 @@
 #include <JuceHeader.h>
 #include <cstring>
 
-// Every step between writers and the applier is sequentially consistent.
+// Every step between writers and the applier is sequentially consistent,
+// except a take's renumbering of unmarked words (renumber says why).
 //
 // Numbers. `open` and `applied` count segments in 64 bits: each step of them
 // ends or takes a segment, which costs at least an atomic read-modify-write,
 // so even at one a nanosecond they would wrap after 2^64 ns, 584 years; they
-// are compared as they are. The words of a half (its marks, and each slot and
-// writer's name) carry, in their upper 32 bits, the low 32 bits of the number
-// of the segment that uses that memory now: taking a segment puts the number
-// of its memory's next use in every one of them, so no word keeps an older
-// number. A writer compares them only for equality with the segment it
-// claimed, and only while `applied` says that segment is not taken: its words
-// then hold that number or the next use's, never one that wrapped. The same
-// 32 bits come round only after 2^32 more segments, which a writer would have
-// to spend stalled between its look at `applied` and its compare-and-swap
-// (at 35,000 segments a second, 34 hours between two instructions).
+// are compared as they are. The words of a half carry, in their upper 32
+// bits, the low 32 bits of a segment's number. Its marks carry the number of
+// the segment that uses the memory now: each take puts the next use's in
+// them. A slot or a writer's name carries that number once a write of the
+// use is in it; the next use's once the take has passed it (every marked
+// one, and one unmarked one of each half, in turn); or else an older use's,
+// one of the last 19, since the turns come round every 19 uses. No two of
+// those 20 uses agree in their low 32 bits (20 x numSegments < 2^32), so a
+// writer tells a slot taken (the next use's number, or `applied` past its
+// segment) from one not taken yet exactly, and the applier tells a write of
+// this use from an older word. A number could come round only after 2^32
+// segments, which a writer would have to spend stalled between two of its
+// own instructions: between its read of `open` and the marks'
+// compare-and-swap (markIn does not look at `applied`), or between its look
+// at `applied` and a slot's or name's compare-and-swap (at 35,000 segments
+// a second, 34 hours).
 //
 // A slot's lower half holds the value (a float of 0..1 needs 31 bits) and
 // whether it replaced another.
@@ -47,22 +54,35 @@ std::uint64_t word (std::uint64_t s, std::uint32_t low) noexcept { return ((std:
 StoreWriteLog::StoreWriteLog (int n, std::uint64_t segmentsTaken)
     : numSegments (juce::jmax (2, n)), segments (std::make_unique<Segment[]> ((size_t) numSegments))
 {
-    for (int k = 0; k < numSegments; ++k)
-        for (auto* half : { &segments[(size_t) k].before, &segments[(size_t) k].after })
-        {
-            half->marks.store (word ((std::uint64_t) k, 0));
-            for (auto& slot : half->slots)
-                slot.store (word ((std::uint64_t) k, empty));
-            for (auto& caller : half->callers)
-                caller.store (word ((std::uint64_t) k, 0));
-        }
+    jassert ((std::uint64_t) numSegments * (renumberingRound + 1) < (1ull << 32));
 
-    // Every use of the ring's memory before the last round leaves it as that
-    // round's takes do: the last round is taken for real.
-    const auto round = juce::jmin (segmentsTaken, (std::uint64_t) numSegments);
-    open = applied = segmentsTaken - round;
-    while (applied.load() != segmentsTaken)
-        takeAll ([] (const Record&) {});
+    // The last rounds of takes are made for real, so that every word holds
+    // the number those takes leave in it; before them, each word holds the
+    // number of its memory's first use in them.
+    const auto round = juce::jmin (segmentsTaken, (std::uint64_t) numSegments * renumberingRound);
+    const auto start = segmentsTaken - round;
+    const auto memories = (std::uint64_t) numSegments;
+
+    for (std::uint64_t k = 0; k < memories; ++k)
+    {
+        const auto firstUse = start + (k + memories - start % memories) % memories;
+        for (auto* half : { &at (firstUse).before, &at (firstUse).after })
+        {
+            half->marks.store (word (firstUse, 0));
+            for (auto& slot : half->slots)
+                slot.store (word (firstUse, empty));
+            for (auto& caller : half->callers)
+                caller.store (word (firstUse, 0));
+        }
+    }
+
+    open = applied = start;
+    auto none = [] (const Record&) {};
+    for (auto s = start; s != segmentsTaken; ++s)
+    {
+        seal (s);
+        takeSegment (s, none);
+    }
 }
 
 StoreWriteLog::~StoreWriteLog() = default;
@@ -112,7 +132,7 @@ StoreWriteLog::Claim StoreWriteLog::claim (int index) noexcept
                 switched = true;
                 return false;
             }
-            if ((current & m) == m || half.marks.compare_exchange_weak (current, current | m))
+            if ((current & m) == m || half.marks.compare_exchange_strong (current, current | m))
                 return true;
         }
     };
@@ -149,9 +169,11 @@ bool StoreWriteLog::fill (Claim claimed, int index, float normalised) noexcept
     std::memcpy (&bits, &normalised, sizeof (bits));
     bits &= valueBits; // 0..1: the sign is 0
 
-    // A word that no longer carries this segment's number, or a segment
-    // counted as taken: the applier took the slot before this write was in it.
-    const auto taken = [this, s] (std::uint64_t w) { return numberIn (w) != number (s) || applied.load() > s; };
+    // Taken: the word carries the number the take puts in (that of the
+    // memory's next use), or the segment is counted as taken. A word not
+    // taken yet carries this segment's number or an older use's.
+    const auto next = number (s + (std::uint64_t) numSegments);
+    const auto taken = [this, s, next] (std::uint64_t w) { return numberIn (w) == next || applied.load() > s; };
 
     // The writer's name goes in first, only while the slot is still this
     // segment's: a writer taken out from under never names a later use's write.
@@ -161,7 +183,7 @@ bool StoreWriteLog::fill (Claim claimed, int index, float normalised) noexcept
     {
         if (taken (named))
             return false;
-    } while (! caller.compare_exchange_weak (named, word (s, (std::uint32_t) callerTag())));
+    } while (! caller.compare_exchange_strong (named, word (s, (std::uint32_t) callerTag())));
 
     auto& slot = claimed.half->slots[(size_t) index];
     auto current = slot.load();
@@ -174,8 +196,8 @@ bool StoreWriteLog::fill (Claim claimed, int index, float normalised) noexcept
         // A value of this segment already there: this write stands for both
         // (and for whatever that one stood for).
         const auto low = (std::uint32_t) current;
-        const bool standsForMore = (low & valueBits) != empty || (low & repeatBit) != 0;
-        if (slot.compare_exchange_weak (current, word (s, bits | (standsForMore ? repeatBit : 0u))))
+        const bool standsForMore = numberIn (current) == number (s) && ((low & valueBits) != empty || (low & repeatBit) != 0);
+        if (slot.compare_exchange_strong (current, word (s, bits | (standsForMore ? repeatBit : 0u))))
             break;
     }
 
@@ -184,22 +206,44 @@ bool StoreWriteLog::fill (Claim claimed, int index, float normalised) noexcept
     return true;
 }
 
-void StoreWriteLog::closeMarks (std::uint64_t s, Half& half) noexcept
+std::uint32_t StoreWriteLog::closeMarks (std::uint64_t s, Half& half) noexcept
 {
-    half.marks.store (word (s + (std::uint64_t) numSegments, 0));
+    const auto marks = half.marks.exchange (word (s + (std::uint64_t) numSegments, 0));
+    return numberIn (marks) == number (s) ? (std::uint32_t) marks : 0u;
+}
+
+void StoreWriteLog::renumber (std::uint64_t s, Half& half, int index) noexcept
+{
+    // Unmarked: no writer fills it before its memory's next use (only one
+    // stalled past its segment, whose compare-and-swap fails on any change).
+    // A writer of that use that still reads the older number finds it
+    // taken by nobody, and its compare-and-swap, which reads the latest
+    // word, tries again: no order with other steps is needed.
+    const auto next = s + (std::uint64_t) numSegments;
+    half.slots[(size_t) index].store (word (next, empty), std::memory_order_relaxed);
+    half.callers[(size_t) index].store (word (next, 0), std::memory_order_relaxed);
+}
+
+bool StoreWriteLog::isEmpty (std::uint64_t s) const noexcept
+{
+    return before (s).marks.load() == word (s, 0) && after (s).marks.load() == word (s, 0);
+}
+
+int StoreWriteLog::renumberedInTurn (std::uint64_t s) const noexcept
+{
+    return (int) ((s / (std::uint64_t) numSegments) % renumberingRound);
 }
 
 bool StoreWriteLog::takeSlot (std::uint64_t s, Half& half, int index, Record& r) noexcept
 {
-    // Renumbered whether or not it holds a write, so that no slot keeps a number
-    // older than its memory's use.
+    // Marked, so renumbered: a writer that fills it after this sees it taken.
     const auto next = s + (std::uint64_t) numSegments;
     const auto taken = half.slots[(size_t) index].exchange (word (next, empty));
     const auto named = half.callers[(size_t) index].exchange (word (next, 0));
     const auto low = (std::uint32_t) taken;
 
     if (numberIn (taken) != number (s) || (low & valueBits) == empty)
-        return false; // never filled before the take: its writer, if any, writes it again later
+        return false; // never filled before the take: its writer writes it again later
 
     const auto bits = low & valueBits;
     r.index = index;

@@ -15,18 +15,20 @@
     write ends its segment: it is applied after every other write of the
     segment, and the writes after it land in the next one. The thread applying
     the store's changes (one at a time, holding the store's right to apply)
-    also ends the open segment before each of its own changes, so a write that
-    returned before a change began comes before it, and a write that began
-    after it returned comes after it.
+    also ends the open segment before each of its own changes where anything
+    is marked in it, so a write that returned before a change began comes
+    before it, and a write that began after it returned comes after it.
 
-    The ring holds `numSegments` segments: one per switch (or applied change)
-    not yet applied. Only SNAPSHOT writes fill it, and a SNAPSHOT writer applies
-    its own segment whenever nobody else holds the right, so the ring fills
-    only while another thread holds the right for that many switches. Past
-    that the last segment cannot end until that thread lets go (which ends
-    it, endOverflowedSwitch): a later switch stands in for its switch
-    (the one replaced never happens: its row is not visited), and a write made
-    after its switch is applied after it, one per parameter. So a write made
+    The ring holds `numSegments` segments: one per switch not yet applied
+    (the applier ends the open one itself where anything is marked in it,
+    and takes it at once). Only SNAPSHOT writes fill it, and a SNAPSHOT
+    writer applies its own segment whenever no other thread holds or wants
+    the store's right to apply, so the ring fills only while another thread
+    holds or wants it for that many switches. Past that the last segment
+    cannot end until that thread applies (which ends it,
+    endOverflowedSwitch): a later switch stands in for its switch (the one
+    replaced never happens: its row is not visited), and a write made after
+    its switch is applied after it, one per parameter. So a write made
     between two such switches lands in the row of the latest, not of the one
     it followed; each such write and switch is counted (overflowCount()). The
     result is the state of one order of the calls: the switches in a row,
@@ -34,17 +36,20 @@
 
     Nobody waits for a writer. A write publishes its value, marks its
     parameter in the segment (pending from then on: hasPending), publishes
-    again, then fills its slot; every word of the segment's memory (marks,
-    slots, writers' names) carries the segment's number, and taking the
-    segment puts the number of the segment that reuses the memory in each of
-    them, each in one atomic step, so that no word keeps an older number and
-    none is trusted across its wrap (StoreWriteLog.cpp says how). So a write
-    is in a segment if and only if its slot was filled before the applier
-    took that slot: a write the applier took out from under (a writer
-    preempted after marking) finds its segment's number gone and writes again
-    in the open segment, after everything the applier took, as a write that
-    had begun then. Every retry follows another thread's progress
-    (a segment ended or taken, or another write to the same word).
+    again, then fills its slot. Every word of the segment's memory (marks,
+    slots, writers' names) carries a segment's number: taking a segment puts
+    the number of the memory's next use in its marks, in every marked slot
+    and name, and in one more slot and name of each half in turn, each in
+    one atomic step, so that every word is renumbered at least once in 19
+    uses of its memory and no number is trusted across its wrap
+    (StoreWriteLog.cpp says how). So a write is in a segment if and only if
+    its slot was filled before the applier took that slot: a write the
+    applier took out from under (a writer preempted after marking) finds its
+    slot renumbered or its segment counted as taken, and writes again in the
+    open segment, after everything the applier took, as a write that had
+    begun then. Every retry follows another thread's progress (a segment
+    ended or taken, or another write to the same word): the
+    compare-and-swaps are strong, so none fails unless its word changed.
 */
 class StoreWriteLog
 {
@@ -70,9 +75,10 @@ public:
         where readers see it: before the write is marked, so that an applier
         that finds it pending (and leaves the word to it) leaves this value
         there, not an older one; and again once marked, so that an applier
-        that found nothing pending and put its own value there meanwhile does
-        not keep it (a host value in the word with nothing pending was applied
-        already, or is being written again). normalised: 0..1. */
+        that claimed the word before the mark, and so found nothing pending,
+        finds the word changed and puts nothing of its own there (a host
+        value in the word with nothing pending was applied already, or is
+        being written again). normalised: 0..1. */
     template <typename Publish>
     void append (int index, float normalised, Publish&& publish) noexcept
     {
@@ -100,8 +106,9 @@ public:
         still being appended. Any thread. */
     bool hasPending (int index) const noexcept;
 
-    /** The applier (one thread at a time): ends the open segment and takes
-        every write up to it, in order, through take (Record). Never waits. */
+    /** The applier (one thread at a time): ends the open segment where
+        anything is marked in it and takes every write up to it, in order,
+        through take (Record). Never waits. */
     template <typename Fn>
     void takeAll (Fn&& take) noexcept
     {
@@ -110,7 +117,13 @@ public:
         for (auto s = applied.load (std::memory_order_relaxed); s <= last; ++s)
         {
             if (s == open.load())
+            {
+                // Nothing marked: no write there has returned. One marked
+                // from now on comes after this applier's change.
+                if (isEmpty (s))
+                    return;
                 seal (s); // every segment before it is taken: there is room
+            }
             takeSegment (s, take);
         }
     }
@@ -162,21 +175,35 @@ private:
     bool fill (Claim, int index, float normalised) noexcept;
     bool seal (std::uint64_t s) noexcept;
     Segment& at (std::uint64_t s) const noexcept;
-    void closeMarks (std::uint64_t s, Half&) noexcept;
+    std::uint32_t closeMarks (std::uint64_t s, Half&) noexcept;
     bool takeSlot (std::uint64_t s, Half&, int index, Record&) noexcept;
+    void renumber (std::uint64_t s, Half&, int index) noexcept;
+    int renumberedInTurn (std::uint64_t s) const noexcept;
 
     template <typename Fn>
     void takeHalf (std::uint64_t s, Half& half, Fn& take) noexcept
     {
-        // Closed to writers first; then every write of the half, then its switch.
-        closeMarks (s, half);
+        // Closed to writers first; then every write of the half, then its
+        // switch. Only marked slots can hold a write: the others keep their
+        // number, except one a take, in turn (renumbered).
+        const auto marks = closeMarks (s, half);
+        const auto inTurn = renumberedInTurn (s);
         Record r;
 
         for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-            if (i != SNAPSHOT && takeSlot (s, half, i, r))
+        {
+            if ((marks & (1u << i)) == 0)
+            {
+                if (i == inTurn)
+                    renumber (s, half, i);
+            }
+            else if (i != SNAPSHOT && takeSlot (s, half, i, r))
+            {
                 take (r);
+            }
+        }
 
-        if (takeSlot (s, half, SNAPSHOT, r))
+        if ((marks & (1u << SNAPSHOT)) != 0 && takeSlot (s, half, SNAPSHOT, r))
             take (r);
     }
 
@@ -189,10 +216,13 @@ private:
         applied.store (s + 1);
     }
 
+    bool isEmpty (std::uint64_t s) const noexcept;
     Half& before (std::uint64_t s) const noexcept;
     Half& after (std::uint64_t s) const noexcept;
 
     static_assert (NUM_AUTOMATABLE_PARAMS <= 32, "one mark per parameter");
+    // Every word of a memory is renumbered at least once in this many of its uses.
+    static constexpr std::uint64_t renumberingRound = NUM_AUTOMATABLE_PARAMS;
 
     const int numSegments;
     std::unique_ptr<Segment[]> segments;

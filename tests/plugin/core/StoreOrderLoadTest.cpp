@@ -3,6 +3,8 @@
 #include "library/processor/VtMessageThread.h"
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <pthread.h>
 
 // The store's order under load and while its right to apply is held: host
@@ -568,4 +570,211 @@ TEST_F (StoreUnderLoad, AHostWriteThatReturnedIsHeardThoughAnOlderWriteIsApplied
         s->deliverPendingHostWrites();
         EXPECT_FLOAT_EQ (s->getSnapshots().getSnapshotValue (GAIN, 0), c.last) << "the order ends with the last write";
     }
+}
+
+namespace
+{
+// Holds the applying thread at its swap of GAIN's word: once it has looked at
+// the log (before the swap), and after the swap, where it swaps.
+struct HoldAroundTheSwap : KVQqParamsManager::EntryObserver
+{
+    HoldPoint before, after;
+
+    void entryApplied (const StoreModel::Entry&) override {}
+    void replacingWord (int index) override
+    {
+        if (index == GAIN)
+            before.holdHere();
+    }
+    void replacedWord (int index) override
+    {
+        if (index == GAIN)
+            after.holdHere();
+    }
+};
+} // namespace
+
+// A host write of GAIN -4 has returned and been applied; a change of GAIN
+// then looks at the log, finds nothing pending and is held before it swaps
+// -4's word for its own value. Meanwhile the host writes -4 again (the same
+// bits) and the write returns. However the change goes on, the next block
+// hears -4 from then on, and the order ends with it.
+TEST_F (StoreUnderLoad, AReturnedHostWriteIsHeardWhileAChangeIsBetweenItsLookAtTheLogAndItsSwap)
+{
+    if (! isWatchedChild())
+    {
+        EXPECT_EQ (runWatched (120), "");
+        return;
+    }
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (KVQqParamsManager&)> change;
+        int row;
+    };
+    const Case cases[] {
+        { "an edit of GAIN 3", [] (KVQqParamsManager& st) { st.setAutomatableValue (nullptr, GAIN, 3.0f); }, 0 },
+        { "a host switch to snapshot 3 (GAIN -5), applied by its writer", [] (KVQqParamsManager& st) { st.getHostParameter (SNAPSHOT)->setValue (hostSnapshot3); }, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto s = twoRows();
+        onAHostThread ([&] { s->getHostParameter (GAIN)->setValue (hostGain (-4.0f)); });
+
+        HoldAroundTheSwap hold;
+        s->setEntryObserver (&hold);
+        std::atomic<bool> changed { false };
+        std::thread changer ([&] {
+            c.change (*s);
+            changed = true;
+        });
+        hold.before.waitUntilHolding();
+
+        onAHostThread ([&] { s->getHostParameter (GAIN)->setValue (hostGain (-4.0f)); });
+        EXPECT_FLOAT_EQ (s->getAutomatableValue (GAIN), -4.0f) << "heard once the write has returned";
+
+        hold.before.released = true;
+        while (! hold.after.holding.load() && ! changed.load())
+            std::this_thread::yield();
+        EXPECT_FLOAT_EQ (s->getAutomatableValue (GAIN), -4.0f) << "heard once the change went on (" << (changed.load() ? "it has returned" : "held after its swap") << ")";
+
+        hold.after.released = true;
+        changer.join();
+        s->setEntryObserver (nullptr);
+        EXPECT_FLOAT_EQ (s->getAutomatableValue (GAIN), -4.0f) << "heard once the change has returned";
+
+        settle (s.get());
+        EXPECT_EQ (s->getSnapshots().getCurrentRow(), c.row);
+        EXPECT_FLOAT_EQ (s->getSnapshots().getSnapshotValue (GAIN, c.row), -4.0f) << "the order ends with the write";
+    }
+}
+
+// One host thread writes GAIN, -4 and 3 in turn, and reads it back as each
+// write returns, while another thread applies the log without pause (snapshot
+// reads): every read hears the write that just returned. The race it looks
+// for (an applier's swap landing after a write it did not see) is rare:
+// KVQ_STORE_STRESS_WRITES=n makes n writes.
+TEST_F (StoreUnderLoad, EveryHostWriteIsHeardAsItReturnsBesideAThreadApplyingTheLog)
+{
+    const auto* given = std::getenv ("KVQ_STORE_STRESS_WRITES");
+    const long writes = given != nullptr ? std::atol (given) : (storeTestsSanitized ? 400000L : 8000000L);
+    auto s = makeStore();
+    std::atomic<bool> stop { false };
+    std::atomic<long> applied { 0 };
+
+    std::thread applier ([&] {
+        while (! stop.load())
+        {
+            s->getSnapshots().getSnapshotValue (GAIN, 0);
+            ++applied;
+        }
+    });
+
+    long older = 0;
+    std::string first;
+    std::thread host ([&] {
+        auto* gain = s->getHostParameter (GAIN);
+        for (long n = 0; n < writes; ++n)
+        {
+            const float db = n % 2 == 0 ? -4.0f : 3.0f;
+            gain->setValue (hostGain (db));
+            const auto heard = s->getAutomatableValue (GAIN);
+            if (heard != db && older++ == 0)
+                first = "write " + std::to_string (n) + " of " + std::to_string (db) + " heard as " + std::to_string (heard);
+        }
+    });
+    host.join();
+    stop = true;
+    applier.join();
+
+    std::printf ("%ld writes beside %ld applyings of the log\n", writes, applied.load());
+    EXPECT_EQ (older, 0) << "writes heard as an older value once returned; the first: " << first;
+}
+
+// A save holds the right to apply while another host thread ends a switch
+// during each of its rounds of letting go (up to 100). A snapshot read asks
+// for the right at the save's third entry and queues behind it: from then on
+// the save goes round no more than the round it is in, and the reader,
+// which applies the rest, returns.
+TEST_F (StoreUnderLoad, AThreadQueuedForTheRightStopsTheHoldersRounds)
+{
+    if (! isWatchedChild())
+    {
+        EXPECT_EQ (runWatched (120), "");
+        return;
+    }
+
+    auto s = twoRows();
+    constexpr int numSwitches = 100, queueAt = 3;
+
+    struct Handshake : KVQqParamsManager::EntryObserver
+    {
+        std::atomic<std::thread::id> saver {};
+        std::atomic<int> applied { 0 }, made { 0 }, appliedAfterQueued { -1 };
+        std::atomic<bool> switcherDone { false }, saveDone { false }, readerWaits { false };
+        std::function<void()> startReader;
+
+        void waitingForTheRight() override
+        {
+            if (std::this_thread::get_id() != saver.load())
+                readerWaits = true;
+        }
+
+        // The saver, at each entry it applies, waits for the next switch: it
+        // is made while the saver holds the right.
+        void entryApplied (const StoreModel::Entry&) override
+        {
+            if (std::this_thread::get_id() != saver.load())
+                return;
+            const int n = ++applied;
+            if (n == queueAt)
+            {
+                startReader();
+                while (! readerWaits.load())
+                    std::this_thread::yield();
+                appliedAfterQueued = 0;
+            }
+            else if (n > queueAt)
+            {
+                ++appliedAfterQueued;
+            }
+            while (made.load() < n && ! switcherDone.load())
+                std::this_thread::yield();
+        }
+    } handshake;
+
+    float readerHeard = 0.0f;
+    std::thread reader;
+    handshake.startReader = [&] { reader = std::thread ([&] { readerHeard = s->getSnapshots().getSnapshotValue (GAIN, 2); }); };
+    s->setEntryObserver (&handshake);
+
+    std::thread saver ([&] {
+        handshake.saver = std::this_thread::get_id();
+        s->writeState();
+        handshake.saveDone = true;
+    });
+    std::thread switcher ([&] {
+        for (int k = 1; k <= numSwitches; ++k)
+        {
+            while (handshake.applied.load() < k && ! handshake.saveDone.load())
+                std::this_thread::yield();
+            if (handshake.saveDone.load())
+                break;
+            s->getHostParameter (SNAPSHOT)->setValue (hostRow (k % 2 == 0 ? 0 : 2));
+            handshake.made = k;
+        }
+        handshake.switcherDone = true;
+    });
+    switcher.join();
+    saver.join();
+    reader.join();
+    s->setEntryObserver (nullptr);
+
+    EXPECT_LE (handshake.appliedAfterQueued.load(), 1) << "entries the save applied once the reader had queued (" << handshake.made.load() << " switches made)";
+    EXPECT_FLOAT_EQ (readerHeard, -5.0f);
+    const bool lastToSnapshot3 = handshake.made.load() % 2 == 1;
+    EXPECT_EQ (s->getSnapshots().getCurrentRow(), lastToSnapshot3 ? 2 : 0) << "after " << handshake.made.load() << " switches, no message loop";
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <map>
 
 //==============================================================================
 // Random schedules: host threads (value writes, SNAPSHOT among them, saves and
@@ -79,12 +80,21 @@ struct OwningStore
     juce::OwnedArray<juce::AudioProcessorParameter> parameters;
     KVQqParamsManager store;
 
-    explicit OwningStore (int logSegments = StoreWriteLog::defaultSegments) : store (nullptr, logSegments)
+    explicit OwningStore (int logSegments = StoreWriteLog::defaultSegments, std::uint64_t logSegmentsTaken = 0)
+        : store (nullptr, logSegments, logSegmentsTaken)
     {
         for (int i = 0; i < store.getNumAutomatableParameters(); ++i)
             parameters.add (store.getHostParameter (i));
     }
 };
+
+// Where a schedule's log starts: from the start, or a few segments below
+// the point where the low 31 or 32 bits of its numbers wrap, or past it.
+std::uint64_t logStart (juce::Random& random)
+{
+    static constexpr std::uint64_t starts[] { 0, (1ull << 31) - 3, (1ull << 32) - 3, (1ull << 32) + (1ull << 31) - 2 };
+    return starts[(size_t) random.nextInt ((int) std::size (starts))];
+}
 
 struct HostCall
 {
@@ -105,6 +115,11 @@ struct HostCall
     std::array<float, NUM_AUTOMATABLE_PARAMS> heard {};
     size_t appliedBefore = 0, appliedAfter = 0;
     std::uint64_t heardAt = 0;
+    // A write: what the next block would hear of its parameter right after it
+    // returned, the entries applied by then, and the tick after the read.
+    float heardOwn = 0.0f;
+    size_t appliedAtBegin = 0, appliedAfterOwn = 0;
+    std::uint64_t heardOwnAt = 0;
 };
 
 // What the host hears through its parameters, with when.
@@ -292,8 +307,9 @@ struct Schedule
     std::string run (const std::vector<juce::MemoryBlock>& blobs)
     {
         // A log of a few segments, so that switches made while the right to
-        // apply is held go past its bound.
-        OwningStore owner (2 + random.nextInt (3));
+        // apply is held go past its bound, started where its numbers wrap.
+        const int logSegments = 2 + random.nextInt (3);
+        OwningStore owner (logSegments, logStart (random));
         auto& store = owner.store;
         store.setClock (clock);
         const auto start = clock.nowMs();
@@ -352,6 +368,7 @@ struct Schedule
             tags[(size_t) t] = StoreWriteLog::callerTag();
             for (auto& call : calls[(size_t) t])
             {
+                call.appliedAtBegin = log.applied.load();
                 call.begin = ++ticks;
                 if (call.kind == HostCall::write)
                     store.getHostParameter (call.index)->setValue (call.normalised);
@@ -360,6 +377,13 @@ struct Schedule
                 else
                     store.readState (blobs[(size_t) call.blob].getData(), blobs[(size_t) call.blob].getSize(), false);
                 call.end = ++ticks;
+
+                if (call.kind == HostCall::write)
+                {
+                    call.heardOwn = store.getAutomatableValue (call.index);
+                    call.appliedAfterOwn = log.applied.load();
+                    call.heardOwnAt = ++ticks;
+                }
 
                 if (call.kind == HostCall::write && call.index == SNAPSHOT)
                 {
@@ -612,6 +636,124 @@ struct Schedule
         return {};
     }
 
+    // The entry of each restore ({thread, call}), as matchCalls made them.
+    static std::map<std::pair<int, int>, size_t> entriesOfCalls (const EntryLog& log, const std::vector<std::pair<int, int>>& callAt)
+    {
+        std::map<std::pair<int, int>, size_t> entryOf;
+        for (size_t e = 0; e < log.entries.size(); ++e)
+            if (callAt[e].first >= 0 && log.entries[e].kind == StoreModel::Entry::restore)
+                entryOf[callAt[e]] = e;
+        return entryOf;
+    }
+
+    // No later than the call's place in the order: a restore's entry, or else
+    // the entries applied before the call began. (A write's entry may stand
+    // for a later write of its thread, or another thread's; past the bound a
+    // switch's may carry another thread's name.)
+    static size_t placeOf (const Calls& calls, const std::map<std::pair<int, int>, size_t>& entryOf, int t, size_t n)
+    {
+        const auto found = entryOf.find ({ t, (int) n });
+        return found != entryOf.end() ? found->second : calls[(size_t) t][n].appliedAtBegin;
+    }
+
+    static bool heardAsWritten (KVQqParamsManager& store, int i, float normalised, float heard)
+    {
+        const auto& range = dynamic_cast<juce::VtDawParameter&> (*store.getHostParameter (i)).getRange();
+        return SerialScheduleReal::of (store, i, normalised) == heard || (float) range.convertFrom0to1 (normalised) == heard;
+    }
+
+    // Right after any host write returned, the next block hears its value; or
+    // a change the order put after it, applied by the time of the read; or
+    // another thread's write to that parameter made at the same time.
+    static std::string checkHeardAfterWrites (KVQqParamsManager& store, const EntryLog& log, const Calls& calls,
+                                              const std::vector<std::pair<int, int>>& callAt,
+                                              const std::vector<std::array<float, NUM_AUTOMATABLE_PARAMS>>& valuesAfter)
+    {
+        const auto entryOf = entriesOfCalls (log, callAt);
+        for (int t = 0; t < numHostThreads + 1; ++t)
+            for (size_t n = 0; n < calls[(size_t) t].size(); ++n)
+            {
+                const auto& c = calls[(size_t) t][n];
+                if (c.kind != HostCall::write || heardAsWritten (store, c.index, c.normalised, c.heardOwn))
+                    continue;
+
+                const auto i = (size_t) c.index;
+                bool fits = false;
+                for (auto e = placeOf (calls, entryOf, t, n); e < c.appliedAfterOwn && ! fits; ++e)
+                    fits = valuesAfter[e][i] == c.heardOwn || (log.entries[e].fromHost && log.entries[e].index == c.index && log.entries[e].value == c.heardOwn);
+
+                for (int u = 0; u < numHostThreads + 1 && ! fits; ++u)
+                    for (const auto& other : calls[(size_t) u])
+                        if (u != t && other.kind == HostCall::write && other.index == c.index && other.begin < c.heardOwnAt && other.end > c.begin && heardAsWritten (store, c.index, other.normalised, c.heardOwn))
+                            fits = true;
+
+                if (! fits)
+                    return "thread " + std::to_string (t) + "'s write " + std::to_string (n) + " of " + std::to_string (c.normalised) + " to parameter " + std::to_string (c.index) + " returned, then was heard as " + std::to_string (c.heardOwn) + ", older than the write (" + std::to_string (c.appliedAfterOwn) + " entries applied)";
+            }
+        return {};
+    }
+
+    // Every value told to the host, told in a message-thread call that began
+    // at m0: not older than any call of the host's that ended before m0. After
+    // its write or restore of that parameter, a value set since by anything
+    // else (never its own back); after its switch, a value the order held at
+    // or after the switch.
+    static std::string checkToldAfterHostCalls (KVQqParamsManager& store, const EntryLog& log, const Calls& calls,
+                                                const std::vector<std::pair<int, int>>& callAt,
+                                                const std::vector<std::array<float, NUM_AUTOMATABLE_PARAMS>>& valuesAfter,
+                                                const std::vector<std::pair<size_t, std::pair<int, float>>>& newsAt, const HostEar& ear,
+                                                const std::vector<std::pair<std::uint64_t, std::uint64_t>>& messageCalls)
+    {
+        const auto entryOf = entriesOfCalls (log, callAt);
+
+        for (const auto& told : ear.told)
+        {
+            auto m0 = told.tick;
+            for (const auto& m : messageCalls)
+                if (m.first < told.tick && (m.second == 0 || told.tick < m.second))
+                    m0 = m.first;
+
+            const auto& param = dynamic_cast<juce::VtDawParameter&> (*store.getHostParameter (told.index));
+            long own = -1, switched = -1;
+            for (int t = 0; t < numHostThreads + 1; ++t)
+                for (size_t n = 0; n < calls[(size_t) t].size(); ++n)
+                {
+                    const auto& c = calls[(size_t) t][n];
+                    if (c.end >= m0)
+                        continue;
+                    const auto place = (long) placeOf (calls, entryOf, t, n);
+                    if (c.kind == HostCall::restore || (c.kind == HostCall::write && c.index == told.index))
+                        own = std::max (own, place);
+                    if (c.kind == HostCall::write && c.index == SNAPSHOT)
+                        switched = std::max (switched, place);
+                }
+
+            const bool newsSinceOwn = own < 0 || std::any_of (newsAt.begin(), newsAt.end(), [&] (const auto& n) {
+                                          return (long) n.first >= own && n.second.first == told.index && param.realToNormalised (n.second.second) == told.value;
+                                      });
+            bool heldSinceSwitch = switched < 0;
+            for (auto e = (size_t) std::max (switched, 0L); e < valuesAfter.size() && ! heldSinceSwitch; ++e)
+                heldSinceSwitch = param.realToNormalised (valuesAfter[e][(size_t) told.index]) == told.value;
+
+            if ((! newsSinceOwn || ! heldSinceSwitch) && std::getenv ("KVQ_STORE_DEBUG") != nullptr)
+            {
+                for (size_t e = 0; e < log.entries.size(); ++e)
+                    printf ("entry %d %s call %d/%d value %f\n", (int) e, describe (log.entries[e]).c_str(), callAt[e].first, callAt[e].second, (double) valuesAfter[e][(size_t) told.index]);
+                for (const auto& m : messageCalls)
+                    printf ("message call [%llu %llu]\n", (unsigned long long) m.first, (unsigned long long) m.second);
+                for (int t = 0; t < numHostThreads + 1; ++t)
+                    for (const auto& c : calls[(size_t) t])
+                        if (c.index == told.index || c.kind != HostCall::write)
+                            printf ("thread %d kind %d %d %f [%llu %llu]\n", t, (int) c.kind, c.index, (double) c.normalised, (unsigned long long) c.begin, (unsigned long long) c.end);
+                for (const auto& t2 : ear.told)
+                    printf ("told %d %f at %llu\n", t2.index, (double) t2.value, (unsigned long long) t2.tick);
+            }
+            if (! newsSinceOwn || ! heldSinceSwitch)
+                return "parameter " + std::to_string (told.index) + " told " + std::to_string (told.value) + " (tick " + std::to_string (told.tick) + "), older than " + (newsSinceOwn ? "the host's switch at entry " + std::to_string (switched) : "the host's own write or restore at entry " + std::to_string (own));
+        }
+        return {};
+    }
+
     std::string check (KVQqParamsManager& store, const EntryLog& log, Calls& calls, const std::array<std::uint64_t, numHostThreads + 1>& tags,
                        double start, const HostEar& ear, const ParamsRecorder& recorder, const std::array<int, NUM_AUTOMATABLE_PARAMS>& drags,
                        const std::array<float, NUM_AUTOMATABLE_PARAMS>& heard,
@@ -647,6 +789,7 @@ struct Schedule
         model.start (start);
         std::vector<std::array<float, NUM_AUTOMATABLE_PARAMS>> valuesAfter; // the live values after each entry
         std::vector<std::pair<int, float>> news;                            // values set by anything but the host's own writes and restores
+        std::vector<std::pair<size_t, std::pair<int, float>>> newsAt;       // the same, with their entries, and edits that repeat a value
         std::array<int, NUM_AUTOMATABLE_PARAMS> lastWrite;
         lastWrite.fill (-1);
 
@@ -660,8 +803,12 @@ struct Schedule
             const bool hostsOwn = entry.fromHost || (entry.kind == StoreModel::Entry::restore && callAt[e].first >= 0);
 
             for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            {
                 if (changes.values[(size_t) i] && ! (hostsOwn && (entry.kind == StoreModel::Entry::restore || entry.index == i)))
                     news.push_back ({ i, model.getValue (i) });
+                if ((changes.values[(size_t) i] && ! (hostsOwn && (entry.kind == StoreModel::Entry::restore || entry.index == i))) || (entry.kind == StoreModel::Entry::setValue && ! entry.fromHost && entry.index == i))
+                    newsAt.push_back ({ e, { i, model.getValue (i) } });
+            }
 
             if (entry.fromHost)
                 lastWrite[(size_t) entry.index] = (int) e;
@@ -675,6 +822,10 @@ struct Schedule
         }
 
         if (auto fault = checkHeardAfterSwitches (store, log, calls, tags, callAt, valuesAfter, messageCalls); ! fault.empty())
+            return fault;
+        if (auto fault = checkHeardAfterWrites (store, log, calls, callAt, valuesAfter); ! fault.empty())
+            return fault;
+        if (auto fault = checkToldAfterHostCalls (store, log, calls, callAt, valuesAfter, newsAt, ear, messageCalls); ! fault.empty())
             return fault;
 
         // What the next block heard once every call had returned is the value
@@ -849,12 +1000,24 @@ struct SerialSchedule : Schedule
 
     std::string run (const std::vector<juce::MemoryBlock>& blobs)
     {
-        OwningStore owner;
+        // A log of a few segments, started where its numbers wrap.
+        const int logSegments = 2 + random.nextInt (3);
+        OwningStore owner (logSegments, logStart (random));
         auto& store = owner.store;
         store.setClock (clock);
         StoreModel model;
         model.start (clock.nowMs());
         std::vector<std::pair<int, float>> news;
+        // For each parameter, where in `news` a value told to the host must come
+        // from (after the host's own write or restore of it), and the values the
+        // store held since the host's last switch.
+        std::array<size_t, NUM_AUTOMATABLE_PARAMS> newsFrom {};
+        std::array<std::vector<float>, NUM_AUTOMATABLE_PARAMS> heldSinceSwitch;
+        bool hostSwitched = false;
+        const auto noteHeld = [&] {
+            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS && hostSwitched; ++i)
+                heldSinceSwitch[(size_t) i].push_back (model.getValue (i));
+        };
 
         ParamsRecorder recorder;
         HostEar ear (ticks);
@@ -878,6 +1041,7 @@ struct SerialSchedule : Schedule
             for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
                 if (changes.values[(size_t) i] && own != i && own != NUM_AUTOMATABLE_PARAMS)
                     news.push_back ({ i, model.getValue (i) });
+            noteHeld();
         };
         const auto restoreModel = [&] (const juce::MemoryBlock& blob, bool hosts) {
             const auto image = imageOf (blob, store);
@@ -889,6 +1053,9 @@ struct SerialSchedule : Schedule
             for (int i = 0; i < NUM_AUTOMATABLE_PARAMS && ! hosts; ++i)
                 if (changes.values[(size_t) i])
                     news.push_back ({ i, model.getValue (i) });
+            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS && hosts; ++i)
+                newsFrom[(size_t) i] = news.size();
+            noteHeld();
         };
 
         std::array<int, NUM_AUTOMATABLE_PARAMS> drags {};
@@ -901,7 +1068,20 @@ struct SerialSchedule : Schedule
         size_t toldSoFar = 0;
         const auto quietSpell = [&] {
             for (; toldSoFar < ear.told.size(); ++toldSoFar)
-                hostHolds[(size_t) ear.told[toldSoFar].index] = ear.told[toldSoFar].value;
+            {
+                // Nothing older than the host's own calls: after its write or
+                // restore, news since; after its switch, a value held since.
+                const auto& told = ear.told[toldSoFar];
+                const auto& param = dynamic_cast<juce::VtDawParameter&> (*store.getHostParameter (told.index));
+                const auto sameValue = [&] (float real) { return param.realToNormalised (real) == told.value; };
+                const bool newsSinceOwn = std::any_of (news.begin() + (long) newsFrom[(size_t) told.index], news.end(), [&] (auto& n) {
+                    return n.first == told.index && sameValue (n.second);
+                });
+                const auto& held = heldSinceSwitch[(size_t) told.index];
+                if (fault.empty() && (! newsSinceOwn || (hostSwitched && std::none_of (held.begin(), held.end(), sameValue))))
+                    fault = "parameter " + std::to_string (told.index) + " told " + std::to_string (told.value) + ", older than the host's own " + (newsSinceOwn ? "switch" : "write or restore");
+                hostHolds[(size_t) told.index] = told.value;
+            }
             if (store.hasPendingHostWrites())
                 return; // something is still to be told
 
@@ -924,7 +1104,14 @@ struct SerialSchedule : Schedule
             {
                 const auto normalised = pickNormalised (index);
                 onAHostThread ([&] { store.getHostParameter (index)->setValue (normalised); });
+                if (index == SNAPSHOT)
+                {
+                    hostSwitched = true;
+                    for (auto& held : heldSinceSwitch)
+                        held.clear();
+                }
                 feed (E::setValue, index, realFor (store, index, normalised), index);
+                newsFrom[(size_t) index] = news.size();
                 hostHolds[(size_t) index] = normalised;
             }
             else if (kind == 6)
@@ -1085,6 +1272,60 @@ TEST_F (StoreOrdering, AHostWriteMadeWhileARecallIsToldIsNotAnsweredWithTheOlder
     ASSERT_FALSE ((bool) atSnapshot.once) << "the host heard the switch to snapshot 3";
     EXPECT_EQ (gain.values, std::vector<float> {}) << "GAIN told to the host after its own write of " << hostGainMinus4;
     EXPECT_EQ (gainAndThd (*s), "-4.0 70.0");
+}
+
+// A recall of snapshot 3 (GAIN -5) is told; as the host hears SNAPSHOT, before
+// GAIN is told, it makes a call of its own on its thread (and, in the last
+// case, the unit's thread edits GAIN). Whatever it was, the host is never
+// told the recalled -5 after that call: older than its own switch back, or
+// its own value (restored, or written) back. It ends holding what the store
+// holds, told where that is news.
+TEST_F (StoreOrdering, TheHostIsToldNoValueOlderThanItsOwnCallNorItsOwnValueBack)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (KVQqParamsManager&, const juce::MemoryBlock& onRow2)> hostCall;
+        std::vector<float> gainTold;
+        const char* gainAndThd;
+    };
+    const Case cases[] {
+        { "a switch back to snapshot 1", [] (KVQqParamsManager& st, const juce::MemoryBlock&) { onAHostThread ([&] { st.getHostParameter (SNAPSHOT)->setValue (hostRow (0)); }); }, {}, "2.0 30.0" },
+        { "a restore of a state on snapshot 3", [] (KVQqParamsManager& st, const juce::MemoryBlock& onRow2) { restoreOnAHostThread (st, onRow2); }, {}, "-5.0 70.0" },
+        { "a write of GAIN -5, then an edit of GAIN 1 on the unit's thread", [] (KVQqParamsManager& st, const juce::MemoryBlock&) {
+             onAHostThread ([&] { st.getHostParameter (GAIN)->setValue (hostGain (-5.0f)); });
+             std::thread ([&] { st.setAutomatableValue (nullptr, GAIN, 1.0f); }).join();
+         },
+          { hostGain (1.0f) },
+          "1.0 70.0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto s = twoRows();
+        drag (SNAPSHOT, snapshot3, s.get());
+        settle (s.get());
+        const auto onRow2State = blobOf (s->writeState());
+        drag (SNAPSHOT, 0.0f, s.get());
+        settle (s.get());
+
+        HostCallback atSnapshot;
+        atSnapshot.once = [&] { c.hostCall (*s, onRow2State); };
+        HostHears gain;
+        s->getHostParameter (SNAPSHOT)->addListener (&atSnapshot);
+        s->getHostParameter (GAIN)->addListener (&gain);
+
+        drag (SNAPSHOT, snapshot3, s.get());
+        settle (s.get());
+        s->deliverPendingHostWrites();
+        s->getHostParameter (SNAPSHOT)->removeListener (&atSnapshot);
+        s->getHostParameter (GAIN)->removeListener (&gain);
+
+        ASSERT_FALSE ((bool) atSnapshot.once) << "the host heard the switch to snapshot 3";
+        EXPECT_EQ (gain.values, c.gainTold) << "GAIN told to the host (-5 is " << hostGain (-5.0f) << ")";
+        EXPECT_EQ (gainAndThd (*s), c.gainAndThd);
+    }
 }
 
 // A restore (nothing to undo after it) whose QUANTIZE KNOBS differs; a

@@ -193,10 +193,11 @@ TEST (StoreWriteLog, AWriteTakenOutFromUnderItsWriterIsWrittenAgainAfterWhatWasT
 // later segment's write by another thread: it must not put its name on that
 // write (a matcher would then credit it with a switch it never made). With two
 // segments, the other write lands in the held writer's memory after one to four
-// segments; every offset is tried.
+// segments, every offset tried, or after 39 or 40 (by then every unmarked word
+// of that memory has been renumbered in turn, the held writer's slot among them).
 TEST (StoreWriteLog, AWriterTakenOutFromUnderNamesNoLaterWriteInItsSlot)
 {
-    for (int advanced = 1; advanced <= 4; ++advanced)
+    for (const int advanced : { 1, 2, 3, 4, 39, 40 })
     {
         SCOPED_TRACE (std::to_string (advanced) + " segments between the held write and the other");
         HoldTheFirstWriter hold;
