@@ -1,4 +1,5 @@
 #include "support/AllocationCounter.h"
+#include "support/FakeClock.h"
 #include "support/FftTestDoubles.h"
 #include "support/LockCounter.h"
 #include "support/ProcessorFixture.h"
@@ -14,6 +15,9 @@ struct ProcessorAnalyserFeed : ProcessorFixture
 {
     juce::MidiBuffer midi;
     kvqtest::FftChartBuilderDouble builder;
+    // Stands still: the engine resets a stream whose frames it has waited
+    // for too long, which a loaded machine's scheduling would otherwise decide.
+    FakeClock clock;
 
     void TearDown() override
     {
@@ -37,6 +41,7 @@ struct ProcessorAnalyserFeed : ProcessorFixture
     void startAnalyser()
     {
         builder.engine = &engine();
+        engine().setClock (clock);
         engine().setChartBuilder (&builder);
         engine().setActive (true);
         engine().timerCallback();
@@ -53,7 +58,8 @@ struct ProcessorAnalyserFeed : ProcessorFixture
     bool waitForNextFrame()
     {
         const auto* before = builder.lastFrame;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        // Only ends a failing wait: a frame that comes, comes however slowly.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
 
         while (std::chrono::steady_clock::now() < deadline)
         {
