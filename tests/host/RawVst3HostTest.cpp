@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <dlfcn.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <poll.h>
@@ -485,6 +486,69 @@ TEST_F (RawVst3Host, AValueTypedIntoABoxReachesTheHostWhenTheHostsWindowTakesFoc
     // GAIN runs from -8 to 8 dB.
     EXPECT_TRUE (runLoop.serviceUntil ([&] { return std::abs (a->controller->getParamNormalized (gainId) - 11.0 / 16.0) < 1.0e-4; }))
         << "GAIN is at " << a->controller->getParamNormalized (gainId) << " after typing 3";
+}
+
+// The same window manager: the arrow keys move the knob clicked last, and after
+// a click on no control they move nothing, whichever control JUCE's window
+// remembered from the focus it lost to the host's window.
+TEST_F (RawVst3Host, ArrowKeysMoveTheKnobClickedLastWhenTheHostsWindowTakesFocusOnEveryClick)
+{
+    auto a = std::make_unique<HostedInstance> (*module, host, juce::Rectangle<int> { 100, 100, 400, 200 }, runLoop);
+    ASSERT_NE (a->controller, nullptr);
+    ASSERT_TRUE (a->attachView());
+    const auto editor = [&] { return a->window.screenBounds(); };
+    ASSERT_TRUE (runLoop.serviceUntil ([&] {
+        const auto area = editor();
+        return area.getWidth() > 1000 && screen.grab ({ area.getCentreX(), area.getY() + area.getHeight() / 3, 1, 1 }).getPixelAt (0, 0).getBrightness() > 0.05f;
+    }));
+
+    struct Click
+    {
+        const char* what;
+        juce::Point<int> at; // in the editor, below the 25 px menu bar
+        int moves;           // the parameter one Up moves; -1: none
+    };
+    // The knobs are 117 wide; the unit panel's background lies between them.
+    // The Up after the click on no control is checked by the click after it:
+    // the keys are taken in order, so it has had its turn by then.
+    const Click clicks[] {
+        { "HI BOOST", { 595 + 58, 25 + 8 + 58 }, 5 },
+        { "GAIN", { 885 + 58, 25 + 60 + 58 }, gainIndex },
+        { "HI CUT", { 745 + 58, 25 + 8 + 58 }, 7 },
+        { "the panel between the knobs", { 380, 25 + 30 }, -1 },
+        { "HI CUT again", { 745 + 58, 25 + 8 + 58 }, 7 },
+    };
+    const int watched[] { 5, gainIndex, 7 };
+    const auto value = [&] (int index) { return a->controller->getParamNormalized (a->parameterId (index)); };
+    std::map<int, double> start, step;
+    for (auto index : watched)
+        start[index] = value (index);
+
+    for (const auto& click : clicks)
+    {
+        SCOPED_TRACE (click.what);
+        const auto before = click.moves >= 0 ? value (click.moves) : 0.0;
+        screen.moveTo (editor().getPosition() + click.at);
+        screen.focusTopLevelUnderPointer();
+        screen.press();
+        screen.release();
+        // The click's own focus request has reached the editor's window, and
+        // with it the focus JUCE hands back to what it remembered.
+        ASSERT_TRUE (runLoop.serviceUntil ([&] { return screen.focusIsInsideTopLevelUnderPointer(); }))
+            << "the editor never took focus back after the click";
+        screen.tapKey ("Up");
+
+        if (click.moves >= 0)
+        {
+            EXPECT_TRUE (runLoop.serviceUntil ([&] { return std::abs (value (click.moves) - before) > 1.0e-6; }))
+                << "the knob clicked did not move";
+            step.emplace (click.moves, value (click.moves) - before);
+        }
+    }
+
+    // One step each; HI CUT clicked twice, two.
+    for (auto index : watched)
+        EXPECT_NEAR (value (index) - start[index], (index == 7 ? 2.0 : 1.0) * step[index], 1.0e-4) << "parameter " << index << " from " << start[index];
 }
 
 // Every restore tells the host to re-read the values, once, and only after the
