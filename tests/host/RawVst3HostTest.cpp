@@ -478,8 +478,12 @@ TEST_F (RawVst3Host, AValueTypedIntoABoxReachesTheHostWhenTheHostsWindowTakesFoc
     ASSERT_TRUE (runLoop.serviceUntil ([&] { return (selected = selectionPixels (screen.grab (knobAndBox))) > 100; }))
         << "GAIN's box never showed its text selected, or lost it at once (" << selected << " pixels)";
 
-    // The editor's focus request reached the server before the painting seen
-    // above, so the editor hears of focus regained before these keys.
+    // Keys go wherever X focus is when they are sent: the editor's window
+    // holds it again once the plug-in's focus request has been served. The
+    // window's focus return and the keys may then reach the plug-in in one
+    // batch, before any message posted meanwhile has run.
+    ASSERT_TRUE (runLoop.serviceUntil ([&] { return screen.focusIsInsideTopLevelUnderPointer(); }))
+        << "the editor never took X focus back from the host's window";
     screen.tapKey ("3");
     screen.tapKey ("Return");
 
