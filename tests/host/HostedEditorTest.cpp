@@ -343,6 +343,7 @@ TEST_F (HostedEditor, ClosingAndReopeningWhileFocusComesAndGoesReachesNoHostHand
         const auto until = churn.rounds() + 30;
         pumpUntil ([&] {
             host.reinstall();
+            churn.allowRounds (churn.rounds() + 1);
             return churn.rounds() >= until;
         });
         editor.reset();
