@@ -484,12 +484,15 @@ TEST_F (RawVst3Host, AValueTypedIntoABoxReachesTheHostWhenTheHostsWindowTakesFoc
     // batch, before any message posted meanwhile has run.
     ASSERT_TRUE (runLoop.serviceUntil ([&] { return screen.focusIsInsideTopLevelUnderPointer(); }))
         << "the editor never took X focus back from the host's window";
+    const auto selectedBeforeKeys = selectionPixels (screen.grab (knobAndBox));
     screen.tapKey ("3");
     screen.tapKey ("Return");
 
     // GAIN runs from -8 to 8 dB.
     EXPECT_TRUE (runLoop.serviceUntil ([&] { return std::abs (a->controller->getParamNormalized (gainId) - 11.0 / 16.0) < 1.0e-4; }))
-        << "GAIN is at " << a->controller->getParamNormalized (gainId) << " after typing 3";
+        << "GAIN is at " << a->controller->getParamNormalized (gainId) << " after typing 3; the box showed " << selectedBeforeKeys
+        << " selected pixels before the keys and " << selectionPixels (screen.grab (knobAndBox)) << " now; X focus is "
+        << (screen.focusIsInsideTopLevelUnderPointer() ? "inside" : "outside") << " the editor";
 }
 
 // The same window manager: the arrow keys move the knob clicked last, and after
