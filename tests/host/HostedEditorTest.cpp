@@ -1,3 +1,4 @@
+#include "EditorPixels.h"
 #include "X11ErrorRecorder.h"
 #include "X11FocusChurn.h"
 #include "X11Pointer.h"
@@ -17,11 +18,13 @@ namespace
 {
 constexpr int gainIndex = 9;
 
-// Runs the message loop until the condition holds, for at most about five seconds.
+// Runs the message loop until the condition holds, for at most about twenty
+// seconds: on a loaded machine a new scale, which renders every picture of the
+// editor anew, can take more than five.
 template <typename Condition>
 bool pumpUntil (Condition condition)
 {
-    for (int i = 0; i < 500 && ! condition(); ++i)
+    for (int i = 0; i < 2000 && ! condition(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     return condition();
 }
@@ -275,20 +278,22 @@ TEST_F (HostedEditor, AValueTypedIntoAKnobsValueBoxReachesTheHost)
     auto* gain = instance->getParameters()[gainIndex];
 
     // A double-click on GAIN opens its value box for typing; GAIN runs from -8 to 8 dB.
+    // Both clicks reach the server before the plug-in runs again, so they are a
+    // double-click however long the plug-in takes meanwhile; the keys are sent
+    // once the box shows its text selected.
     const auto knob = onScreen (885.0f + 58.5f, 25.0f + 60.0f + 58.5f);
+    const auto knobAndBox = juce::Rectangle<int> (885, 85, 117, 160) + editor->getScreenPosition();
     pointer.moveTo (knob);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     for (int click = 0; click < 2; ++click)
     {
         pointer.press();
         pointer.release();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     }
-    for (auto* key : { "3", "Return" })
-    {
-        pointer.tapKey (key);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    }
+    int selected = 0;
+    ASSERT_TRUE (pumpUntil ([&] { return (selected = EditorPixels::selection (pointer.grab (knobAndBox))) > 100; }))
+        << "GAIN's box never showed its text selected (" << selected << " pixels)";
+    pointer.tapKey ("3");
+    pointer.tapKey ("Return");
 
     EXPECT_TRUE (pumpUntil ([&] { return std::abs (gain->getValue() - 11.0f / 16.0f) < 1.0e-4f; }))
         << "GAIN is " << gain->getText (gain->getValue(), 100) << " dB after typing 3";

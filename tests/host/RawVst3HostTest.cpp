@@ -1,3 +1,4 @@
+#include "EditorPixels.h"
 #include "X11HostWindow.h"
 #include "X11Pointer.h"
 
@@ -75,9 +76,10 @@ public:
     }
 
     // Services the registered descriptors until the condition holds, for at most
-    // about five seconds (a number of 10 ms rounds).
+    // about twenty seconds (a number of 10 ms rounds), as long as a loaded
+    // machine can need.
     template <typename Condition>
-    bool serviceUntil (Condition condition, int rounds = 500)
+    bool serviceUntil (Condition condition, int rounds = 2000)
     {
         for (int round = 0; round < rounds && ! condition(); ++round)
         {
@@ -360,20 +362,6 @@ juce::MemoryBlock savedState (HostedInstance& instance)
     return { stream.getData(), (size_t) stream.getSize() };
 }
 
-// An open value box selects its text: the selection's blue is nowhere else
-// around a knob (grey, with red and dark rings, a white box when closed).
-int selectionPixels (const juce::Image& image)
-{
-    int count = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            count += c.getBlue() > 120 && c.getBlue() > c.getRed() + 40 ? 1 : 0;
-        }
-    return count;
-}
-
 int pixelsThatDiffer (const juce::Image& a, const juce::Image& b)
 {
     int count = 0;
@@ -450,7 +438,7 @@ TEST_F (RawVst3Host, AValueTypedIntoABoxReachesTheHostWhenTheHostsWindowTakesFoc
     const auto gainId = a->parameterId (gainIndex);
     const auto knob = editor().getPosition() + juce::Point<int> (885 + 58, 25 + 60 + 58);
     const auto knobAndBox = juce::Rectangle<int> (885, 85, 117, 160) + editor().getPosition();
-    ASSERT_EQ (selectionPixels (screen.grab (knobAndBox)), 0) << "a box looks open before any click";
+    ASSERT_EQ (EditorPixels::selection (screen.grab (knobAndBox)), 0) << "a box looks open before any click";
 
     // A click gives the knob keyboard focus; the test goes on once the editor
     // has taken X focus back from the host's window, so the knob is what the
@@ -475,7 +463,7 @@ TEST_F (RawVst3Host, AValueTypedIntoABoxReachesTheHostWhenTheHostsWindowTakesFoc
         screen.release();
     }
     int selected = 0;
-    ASSERT_TRUE (runLoop.serviceUntil ([&] { return (selected = selectionPixels (screen.grab (knobAndBox))) > 100; }))
+    ASSERT_TRUE (runLoop.serviceUntil ([&] { return (selected = EditorPixels::selection (screen.grab (knobAndBox))) > 100; }))
         << "GAIN's box never showed its text selected, or lost it at once (" << selected << " pixels)";
 
     // Keys go wherever X focus is when they are sent: the editor's window
@@ -484,14 +472,14 @@ TEST_F (RawVst3Host, AValueTypedIntoABoxReachesTheHostWhenTheHostsWindowTakesFoc
     // batch, before any message posted meanwhile has run.
     ASSERT_TRUE (runLoop.serviceUntil ([&] { return screen.focusIsInsideTopLevelUnderPointer(); }))
         << "the editor never took X focus back from the host's window";
-    const auto selectedBeforeKeys = selectionPixels (screen.grab (knobAndBox));
+    const auto selectedBeforeKeys = EditorPixels::selection (screen.grab (knobAndBox));
     screen.tapKey ("3");
     screen.tapKey ("Return");
 
     // GAIN runs from -8 to 8 dB.
     EXPECT_TRUE (runLoop.serviceUntil ([&] { return std::abs (a->controller->getParamNormalized (gainId) - 11.0 / 16.0) < 1.0e-4; }))
         << "GAIN is at " << a->controller->getParamNormalized (gainId) << " after typing 3; the box showed " << selectedBeforeKeys
-        << " selected pixels before the keys and " << selectionPixels (screen.grab (knobAndBox)) << " now; X focus is "
+        << " selected pixels before the keys and " << EditorPixels::selection (screen.grab (knobAndBox)) << " now; X focus is "
         << (screen.focusIsInsideTopLevelUnderPointer() ? "inside" : "outside") << " the editor";
 }
 
