@@ -18,4 +18,15 @@ inline int selection (const juce::Image& image)
         }
     return count;
 }
+
+/** A knob's closed value box shows while the pointer is over the knob: a white
+    box on the dark panel below it. */
+inline int whiteBox (const juce::Image& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += image.getPixelAt (x, y).getBrightness() > 0.85f ? 1 : 0;
+    return count;
+}
 } // namespace EditorPixels

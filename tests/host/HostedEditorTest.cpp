@@ -279,11 +279,15 @@ TEST_F (HostedEditor, AValueTypedIntoAKnobsValueBoxReachesTheHost)
 
     // A double-click on GAIN opens its value box for typing; GAIN runs from -8 to 8 dB.
     // Both clicks reach the server before the plug-in runs again, so they are a
-    // double-click however long the plug-in takes meanwhile; the keys are sent
-    // once the box shows its text selected.
+    // double-click however long the plug-in takes meanwhile. They are sent once
+    // the editor has seen the pointer over the knob (its value box shows), and
+    // the keys once the box shows its text selected.
     const auto knob = onScreen (885.0f + 58.5f, 25.0f + 60.0f + 58.5f);
     const auto knobAndBox = juce::Rectangle<int> (885, 85, 117, 160) + editor->getScreenPosition();
+    const auto boxBelowKnob = juce::Rectangle<int> (885, 85 + 117, 117, 43) + editor->getScreenPosition();
     pointer.moveTo (knob);
+    ASSERT_TRUE (pumpUntil ([&] { return EditorPixels::whiteBox (pointer.grab (boxBelowKnob)) > 100; }))
+        << "GAIN's value box never showed under the pointer";
     for (int click = 0; click < 2; ++click)
     {
         pointer.press();
