@@ -141,6 +141,19 @@ struct HostedEditor : ::testing::Test
         return pumpUntil ([&] { return editor->getWidth() == w && editor->getHeight() == h; });
     }
 
+    // After a drag: JUCE can hold the drag's last events in its display's
+    // queue, unseen by its event loop, until more arrive (see dragOnScreen);
+    // on a loaded machine one more move is not always enough. A user's pointer
+    // moves on; so does this one, a pixel to and fro, until the size shows.
+    bool sizeBecomesWhileThePointerMoves (int w, int h, juce::Point<int> near)
+    {
+        int moves = 0;
+        return pumpUntil ([&] {
+            pointer.moveTo (near + juce::Point<int> (1 + (moves++ % 2), 0));
+            return editor->getWidth() == w && editor->getHeight() == h;
+        });
+    }
+
     // Restores that each change the open editor's size, each followed by
     // closing the editor as soon as the new size shows: nothing the resize
     // left behind may outlive the editor. The rounds alternate between two
@@ -248,11 +261,11 @@ TEST_F (HostedEditor, TheCornerRescalesAndCtrlResets)
 
     const auto corner = onScreen (1332 - 4, 262 - 4);
     dragOnScreen (corner, corner + juce::Point<int> (333, 0));
-    EXPECT_TRUE (sizeBecomes (1665, 328)) << editor->getBounds().toString();
+    EXPECT_TRUE (sizeBecomesWhileThePointerMoves (1665, 328, corner + juce::Point<int> (333, 0))) << editor->getBounds().toString();
 
     const auto newCorner = onScreen (1665 - 4, 328 - 4);
     dragOnScreen (newCorner, newCorner, true);
-    EXPECT_TRUE (sizeBecomes (1332, 262)) << editor->getBounds().toString();
+    EXPECT_TRUE (sizeBecomesWhileThePointerMoves (1332, 262, newCorner)) << editor->getBounds().toString();
 }
 
 TEST_F (HostedEditor, TurningAKnobWithThePointerMovesTheHostParameter)
