@@ -141,17 +141,23 @@ struct HostedEditor : ::testing::Test
         return pumpUntil ([&] { return editor->getWidth() == w && editor->getHeight() == h; });
     }
 
-    // After a drag: JUCE can hold the drag's last events in its display's
-    // queue, unseen by its event loop, until more arrive (see dragOnScreen);
-    // on a loaded machine one more move is not always enough. A user's pointer
-    // moves on; so does this one, a pixel to and fro, until the size shows.
-    bool sizeBecomesWhileThePointerMoves (int w, int h, juce::Point<int> near)
+    // JUCE can hold the last events it was sent in its display's queue, unseen
+    // by its event loop, until more arrive (see dragOnScreen); on a loaded
+    // machine one more move is not always enough. A user's pointer moves on;
+    // so does this one, a pixel to and fro, until what is waited for shows.
+    template <typename Condition>
+    bool pumpWhileThePointerMoves (juce::Point<int> near, Condition condition)
     {
         int moves = 0;
         return pumpUntil ([&] {
-            pointer.moveTo (near + juce::Point<int> (1 + (moves++ % 2), 0));
-            return editor->getWidth() == w && editor->getHeight() == h;
+            pointer.moveTo (near + juce::Point<int> (moves++ % 2, 0));
+            return condition();
         });
+    }
+
+    bool sizeBecomesWhileThePointerMoves (int w, int h, juce::Point<int> near)
+    {
+        return pumpWhileThePointerMoves (near, [&] { return editor->getWidth() == w && editor->getHeight() == h; });
     }
 
     // Restores that each change the open editor's size, each followed by
@@ -299,7 +305,7 @@ TEST_F (HostedEditor, AValueTypedIntoAKnobsValueBoxReachesTheHost)
     const auto knobAndBox = juce::Rectangle<int> (885, 85, 117, 160) + editor->getScreenPosition();
     const auto boxBelowKnob = juce::Rectangle<int> (885, 85 + 117, 117, 43) + editor->getScreenPosition();
     pointer.moveTo (knob);
-    ASSERT_TRUE (pumpUntil ([&] { return EditorPixels::whiteBox (pointer.grab (boxBelowKnob)) > 100; }))
+    ASSERT_TRUE (pumpWhileThePointerMoves (knob, [&] { return EditorPixels::whiteBox (pointer.grab (boxBelowKnob)) > 100; }))
         << "GAIN's value box never showed under the pointer";
     for (int click = 0; click < 2; ++click)
     {
@@ -307,12 +313,12 @@ TEST_F (HostedEditor, AValueTypedIntoAKnobsValueBoxReachesTheHost)
         pointer.release();
     }
     int selected = 0;
-    ASSERT_TRUE (pumpUntil ([&] { return (selected = EditorPixels::selection (pointer.grab (knobAndBox))) > 100; }))
+    ASSERT_TRUE (pumpWhileThePointerMoves (knob, [&] { return (selected = EditorPixels::selection (pointer.grab (knobAndBox))) > 100; }))
         << "GAIN's box never showed its text selected (" << selected << " pixels)";
     pointer.tapKey ("3");
     pointer.tapKey ("Return");
 
-    EXPECT_TRUE (pumpUntil ([&] { return std::abs (gain->getValue() - 11.0f / 16.0f) < 1.0e-4f; }))
+    EXPECT_TRUE (pumpWhileThePointerMoves (knob, [&] { return std::abs (gain->getValue() - 11.0f / 16.0f) < 1.0e-4f; }))
         << "GAIN is " << gain->getText (gain->getValue(), 100) << " dB after typing 3";
 }
 
