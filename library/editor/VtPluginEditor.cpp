@@ -15,6 +15,12 @@ VtPluginEditor::~VtPluginEditor()
     editorValues.clear();
 }
 
+void VtPluginEditor::focusOfChildComponentChanged (FocusChangeType cause)
+{
+    if (hasKeyboardFocus (true))
+        chosen.focusCameIn (cause);
+}
+
 void VtPluginEditor::addEditorParameter (const var& initialValue)
 {
     editorValues.add (new VtParamsManager::NonAutomatableParameter (initialValue));

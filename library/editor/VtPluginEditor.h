@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 #include "library/params/VtParamsManager.h"
+#include "library/widgets/VtChosenFocus.h"
 
 namespace juce
 {
@@ -9,8 +10,10 @@ namespace juce
 /** Base of a plug-in editor: a small table of editor-local values, kept in the
     store's own record type, one of which may be designated the editor's scale
     factor so that components deep inside read it without knowing the product.
-    Message thread only. */
-class VtPluginEditor : public AudioProcessorEditor
+    It keeps the control the user chose for the keys (VtChosenFocus) for
+    every control inside it. Message thread only. */
+class VtPluginEditor : public AudioProcessorEditor,
+                       public VtChosenFocus::Owner
 {
 public:
     explicit VtPluginEditor (AudioProcessor& owner);
@@ -33,6 +36,9 @@ public:
         designation names no value. */
     float getScaleFactor() const;
 
+    VtChosenFocus& chosenFocus() noexcept override { return chosen; }
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
+
 protected:
     /** Designates the editor-local value that holds the scale (-1: none). */
     void setScaleValueIndex (int index) noexcept { scaleValueIndex = index; }
@@ -40,6 +46,7 @@ protected:
 private:
     int scaleValueIndex = -1;
     OwnedArray<VtParamsManager::NonAutomatableParameter> editorValues;
+    VtChosenFocus chosen { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtPluginEditor)
 };

@@ -1,4 +1,5 @@
 #include "library/widgets/VtSlider.h"
+#include "library/widgets/VtChosenFocus.h"
 
 namespace juce
 {
@@ -82,6 +83,16 @@ double VtSlider::getResetValue()
 double VtSlider::snapValue (double attemptedValue, DragMode)
 {
     return resetModifierDown ? getResetValue() : attemptedValue;
+}
+
+bool VtSlider::keyPressed (const KeyPress& key)
+{
+    const auto editsWithIt = key.isKeyCode (KeyPress::upKey) || key.isKeyCode (KeyPress::downKey) || key.isKeyCode (KeyPress::leftKey) || key.isKeyCode (KeyPress::rightKey);
+
+    if (auto* chosen = VtChosenFocus::around (*this); chosen != nullptr && chosen->handOn (*this, key, editsWithIt))
+        return true;
+
+    return editKeyPressed (key);
 }
 
 } // namespace juce

@@ -32,6 +32,9 @@ public:
     void mouseWheelMove (const MouseEvent&, const MouseWheelDetails&) override;
     void modifierKeysChanged (const ModifierKeys&) override;
     double snapValue (double attemptedValue, DragMode) override;
+    /** A key goes to the control the user chose (VtChosenFocus) before this
+        knob acts on it; the knob's own keys are in editKeyPressed. */
+    bool keyPressed (const KeyPress&) final;
 
     int getResetModifiers() const noexcept { return resetModifiers; }
     int getFineModifiers() const noexcept { return fineModifiers; }
@@ -44,6 +47,9 @@ public:
     static bool isRunningAsAax() noexcept;
 
 protected:
+    /** What the knob does with a key of its own: JUCE's slider steps on the
+        arrow keys. */
+    virtual bool editKeyPressed (const KeyPress& key) { return Slider::keyPressed (key); }
     /** Sets the flag when the reset key is among mods; never clears it. */
     void noteResetModifier (const ModifierKeys& mods) noexcept;
     /** Makes the flag follow mods exactly. */

@@ -32,11 +32,22 @@ ChartPanel::ChartPanel (KVQqParamsManager& s)
 
     root.listenToStore();
     root.nonAutomatableParamChanged (SCALE_FACTOR, store.getNonAutomatableValue (SCALE_FACTOR));
+    forEachValueBoxLine ([this] (juce::Label& line) { line.addListener (this); });
 }
 
 ChartPanel::~ChartPanel()
 {
+    forEachValueBoxLine ([this] (juce::Label& line) { line.removeListener (this); });
     audition.reset();
+}
+
+template <typename Action>
+void ChartPanel::forEachValueBoxLine (Action action) const
+{
+    for (auto id : bandIds)
+        if (auto* handle = findHandle (id); handle != nullptr && handle->getTextBox() != nullptr)
+            for (int i = 0; i < handle->getTextBox()->getNumLines(); ++i)
+                action (*handle->getTextBox()->getLine (i));
 }
 
 ChannelGraphNode* ChartPanel::getChannelGraph() const
@@ -186,9 +197,19 @@ void ChartPanel::mouseEnter (const juce::MouseEvent& e)
 
 void ChartPanel::mouseExit (const juce::MouseEvent&)
 {
-    if (isValueBoxEditing())
-        return;
+    if (! isValueBoxEditing())
+        endHover();
+}
 
+void ChartPanel::editorHidden (juce::Label*, juce::TextEditor&)
+{
+    // The pointer's leaving was held back while the box was open.
+    if (! isValueBoxEditing() && ! isMouseOver (true))
+        endHover();
+}
+
+void ChartPanel::endHover()
+{
     write (MOUSE_OVER_CHART, false);
     hoveredBand = noBandId;
     write (MOUSE_OVER_FILTER, (int) noBandId);

@@ -23,8 +23,13 @@ class KVQqParamsManager;
     a handle, so a press swallowed while a value was typed never ends gestures
     it did not begin nor moves a handle from an older press point. Message
     thread only.
+
+    A box closed by a click elsewhere ends the hover it held once the pointer
+    has left the chart meanwhile, as the pointer's leaving would have: the
+    readout and the highlighted handle go with it.
 */
-class ChartPanel : public juce::Component
+class ChartPanel : public juce::Component,
+                   private juce::Label::Listener
 {
 public:
     explicit ChartPanel (KVQqParamsManager& store);
@@ -68,6 +73,11 @@ public:
 
 private:
     void relayoutNodes();
+    void endHover();
+    void labelTextChanged (juce::Label*) override {}
+    void editorHidden (juce::Label*, juce::TextEditor&) override;
+    template <typename Action>
+    void forEachValueBoxLine (Action action) const;
     void writeCursor (const juce::MouseEvent&);
     void write (int index, juce::var value);
 

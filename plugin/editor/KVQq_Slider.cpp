@@ -335,7 +335,7 @@ void KVQq_Slider::mouseWheelMove (const MouseEvent& e, const MouseWheelDetails& 
     setValueAsOneEdit (target);
 }
 
-bool KVQq_Slider::keyPressed (const KeyPress& key)
+bool KVQq_Slider::editKeyPressed (const KeyPress& key)
 {
     if (key.isKeyCode (KeyPress::upKey) || key.isKeyCode (KeyPress::downKey))
     {
@@ -362,7 +362,7 @@ bool KVQq_Slider::keyPressed (const KeyPress& key)
         return used;
     }
 
-    return Slider::keyPressed (key);
+    return VtSlider::editKeyPressed (key);
 }
 
 void KVQq_Slider::reanchor()

@@ -87,7 +87,7 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool hitTest (int x, int y) override;
-    bool keyPressed (const juce::KeyPress&) override;
+    bool editKeyPressed (const juce::KeyPress&) override;
     void modifierKeysChanged (const juce::ModifierKeys&) override;
     void resized() override;
     void moved() override;

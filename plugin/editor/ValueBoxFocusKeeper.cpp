@@ -1,4 +1,5 @@
 #include "plugin/editor/ValueBoxFocusKeeper.h"
+#include "library/widgets/VtChosenFocus.h"
 
 using namespace juce;
 
@@ -10,32 +11,10 @@ ValueBoxFocusKeeper::ValueBoxFocusKeeper (Label& b) : box (b)
 ValueBoxFocusKeeper::~ValueBoxFocusKeeper()
 {
     box.removeListener (this);
-    stopListening();
 }
 
-void ValueBoxFocusKeeper::editorShown (Label*, TextEditor&)
+void ValueBoxFocusKeeper::editorShown (Label*, TextEditor& editor)
 {
-    if (! listening)
-        Desktop::getInstance().addFocusChangeListener (this);
-    listening = true;
-}
-
-void ValueBoxFocusKeeper::stopListening()
-{
-    if (listening)
-        Desktop::getInstance().removeFocusChangeListener (this);
-    listening = false;
-}
-
-void ValueBoxFocusKeeper::globalFocusChanged (Component* focused)
-{
-    // Focus that leaves the editor the ordinary way closes the box first; one
-    // that moves to another control of the same window while the box is still
-    // open was handed back by the window regaining focus.
-    auto* editor = box.getCurrentTextEditor();
-    if (editor == nullptr || focused == nullptr || focused == editor || ! editor->isShowing())
-        return;
-
-    if (auto* window = box.getTopLevelComponent(); window != nullptr && window->isParentOf (focused))
-        editor->grabKeyboardFocus();
+    if (auto* chosen = VtChosenFocus::around (box))
+        chosen->chooseOpenBox (editor);
 }

@@ -1,5 +1,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
+#include "support/HangWatchdog.h"
 #include <cstdlib>
 
 // The plug-in writes its factory presets below the user's documents whenever an
@@ -7,6 +8,7 @@
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    kvqtest::watchForHangs();
     juce::ScopedJuceInitialiser_GUI juce;
 
     auto home = juce::File::createTempFile ("kvq-host-home");

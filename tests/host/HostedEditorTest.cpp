@@ -1,3 +1,4 @@
+#include "EditorPixels.h"
 #include "X11ErrorRecorder.h"
 #include "X11FocusChurn.h"
 #include "X11Pointer.h"
@@ -17,11 +18,13 @@ namespace
 {
 constexpr int gainIndex = 9;
 
-// Runs the message loop until the condition holds, for at most about five seconds.
+// Runs the message loop until the condition holds, for at most about twenty
+// seconds: on a loaded machine a new scale, which renders every picture of the
+// editor anew, can take more than five.
 template <typename Condition>
 bool pumpUntil (Condition condition)
 {
-    for (int i = 0; i < 500 && ! condition(); ++i)
+    for (int i = 0; i < 2000 && ! condition(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     return condition();
 }
@@ -138,6 +141,25 @@ struct HostedEditor : ::testing::Test
         return pumpUntil ([&] { return editor->getWidth() == w && editor->getHeight() == h; });
     }
 
+    // JUCE can hold the last events it was sent in its display's queue, unseen
+    // by its event loop, until more arrive (see dragOnScreen); on a loaded
+    // machine one more move is not always enough. A user's pointer moves on;
+    // so does this one, a pixel to and fro, until what is waited for shows.
+    template <typename Condition>
+    bool pumpWhileThePointerMoves (juce::Point<int> near, Condition condition)
+    {
+        int moves = 0;
+        return pumpUntil ([&] {
+            pointer.moveTo (near + juce::Point<int> (moves++ % 2, 0));
+            return condition();
+        });
+    }
+
+    bool sizeBecomesWhileThePointerMoves (int w, int h, juce::Point<int> near)
+    {
+        return pumpWhileThePointerMoves (near, [&] { return editor->getWidth() == w && editor->getHeight() == h; });
+    }
+
     // Restores that each change the open editor's size, each followed by
     // closing the editor as soon as the new size shows: nothing the resize
     // left behind may outlive the editor. The rounds alternate between two
@@ -245,11 +267,11 @@ TEST_F (HostedEditor, TheCornerRescalesAndCtrlResets)
 
     const auto corner = onScreen (1332 - 4, 262 - 4);
     dragOnScreen (corner, corner + juce::Point<int> (333, 0));
-    EXPECT_TRUE (sizeBecomes (1665, 328)) << editor->getBounds().toString();
+    EXPECT_TRUE (sizeBecomesWhileThePointerMoves (1665, 328, corner + juce::Point<int> (333, 0))) << editor->getBounds().toString();
 
     const auto newCorner = onScreen (1665 - 4, 328 - 4);
     dragOnScreen (newCorner, newCorner, true);
-    EXPECT_TRUE (sizeBecomes (1332, 262)) << editor->getBounds().toString();
+    EXPECT_TRUE (sizeBecomesWhileThePointerMoves (1332, 262, newCorner)) << editor->getBounds().toString();
 }
 
 TEST_F (HostedEditor, TurningAKnobWithThePointerMovesTheHostParameter)
@@ -275,22 +297,28 @@ TEST_F (HostedEditor, AValueTypedIntoAKnobsValueBoxReachesTheHost)
     auto* gain = instance->getParameters()[gainIndex];
 
     // A double-click on GAIN opens its value box for typing; GAIN runs from -8 to 8 dB.
+    // Both clicks reach the server before the plug-in runs again, so they are a
+    // double-click however long the plug-in takes meanwhile. They are sent once
+    // the editor has seen the pointer over the knob (its value box shows), and
+    // the keys once the box shows its text selected.
     const auto knob = onScreen (885.0f + 58.5f, 25.0f + 60.0f + 58.5f);
+    const auto knobAndBox = juce::Rectangle<int> (885, 85, 117, 160) + editor->getScreenPosition();
+    const auto boxBelowKnob = juce::Rectangle<int> (885, 85 + 117, 117, 43) + editor->getScreenPosition();
     pointer.moveTo (knob);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    ASSERT_TRUE (pumpWhileThePointerMoves (knob, [&] { return EditorPixels::whiteBox (pointer.grab (boxBelowKnob)) > 100; }))
+        << "GAIN's value box never showed under the pointer";
     for (int click = 0; click < 2; ++click)
     {
         pointer.press();
         pointer.release();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     }
-    for (auto* key : { "3", "Return" })
-    {
-        pointer.tapKey (key);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    }
+    int selected = 0;
+    ASSERT_TRUE (pumpWhileThePointerMoves (knob, [&] { return (selected = EditorPixels::selection (pointer.grab (knobAndBox))) > 100; }))
+        << "GAIN's box never showed its text selected (" << selected << " pixels)";
+    pointer.tapKey ("3");
+    pointer.tapKey ("Return");
 
-    EXPECT_TRUE (pumpUntil ([&] { return std::abs (gain->getValue() - 11.0f / 16.0f) < 1.0e-4f; }))
+    EXPECT_TRUE (pumpWhileThePointerMoves (knob, [&] { return std::abs (gain->getValue() - 11.0f / 16.0f) < 1.0e-4f; }))
         << "GAIN is " << gain->getText (gain->getValue(), 100) << " dB after typing 3";
 }
 
@@ -343,6 +371,7 @@ TEST_F (HostedEditor, ClosingAndReopeningWhileFocusComesAndGoesReachesNoHostHand
         const auto until = churn.rounds() + 30;
         pumpUntil ([&] {
             host.reinstall();
+            churn.allowRounds (churn.rounds() + 1);
             return churn.rounds() >= until;
         });
         editor.reset();

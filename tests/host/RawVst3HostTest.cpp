@@ -1,3 +1,4 @@
+#include "EditorPixels.h"
 #include "X11HostWindow.h"
 #include "X11Pointer.h"
 
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <dlfcn.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <poll.h>
@@ -74,9 +76,10 @@ public:
     }
 
     // Services the registered descriptors until the condition holds, for at most
-    // about five seconds (a number of 10 ms rounds).
+    // about twenty seconds (a number of 10 ms rounds), as long as a loaded
+    // machine can need.
     template <typename Condition>
-    bool serviceUntil (Condition condition, int rounds = 500)
+    bool serviceUntil (Condition condition, int rounds = 2000)
     {
         for (int round = 0; round < rounds && ! condition(); ++round)
         {
@@ -359,20 +362,6 @@ juce::MemoryBlock savedState (HostedInstance& instance)
     return { stream.getData(), (size_t) stream.getSize() };
 }
 
-// An open value box selects its text: the selection's blue is nowhere else
-// around a knob (grey, with red and dark rings, a white box when closed).
-int selectionPixels (const juce::Image& image)
-{
-    int count = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            count += c.getBlue() > 120 && c.getBlue() > c.getRed() + 40 ? 1 : 0;
-        }
-    return count;
-}
-
 int pixelsThatDiffer (const juce::Image& a, const juce::Image& b)
 {
     int count = 0;
@@ -449,7 +438,7 @@ TEST_F (RawVst3Host, AValueTypedIntoABoxReachesTheHostWhenTheHostsWindowTakesFoc
     const auto gainId = a->parameterId (gainIndex);
     const auto knob = editor().getPosition() + juce::Point<int> (885 + 58, 25 + 60 + 58);
     const auto knobAndBox = juce::Rectangle<int> (885, 85, 117, 160) + editor().getPosition();
-    ASSERT_EQ (selectionPixels (screen.grab (knobAndBox)), 0) << "a box looks open before any click";
+    ASSERT_EQ (EditorPixels::selection (screen.grab (knobAndBox)), 0) << "a box looks open before any click";
 
     // A click gives the knob keyboard focus; the test goes on once the editor
     // has taken X focus back from the host's window, so the knob is what the
@@ -474,17 +463,87 @@ TEST_F (RawVst3Host, AValueTypedIntoABoxReachesTheHostWhenTheHostsWindowTakesFoc
         screen.release();
     }
     int selected = 0;
-    ASSERT_TRUE (runLoop.serviceUntil ([&] { return (selected = selectionPixels (screen.grab (knobAndBox))) > 100; }))
+    ASSERT_TRUE (runLoop.serviceUntil ([&] { return (selected = EditorPixels::selection (screen.grab (knobAndBox))) > 100; }))
         << "GAIN's box never showed its text selected, or lost it at once (" << selected << " pixels)";
 
-    // The editor's focus request reached the server before the painting seen
-    // above, so the editor hears of focus regained before these keys.
+    // Keys go wherever X focus is when they are sent: the editor's window
+    // holds it again once the plug-in's focus request has been served. The
+    // window's focus return and the keys may then reach the plug-in in one
+    // batch, before any message posted meanwhile has run.
+    ASSERT_TRUE (runLoop.serviceUntil ([&] { return screen.focusIsInsideTopLevelUnderPointer(); }))
+        << "the editor never took X focus back from the host's window";
+    const auto selectedBeforeKeys = EditorPixels::selection (screen.grab (knobAndBox));
     screen.tapKey ("3");
     screen.tapKey ("Return");
 
     // GAIN runs from -8 to 8 dB.
     EXPECT_TRUE (runLoop.serviceUntil ([&] { return std::abs (a->controller->getParamNormalized (gainId) - 11.0 / 16.0) < 1.0e-4; }))
-        << "GAIN is at " << a->controller->getParamNormalized (gainId) << " after typing 3";
+        << "GAIN is at " << a->controller->getParamNormalized (gainId) << " after typing 3; the box showed " << selectedBeforeKeys
+        << " selected pixels before the keys and " << EditorPixels::selection (screen.grab (knobAndBox)) << " now; X focus is "
+        << (screen.focusIsInsideTopLevelUnderPointer() ? "inside" : "outside") << " the editor";
+}
+
+// The same window manager: the arrow keys move the knob clicked last, and after
+// a click on no control they move nothing, whichever control JUCE's window
+// remembered from the focus it lost to the host's window.
+TEST_F (RawVst3Host, ArrowKeysMoveTheKnobClickedLastWhenTheHostsWindowTakesFocusOnEveryClick)
+{
+    auto a = std::make_unique<HostedInstance> (*module, host, juce::Rectangle<int> { 100, 100, 400, 200 }, runLoop);
+    ASSERT_NE (a->controller, nullptr);
+    ASSERT_TRUE (a->attachView());
+    const auto editor = [&] { return a->window.screenBounds(); };
+    ASSERT_TRUE (runLoop.serviceUntil ([&] {
+        const auto area = editor();
+        return area.getWidth() > 1000 && screen.grab ({ area.getCentreX(), area.getY() + area.getHeight() / 3, 1, 1 }).getPixelAt (0, 0).getBrightness() > 0.05f;
+    }));
+
+    struct Click
+    {
+        const char* what;
+        juce::Point<int> at; // in the editor, below the 25 px menu bar
+        int moves;           // the parameter one Up moves; -1: none
+    };
+    // The knobs are 117 wide; the unit panel's background lies between them.
+    // The Up after the click on no control is checked by the click after it:
+    // the keys are taken in order, so it has had its turn by then.
+    const Click clicks[] {
+        { "HI BOOST", { 595 + 58, 25 + 8 + 58 }, 5 },
+        { "GAIN", { 885 + 58, 25 + 60 + 58 }, gainIndex },
+        { "HI CUT", { 745 + 58, 25 + 8 + 58 }, 7 },
+        { "the panel between the knobs", { 380, 25 + 30 }, -1 },
+        { "HI CUT again", { 745 + 58, 25 + 8 + 58 }, 7 },
+    };
+    const int watched[] { 5, gainIndex, 7 };
+    const auto value = [&] (int index) { return a->controller->getParamNormalized (a->parameterId (index)); };
+    std::map<int, double> start, step;
+    for (auto index : watched)
+        start[index] = value (index);
+
+    for (const auto& click : clicks)
+    {
+        SCOPED_TRACE (click.what);
+        const auto before = click.moves >= 0 ? value (click.moves) : 0.0;
+        screen.moveTo (editor().getPosition() + click.at);
+        screen.focusTopLevelUnderPointer();
+        screen.press();
+        screen.release();
+        // The click's own focus request has reached the editor's window, and
+        // with it the focus JUCE hands back to what it remembered.
+        ASSERT_TRUE (runLoop.serviceUntil ([&] { return screen.focusIsInsideTopLevelUnderPointer(); }))
+            << "the editor never took focus back after the click";
+        screen.tapKey ("Up");
+
+        if (click.moves >= 0)
+        {
+            EXPECT_TRUE (runLoop.serviceUntil ([&] { return std::abs (value (click.moves) - before) > 1.0e-6; }))
+                << "the knob clicked did not move";
+            step.emplace (click.moves, value (click.moves) - before);
+        }
+    }
+
+    // One step each; HI CUT clicked twice, two.
+    for (auto index : watched)
+        EXPECT_NEAR (value (index) - start[index], (index == 7 ? 2.0 : 1.0) * step[index], 1.0e-4) << "parameter " << index << " from " << start[index];
 }
 
 // Every restore tells the host to re-read the values, once, and only after the

@@ -1,6 +1,7 @@
 #include "X11FocusChurn.h"
 
 #include <X11/Xlib.h>
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -22,11 +23,24 @@ X11FocusChurn::X11FocusChurn() : connection (std::make_unique<Connection>())
 
 X11FocusChurn::~X11FocusChurn()
 {
-    stopping = true;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        stopping = true;
+    }
+    allowed.notify_all();
     if (thread.joinable())
         thread.join();
     if (connection->display != nullptr)
         XCloseDisplay (connection->display);
+}
+
+void X11FocusChurn::allowRounds (int total)
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        allowedRounds = std::max (allowedRounds, total);
+    }
+    allowed.notify_all();
 }
 
 bool X11FocusChurn::isAvailable() const noexcept
@@ -64,8 +78,15 @@ void X11FocusChurn::run()
     const auto root = DefaultRootWindow (d);
     std::vector<Window> below;
 
-    while (! stopping)
+    for (;;)
     {
+        {
+            std::unique_lock<std::mutex> held (lock);
+            allowed.wait (held, [this] { return stopping || done < allowedRounds; });
+            if (stopping)
+                return;
+        }
+
         const auto frame = XCreateSimpleWindow (d, root, 0, 0, 40, 40, 0, 0, 0);
         const auto client = XCreateSimpleWindow (d, frame, 2, 2, 30, 30, 0, 0, 0);
         XMapWindow (d, client);

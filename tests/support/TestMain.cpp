@@ -1,5 +1,6 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
+#include "support/HangWatchdog.h"
 
 #include <cstdlib>
 
@@ -12,6 +13,7 @@
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    kvqtest::watchForHangs();
     juce::ScopedJuceInitialiser_GUI juce;
     if (std::getenv ("DISPLAY") != nullptr)
         juce::Desktop::getInstance();

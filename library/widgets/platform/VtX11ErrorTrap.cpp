@@ -5,24 +5,24 @@
 
 #if defined(__linux__)
 #include <atomic>
-#include <type_traits>
+#include <dlfcn.h>
 
 namespace juce
 {
 
 namespace
 {
-using ErrorHandler = int (*) (::Display*, XErrorEvent*);
+// Xlib's per-connection hook (XESetWireToError): false drops the error before
+// the process's handler is called. The wire form of the error is not read.
+using WireToError = int (*) (::Display*, XErrorEvent*, void*);
+using SetWireToError = WireToError (*) (::Display*, int, WireToError);
 
 struct TrapState
 {
-    // The table's own XSetErrorHandler, which is never wrapped.
-    X11Symbols::XSetErrorHandler setHandler = nullptr;
-    ::Display* ownDisplay = nullptr;
-    // What was installed when the outermost filtered call began.
-    ErrorHandler outer = nullptr;
-    int depth = 0;
     std::atomic<int> trapped { 0 };
+#if JUCE_USE_XSHM
+    X11Symbols::XShmAttach attach = nullptr;
+#endif
 };
 
 TrapState& trap()
@@ -31,82 +31,39 @@ TrapState& trap()
     return state;
 }
 
-int filterError (::Display* display, XErrorEvent* event)
+int dropOwnError (::Display*, XErrorEvent*, void*)
 {
-    auto& t = trap();
-
-    if (display == t.ownDisplay)
-    {
-        t.trapped.fetch_add (1, std::memory_order_relaxed);
-        return 0;
-    }
-
-    return t.outer != nullptr && t.outer != filterError ? t.outer (display, event) : 0;
+    trap().trapped.fetch_add (1, std::memory_order_relaxed);
+    return 0;
 }
 
-template <typename Function, Function X11Symbols::*entry>
-struct Wrapped;
-
-template <typename R, typename... Args, R (*X11Symbols::*entry) (Args...)>
-struct Wrapped<R (*) (Args...), entry>
+// From the Xlib JUCE has loaded, without loading another.
+SetWireToError findSetWireToError()
 {
-    using Function = R (*) (Args...);
-    static inline Function original = nullptr;
+    auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (xlib == nullptr)
+        return nullptr;
 
-    static R call (Args... args)
-    {
-        const VtX11ErrorTrap::CallScope scope;
-        return original (args...);
-    }
-
-    static void wrap (X11Symbols& table)
-    {
-        // Whoever sets a handler gets back the one before it: a filter put
-        // there by a wrapped setter would be put back for good.
-        if constexpr (! std::is_same_v<Function, X11Symbols::XSetErrorHandler> && ! std::is_same_v<Function, X11Symbols::XSetIOErrorHandler>)
-        {
-            original = table.*entry;
-            table.*entry = &call;
-        }
-    }
-
-    static bool isWrapped (const X11Symbols& table) { return table.*entry == &call; }
-};
+    auto set = reinterpret_cast<SetWireToError> (dlsym (xlib, "XESetWireToError"));
+    dlclose (xlib); // JUCE's own handle keeps it loaded
+    return set;
+}
 
 #if JUCE_USE_XSHM
 // The attach is complete when this returns: the round trip that follows it
 // also reads its error, if it fails.
 Bool attachAndWait (::Display* display, XShmSegmentInfo* segment)
 {
-    using Attach = Wrapped<X11Symbols::XShmAttach, &X11Symbols::xShmAttach>;
-    using Sync = Wrapped<X11Symbols::XSync, &X11Symbols::xSync>;
-
-    const VtX11ErrorTrap::CallScope scope;
     const auto before = VtX11ErrorTrap::trappedErrors();
-    auto attached = Attach::original (display, segment);
+    auto attached = trap().attach (display, segment);
 
     if (attached != 0)
-        Sync::original (display, False);
+        X11Symbols::getInstance()->xSync (display, False);
 
     return VtX11ErrorTrap::trappedErrors() == before ? attached : False;
 }
 #endif
 } // namespace
-
-VtX11ErrorTrap::CallScope::CallScope()
-{
-    auto& t = trap();
-    holds = t.setHandler != nullptr;
-    if (holds && t.depth++ == 0)
-        t.outer = t.setHandler (filterError);
-}
-
-VtX11ErrorTrap::CallScope::~CallScope()
-{
-    auto& t = trap();
-    if (holds && --t.depth == 0)
-        t.setHandler (t.outer);
-}
 
 void VtX11ErrorTrap::install()
 {
@@ -115,23 +72,19 @@ void VtX11ErrorTrap::install()
     if (system == nullptr || ! system->isX11Available() || system->getDisplay() == nullptr)
         return;
 
-    auto& table = *X11Symbols::getInstance();
-
-    // The whole table is wrapped at once, so one entry tells.
-    if (Wrapped<X11Symbols::XQueryTree, &X11Symbols::xQueryTree>::isWrapped (table))
-        return;
-
-    auto& t = trap();
-    t.setHandler = table.xSetErrorHandler;
-    t.ownDisplay = system->getDisplay();
-
-#define KVQ_X11_SYMBOL(name) Wrapped<decltype (X11Symbols::name), &X11Symbols::name>::wrap (table);
-#include "VtX11SymbolList.h"
-#undef KVQ_X11_SYMBOL
-
 #if JUCE_USE_XSHM
-    table.xShmAttach = attachAndWait;
+    if (auto& table = *X11Symbols::getInstance(); table.xShmAttach != attachAndWait)
+    {
+        trap().attach = table.xShmAttach;
+        table.xShmAttach = attachAndWait;
+    }
 #endif
+
+    // Set again at each install: a new connection can have an old one's address.
+    // Error code 0 is never sent: a reply or an event starts there.
+    if (auto set = findSetWireToError())
+        for (int code = 1; code < 256; ++code)
+            set (system->getDisplay(), code, dropOwnError);
 }
 
 int VtX11ErrorTrap::trappedErrors() noexcept
@@ -146,7 +99,5 @@ namespace juce
 {
 void VtX11ErrorTrap::install() {}
 int VtX11ErrorTrap::trappedErrors() noexcept { return 0; }
-VtX11ErrorTrap::CallScope::CallScope() = default;
-VtX11ErrorTrap::CallScope::~CallScope() = default;
 } // namespace juce
 #endif

@@ -15,19 +15,15 @@ namespace juce
     own window goes with it when the host destroys that. Such a request fails
     with BadWindow, and the host's handler would end the process.
 
-    install() replaces each function of JUCE's table of Xlib functions by one
-    that puts a filter in front of the installed handler for the length of
-    the call: an error on JUCE's connection is counted and dropped (the call
-    returns the failure Xlib returns once a handler has not exited, which
-    JUCE checks), every other error goes on to the handler that was there.
-    The filter is put in place per call because the host's toolkit installs
-    its own handler again each time it traps errors of its own: one installed
-    once does not hold. Xlib hands an error to the handler only inside a call
-    on the connection the error came on, and every call on JUCE's connection
-    is made through that table (JUCE loads Xlib at run time and calls nothing
-    of it directly, and this plug-in's own X code uses the same table), so an
-    error of JUCE's connection is always read inside a filtered call, whether
-    it answers that call or an earlier request without a reply.
+    install() gives JUCE's connection a hook of its own for every error code
+    (Xlib's per-connection wire-to-error hook, which Xlib asks before it calls
+    the process's handler): an error on that connection is counted and
+    dropped there, and the call returns the failure Xlib returns once a
+    handler has not exited, which JUCE checks. The process's handler is never
+    touched. Putting a filter in its place for the length of each call, as
+    this trap once did, swapped one value of the whole process under every
+    other thread of the host that sets a handler of its own or takes an error
+    meanwhile: their errors went to handlers that were not theirs.
 
     The shared-memory attach of an image also waits for the server: JUCE may
     free an image soon after making it, and then detaches and removes its
@@ -36,30 +32,18 @@ namespace juce
     attach that fails reports failure, and JUCE draws that image without
     shared memory.
 
-    Message thread only, where JUCE makes every X call. JUCE makes its table
-    anew with each new window system, so the editor installs at each
-    construction; installing again over an installed table changes nothing.
+    Message thread only, where JUCE makes every X call. The editor installs
+    at each construction, so the connection and the table of Xlib functions
+    JUCE makes anew with a new window system are hooked too; hooking a
+    connection again changes nothing.
 */
 struct VtX11ErrorTrap
 {
-    /** Wraps JUCE's table; does nothing without an X display. */
+    /** Hooks JUCE's connection; does nothing without an X display. */
     static void install();
 
     /** Errors of JUCE's connection dropped so far in this process. */
     static int trappedErrors() noexcept;
-
-    /** The filter in front of the installed handler while it lives, as each
-        wrapped call holds it; nests. */
-    struct CallScope
-    {
-        CallScope();
-        ~CallScope();
-        CallScope (const CallScope&) = delete;
-        CallScope& operator= (const CallScope&) = delete;
-
-    private:
-        bool holds = false;
-    };
 };
 
 } // namespace juce

@@ -237,6 +237,36 @@ TEST_F (ChartPanelTest, WhileAValueIsTypedOnlyTheCursorIsPublished)
     editing->hideEditor (true);
 }
 
+// A box closed by a click elsewhere (the host's window, the desktop, the
+// editor's empty panel) while the pointer is off the chart: the leave held
+// back while typing takes effect, so no readout or highlight is left drawn.
+TEST_F (ChartPanelTest, ABoxClosedWithThePointerGoneEndsTheHover)
+{
+    struct Case
+    {
+        const char* name;
+        bool discard;
+    };
+    for (auto c : { Case { "closed by a click elsewhere", true }, Case { "closed with its value taken", false } })
+    {
+        SCOPED_TRACE (c.name);
+        move (pickPoint (32));
+        panel->mouseEnter (SyntheticMouse::at (*panel, pickPoint (32)));
+        ASSERT_TRUE (handle (32).getTextBox()->isVisible());
+        auto* editing = openValueEditor (32);
+        panel->mouseExit (SyntheticMouse::at (*panel, { -5.0f, -5.0f }));
+        ASSERT_EQ ((int) store->getNonAutomatableValue (MOUSE_OVER_FILTER), 32) << "held while typing";
+
+        editing->hideEditor (c.discard);
+
+        EXPECT_FALSE ((bool) store->getNonAutomatableValue (MOUSE_OVER_CHART));
+        EXPECT_EQ ((int) store->getNonAutomatableValue (MOUSE_OVER_FILTER), (int) noBandId);
+        EXPECT_EQ ((int) store->getNonAutomatableValue (MOUSE_OVER_PARAM), 0x80000);
+        EXPECT_EQ (panel->getHoveredBand(), noBandId);
+        EXPECT_FALSE (handle (32).getTextBox()->isVisible()) << "the readout is still drawn";
+    }
+}
+
 TEST_F (ChartPanelTest, PressesGoToTheHoveredHandleOnly)
 {
     // Empty chart space: 128, no handle touched.
@@ -366,6 +396,10 @@ TEST_F (ChartPanelTest, TheValueBoxShownIsTheBandActedOnWhereHandlesOverlap)
     EXPECT_TRUE (box->getLine (0)->isBeingEdited()) << "the HPF's frequency line";
     EXPECT_FALSE (handle (4).isEditingValue());
     box->getLine (0)->hideEditor (true);
+    // Headless, no pointer is over the panel, so the close ended the hover;
+    // the way back to the box hovers it again.
+    move (spot);
+    move (onBox);
 
     panel->mouseWheelMove (SyntheticMouse::at (*panel, onBox), SyntheticMouse::wheel (0.5f));
     EXPECT_TRUE (handle (1).isWheelPending());

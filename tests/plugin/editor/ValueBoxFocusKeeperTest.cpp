@@ -1,5 +1,6 @@
 #include "plugin/chart/HandleValueTextBox.h"
 #include "plugin/editor/SliderValueTextBox.h"
+#include "library/widgets/VtChosenFocus.h"
 #include "support/MessagePump.h"
 #include "support/TestPrinters.h"
 #include <gtest/gtest.h>
@@ -10,8 +11,9 @@
 // An open value box in a window that loses and regains focus around the click
 // that opened it, as a host's window manager makes an embedded editor do: on
 // regaining it JUCE hands focus back to the control that had it before (the
-// knob), and the box must take it back so that the typed value reaches it.
-// Desktop windows: the test command's X server.
+// knob), and the typed value must still reach the box. The keys come in the
+// same batch as the focus, as they do on a busy machine: nothing is pumped
+// between them. Desktop windows: the test command's X server.
 namespace
 {
 struct BoxCase
@@ -21,7 +23,8 @@ struct BoxCase
     friend std::ostream& operator<< (std::ostream& os, const BoxCase& c) { return os << c.name; }
 };
 
-struct BoxWindow : juce::Component
+struct BoxWindow : juce::Component,
+                   juce::VtChosenFocus::Owner
 {
     explicit BoxWindow (std::unique_ptr<juce::Label> label) : box (std::move (label))
     {
@@ -38,18 +41,17 @@ struct BoxWindow : juce::Component
 
     ~BoxWindow() override { removeFromDesktop(); }
 
+    juce::VtChosenFocus& chosenFocus() noexcept override { return chosen; }
+    void focusOfChildComponentChanged (FocusChangeType cause) override
+    {
+        if (hasKeyboardFocus (true))
+            chosen.focusCameIn (cause);
+    }
+
     juce::Component knob;
     std::unique_ptr<juce::Label> box;
+    juce::VtChosenFocus chosen { *this };
 };
-
-// The desktop's focus listeners are told asynchronously: a message posted after
-// the change runs after them.
-void runPendingFocusCallbacks()
-{
-    bool ran = false;
-    juce::MessageManager::callAsync ([&ran] { ran = true; });
-    ASSERT_TRUE (kvqtest::pumpMessagesUntil ([&ran] { return ran; }));
-}
 
 struct ValueBoxFocusKeeperTest : ::testing::TestWithParam<BoxCase>
 {
@@ -77,23 +79,22 @@ struct ValueBoxFocusKeeperTest : ::testing::TestWithParam<BoxCase>
         return window->box->getCurrentTextEditor();
     }
 
+    void typeAsTheWindowDoes (const juce::KeyPress& key) { window->getPeer()->handleKeyPress (key); }
+
     std::unique_ptr<BoxWindow> window;
 };
 
-TEST_P (ValueBoxFocusKeeperTest, AnOpenBoxTakesFocusBackAndGetsTheTypedValue)
+TEST_P (ValueBoxFocusKeeperTest, AnOpenBoxGetsTheValueTypedRightAfterFocusCameBack)
 {
     auto* editor = openBoxAroundAFocusRoundTrip();
     ASSERT_NE (editor, nullptr);
-    // Focus listeners are told asynchronously, and the X server's own focus
-    // events may hand focus to the knob again meanwhile: wait for the box.
-    ASSERT_TRUE (kvqtest::pumpMessagesUntil ([editor] { return editor->hasKeyboardFocus (false); }))
-        << "the knob has it: " << window->knob.hasKeyboardFocus (false);
 
-    // Typed where the keys go; the box takes the value once Enter's message runs.
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    focused->keyPressed (juce::KeyPress ('3', {}, '3'));
-    focused->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (kvqtest::pumpMessagesUntil ([this] { return window->box->getCurrentTextEditor() == nullptr; }));
+    typeAsTheWindowDoes (juce::KeyPress ('3', {}, '3'));
+    typeAsTheWindowDoes (juce::KeyPress (juce::KeyPress::returnKey));
+
+    // The box takes the value once Enter's message runs.
+    EXPECT_TRUE (kvqtest::pumpMessagesUntil ([this] { return window->box->getCurrentTextEditor() == nullptr; }))
+        << "the box is still open; the knob has focus: " << window->knob.hasKeyboardFocus (false);
     EXPECT_EQ (window->box->getText(), juce::String ("3"));
 }
 
@@ -103,8 +104,10 @@ TEST_P (ValueBoxFocusKeeperTest, AClosedBoxLeavesFocusWhereItGoes)
     window->box->hideEditor (true);
 
     window->knob.grabKeyboardFocus();
-    runPendingFocusCallbacks();
-    EXPECT_TRUE (window->knob.hasKeyboardFocus (false));
+    EXPECT_TRUE (kvqtest::pumpMessagesUntil ([this] { return window->knob.hasKeyboardFocus (false); }));
+    window->getPeer()->handleFocusLoss();
+    window->getPeer()->handleFocusGain();
+    EXPECT_TRUE (window->knob.hasKeyboardFocus (false)) << "focus went back to a closed box";
 }
 
 // clang-format off

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "library/widgets/platform/VtX11ErrorTrap.h"
+#include "support/ChildWatchdog.h"
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -122,20 +124,80 @@ TEST_F (X11ErrorTrap, RequestsAboutAWindowThatIsGoneFailSoftlyAndTheHostHearsNot
     }
 }
 
-TEST_F (X11ErrorTrap, AnErrorOnAnotherConnectionReachesTheHostEvenDuringAFilteredCall)
+TEST_F (X11ErrorTrap, AnErrorOnAnotherConnectionReachesTheHost)
 {
     const auto gone = goneWindow();
     ::Window root, parent, *children = nullptr;
     unsigned int count = 0;
-    {
-        const juce::VtX11ErrorTrap::CallScope scope;
-        EXPECT_EQ (XQueryTree (other, gone, &root, &parent, &children, &count), 0);
-    }
+    EXPECT_EQ (XQueryTree (other, gone, &root, &parent, &children, &count), 0);
 
     ASSERT_EQ (heardByHost.size(), 1u) << heardByHost;
     EXPECT_EQ (heardByHost[0].display, other);
     EXPECT_EQ (heardByHost[0].errorCode, BadWindow);
     EXPECT_EQ (XSetErrorHandler (hostHandler), &hostHandler);
+}
+
+// A host's thread traps errors of its own connection as GDK does, setting its
+// handler around each request and putting the one before back, while the
+// plug-in's requests fail on the message thread: each side hears its own
+// errors only, and the host's handlers are where the host put them.
+namespace
+{
+std::atomic<int> heardByHostTrap { 0 }, heardOfJuceByHost { 0 };
+::Display* juceDisplay = nullptr;
+
+int hostTrap (::Display* display, XErrorEvent*)
+{
+    (display == juceDisplay ? heardOfJuceByHost : heardByHostTrap).fetch_add (1);
+    return 0;
+}
+
+int hostDefault (::Display* display, XErrorEvent*)
+{
+    if (display == juceDisplay)
+        heardOfJuceByHost.fetch_add (1);
+    return 0;
+}
+} // namespace
+
+TEST_F (X11ErrorTrap, AHostThreadTrappingItsOwnErrorsMeanwhileHearsAllOfThemAndNoneOfThePlugins)
+{
+    if (! isWatchedChild())
+    {
+        EXPECT_EQ (runWatched (60), "");
+        return;
+    }
+
+    juceDisplay = own;
+    XSetErrorHandler (hostDefault);
+    const auto gone = goneWindow();
+    constexpr int rounds = 2000;
+    std::atomic<bool> hostDone { false };
+    int misplaced = 0;
+
+    std::thread hostThread ([&] {
+        ::Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        for (int i = 0; i < rounds; ++i)
+        {
+            const auto before = XSetErrorHandler (hostTrap);
+            XQueryTree (other, gone, &root, &parent, &children, &count);
+            if (XSetErrorHandler (before) != &hostTrap)
+                ++misplaced;
+        }
+        hostDone = true;
+    });
+
+    ::Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    while (! hostDone)
+        x().xQueryTree (own, gone, &root, &parent, &children, &count);
+    hostThread.join();
+
+    EXPECT_EQ (heardByHostTrap.load(), rounds) << "errors of the host's own requests its trap heard";
+    EXPECT_EQ (heardOfJuceByHost.load(), 0) << "errors of the plug-in's connection a host handler heard";
+    EXPECT_EQ (misplaced, 0) << "rounds in which the host's trap was no longer installed at its end";
+    EXPECT_EQ (XSetErrorHandler (hostHandler), &hostDefault) << "the host's handler was not left in place";
 }
 
 // JUCE frees a window's image soon after making it when the window resizes,

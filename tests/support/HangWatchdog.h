@@ -1,0 +1,18 @@
+#pragma once
+
+// A test that hangs says where: once a test of this process has run longer
+// than its bound, every thread's stack is printed (gdb attached to the
+// process) and the process fails, well before CTest's own timeout kills it
+// without a word. The log of a hang on CI or a new user's machine is then
+// enough to find it. The bound is far past any test that does not hang (the
+// longest, the store's random schedules, take about two minutes on a loaded
+// machine) and leaves gdb time before CTest's 300 s.
+namespace kvqtest
+{
+/** The bound of each test of this process, unless KVQ_TEST_HANG_SECONDS
+    gives another (0: no watch). */
+constexpr int defaultHangSeconds = 250;
+
+/** Starts the watch; after InitGoogleTest, before RUN_ALL_TESTS. */
+void watchForHangs();
+} // namespace kvqtest
