@@ -10,6 +10,7 @@ packages=(
     libfftw3-dev
     fonts-crosextra-carlito fonts-lato fonts-urw-base35
     xvfb xauth libxtst-dev
+    gdb     # a test that hangs prints every thread's stack through it
     clang-format-14
     clang libclang-rt-14-dev   # the compiler, its sanitizers and libFuzzer
 )
