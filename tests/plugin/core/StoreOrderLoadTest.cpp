@@ -382,6 +382,54 @@ TEST_F (StoreUnderLoad, AWriteMadeWhileASwitchIsAppliedIsHeardInsteadOfTheValueB
     EXPECT_EQ (s->getSnapshots().getCurrentRow(), 2);
 }
 
+// A save on one thread and a host thread switching on another, in lock step:
+// the saver, at each entry it applies, waits for the next switch, so every
+// switch is made while the saver holds the right. A case adds what it does at
+// the saver's entries.
+struct SaveBesideSwitches : KVQqParamsManager::EntryObserver
+{
+    std::atomic<std::thread::id> saver {};
+    std::atomic<int> applied { 0 }, made { 0 };
+    std::atomic<bool> switcherDone { false }, saveDone { false };
+
+    virtual void savedEntry (int /*numApplied*/) {}
+
+    void entryApplied (const StoreModel::Entry&) override
+    {
+        if (std::this_thread::get_id() != saver.load())
+            return;
+        const int n = ++applied;
+        savedEntry (n);
+        while (made.load() < n && ! switcherDone.load())
+            std::this_thread::yield();
+    }
+
+    void run (KVQqParamsManager& s, int numSwitches)
+    {
+        s.setEntryObserver (this);
+        std::thread saving ([&] {
+            saver = std::this_thread::get_id();
+            s.writeState();
+            saveDone = true;
+        });
+        std::thread switcher ([&] {
+            for (int k = 1; k <= numSwitches; ++k)
+            {
+                while (applied.load() < k && ! saveDone.load())
+                    std::this_thread::yield();
+                if (saveDone.load())
+                    break;
+                s.getHostParameter (SNAPSHOT)->setValue (hostRow (k % 2 == 0 ? 0 : 2));
+                made = k;
+            }
+            switcherDone = true;
+        });
+        switcher.join();
+        saving.join();
+        s.setEntryObserver (nullptr);
+    }
+};
+
 // A save applying switches that another host thread makes while it holds the
 // right (one per round of its letting go, for 100 rounds) lets go only once
 // the last of them is applied: no message loop runs to apply what it leaves.
@@ -396,45 +444,8 @@ TEST_F (StoreUnderLoad, AThreadLettingGoAppliesEverySwitchMadeWhileItHeldTheRigh
     auto s = twoRows();
     constexpr int numSwitches = 100;
 
-    struct Handshake : KVQqParamsManager::EntryObserver
-    {
-        std::atomic<std::thread::id> saver {};
-        std::atomic<int> applied { 0 }, made { 0 };
-        std::atomic<bool> switcherDone { false }, saveDone { false };
-
-        // The saver, at each entry it applies, waits for the next switch: it
-        // is made while the saver holds the right.
-        void entryApplied (const StoreModel::Entry&) override
-        {
-            if (std::this_thread::get_id() != saver.load())
-                return;
-            const int n = ++applied;
-            while (made.load() < n && ! switcherDone.load())
-                std::this_thread::yield();
-        }
-    } handshake;
-    s->setEntryObserver (&handshake);
-
-    std::thread saver ([&] {
-        handshake.saver = std::this_thread::get_id();
-        s->writeState();
-        handshake.saveDone = true;
-    });
-    std::thread switcher ([&] {
-        for (int k = 1; k <= numSwitches; ++k)
-        {
-            while (handshake.applied.load() < k && ! handshake.saveDone.load())
-                std::this_thread::yield();
-            if (handshake.saveDone.load())
-                break;
-            s->getHostParameter (SNAPSHOT)->setValue (hostRow (k % 2 == 0 ? 0 : 2));
-            handshake.made = k;
-        }
-        handshake.switcherDone = true;
-    });
-    switcher.join();
-    saver.join();
-    s->setEntryObserver (nullptr);
+    SaveBesideSwitches handshake;
+    handshake.run (*s, numSwitches);
 
     const int made = handshake.made.load();
     EXPECT_EQ (made, numSwitches) << "switches made while the save held the right, one a round";
@@ -710,11 +721,10 @@ TEST_F (StoreUnderLoad, AThreadQueuedForTheRightStopsTheHoldersRounds)
     auto s = twoRows();
     constexpr int numSwitches = 100, queueAt = 3;
 
-    struct Handshake : KVQqParamsManager::EntryObserver
+    struct Handshake : SaveBesideSwitches
     {
-        std::atomic<std::thread::id> saver {};
-        std::atomic<int> applied { 0 }, made { 0 }, appliedAfterQueued { -1 };
-        std::atomic<bool> switcherDone { false }, saveDone { false }, readerWaits { false };
+        std::atomic<int> appliedAfterQueued { -1 };
+        std::atomic<bool> readerWaits { false };
         std::function<void()> startReader;
 
         void waitingForTheRight() override
@@ -723,13 +733,8 @@ TEST_F (StoreUnderLoad, AThreadQueuedForTheRightStopsTheHoldersRounds)
                 readerWaits = true;
         }
 
-        // The saver, at each entry it applies, waits for the next switch: it
-        // is made while the saver holds the right.
-        void entryApplied (const StoreModel::Entry&) override
+        void savedEntry (int n) override
         {
-            if (std::this_thread::get_id() != saver.load())
-                return;
-            const int n = ++applied;
             if (n == queueAt)
             {
                 startReader();
@@ -741,37 +746,14 @@ TEST_F (StoreUnderLoad, AThreadQueuedForTheRightStopsTheHoldersRounds)
             {
                 ++appliedAfterQueued;
             }
-            while (made.load() < n && ! switcherDone.load())
-                std::this_thread::yield();
         }
     } handshake;
 
     float readerHeard = 0.0f;
     std::thread reader;
     handshake.startReader = [&] { reader = std::thread ([&] { readerHeard = s->getSnapshots().getSnapshotValue (GAIN, 2); }); };
-    s->setEntryObserver (&handshake);
-
-    std::thread saver ([&] {
-        handshake.saver = std::this_thread::get_id();
-        s->writeState();
-        handshake.saveDone = true;
-    });
-    std::thread switcher ([&] {
-        for (int k = 1; k <= numSwitches; ++k)
-        {
-            while (handshake.applied.load() < k && ! handshake.saveDone.load())
-                std::this_thread::yield();
-            if (handshake.saveDone.load())
-                break;
-            s->getHostParameter (SNAPSHOT)->setValue (hostRow (k % 2 == 0 ? 0 : 2));
-            handshake.made = k;
-        }
-        handshake.switcherDone = true;
-    });
-    switcher.join();
-    saver.join();
+    handshake.run (*s, numSwitches);
     reader.join();
-    s->setEntryObserver (nullptr);
 
     EXPECT_LE (handshake.appliedAfterQueued.load(), 1) << "entries the save applied once the reader had queued (" << handshake.made.load() << " switches made)";
     EXPECT_FLOAT_EQ (readerHeard, -5.0f);
