@@ -384,6 +384,13 @@ struct RawVst3Host : ::testing::Test
             GTEST_SKIP() << "no X server with XTest";
         module = std::make_unique<BundleModule>();
     }
+
+    // The unit panel of an editor at these screen bounds has painted: the
+    // plug-in's run loop is serviced.
+    bool hasPainted (juce::Rectangle<int> area)
+    {
+        return area.getWidth() > 1000 && screen.grab ({ area.getCentreX(), area.getY() + area.getHeight() / 3, 1, 1 }).getPixelAt (0, 0).getBrightness() > 0.05f;
+    }
 };
 } // namespace
 
@@ -398,11 +405,8 @@ TEST_F (RawVst3Host, RemovingOneViewOfASharedRunLoopKeepsTheOtherInstanceService
 
     // A's unit panel has painted: the plug-in ran while both views were attached.
     const auto editorA = [&] { return a->window.screenBounds(); };
-    ASSERT_TRUE (runLoop.serviceUntil ([&] {
-        const auto area = editorA();
-        return area.getWidth() > 1000 && screen.grab ({ area.getCentreX(), area.getY() + area.getHeight() / 3, 1, 1 }).getPixelAt (0, 0).getBrightness() > 0.05f;
-    })) << "A's editor never painted at "
-        << editorA().toString();
+    ASSERT_TRUE (runLoop.serviceUntil ([&] { return hasPainted (editorA()); })) << "A's editor never painted at "
+                                                                                << editorA().toString();
 
     const auto registeredWithBoth = runLoop.descriptors();
     ASSERT_FALSE (registeredWithBoth.empty());
@@ -430,10 +434,7 @@ TEST_F (RawVst3Host, AValueTypedIntoABoxReachesTheHostWhenTheHostsWindowTakesFoc
     ASSERT_NE (a->controller, nullptr);
     ASSERT_TRUE (a->attachView());
     const auto editor = [&] { return a->window.screenBounds(); };
-    ASSERT_TRUE (runLoop.serviceUntil ([&] {
-        const auto area = editor();
-        return area.getWidth() > 1000 && screen.grab ({ area.getCentreX(), area.getY() + area.getHeight() / 3, 1, 1 }).getPixelAt (0, 0).getBrightness() > 0.05f;
-    }));
+    ASSERT_TRUE (runLoop.serviceUntil ([&] { return hasPainted (editor()); }));
 
     const auto gainId = a->parameterId (gainIndex);
     const auto knob = editor().getPosition() + juce::Point<int> (885 + 58, 25 + 60 + 58);
@@ -492,10 +493,7 @@ TEST_F (RawVst3Host, ArrowKeysMoveTheKnobClickedLastWhenTheHostsWindowTakesFocus
     ASSERT_NE (a->controller, nullptr);
     ASSERT_TRUE (a->attachView());
     const auto editor = [&] { return a->window.screenBounds(); };
-    ASSERT_TRUE (runLoop.serviceUntil ([&] {
-        const auto area = editor();
-        return area.getWidth() > 1000 && screen.grab ({ area.getCentreX(), area.getY() + area.getHeight() / 3, 1, 1 }).getPixelAt (0, 0).getBrightness() > 0.05f;
-    }));
+    ASSERT_TRUE (runLoop.serviceUntil ([&] { return hasPainted (editor()); }));
 
     struct Click
     {
