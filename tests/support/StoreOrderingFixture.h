@@ -143,6 +143,26 @@ struct StoreOrdering : StoreFixture
         return s;
     }
 
+    // Recalls snapshot 3 as a drag does while the host, as it hears SNAPSHOT,
+    // makes a call of its own: the GAIN values the host is told after it.
+    std::vector<float> gainToldAfterRecallWith (KVQqParamsManager& s, std::function<void()> hostCall)
+    {
+        HostCallback atSnapshot;
+        atSnapshot.once = std::move (hostCall);
+        HostHears gain;
+        s.getHostParameter (SNAPSHOT)->addListener (&atSnapshot);
+        s.getHostParameter (GAIN)->addListener (&gain);
+
+        drag (SNAPSHOT, snapshot3, &s);
+        settle (&s);
+        s.deliverPendingHostWrites();
+        s.getHostParameter (SNAPSHOT)->removeListener (&atSnapshot);
+        s.getHostParameter (GAIN)->removeListener (&gain);
+
+        EXPECT_FALSE ((bool) atSnapshot.once) << "the host heard the switch to snapshot 3";
+        return gain.values;
+    }
+
     // GAIN 5, THD 50 and MAKEUP -5 on snapshot 1.
     juce::MemoryBlock thirdState()
     {

@@ -1257,20 +1257,8 @@ TEST (StoreSchedules, EveryRandomScheduleOfCallsOneAtATimeMatchesTheSequentialMo
 TEST_F (StoreOrdering, AHostWriteMadeWhileARecallIsToldIsNotAnsweredWithTheOlderRecalledValue)
 {
     auto s = twoRows();
-    HostCallback atSnapshot;
-    atSnapshot.once = [&] { onAHostThread ([&] { s->getHostParameter (GAIN)->setValue (hostGainMinus4); }); };
-    HostHears gain;
-    s->getHostParameter (SNAPSHOT)->addListener (&atSnapshot);
-    s->getHostParameter (GAIN)->addListener (&gain);
-
-    drag (SNAPSHOT, snapshot3, s.get());
-    settle (s.get());
-    s->deliverPendingHostWrites();
-    s->getHostParameter (SNAPSHOT)->removeListener (&atSnapshot);
-    s->getHostParameter (GAIN)->removeListener (&gain);
-
-    ASSERT_FALSE ((bool) atSnapshot.once) << "the host heard the switch to snapshot 3";
-    EXPECT_EQ (gain.values, std::vector<float> {}) << "GAIN told to the host after its own write of " << hostGainMinus4;
+    const auto told = gainToldAfterRecallWith (*s, [&] { onAHostThread ([&] { s->getHostParameter (GAIN)->setValue (hostGainMinus4); }); });
+    EXPECT_EQ (told, std::vector<float> {}) << "GAIN told to the host after its own write of " << hostGainMinus4;
     EXPECT_EQ (gainAndThd (*s), "-4.0 70.0");
 }
 
@@ -1310,20 +1298,8 @@ TEST_F (StoreOrdering, TheHostIsToldNoValueOlderThanItsOwnCallNorItsOwnValueBack
         drag (SNAPSHOT, 0.0f, s.get());
         settle (s.get());
 
-        HostCallback atSnapshot;
-        atSnapshot.once = [&] { c.hostCall (*s, onRow2State); };
-        HostHears gain;
-        s->getHostParameter (SNAPSHOT)->addListener (&atSnapshot);
-        s->getHostParameter (GAIN)->addListener (&gain);
-
-        drag (SNAPSHOT, snapshot3, s.get());
-        settle (s.get());
-        s->deliverPendingHostWrites();
-        s->getHostParameter (SNAPSHOT)->removeListener (&atSnapshot);
-        s->getHostParameter (GAIN)->removeListener (&gain);
-
-        ASSERT_FALSE ((bool) atSnapshot.once) << "the host heard the switch to snapshot 3";
-        EXPECT_EQ (gain.values, c.gainTold) << "GAIN told to the host (-5 is " << hostGain (-5.0f) << ")";
+        const auto told = gainToldAfterRecallWith (*s, [&] { c.hostCall (*s, onRow2State); });
+        EXPECT_EQ (told, c.gainTold) << "GAIN told to the host (-5 is " << hostGain (-5.0f) << ")";
         EXPECT_EQ (gainAndThd (*s), c.gainAndThd);
     }
 }
