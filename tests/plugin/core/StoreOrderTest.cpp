@@ -1,4 +1,5 @@
 #include "support/StoreOrderingFixture.h"
+#include "support/ScheduleShards.h"
 #include "support/ParamsRecorder.h"
 #include "support/TestPrinters.h"
 #include "library/params/VtDawParameter.h"
@@ -20,7 +21,8 @@
 // (everything told) the host holds the store's values (what it wrote, restored
 // or was told last) and the undo flags say what the history holds. A failure
 // names its seed; KVQ_STORE_SEED=n replays that one schedule,
-// KVQ_STORE_SCHEDULES=m runs m of them (from seed n, if given).
+// KVQ_STORE_SCHEDULES=m runs m of them (from seed n, if given); CI's run is
+// split into shards (support/ScheduleShards.h).
 namespace
 {
 // Fewer under the sanitizers, which run every call many times slower; fewer
@@ -1219,18 +1221,15 @@ std::vector<juce::MemoryBlock> restorableStates()
 } // namespace
 
 template <typename Kind>
-void runSchedules (const char* flavour, int defaultCount)
+void runSchedules (const char* flavour, int defaultCount, int shard)
 {
     const auto blobs = restorableStates();
-    const auto* only = std::getenv ("KVQ_STORE_SEED");
-    const std::uint32_t first = only != nullptr ? (std::uint32_t) std::strtoul (only, nullptr, 10) : 1u;
-    const auto* many = std::getenv ("KVQ_STORE_SCHEDULES");
-    const int count = many != nullptr ? std::atoi (many) : (only != nullptr ? 1 : defaultCount);
+    const auto seeds = kvqtest::seedsOfShard (shard, defaultCount, std::getenv ("KVQ_STORE_SEED"), std::getenv ("KVQ_STORE_SCHEDULES"));
     int failed = 0;
 
-    for (int n = 0; n < count && failed < 3; ++n)
+    for (int n = 0; n < seeds.count && failed < 3; ++n)
     {
-        Kind schedule (first + (std::uint32_t) n);
+        Kind schedule (seeds.first + (std::uint32_t) n);
         const auto fault = schedule.run (blobs);
         if (! fault.empty())
         {
@@ -1240,15 +1239,21 @@ void runSchedules (const char* flavour, int defaultCount)
     }
 }
 
-TEST (StoreSchedules, EveryRandomScheduleMatchesTheSequentialModel)
+struct StoreSchedules : ::testing::TestWithParam<int>
 {
-    runSchedules<Schedule> ("concurrent", numConcurrentSchedules);
+};
+
+TEST_P (StoreSchedules, EveryRandomScheduleMatchesTheSequentialModel)
+{
+    runSchedules<Schedule> ("concurrent", numConcurrentSchedules, GetParam());
 }
 
-TEST (StoreSchedules, EveryRandomScheduleOfCallsOneAtATimeMatchesTheSequentialModel)
+TEST_P (StoreSchedules, EveryRandomScheduleOfCallsOneAtATimeMatchesTheSequentialModel)
 {
-    runSchedules<SerialSchedule> ("serial", numSchedules);
+    runSchedules<SerialSchedule> ("serial", numSchedules, GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P (Shards, StoreSchedules, ::testing::Range (0, kvqtest::numScheduleShards));
 
 // A recall's values are told after SNAPSHOT, and as the host hears SNAPSHOT it
 // writes GAIN -4 on its thread. GAIN's recalled value (-5) was claimed for the

@@ -1,3 +1,4 @@
+#include "support/ScheduleShards.h"
 #include "support/UnitLinkFixture.h"
 #include "support/UnitLinkSchedule.h"
 #include <set>
@@ -1365,19 +1366,18 @@ TEST (UnitLinkSchedules, SchedulesThatOnceFailedStayFixed)
     }
 }
 
-TEST (UnitLinkSchedules, EveryRandomScheduleSettlesInStepWithNoTurnNobodyMadeNoEditLostAndTheLastTurnWinning)
+struct UnitLinkScheduleShards : ::testing::TestWithParam<int>
 {
-    const auto* only = std::getenv ("KVQ_LINK_SEED");
-    const auto* many = std::getenv ("KVQ_LINK_SCHEDULES");
-    const auto* from = std::getenv ("KVQ_LINK_FIRST");
-    const auto* firstSeed = only != nullptr ? only : from;
-    const std::uint32_t first = firstSeed != nullptr ? (std::uint32_t) std::strtoul (firstSeed, nullptr, 10) : 1u;
-    const int count = only != nullptr ? 1 : (many != nullptr ? std::atoi (many) : 300);
+};
+
+TEST_P (UnitLinkScheduleShards, EveryRandomScheduleSettlesInStepWithNoTurnNobodyMadeNoEditLostAndTheLastTurnWinning)
+{
+    const auto seeds = kvqtest::seedsOfShard (GetParam(), 300, std::getenv ("KVQ_LINK_SEED"), std::getenv ("KVQ_LINK_SCHEDULES"), std::getenv ("KVQ_LINK_FIRST"));
     int failed = 0;
 
-    for (int n = 0; n < count && failed < 3; ++n)
+    for (int n = 0; n < seeds.count && failed < 3; ++n)
     {
-        RandomLink schedule (first + (std::uint32_t) n);
+        RandomLink schedule (seeds.first + (std::uint32_t) n);
         if (const auto fault = schedule.run(); ! fault.empty())
         {
             ++failed;
@@ -1385,3 +1385,5 @@ TEST (UnitLinkSchedules, EveryRandomScheduleSettlesInStepWithNoTurnNobodyMadeNoE
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Shards, UnitLinkScheduleShards, ::testing::Range (0, kvqtest::numScheduleShards));
