@@ -190,13 +190,41 @@ void KVQqAudioProcessorEditor::mouseEnter (const juce::MouseEvent&)
 
 void KVQqAudioProcessorEditor::mouseExit (const juce::MouseEvent& e)
 {
-    // Moving from one child to another is no exit.
     const auto p = e.getEventRelativeTo (this).position;
     if (p.x >= 0.0f && p.y >= 0.0f && p.x < (float) getWidth() && p.y < (float) getHeight())
+    {
+        // Moving from one child to another is no exit. But a box or menu
+        // going modal sends its exit to the component still under the pointer,
+        // and while it is up that component hears nothing, the pointer's
+        // leaving included: look again once it has gone.
+        if (e.source.getComponentUnderMouse() == e.eventComponent)
+            lookForThePointerAfterTheModal();
         return;
+    }
 
+    pointerLeft();
+}
+
+void KVQqAudioProcessorEditor::pointerLeft()
+{
     if ((bool) manager->getNonAutomatableValue (MOUSE_OVER_EDITOR))
         manager->setNonAutomatableValue (nullptr, MOUSE_OVER_EDITOR, false);
+}
+
+void KVQqAudioProcessorEditor::lookForThePointerAfterTheModal()
+{
+    // The modal is registered only after its exits are sent.
+    juce::MessageManager::callAsync ([safe = SafePointer<KVQqAudioProcessorEditor> (this)] {
+        const auto look = [safe] (int) {
+            if (safe != nullptr && ! safe->isMouseOver (true))
+                safe->pointerLeft();
+        };
+
+        if (auto* modal = juce::Component::getCurrentlyModalComponent())
+            juce::ModalComponentManager::getInstance()->attachCallback (modal, juce::ModalCallbackFunction::create (look));
+        else
+            look (0);
+    });
 }
 
 int KVQqAudioProcessorEditor::getControlParameterIndex (juce::Component& c)

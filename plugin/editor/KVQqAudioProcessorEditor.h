@@ -93,6 +93,8 @@ private:
     void applyNonAutomatable (int index, const juce::var& value);
     void lightSnapshot (float value);
     void refreshFromStore();
+    void pointerLeft();
+    void lookForThePointerAfterTheModal();
 
     KVQqParamsManager* manager;
     KVQq_LAF lookAndFeel;

@@ -1,5 +1,7 @@
 #include "plugin/editor/KVQqAudioProcessorEditor.h"
+#include "plugin/chart/ChartHandle.h"
 #include "plugin/chart/ChartTextBox.h"
+#include "plugin/editor/ParameterBands.h"
 #include "support/HostParameterLog.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
@@ -312,6 +314,66 @@ TEST_F (EditorFixture, MouseOverEditorFallsOncePerRealExit)
 
     editor.reset();
     EXPECT_FALSE ((bool) store().getNonAutomatableValue (MOUSE_OVER_EDITOR));
+}
+
+// A value box is modal: the editor hears an exit with the pointer still on
+// it when the box opens, then nothing until it closes, the pointer's leaving
+// included. The chart's handles and curves show while the pointer is over the
+// editor, so they must go with a pointer that left while the box was open,
+// and stay with one that did not.
+TEST_F (EditorFixture, APointerThatLeftWhileABoxWasOpenIsGoneOnceTheBoxCloses)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "the pointer needs a display";
+
+    struct Case
+    {
+        const char* name;
+        bool pointerLeaves;
+    };
+    for (auto c : { Case { "left while the box was open", true }, Case { "stayed on the chart", false } })
+    {
+        SCOPED_TRACE (c.name);
+        set (ANALYSER_ON_OFF, true);
+        open();
+        editor->setTopLeftPosition (200, 200);
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible (true);
+        auto& chart = editor->getChartView();
+        ASSERT_TRUE (chart.isVisible());
+
+        double clock = 0.0;
+        // The exits a modal sends are placed where the real pointer is: it
+        // goes where the events say.
+        const auto pointerAt = [&] (juce::Point<float> p) {
+            juce::Desktop::setMousePosition (editor->localPointToGlobal (p).roundToInt());
+            editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, {}, juce::MouseInputSource::defaultPressure,
+                                                 juce::MouseInputSource::defaultOrientation, (juce::int64) (clock += 100.0));
+        };
+        pointerAt (editor->getLocalPoint (&chart, chart.getLocalBounds().getCentre()).toFloat());
+        ASSERT_TRUE ((bool) store().getNonAutomatableValue (MOUSE_OVER_EDITOR));
+
+        auto* box = chart.getPanel().findHandle (bandIdForParameter (HPF_FREQUENCY))->getTextBox()->getLine (0);
+        const auto turnTheLoop = [&] {
+            bool turned = false;
+            juce::MessageManager::callAsync ([&] { turned = true; });
+            return kvqtest::pumpMessagesUntil ([&] { return turned; });
+        };
+        box->showEditor();
+        ASSERT_TRUE (box->isCurrentlyModal());
+        ASSERT_TRUE (turnTheLoop()) << "a user types for a while";
+        if (c.pointerLeaves)
+            pointerAt ({ -40.0f, -40.0f });
+        EXPECT_TRUE ((bool) store().getNonAutomatableValue (MOUSE_OVER_EDITOR)) << "held while the box is open";
+
+        box->hideEditor (true);
+        ASSERT_TRUE (turnTheLoop());
+
+        EXPECT_EQ ((bool) store().getNonAutomatableValue (MOUSE_OVER_EDITOR), ! c.pointerLeaves);
+
+        pointerAt ({ -40.0f, -40.0f });
+        editor.reset();
+    }
 }
 
 TEST_F (EditorFixture, TellsTheHostWhichParameterAComponentControls)
