@@ -185,8 +185,9 @@ private:
     {
         // Closed to writers first; then every write of the half, then its
         // switch. Only marked slots can hold a write: the others keep their
-        // number, except one a take, in turn (renumbered; an unmarked word,
-        // so when among the take's steps makes no difference).
+        // number, except one a take renumbers in turn, which no step of the
+        // take reads, so it may come first (renumber says why no writer
+        // needs an order either).
         const auto marks = closeMarks (s, half);
         Record r;
 
