@@ -93,7 +93,9 @@ void KVQqUndoManager::follow (const Entry& values, const Entry& cells) noexcept
     if (! (values == at (position).values && cells == at (position).cells))
         changed();
 
-    at (position) = { values, cells };
+    auto& step = at (position); // changed() may have opened a step
+    step.values = values;
+    step.cells = cells;
 }
 
 void KVQqUndoManager::restored (const Entry& values, const Entry& cells, double nowMs) noexcept
@@ -125,8 +127,8 @@ void KVQqUndoManager::openStep() noexcept
 {
     stepWanted = false;
 
-    // A new step drops the redo branch; past the limit the oldest step goes.
-    const auto current = at (position);
+    // A new step drops the redo branch; past the limit the oldest step goes
+    // (its slot, never the current one, takes the copy).
     count = position + 1;
 
     if (count == maxEntries)
@@ -136,7 +138,7 @@ void KVQqUndoManager::openStep() noexcept
         --position;
     }
 
-    at (count) = current;
+    at (count) = at (position);
     ++count;
     ++position;
 }

@@ -163,15 +163,12 @@ void StoreModel::switchTo (float snapshotValue, double nowMs) noexcept
 
     // The recalled values become live; the others stay live as they are, and
     // neither row's cells change: the row left holds what was written in it,
-    // the new row what it stored.
+    // the new row what it stored. The history takes them as the entry ends
+    // (apply's follow), in the step SNAPSHOT's change opened.
+    const auto& recalled = snapshots.getRow (to);
     for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-    {
         if (i != SNAPSHOT && isRecalled (i))
-        {
-            live[(size_t) i] = snapshots.getSnapshotValue (i, to);
-            history.valueChanged (i, live[(size_t) i], nowMs);
-        }
-    }
+            live[(size_t) i] = recalled[(size_t) i];
 
     history.snapshotRecalled();
 }

@@ -250,10 +250,9 @@ void StoreOrder::replaceWord (VtDawParameter& mirror, int index, std::uint64_t s
     // Only where no host write is pending, decided after the word is claimed:
     // a host writer stores its word after it marks its write, and any store
     // after the claim makes the swap fail. So a write marked after the look
-    // below keeps its word, and one marked before it is seen pending.
-    if (log.hasPending (index))
-        return;
-
+    // below keeps its word, and one marked before it is seen pending (and
+    // the claimed word, which readers hear as the same values, is put back
+    // unless that writer's store came first).
     const auto claimed = VtDawParameter::claimedWord (seen);
     if (! mirror.replaceWord (seen, claimed))
         return; // a host write stored its word since it was read

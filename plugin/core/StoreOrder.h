@@ -87,9 +87,10 @@ class KVQqParamsManager;
     host write the order applies, put back) only where no host write to its
     parameter is pending in the log. The applier claims the word first (a
     mark readers do not see), then looks at the log, then swaps the claimed
-    word only. A host write stores its word before it is marked and again
-    after: a write marked before the look is seen pending, and one marked
-    after it stores its word after the claim, which makes the swap fail. So
+    word only (or puts it back, where a write is pending). A host write
+    stores its word before it is marked and again after: a write marked
+    before the look is seen pending, and one marked after it stores its
+    word after the claim, which makes the swap fail. So
     a word holds the latest value applied, or a host write that the order
     has still to apply, never an older one, at no instant: a host write that
     has returned is what the next block hears, even while another thread

@@ -43,7 +43,6 @@ struct StoreWriteLog::Segment
 
 namespace
 {
-constexpr std::uint32_t switchMark = 1u << SNAPSHOT;
 constexpr std::uint32_t repeatBit = 0x80000000u, valueBits = 0x7fffffffu, empty = valueBits; // a NaN: no value of 0..1
 
 std::uint32_t number (std::uint64_t s) noexcept { return (std::uint32_t) s; }
@@ -100,6 +99,8 @@ StoreWriteLog::Segment& StoreWriteLog::at (std::uint64_t s) const noexcept
     return segments[(size_t) (s % (std::uint64_t) numSegments)];
 }
 
+StoreWriteLog::Half& StoreWriteLog::before (Segment& segment) noexcept { return segment.before; }
+StoreWriteLog::Half& StoreWriteLog::after (Segment& segment) noexcept { return segment.after; }
 StoreWriteLog::Half& StoreWriteLog::before (std::uint64_t s) const noexcept { return at (s).before; }
 StoreWriteLog::Half& StoreWriteLog::after (std::uint64_t s) const noexcept { return at (s).after; }
 
@@ -226,7 +227,8 @@ void StoreWriteLog::renumber (std::uint64_t s, Half& half, int index) noexcept
 
 bool StoreWriteLog::isEmpty (std::uint64_t s) const noexcept
 {
-    return before (s).marks.load() == word (s, 0) && after (s).marks.load() == word (s, 0);
+    const auto& segment = at (s);
+    return segment.before.marks.load() == word (s, 0) && segment.after.marks.load() == word (s, 0);
 }
 
 int StoreWriteLog::renumberedInTurn (std::uint64_t s) const noexcept
@@ -269,11 +271,14 @@ bool StoreWriteLog::hasPending (int index) const noexcept
 {
     const auto mark = 1u << index;
     for (auto s = applied.load(); s <= open.load(); ++s)
-        for (const auto* half : { &before (s), &after (s) })
+    {
+        const auto& segment = at (s);
+        for (const auto* half : { &segment.before, &segment.after })
         {
             const auto marks = half->marks.load();
             if (numberIn (marks) == number (s) && (marks & mark) != 0)
                 return true;
         }
+    }
     return false;
 }

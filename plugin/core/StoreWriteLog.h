@@ -181,29 +181,24 @@ private:
     int renumberedInTurn (std::uint64_t s) const noexcept;
 
     template <typename Fn>
-    void takeHalf (std::uint64_t s, Half& half, Fn& take) noexcept
+    void takeHalf (std::uint64_t s, Half& half, int inTurn, Fn& take) noexcept
     {
         // Closed to writers first; then every write of the half, then its
         // switch. Only marked slots can hold a write: the others keep their
-        // number, except one a take, in turn (renumbered).
+        // number, except one a take renumbers in turn, which no step of the
+        // take reads, so it may come first (renumber says why no writer
+        // needs an order either).
         const auto marks = closeMarks (s, half);
-        const auto inTurn = renumberedInTurn (s);
         Record r;
 
-        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-        {
-            if ((marks & (1u << i)) == 0)
-            {
-                if (i == inTurn)
-                    renumber (s, half, i);
-            }
-            else if (i != SNAPSHOT && takeSlot (s, half, i, r))
-            {
-                take (r);
-            }
-        }
+        if ((marks & (1u << inTurn)) == 0)
+            renumber (s, half, inTurn);
 
-        if ((marks & (1u << SNAPSHOT)) != 0 && takeSlot (s, half, SNAPSHOT, r))
+        for (auto writes = marks & ~switchMark; writes != 0; writes &= writes - 1)
+            if (takeSlot (s, half, __builtin_ctz (writes), r))
+                take (r);
+
+        if ((marks & switchMark) != 0 && takeSlot (s, half, SNAPSHOT, r))
             take (r);
     }
 
@@ -211,16 +206,21 @@ private:
     void takeSegment (std::uint64_t s, Fn& take) noexcept
     {
         // The segment's writes and switch, then (past the bound) the writes made after it.
-        takeHalf (s, before (s), take);
-        takeHalf (s, after (s), take);
+        const auto inTurn = renumberedInTurn (s);
+        auto& segment = at (s);
+        takeHalf (s, before (segment), inTurn, take);
+        takeHalf (s, after (segment), inTurn, take);
         applied.store (s + 1);
     }
 
     bool isEmpty (std::uint64_t s) const noexcept;
     Half& before (std::uint64_t s) const noexcept;
     Half& after (std::uint64_t s) const noexcept;
+    static Half& before (Segment&) noexcept;
+    static Half& after (Segment&) noexcept;
 
     static_assert (NUM_AUTOMATABLE_PARAMS <= 32, "one mark per parameter");
+    static constexpr std::uint32_t switchMark = 1u << SNAPSHOT;
     // Every word of a memory is renumbered at least once in this many of its uses.
     static constexpr std::uint64_t renumberingRound = NUM_AUTOMATABLE_PARAMS;
 
