@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 #include "library/params/VtParamsManager.h"
 #include "library/widgets/VtChosenFocus.h"
+#include "library/widgets/platform/VtX11EventQueueWatch.h"
 
 namespace juce
 {
@@ -11,7 +12,8 @@ namespace juce
     store's own record type, one of which may be designated the editor's scale
     factor so that components deep inside read it without knowing the product.
     It keeps the control the user chose for the keys (VtChosenFocus) for
-    every control inside it. Message thread only. */
+    every control inside it, and while it is open no X event waits unseen in
+    Xlib's queue (VtX11EventQueueWatch). Message thread only. */
 class VtPluginEditor : public AudioProcessorEditor,
                        public VtChosenFocus::Owner
 {
@@ -47,6 +49,7 @@ private:
     int scaleValueIndex = -1;
     OwnedArray<VtParamsManager::NonAutomatableParameter> editorValues;
     VtChosenFocus chosen { *this };
+    VtX11EventQueueWatch eventQueueWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtPluginEditor)
 };
