@@ -141,6 +141,27 @@ struct HostedEditor : ::testing::Test
         return pumpUntil ([&] { return editor->getWidth() == w && editor->getHeight() == h; });
     }
 
+    // The unit panel's background shows at the editor's centre once the
+    // plug-in has painted into its mapped window. The editor has its size
+    // from the start: a press sent before this can reach the server ahead of
+    // the window and land on whatever lies under it.
+    bool panelHasPainted()
+    {
+        const auto centre = onScreen ((float) editor->getWidth() / 2, (float) editor->getHeight() / 3);
+        return pumpUntil ([&] { return pointer.grab ({ centre.x, centre.y, 1, 1 }).getPixelAt (0, 0).getBrightness() > 0.05f; });
+    }
+
+    // GAIN's value box shows under a hovering pointer only once the plug-in
+    // has handled every press and release sent before: JUCE's mouse state is
+    // the whole process's, so an editor closed with a release unhandled leaves
+    // the next one a button held down that no pointer pressed.
+    bool pointerHandledOverGain()
+    {
+        const auto knob = onScreen (885.0f + 58.5f, 25.0f + 60.0f + 58.5f);
+        const auto boxBelowKnob = juce::Rectangle<int> (885, 85 + 117, 117, 43) + editor->getScreenPosition();
+        return pumpWhileThePointerMoves (knob, [&] { return EditorPixels::whiteBox (pointer.grab (boxBelowKnob)) > 100; });
+    }
+
     // JUCE can hold the last events it was sent in its display's queue, unseen
     // by its event loop, until more arrive (see dragOnScreen); on a loaded
     // machine one more move is not always enough. A user's pointer moves on;
@@ -242,12 +263,7 @@ TEST_F (HostedEditor, OpensAtTheStoredScale)
         EXPECT_TRUE (sizeBecomes (c.width, c.height)) << "scale " << c.scale << ": " << editor->getBounds().toString();
 
         if (pointer.screenBounds().contains (editor->getScreenBounds()))
-        {
-            // The unit panel's background, once the plug-in has painted, not an empty window.
-            const auto centre = onScreen ((float) editor->getWidth() / 2, (float) editor->getHeight() / 3);
-            EXPECT_TRUE (pumpUntil ([&] { return pointer.grab ({ centre.x, centre.y, 1, 1 }).getPixelAt (0, 0).getBrightness() > 0.05f; }))
-                << "scale " << c.scale << " shows nothing at its centre";
-        }
+            EXPECT_TRUE (panelHasPainted()) << "scale " << c.scale << " shows nothing at its centre";
         else
         {
             // The test command's screen holds the largest editor; a smaller one only skips the look.
@@ -264,6 +280,7 @@ TEST_F (HostedEditor, TheCornerRescalesAndCtrlResets)
 {
     openEditor();
     ASSERT_TRUE (sizeBecomes (1332, 262));
+    ASSERT_TRUE (panelHasPainted());
 
     const auto corner = onScreen (1332 - 4, 262 - 4);
     dragOnScreen (corner, corner + juce::Point<int> (333, 0));
@@ -272,12 +289,15 @@ TEST_F (HostedEditor, TheCornerRescalesAndCtrlResets)
     const auto newCorner = onScreen (1665 - 4, 328 - 4);
     dragOnScreen (newCorner, newCorner, true);
     EXPECT_TRUE (sizeBecomesWhileThePointerMoves (1332, 262, newCorner)) << editor->getBounds().toString();
+    // The reset comes with the press: its release may still wait.
+    EXPECT_TRUE (pointerHandledOverGain());
 }
 
 TEST_F (HostedEditor, TurningAKnobWithThePointerMovesTheHostParameter)
 {
     openEditor();
     ASSERT_TRUE (sizeBecomes (1332, 262));
+    ASSERT_TRUE (panelHasPainted());
     auto* gain = instance->getParameters()[gainIndex];
     const auto before = gain->getValue();
 
@@ -287,6 +307,7 @@ TEST_F (HostedEditor, TurningAKnobWithThePointerMovesTheHostParameter)
 
     EXPECT_TRUE (pumpUntil ([&] { return gain->getValue() > before + 0.01f; }))
         << "GAIN stayed at " << gain->getValue() << " (from " << before << ")";
+    EXPECT_TRUE (pointerHandledOverGain());
     screenshot ("hosted-editor-knob-turned.png");
 }
 
@@ -294,6 +315,7 @@ TEST_F (HostedEditor, AValueTypedIntoAKnobsValueBoxReachesTheHost)
 {
     openEditor();
     ASSERT_TRUE (sizeBecomes (1332, 262));
+    ASSERT_TRUE (panelHasPainted());
     auto* gain = instance->getParameters()[gainIndex];
 
     // A double-click on GAIN opens its value box for typing; GAIN runs from -8 to 8 dB.
@@ -303,10 +325,7 @@ TEST_F (HostedEditor, AValueTypedIntoAKnobsValueBoxReachesTheHost)
     // the keys once the box shows its text selected.
     const auto knob = onScreen (885.0f + 58.5f, 25.0f + 60.0f + 58.5f);
     const auto knobAndBox = juce::Rectangle<int> (885, 85, 117, 160) + editor->getScreenPosition();
-    const auto boxBelowKnob = juce::Rectangle<int> (885, 85 + 117, 117, 43) + editor->getScreenPosition();
-    pointer.moveTo (knob);
-    ASSERT_TRUE (pumpWhileThePointerMoves (knob, [&] { return EditorPixels::whiteBox (pointer.grab (boxBelowKnob)) > 100; }))
-        << "GAIN's value box never showed under the pointer";
+    ASSERT_TRUE (pointerHandledOverGain()) << "GAIN's value box never showed under the pointer";
     for (int click = 0; click < 2; ++click)
     {
         pointer.press();
