@@ -47,16 +47,26 @@ void BM_HostSetValueStorm (benchmark::State& state)
     store.deliverPendingHostWrites();
 }
 
+// The product store with its host parameters, owned as a processor owns them.
+struct ProductStore
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    KVQqParamsManager store { nullptr };
+    juce::OwnedArray<juce::AudioProcessorParameter> owned;
+
+    ProductStore()
+    {
+        for (int i = 0; i < store.getNumAutomatableParameters(); ++i)
+            owned.add (store.getHostParameter (i));
+    }
+};
+
 // The same storm into the product store, where each write also takes its
 // place in the store's order (a slot of the log's open segment).
 void BM_ProductStoreHostSetValueStorm (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juceInit;
-    KVQqParamsManager store (nullptr);
-    juce::OwnedArray<juce::AudioProcessorParameter> owned;
-    for (int i = 0; i < store.getNumAutomatableParameters(); ++i)
-        owned.add (store.getHostParameter (i));
-
+    ProductStore product;
+    auto& store = product.store;
     auto* gain = store.getHostParameter (GAIN);
     runStorm (state, [gain] (float v) { gain->setValue (v); });
     store.deliverPendingHostWrites();
@@ -67,12 +77,8 @@ void BM_ProductStoreHostSetValueStorm (benchmark::State& state)
 // (the recall included) before it returns.
 void BM_ProductStoreSwitchStorm (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juceInit;
-    KVQqParamsManager store (nullptr);
-    juce::OwnedArray<juce::AudioProcessorParameter> owned;
-    for (int i = 0; i < store.getNumAutomatableParameters(); ++i)
-        owned.add (store.getHostParameter (i));
-
+    ProductStore product;
+    auto& store = product.store;
     auto* snapshot = store.getHostParameter (SNAPSHOT);
     auto* gain = store.getHostParameter (GAIN);
     snapshot->setValue (2.0f / 31.0f);
