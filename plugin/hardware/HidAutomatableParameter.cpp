@@ -86,7 +86,7 @@ void HidAutomatableParameter::forceSend (uint8* report)
     // running timer needs no restart: the I/O thread stays off the timer lock
     // unless the unit has something left to show.
     if (codes.getAwaited() != HidCodeExchange::none && ! isTimerRunning (echoTimer))
-        startTimer (echoTimer, HidCodeExchange::resendIntervalMs);
+        startTimerOnClock (echoTimer, UnitClock::now(), HidCodeExchange::resendIntervalMs);
 }
 
 void HidAutomatableParameter::setFromHardware (int raw)
@@ -127,11 +127,8 @@ void HidAutomatableParameter::handleAsyncUpdate()
 
     // The close check re-arms itself for a later deadline, so the timer is only
     // restarted when the gesture must close sooner than it would wake.
-    if (! isTimerRunning (gestureCloseTimer) || gestureDeadline < gestureTimerDue)
-    {
-        gestureTimerDue = gestureDeadline;
-        startTimer (gestureCloseTimer, delay);
-    }
+    if (! isTimerRunning (gestureCloseTimer) || gestureDeadline < timerDue[gestureCloseTimer].load())
+        startTimerOnClock (gestureCloseTimer, now, delay);
 
     const float value = rawToValue ((int) code);
     lastValue = value;
@@ -147,9 +144,7 @@ void HidAutomatableParameter::timerCallback (int timerID)
         // The timer only wakes us; the clock decides.
         if (now < gestureDeadline)
         {
-            const auto wait = std::min<int64> (maxCloseMs, gestureDeadline - now);
-            gestureTimerDue = now + wait;
-            startTimer (gestureCloseTimer, (int) wait);
+            startTimerOnClock (gestureCloseTimer, now, (int) std::min<int64> (maxCloseMs, gestureDeadline - now));
             return;
         }
 
@@ -165,14 +160,25 @@ void HidAutomatableParameter::timerCallback (int timerID)
     {
         int remaining = 0;
 
-        switch (codes.checkEcho (now, remaining))
+        if (codes.checkEcho (now, remaining) != HidCodeExchange::Echo::settled)
         {
-            case HidCodeExchange::Echo::settled: stopTimer (echoTimer); break;
-            case HidCodeExchange::Echo::waiting:
-            case HidCodeExchange::Echo::requeued: startTimer (echoTimer, remaining); break;
-            default: break;
+            startTimerOnClock (echoTimer, now, remaining);
+            return;
         }
+
+        stopTimer (echoTimer);
+
+        // A reply built meanwhile on the I/O thread saw the timer still
+        // running and left it to us: the check must not stop under it.
+        if (codes.getAwaited() != HidCodeExchange::none)
+            startTimerOnClock (echoTimer, now, HidCodeExchange::resendIntervalMs);
     }
+}
+
+void HidAutomatableParameter::startTimerOnClock (int timerID, int64 now, int intervalMs)
+{
+    timerDue[(size_t) timerID] = now + intervalMs;
+    startTimer (timerID, intervalMs);
 }
 
 } // namespace juce

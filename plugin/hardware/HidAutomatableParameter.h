@@ -1,6 +1,8 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include <array>
+#include <atomic>
 #include <functional>
 #include "library/params/HwParameter.h"
 #include "library/params/VtParamsManager.h"
@@ -11,9 +13,13 @@ namespace juce
 
 /** The unit's side of one automatable value.
 
-    A store change becomes a raw code that goes out with the next report and is
-    sent again a second after the last reply that carried it, for as long as
-    the unit does not report it back. A code the unit reports
+    A store change becomes a raw code that goes out with the next report; a
+    value with no control on the unit asks for no reply at all. The echo check
+    runs until the unit shows the code and no older code of ours can still
+    reach it: a code the unit does not show a second after the last reply that
+    carried it goes again, for as long as it takes, whichever reply was lost,
+    the last one too; a failed write goes again with the next report. A code
+    the unit reports
     on its own (HidCodeExchange tells it from one of ours shown late and states
     the model) becomes a store change, even while a write awaits its echo,
     unless the store changed after it was heard, wrapped in a gesture that
@@ -76,6 +82,8 @@ public:
     bool isGestureOpen() const noexcept { return gestureOpen; }
     /** When the open gesture closes, on UnitClock. */
     int64 getGestureDeadline() const noexcept { return gestureDeadline; }
+    /** When a timer last started is due to fire, on UnitClock. */
+    int64 getTimerDue (int timerID) const noexcept { return timerDue[(size_t) timerID].load(); }
     const HidCodeExchange& getCodes() const noexcept { return codes; }
 
     /** Applies a received code now instead of waiting for the message loop. */
@@ -93,6 +101,7 @@ public:
 
 private:
     void handleAsyncUpdate() override;
+    void startTimerOnClock (int timerID, int64 now, int intervalMs);
     void queueValue (float value);
     /** What a report holds for this handle's control. */
     HidCodeExchange::Code shownIn (const uint8* report) const;
@@ -104,7 +113,8 @@ private:
     bool gestureOpen = false;
     int64 lastEventTime = 0;
     int64 gestureDeadline = 0;
-    int64 gestureTimerDue = 0; // when the close timer wakes next
+    // When each timer wakes next: the echo check's is started on the I/O thread too.
+    std::array<std::atomic<int64>, 2> timerDue {};
     RawToValue rawToValue;
     ValueToRaw valueToRaw;
     Writer writer;

@@ -111,7 +111,9 @@ void HidCodeExchangeOf<Codes>::resend() noexcept
 {
     const std::lock_guard<std::mutex> guard (lock);
 
-    if (! isSettledLocked())
+    // Whatever the unit shows now: an older reply it has not taken yet can
+    // still put it back, and only the failed one carried the target after it.
+    if (target != none)
         pending = true;
 }
 
@@ -168,6 +170,14 @@ HidCodeExchangeResults::Echo HidCodeExchangeOf<Codes>::checkEcho (int64 now, int
     {
         pending = false;
         return Echo::settled;
+    }
+
+    // Shown, with an older code of ours still on its way: nothing to send
+    // unless that code comes, so look again.
+    if (isShownLocked())
+    {
+        remainingMs = resendIntervalMs;
+        return Echo::waiting;
     }
 
     const auto elapsed = now - lastTargetMs;
@@ -244,9 +254,26 @@ int HidCodeExchangeOf<Codes>::getNumListed() const noexcept
 
 //==============================================================================
 template <typename Codes>
+bool HidCodeExchangeOf<Codes>::isShownLocked() const noexcept
+{
+    return listCount > 0 && Codes::same (unitCode, target) && Codes::same (list[(size_t) listCount - 1].code, target);
+}
+
+template <typename Codes>
 bool HidCodeExchangeOf<Codes>::isSettledLocked() const noexcept
 {
-    return target == none || (listCount > 0 && Codes::same (unitCode, target) && Codes::same (list[(size_t) listCount - 1].code, target));
+    if (target == none)
+        return true;
+
+    if (! isShownLocked())
+        return false;
+
+    // Any other code listed may still reach the unit and put it back.
+    for (int i = 0; i < listCount - 1; ++i)
+        if (! Codes::same (list[(size_t) i].code, target))
+            return false;
+
+    return true;
 }
 
 template <typename Codes>

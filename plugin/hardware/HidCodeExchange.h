@@ -85,11 +85,14 @@ struct HidCodeExchangeResults
     - A turn heard here and not yet in the store yields to any store change
       the message thread makes first (a preset load, a reset, an edit): the
       later of the two wins on both sides.
-    - Until the unit shows the target and the last reply carried it, the echo
-      check asks for the target again resendIntervalMs after the last reply
-      that carried it, for as long as it takes: a lost reply goes again that
-      way, a failed write at once (resend). Once the unit shows it, nothing is
-      sent for this control.
+    - Until the unit shows the target and no other code of ours is listed
+      (none can still reach it), the echo check runs: whenever it finds the
+      unit not showing the target resendIntervalMs after the last reply that
+      carried it, the target is wanted again, for as long as it takes. So a
+      lost reply goes again, also the last of a step up and back or the one
+      sending a turn back when an older reply reaches the unit after the
+      target showed; a failed write goes again with the next report, whatever
+      the unit shows (resend). Once settled, nothing is sent for this control.
 
     The list holds historySize entries. When it is full, replies carry the last
     code listed (the target waits) until an entry goes; then the target goes
@@ -113,8 +116,9 @@ public:
 
     /** A code the unit reports (I/O thread), once per applied report.
         received: a turn on the unit, the message thread hands takeReceived()
-        to the store; confirmed: the unit shows the target the last reply
-        carried; ignored: a code of ours shown late; unchanged: nothing new. */
+        to the store; confirmed: the unit shows the target and no other code
+        of ours can still come; ignored: a code of ours shown late (or the
+        target, while an older one may still come); unchanged: nothing new. */
     Arrival arrive (const Code& raw, int64 now) noexcept;
     /** A code the plug-in takes as its own target whatever it sent (giving the
         unit back its settings): handed to the store like a turn, and sent to
@@ -127,7 +131,7 @@ public:
     /** A reply is wanted for this control. */
     bool isPending() const noexcept;
     /** A reply carrying the target may not have reached the unit (a write
-        failed): a reply is wanted unless the unit shows the target. */
+        failed): a reply is wanted, whatever the unit shows. */
     void resend() noexcept;
 
     /** Writes nothing itself: returns the code to write into a reply answering
@@ -135,10 +139,11 @@ public:
         records it as carried by the ledger's reply. */
     Code carry (const Code& shown, int64 now) noexcept;
 
-    /** The echo check: settled when the unit shows the target the last reply
-        carried (or there is no target); otherwise, once the resend interval has
-        passed since the last reply carrying the target, a reply is wanted
-        again. remainingMs says when to look again while waiting. */
+    /** The echo check: settled when the unit shows the target and no other
+        code of ours is listed (or there is no target); waiting while the unit
+        shows it and an older one may still come; otherwise, once the resend
+        interval has passed since the last reply carrying the target, a reply
+        is wanted again. remainingMs says when to look again while waiting. */
     Echo checkEcho (int64 now, int& remainingMs) noexcept;
 
     /** The turn heard last, unless a store change came after it (message thread). */
@@ -171,6 +176,7 @@ private:
         int64 repliesBeforeTurn = HidReplyLedger::noReply;
     };
 
+    bool isShownLocked() const noexcept;
     bool isSettledLocked() const noexcept;
     void heardLocked (const Code& raw) noexcept;
     void retireLocked (int64 now) noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <JuceHeader.h>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include "library/params/VtParamsManager.h"
@@ -34,10 +35,10 @@ struct HidRawCodes<var>
 };
 
 /** The unit's side of one non-automatable value: a store change goes out as a
-    raw code with the next report and is sent again a second after the last
-    reply that carried it, for as long as the unit does not report it back
-    (HidCodeExchange states the model); a code the unit reports on its own is written to the store
-    (no gesture: nothing here is automated).
+    raw code with the next report and, like an automatable one, is sent again
+    until the unit shows it and no older code of ours can still reach it
+    (HidCodeExchange states the model); a code the unit reports on its own is
+    written to the store (no gesture: nothing here is automated).
 
     Registers itself with the store and queues the current value when made.
     setFromHardware and sendIfNeeded run on the I/O thread, the rest on the
@@ -101,7 +102,7 @@ public:
             writer (report, Raw::fromCode (code));
 
         if (codes.getAwaited() != Exchange::none && ! isTimerRunning())
-            startTimer (Exchange::resendIntervalMs);
+            startTimerOnClock (UnitClock::now(), Exchange::resendIntervalMs);
     }
 
     void setFromHardware (const CodeType& raw)
@@ -129,13 +130,25 @@ public:
 
     void timerCallback() override
     {
+        const auto now = UnitClock::now();
         int remaining = 0;
 
-        if (codes.checkEcho (UnitClock::now(), remaining) == Exchange::Echo::settled)
-            stopTimer();
-        else
-            startTimer (remaining);
+        if (codes.checkEcho (now, remaining) != Exchange::Echo::settled)
+        {
+            startTimerOnClock (now, remaining);
+            return;
+        }
+
+        stopTimer();
+
+        // A reply built meanwhile on the I/O thread saw the timer still
+        // running and left it to us: the check must not stop under it.
+        if (codes.getAwaited() != Exchange::none)
+            startTimerOnClock (now, Exchange::resendIntervalMs);
     }
+
+    /** When the echo check last started is due to fire, on UnitClock. */
+    int64 getTimerDue() const noexcept { return timerDue.load(); }
 
     /** Applies a received code now instead of waiting for the message loop. */
     void deliverPendingChange() { handleUpdateNowIfNeeded(); }
@@ -162,6 +175,12 @@ public:
     int getIndex() const noexcept { return index; }
 
 private:
+    void startTimerOnClock (int64 now, int intervalMs)
+    {
+        timerDue = now + intervalMs;
+        startTimer (intervalMs);
+    }
+
     void handleAsyncUpdate() override
     {
         typename Exchange::Code code;
@@ -181,6 +200,7 @@ private:
     ValueToRaw valueToRaw;
     Writer writer;
     Reader reader;
+    std::atomic<int64> timerDue { 0 }; // started on the I/O thread too
 
     JUCE_DECLARE_NON_COPYABLE (HidNonAutomatableParameterOf)
 };

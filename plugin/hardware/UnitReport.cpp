@@ -79,10 +79,8 @@ int UnitReport::valueToCode (int parameter, float value)
 {
     const auto* c = findControl (parameter);
 
-    if (c == nullptr)
-        return -1;
-
-    if (! std::isfinite (value))
+    // Nothing to send: no control on the unit, or no value to give it.
+    if (c == nullptr || ! std::isfinite (value))
         return noCode;
 
     switch (c->encoding)

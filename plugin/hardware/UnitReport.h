@@ -32,7 +32,8 @@ struct UnitReport
     static constexpr juce::uint8 replyMarker = 6;
     static constexpr int numMeters = 4;
 
-    /** The value -> code result that means "nothing to send" (a non-finite value). */
+    /** The value -> code result that means "nothing to send": a parameter with
+        no unit control, or a non-finite value. */
     static constexpr int noCode = std::numeric_limits<int>::min();
 
     /** How a control's code maps to its value. */
@@ -61,8 +62,7 @@ struct UnitReport
     static const Control* findControl (int parameter);
 
     //==============================================================================
-    /** The code to send for a value: clamped to the control's codes; -1 for a
-        parameter with no unit control; noCode for a non-finite value. */
+    /** The code to send for a value, clamped to the control's codes, or noCode. */
     static int valueToCode (int parameter, float value);
 
     /** The value of a code, the code first clamped to the control's codes;

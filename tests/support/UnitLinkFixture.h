@@ -7,6 +7,7 @@
 #include "support/ParamsRecorder.h"
 #include "support/ProcessorFixture.h"
 #include "support/TestPrinters.h"
+#include "support/UnitLinkTimers.h"
 
 // Real processors and simulated units on a virtual bus, end to end: the shared
 // unit manager, its I/O thread and every processor's bridge are the product's.
@@ -140,16 +141,15 @@ struct UnitLinkFixture : ::testing::Test
         return true;
     }
 
-    // Fires every echo check of a processor's bridge now (after moving the clock).
-    static void fireEchoChecks (KVQqPluginInstance& p)
+    // Fires the echo checks of a processor's bridge that are running and due
+    // (after moving the clock), as the message loop would once that time passed.
+    void fireEchoChecks (KVQqPluginInstance& p)
     {
         if (auto* b = p.getHidBridge())
-        {
-            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-                b->getHandle (i)->timerCallback (juce::HidAutomatableParameter::echoTimer);
-            b->getQuantizeHandle().timerCallback();
-        }
+            timers.runDue (*b, UnitLinkTimers::echoChecksOnly);
     }
+
+    UnitLinkTimers timers;
 };
 
 // What the host sees of a processor: parameter changes and gestures, in order.

@@ -6,6 +6,7 @@
 #include "plugin/hardware/UnitReport.h"
 #include "support/FakeClock.h"
 #include "support/StoreFixture.h"
+#include "support/UnitLinkTimers.h"
 
 #include <deque>
 #include <map>
@@ -220,16 +221,12 @@ public:
         log << "t" << tick << " push\n";
     }
 
-    /** Hands turns heard to the store and runs every timer due. */
+    /** Hands turns heard to the store and runs every timer the product has
+        running and due. */
     void messageThreadRuns()
     {
         bridge->deliverPendingChanges();
-        for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-        {
-            bridge->getHandle (i)->timerCallback (juce::HidAutomatableParameter::echoTimer);
-            bridge->getHandle (i)->timerCallback (juce::HidAutomatableParameter::gestureCloseTimer);
-        }
-        bridge->getQuantizeHandle().timerCallback();
+        timers.runDue (*bridge);
     }
 
     //==============================================================================
@@ -295,8 +292,9 @@ public:
             const auto& codes = bridge->getHandle (i)->getCodes();
             if (shown (i) != storeCode (i))
                 out << AutomatableParamNames[i] << ": unit " << shown (i) << ", store " << storeCode (i) << "; ";
-            if (codes.getAwaited() != juce::HidCodeExchange::none || codes.isPending())
-                out << AutomatableParamNames[i] << ": still sending " << codes.getTarget() << "; ";
+            if (codes.isPending() || (codes.getAwaited() != juce::HidCodeExchange::none && codes.getUnitCode() != codes.getTarget()))
+                out << AutomatableParamNames[i] << ": still sending " << codes.getTarget() << " (" << codes.getNumListed()
+                    << " codes listed, the unit showing " << codes.getUnitCode() << "); ";
             auto* host = dynamic_cast<juce::VtDawParameter*> (store->getHostParameter (i));
             if (host != nullptr && host->getRealValue() != store->getAutomatableValue (i))
                 out << AutomatableParamNames[i] << ": host " << host->getRealValue() << ", store " << store->getAutomatableValue (i) << "; ";
@@ -304,6 +302,23 @@ public:
 
         if (shownQuantize() != storeQuantize())
             out << "QUANTIZE: unit " << shownQuantize() << ", store " << storeQuantize() << "; ";
+
+        return out.str();
+    }
+
+    /** Controls whose echo check still runs: the unit shows the target, but a
+        code of ours no report showed may still reach it (until the late bound). */
+    std::string stillWatching() const
+    {
+        std::ostringstream out;
+
+        for (auto& c : UnitReport::getControls())
+            if (const auto& codes = bridge->getHandle (c.parameter)->getCodes(); codes.getAwaited() != juce::HidCodeExchange::none)
+                out << AutomatableParamNames[c.parameter] << ": still watching for " << codes.getTarget() << " ("
+                    << codes.getNumListed() << " codes listed); ";
+
+        if (bridge->getQuantizeHandle().getCodes().getAwaited() != juce::HidCodeExchange::none)
+            out << "QUANTIZE: still watching; ";
 
         return out.str();
     }
@@ -346,6 +361,7 @@ private:
         }
     } turns { *this };
 
+    UnitLinkTimers timers;
     bool plugged = false;
     std::deque<Payload> reports;
     std::deque<Reply> inbox;

@@ -329,17 +329,20 @@ TEST_F (HidAutomatableParameterTest, NonFiniteValueMakesNothingPending)
     EXPECT_EQ (send(), -1);
 }
 
-TEST_F (HidAutomatableParameterTest, DigitalValueWritesNothingButStillAnswers)
+// A reply carries every control, so one asked for by a value the unit does not
+// have would put back a knob the user is turning.
+TEST_F (HidAutomatableParameterTest, DigitalValueAsksForNoReplyAndWritesNothing)
 {
     drop();
     make (THD);
     UnitReport::Bytes b {};
     const auto before = b;
-    EXPECT_TRUE (handle->sendIfNeeded (b.data()));
+    EXPECT_FALSE (handle->sendIfNeeded (b.data())) << "the value it was made with";
+    store->setAutomatableValue (nullptr, THD, 40.0f);
+    EXPECT_FALSE (handle->sendIfNeeded (b.data())) << "a change of it";
+    handle->forceSend (b.data());
     EXPECT_EQ (b, before);
-    clock.advance (1000);
-    fireEchoTimer();
-    EXPECT_FALSE (handle->sendIfNeeded (b.data())) << "the echo check must settle on -1 = -1";
+    EXPECT_FALSE (handle->isTimerRunning (HidAutomatableParameter::echoTimer));
 }
 
 TEST_F (HidAutomatableParameterTest, QuantizeHandleGoesToTheStoreAsABool)

@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P (Table, UntakenReply,
                           ::testing::Values (UntakenReplyCase { "lost on the bus", HidVirtualUnit::WriteMode::ignore, 1000 },
                                              UntakenReplyCase { "a write that fails, sent again at once", HidVirtualUnit::WriteMode::fail, 0 }));
 
-TEST_F (KVQqHidBridgeTest, ADigitalChangeAloneAnswersWithTheReportUnchangedButItsMarkers)
+TEST_F (KVQqHidBridgeTest, ADigitalChangeSendsTheUnitNothingAndAUnitChangeAnswersWithTheReportUnchangedButItsMarkers)
 {
     auto unit = attach (1004);
     auto& p = addProcessor();
@@ -260,20 +260,25 @@ TEST_F (KVQqHidBridgeTest, ADigitalChangeAloneAnswersWithTheReportUnchangedButIt
     ASSERT_TRUE (unitShows (*unit, gainByte, 80));
     pump();
 
-    unit->setReportPeriodMs (0); // one report at a time, so the reply answers a known one
-    pump();
+    ASSERT_TRUE (manualReports (*unit)); // one report at a time, so a reply answers a known one
     unit->clearOutputs();
     ProcessorFixture::edit (p, THD, 40.0f);
+    ProcessorFixture::edit (p, MAKEUP, 3.0f);
+    ASSERT_TRUE (report (*unit));
+    EXPECT_TRUE (replies (*unit).empty()) << "a reply for values the unit does not have";
 
+    // A value of the unit's: every other byte as the report showed it.
+    ProcessorFixture::edit (p, GAIN, 1.0f);
     const auto sent = unit->getPayload();
-    unit->pushReport();
-    ASSERT_TRUE (unit->waitForOutputs (1, patienceMs));
+    ASSERT_TRUE (report (*unit));
+    const auto out = replies (*unit);
+    ASSERT_EQ (out.size(), 1u);
 
-    const auto r = unit->getOutputs().front();
-    ASSERT_GE (r.payloadSize(), UnitReport::size);
+    const auto& r = out.front();
     for (int i = 1; i < UnitReport::size; ++i)
-        if (i != UnitReport::replyFlagByte)
+        if (i != UnitReport::replyFlagByte && i != gainByte)
             EXPECT_EQ ((int) r.payloadByte (i), (int) sent[(size_t) i]) << "byte " << i;
+    EXPECT_EQ ((int) r.payloadByte (gainByte), 90);
     EXPECT_EQ ((int) r.payloadByte (0), 6);
     EXPECT_EQ ((int) r.payloadByte (UnitReport::replyFlagByte), 0xff);
 }
@@ -615,9 +620,11 @@ struct UnitLinkOrder : ::testing::Test
         link.ioCatchesUp();
     }
 
+    // Long enough for a code of ours no report showed to pass the late bound,
+    // then a resend and a gesture's close.
     void expectAgreementOnceQuiet()
     {
-        link.quietFor (300);
+        link.quietFor ((HidCodeExchange::lateBoundMs + 2 * HidCodeExchange::resendIntervalMs) / UnitLinkSchedule::periodMs);
         EXPECT_EQ (link.disagreement(), "") << link.log.str();
     }
 };
@@ -873,6 +880,152 @@ INSTANTIATE_TEST_SUITE_P (Table, TurnOverLateWrite,
                                              TurnOverLateWriteCase { "our write taken 2 s late", true, 200 },
                                              TurnOverLateWriteCase { "replies for another control taken 200 ms late", false, 20 }));
 
+// The unit shows the target while an older reply of ours is still on its way,
+// and the last reply carrying the target is lost or its write fails: once the
+// unit takes the older reply, the target goes again, whatever was lost. A
+// failed write goes again with the next report, though the unit shows the
+// target at that moment.
+namespace
+{
+struct TargetLostBehindAnOlderReplyCase
+{
+    const char* label;
+    enum Kind
+    {
+        stepUpAndBack,      // LO CUT 10 -> 30 -> 10, 10 ms apart
+        turnOverOurWrite,   // LO CUT 10 -> 30 on its way; the user turns to 55
+        turnOverOtherReply, // a GAIN reply carries LO CUT 10; the user turns to 55
+    } kind;
+    bool writeFails; // else the reply is lost on the bus without a word
+    int holdTicks;   // the unit takes nothing for this long after the loss
+    int expected;    // LO CUT on both sides
+};
+
+std::ostream& operator<< (std::ostream& os, const TargetLostBehindAnOlderReplyCase& c) { return os << c.label; }
+
+struct TargetLostBehindAnOlderReply : UnitLinkOrder, ::testing::WithParamInterface<TargetLostBehindAnOlderReplyCase>
+{
+    // The link runs with the unit taking nothing; the product's timers fire as due.
+    void runFor (int ticks)
+    {
+        for (int t = 0; t < ticks; ++t)
+        {
+            exchange();
+            link.messageThreadRuns();
+            link.advance();
+        }
+    }
+};
+} // namespace
+
+TEST_P (TargetLostBehindAnOlderReply, GoesAgainOnceTheOlderReplyIsTaken)
+{
+    using Case = TargetLostBehindAnOlderReplyCase;
+    const auto& c = GetParam();
+    link.edit (LO_CUT, 1.0f);
+    link.quietFor (150); // its echo check has ended
+    ASSERT_EQ (link.shown (LO_CUT), 10);
+    ASSERT_EQ (link.bridge->getHandle (LO_CUT)->getCodes().getAwaited(), HidCodeExchange::none);
+
+    // The older reply: the unit holds it and takes nothing for a while.
+    if (c.kind == Case::turnOverOtherReply)
+        link.edit (GAIN, 2.0f);
+    else
+        link.edit (LO_CUT, 3.0f);
+    exchange();
+    link.messageThreadRuns();
+    link.advance();
+    ASSERT_EQ (link.repliesHeld(), 1);
+
+    // The reply carrying the target: lost, or its write fails.
+    bool next = true;
+    const auto thisOne = [&] { return std::exchange (next, false); };
+    (c.writeFails ? link.writeFails : link.replyLost) = thisOne;
+
+    if (c.kind == Case::stepUpAndBack)
+    {
+        link.edit (LO_CUT, 1.0f);
+        exchange();
+    }
+    else
+    {
+        link.turn (LO_CUT, 55);
+        exchange(); // heard; the reply sending it back goes with this report
+    }
+    link.messageThreadRuns();
+    ASSERT_FALSE (next) << "no reply carried the target: " << link.log.str();
+    ASSERT_EQ (link.repliesHeld(), 1) << link.log.str();
+
+    if (c.writeFails)
+    {
+        const int written = link.repliesWritten;
+        exchange();
+        EXPECT_EQ (link.repliesWritten, written + 1) << "the failed write did not go with the next report: " << link.log.str();
+    }
+
+    // The unit shows the target (its own code, or the turn) for a while, then
+    // takes what it holds, in order, and later replies at once.
+    runFor (c.holdTicks);
+    expectAgreementOnceQuiet();
+    EXPECT_EQ (link.shown (LO_CUT), c.expected);
+    EXPECT_EQ (link.storeCode (LO_CUT), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, TargetLostBehindAnOlderReply,
+    ::testing::Values (
+        // clang-format off
+        // Longer than a resend interval: the check sees the unit show the target.
+        TargetLostBehindAnOlderReplyCase { "a step up and back, its last reply lost",                   TargetLostBehindAnOlderReplyCase::stepUpAndBack,      false, 150, 10 },
+        TargetLostBehindAnOlderReplyCase { "a step up and back, its last write failing",                TargetLostBehindAnOlderReplyCase::stepUpAndBack,      true,  150, 10 },
+        TargetLostBehindAnOlderReplyCase { "a turn over our write, the reply sending it back lost",     TargetLostBehindAnOlderReplyCase::turnOverOurWrite,   false, 150, 55 },
+        TargetLostBehindAnOlderReplyCase { "a turn over our write, the write sending it back failing",  TargetLostBehindAnOlderReplyCase::turnOverOurWrite,   true,  150, 55 },
+        // Shorter: GAIN's code shows before its own resend would carry LO CUT too.
+        TargetLostBehindAnOlderReplyCase { "a turn behind another control's reply, its reply lost",     TargetLostBehindAnOlderReplyCase::turnOverOtherReply, false, 5,   55 }
+        // clang-format on
+        ));
+
+// Parameters with no control on the unit ask it for nothing: automating them
+// sends no reply, so a knob turned on a unit that takes replies a period late
+// is never put back by a reply carrying its previous position.
+TEST_F (UnitLinkOrder, SoftwareOnlyAutomationSendsTheUnitNothingAndLeavesATurnedKnobWhereTheUserPutIt)
+{
+    link.replyDelay = [] { return 1; };
+    const int digital[] { HPF_FREQUENCY, THD, MAKEUP };
+    auto automate = [&] (int t) {
+        for (int p : digital)
+        {
+            auto* host = link.store->getHostParameter (p);
+            link.store->setAutomatableValue (nullptr, p, (float) dynamic_cast<juce::VtDawParameter&> (*host).getRange().convertFrom0to1 ((t % 10) / 10.0));
+        }
+    };
+    auto step = [&] (int t) {
+        automate (t);
+        link.unitTakesDueReplies();
+        exchange();
+        link.messageThreadRuns();
+        link.advance();
+    };
+
+    const int written = link.repliesWritten;
+    for (int t = 0; t < 200; ++t)
+        step (t);
+    EXPECT_EQ (link.repliesWritten, written) << "replies for parameters the unit does not have";
+
+    const int from = link.shown (LO_CUT);
+    for (int click = 1; click <= 30; ++click)
+    {
+        link.turn (LO_CUT, from + click);
+        step (click);
+    }
+    for (int t = 0; t < 50; ++t)
+        step (t);
+
+    EXPECT_EQ (link.shown (LO_CUT), from + 30) << link.log.str();
+    EXPECT_EQ (link.storeCode (LO_CUT), from + 30);
+    expectAgreementOnceQuiet();
+}
+
 // A revert's reply goes through the same record as any: the plug-in's code
 // the unit still shows before it takes the revert is no turn.
 TEST_F (UnitLinkOrder, ARevertTakenLateIsNeitherUndoneNorRedone)
@@ -991,7 +1144,9 @@ INSTANTIATE_TEST_SUITE_P (Table, BulkAfterTurn,
 namespace
 {
 // One random schedule: automation on a few controls at once, turns at random
-// moments, bulk changes, reverts, pushes, unplugs; a unit that reports every
+// moments, bulk changes, reverts, pushes, unplugs; extended schedules add
+// steps up and back, reverts right after a replug and automation of values
+// the unit does not have beside it all; a unit that reports every
 // 5 to 50 ms, takes replies up to 500 ms late, is now and then busy for up to
 // a second, loses replies or fails their writes; an I/O thread that falls up
 // to 500 ms behind; bursts of more replies in flight than a record holds.
@@ -1010,6 +1165,9 @@ struct RandomLink
     // the bound after which codes of ours no longer come (a record left full
     // of codes the unit shows again), a resend interval, a gesture's close.
     static constexpr int settleTicks = (HidCodeExchange::lateBoundMs + 2 * HidCodeExchange::resendIntervalMs) / tickMs;
+    // Then the late bound once more: the codes the replies of the settling
+    // carried (a full record's last one) can no longer come.
+    static constexpr int watchTicks = HidCodeExchange::lateBoundMs / tickMs;
 
     struct Action
     {
@@ -1024,6 +1182,8 @@ struct RandomLink
         int turnIndex = -1; // in turns
     };
 
+    static constexpr int quantizeControl = -1; // QUANTIZE KNOBS among the turns
+
     struct Turn
     {
         int tick, parameter, code;
@@ -1036,7 +1196,9 @@ struct RandomLink
     };
 
     const std::uint32_t seed;
+    const bool extended;
     juce::Random random;
+    juce::Random more; // the extended schedules' own choices: the others' stay as they were
     UnitLinkSchedule link;
 
     // The schedule's timings, in ticks.
@@ -1052,7 +1214,18 @@ struct RandomLink
     UnitLinkSchedule::Payload firstReport {};
     bool quiet = false; // the unit back to ordinary timing: nothing lost
 
-    explicit RandomLink (std::uint32_t s) : seed (s), random ((juce::int64) s)
+    // Values with no control on the unit (not SNAPSHOT: a switch sets the unit's).
+    static constexpr int softwareOnly[] { HPF_FREQUENCY, HPF_ENGAGE, HPF_SLOPE, LPF_FREQUENCY, LPF_ENGAGE, LPF_SLOPE, THD, MAKEUP };
+
+    struct StepBack
+    {
+        int tick, parameter;
+        float value;
+    };
+    std::vector<StepBack> stepsBack;
+
+    explicit RandomLink (std::uint32_t s, bool withExtensions = true)
+        : seed (s), extended (withExtensions), random ((juce::int64) s), more ((juce::int64) s * 7919 + 1)
     {
         link.tickMs = tickMs;
         reportEvery = 1 + random.nextInt (10);
@@ -1121,6 +1294,9 @@ struct RandomLink
             note (c.parameter, link.shown (c.parameter));
             note (c.parameter, (int) link.bridge->getHandle (c.parameter)->getCodes().getTarget());
         }
+
+        note (quantizeControl, UnitReport::quantizeToCode (link.shownQuantize()));
+        note (quantizeControl, (int) link.bridge->getQuantizeHandle().getCodes().getTarget());
     }
 
     int randomCode (const UnitReport::Control& c) { return c.bit != 0 ? (random.nextBool() ? c.maxCode : 0) : random.nextInt (c.maxCode + 1); }
@@ -1139,12 +1315,42 @@ struct RandomLink
 
     void ioReads() { link.ioReads(); }
 
+    // A control stepped away and, a few ticks later, back: the unit may show the
+    // value again while the step's reply is still on its way.
+    void stepUpAndBack (int parameter)
+    {
+        const float before = link.store->getAutomatableValue (parameter);
+        link.edit (parameter, randomValue (parameter));
+        edited (parameter);
+        stepsBack.push_back ({ link.tick + 1 + more.nextInt (3), parameter, before });
+    }
+
+    void stepsBackDue()
+    {
+        for (auto it = stepsBack.begin(); it != stepsBack.end();)
+        {
+            if (it->tick > link.tick)
+            {
+                ++it;
+                continue;
+            }
+            link.edit (it->parameter, it->value);
+            edited (it->parameter);
+            it = stepsBack.erase (it);
+        }
+    }
+
     void busyPeriod (const std::vector<int>& automated)
     {
         quiet = false;
         const auto& controls = UnitReport::getControls();
         const int ticks = 200 + random.nextInt (600);
-        int unpluggedUntil = -1, stalledUntil = -1, burstUntil = -1;
+        int unpluggedUntil = -1, stalledUntil = -1, burstUntil = -1, revertAt = -1;
+        std::vector<int> software;
+        if (extended)
+            for (int p : softwareOnly)
+                if (more.nextInt (4) == 0)
+                    software.push_back (p);
 
         for (int t = 0; t < ticks; ++t)
         {
@@ -1155,6 +1361,13 @@ struct RandomLink
             {
                 link.plug();
                 unpluggedUntil = -1;
+                if (extended && more.nextInt (3) == 0)
+                    revertAt = link.tick + more.nextInt (8);
+            }
+            if (revertAt >= 0 && link.tick >= revertAt)
+            {
+                link.revert();
+                revertAt = -1;
             }
 
             link.unitTakesDueReplies();
@@ -1173,7 +1386,13 @@ struct RandomLink
                 last[c.parameter] = { Action::turn, link.tick, code, false, (int) turns.size() - 1 };
             }
             if (random.nextInt (1000) < 2)
-                link.turnQuantize (random.nextBool());
+            {
+                const bool on = random.nextBool();
+                link.turnQuantize (on);
+                // Onto a code of ours on its way, it tells of the replies taken
+                // like any control's turn.
+                turns.push_back ({ link.tick, quantizeControl, UnitReport::quantizeToCode (on), false });
+            }
 
             if (unpluggedUntil < 0 && (burst || link.tick % reportEvery == 0))
                 link.unitReports();
@@ -1236,6 +1455,16 @@ struct RandomLink
                 link.revert();
             if (random.nextInt (1000) < 3)
                 link.push();
+
+            if (extended)
+            {
+                stepsBackDue();
+                if (more.nextInt (1000) < 8)
+                    stepUpAndBack (controls[(size_t) more.nextInt ((int) controls.size())].parameter);
+                for (int p : software)
+                    if (more.nextInt (3) == 0)
+                        link.edit (p, randomValue (p));
+            }
             if (random.nextInt (1000) < 5)
                 link.editQuantize (random.nextBool());
 
@@ -1256,6 +1485,10 @@ struct RandomLink
         if (unpluggedUntil >= 0)
             link.plug();
         link.busyUntil = 0;
+        // A step left half done ends before the quiet spell.
+        for (auto& step : stepsBack)
+            step.tick = link.tick;
+        stepsBackDue();
     }
 
     // An edit is lost to a turn on its control made after it, or made before
@@ -1293,6 +1526,14 @@ struct RandomLink
         link.quietFor (100);
         if (link.repliesWritten != written)
             fault << link.repliesWritten - written << " replies sent after the link settled; ";
+
+        // A code of ours no report showed may still come until the late bound
+        // after the last reply that carried it: the check watches until then,
+        // sending nothing.
+        link.quietFor (watchTicks);
+        fault << link.stillWatching();
+        if (link.repliesWritten != written)
+            fault << link.repliesWritten - written << " replies sent while the link watched; ";
 
         for (auto& [parameter, codes] : link.heardTurns())
         {
@@ -1347,22 +1588,24 @@ TEST (UnitLinkSchedules, SchedulesThatOnceFailedStayFixed)
     struct Case
     {
         std::uint32_t seed;
+        bool extended;
         const char* fault;
     };
     const Case cases[] {
-        { 18, "a code behind a turn lingered while a control cycling through few codes kept the replies' mark back" },
-        { 87, "a turn onto a code of ours on its way, on the same control" },
-        { 144, "one knob turned onto a code of ours moved every control's record on" },
-        { 549, "a reply lost during the quiet spell" },
-        { 982, "a wrong mark behind a turn, learnt from codes the records had lost" },
-        { 1445, "a code retired by the bound left the entry before it claiming too few replies" },
-        { 100795, "a turn onto a write made after it, before the report showed the turn" },
+        { 18, false, "a code behind a turn lingered while a control cycling through few codes kept the replies' mark back" },
+        { 87, false, "a turn onto a code of ours on its way, on the same control" },
+        { 144, false, "one knob turned onto a code of ours moved every control's record on" },
+        { 549, false, "a reply lost during the quiet spell" },
+        { 982, false, "a wrong mark behind a turn, learnt from codes the records had lost" },
+        { 1445, false, "a code retired by the bound left the entry before it claiming too few replies" },
+        { 100795, false, "a turn onto a write made after it, before the report showed the turn" },
+        { 1012669, true, "the check stopped while an older code of ours was on its way; the target's last reply was lost" },
     };
 
     for (const auto& c : cases)
     {
-        RandomLink schedule (c.seed);
-        EXPECT_EQ (schedule.run(), "") << "seed " << c.seed << ": " << c.fault;
+        RandomLink schedule (c.seed, c.extended);
+        EXPECT_EQ (schedule.run(), "") << "seed " << c.seed << (c.extended ? " (extended)" : "") << ": " << c.fault;
     }
 }
 
