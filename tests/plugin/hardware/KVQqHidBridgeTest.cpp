@@ -985,6 +985,62 @@ INSTANTIATE_TEST_SUITE_P (
         // clang-format on
         ));
 
+// The late bound: a code of ours the unit takes once both 5 seconds and 128
+// of its reports have passed since the last reply that carried it is heard as
+// a turn; before that it is known as ours, however slowly the unit reports.
+namespace
+{
+struct LateBoundCase
+{
+    const char* label;
+    int reportEveryMs, takenAfterMs;
+    bool heardAsATurn;
+};
+
+std::ostream& operator<< (std::ostream& os, const LateBoundCase& c) { return os << c.label; }
+
+struct LateBound : UnitLinkOrder, ::testing::WithParamInterface<LateBoundCase>
+{
+};
+} // namespace
+
+TEST_P (LateBound, EndsOnceBothTheTimeAndTheReportsHavePassed)
+{
+    const auto& c = GetParam();
+    link.tickMs = c.reportEveryMs;
+
+    // 30 goes first and reaches the unit late; 40 and its resends are lost,
+    // so no later reply carries 30 again.
+    int written = 0;
+    link.replyLost = [&] { return ++written > 1; };
+    link.edit (LO_CUT, 3.0f);
+    exchange();
+    link.edit (LO_CUT, 4.0f);
+
+    for (int elapsed = 0; elapsed < c.takenAfterMs; elapsed += c.reportEveryMs)
+    {
+        exchange();
+        link.messageThreadRuns();
+        link.advance();
+    }
+    ASSERT_TRUE (link.unitTakesReply());
+    exchange();
+    link.messageThreadRuns();
+
+    EXPECT_EQ (link.heardTurns().count (LO_CUT) == 1, c.heardAsATurn) << link.log.str();
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, LateBound,
+    ::testing::Values (
+        // clang-format off
+        LateBoundCase { "reports every 10 ms, taken after 4.9 s",                10, 4900, false },
+        LateBoundCase { "reports every 10 ms, taken after 5.1 s",                10, 5100, true },
+        LateBoundCase { "reports every 50 ms, taken after 5.5 s (110 reports)",  50, 5500, false },
+        LateBoundCase { "reports every 50 ms, taken after 6.5 s (130 reports)",  50, 6500, true }
+        // clang-format on
+        ));
+
 // Parameters with no control on the unit ask it for nothing: automating them
 // sends no reply, so a knob turned on a unit that takes replies a period late
 // is never put back by a reply carrying its previous position.
