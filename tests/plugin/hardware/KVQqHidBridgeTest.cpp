@@ -144,6 +144,42 @@ TEST_F (UnitHoldingItsEcho, AnEarlierWriteTheUnitShowsLateIsNoTurn)
     p.getProductParams().removeAutomatableListener (&store, LO_CUT);
 }
 
+// A step up and back, the step's reply held by the unit and the step back's
+// lost: the unit shows the value the plug-in stepped back to while the step is
+// still on its way, and the check keeps watching; once the unit takes the
+// step, the value goes again.
+TEST_F (UnitHoldingItsEcho, AStepUpAndBackWhoseLastReplyIsLostEndsWhereItSteppedBack)
+{
+    auto& p = *processor;
+    ProcessorFixture::edit (p, LO_CUT, 3.0f);
+    ASSERT_TRUE (report (*unit)); // held
+    unit->setWriteMode (HidVirtualUnit::WriteMode::ignore);
+    ProcessorFixture::edit (p, LO_CUT, 0.0f);
+    ASSERT_TRUE (report (*unit)); // lost
+    unit->setWriteMode (HidVirtualUnit::WriteMode::adopt);
+
+    // The unit shows 0, the plug-in's value, for longer than a resend interval.
+    for (int i = 0; i < 3; ++i)
+    {
+        clock.advance (1000);
+        fireEchoChecks (p);
+        ASSERT_TRUE (report (*unit));
+    }
+
+    ASSERT_TRUE (unit->releaseHeldReply());
+    ASSERT_EQ ((int) unit->getPayloadByte (loCutByte), 30);
+    for (int i = 0; i < 3 && unit->getPayloadByte (loCutByte) != 0; ++i)
+    {
+        ASSERT_TRUE (report (*unit));
+        clock.advance (1000);
+        fireEchoChecks (p);
+    }
+    ASSERT_TRUE (report (*unit));
+
+    EXPECT_EQ ((int) unit->getPayloadByte (loCutByte), 0) << "the unit kept the step the plug-in took back";
+    EXPECT_EQ (p.getProductParams().getAutomatableValue (LO_CUT), 0.0f);
+}
+
 TEST_F (KVQqHidBridgeTest, AStoreChangeLeavesWithTheNextReportAndEndsWithTheEcho)
 {
     auto unit = attach (1002);
