@@ -345,6 +345,9 @@ void StoreOrder::tellPending()
                 mirror->claimHostTell (value);
         }
 
+        if (auto* o = observer.load(); o != nullptr && store.getAutomatableRecord (index)->mirror != nullptr && store.getAutomatableRecord (index)->mirror != source)
+            o->tellingHost (index, false);
+
         store.tell (index, source, value);
 
         // A change made from inside that call (a restore, an edit, a command)

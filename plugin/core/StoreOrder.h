@@ -178,6 +178,10 @@ public:
         /** A thread that may wait has counted itself as wanting the right,
             before it queues (tests make the holder's next step from here). */
         virtual void waitingForTheRight() {}
+        /** On the message thread, once the host was found owed a value and the
+            right let go, before the look that precedes telling it (tests make
+            host calls here, as during a telling preempted there). */
+        virtual void tellingHost (int /*index*/, bool /*whateverItHolds*/) {}
     };
     void setEntryObserver (EntryObserver* o) noexcept { observer.store (o); }
     std::uint64_t getLogOverflowCount() const noexcept { return log.overflowCount(); }
