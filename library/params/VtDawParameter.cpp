@@ -11,7 +11,7 @@ VtDawParameter::VtDawParameter (VtParamsManager* s, int idx, const String& param
     defaultValue = realToNormalised (def);
     // The default as the store will hold it: a choice's default is its position.
     values.store (pack ({ defaultValue, (float) range.convertFrom0to1 (defaultValue) }));
-    hostHolds.store (defaultValue);
+    hostHolds.store (heldWord (defaultValue));
 }
 
 VtDawParameter::~VtDawParameter()
@@ -25,6 +25,21 @@ std::uint64_t VtDawParameter::pack (Pair p) noexcept
     std::memcpy (&n, &p.normalised, sizeof (n));
     std::memcpy (&r, &p.real, sizeof (r));
     return ((std::uint64_t) r << 32) | n;
+}
+
+std::uint64_t VtDawParameter::heldWord (float normalised, std::uint32_t claim) noexcept
+{
+    std::uint32_t n;
+    std::memcpy (&n, &normalised, sizeof (n));
+    return ((std::uint64_t) claim << 32) | n;
+}
+
+float VtDawParameter::heldValue (std::uint64_t held) noexcept
+{
+    const auto n = (std::uint32_t) held;
+    float f;
+    std::memcpy (&f, &n, sizeof (f));
+    return f;
 }
 
 VtDawParameter::Pair VtDawParameter::unpack (std::uint64_t word) noexcept
@@ -67,7 +82,7 @@ void VtDawParameter::setValue (float newValue)
 
 void VtDawParameter::takeHostWriteForDelivery (float newValue, float real) noexcept
 {
-    hostHolds.store (newValue);
+    hostHolds.store (heldWord (newValue));
     const Pair written { newValue, real };
     auto old = values.load();
 
@@ -129,44 +144,73 @@ bool VtDawParameter::holds (float held, float value, float realValue) const noex
     return held == value || hostValueToReal (held) == realValue;
 }
 
-void VtDawParameter::claimHostTell (float realValue) noexcept
+VtDawParameter::HostTell VtDawParameter::claimHostTell (float realValue, bool whateverItHolds, bool hostWritePending) noexcept
 {
-    tellOwed.store (false);
-
     if (! std::isfinite (realValue))
-        return;
+        return {};
 
-    const auto value = realToNormalised (realValue);
+    HostTell claim;
+    claim.normalised = realToNormalised (realValue);
+    claim.real = realValue;
+    claim.word = values.load() & ~claimMark;
+    claim.heldBefore = hostHolds.load();
 
-    if (holds (hostHolds.load(), value, realValue) || (values.load() & hostMark) != 0)
-        return;
+    if (whateverItHolds ? hostWritePending
+                        : holds (heldValue (claim.heldBefore), claim.normalised, realValue) || (claim.word & hostMark) != 0)
+        return {};
 
-    hostHolds.store (value);
-    tellOwed.store (true);
+    // Numbered, so that any host call that sets what the host holds after
+    // this (even to the same value) is seen as the value is told.
+    if (++claims == 0)
+        ++claims;
+    claim.held = heldWord (claim.normalised, claims);
+    hostHolds.store (claim.held);
+    claim.owed = true;
+    return claim;
+}
+
+VtDawParameter::HostTold VtDawParameter::tellHostClaimed (const HostTell& claim, bool hostCallsApplied)
+{
+    if (! claim.owed)
+        return HostTold::nothing;
+
+    // The look: a host call that returned before it (a write, which stands in
+    // the word, applied or not; a restore, which sets what the host holds and
+    // the word; a switch, applied or waiting) is newer than the claim. Then
+    // the host is told nothing now, and holds what it held, unless a call of
+    // its own has set that since.
+    if (! hostCallsApplied || (values.load() & ~claimMark) != claim.word || hostHolds.load() != claim.held)
+    {
+        auto held = claim.held;
+        hostHolds.compare_exchange_strong (held, claim.heldBefore);
+        return HostTold::lookAgain;
+    }
+
+    // Handed over without a lock: the host may call back.
+    hostFacing().sendValueChangedMessageToListeners (claim.normalised);
+
+    // A write or restore of the host's that came while it was told, of
+    // another value: the host may hold either, whichever it took last.
+    const auto word = values.load() & ~claimMark;
+    const auto held = hostHolds.load();
+    const bool wroteAnother = word != claim.word && (word & hostMark) != 0 && ! holds (unpack (word).normalised, claim.normalised, claim.real);
+    const bool heldAnother = held != claim.held && ! holds (heldValue (held), claim.normalised, claim.real);
+    return wroteAnother || heldAnother ? HostTold::raced : HostTold::told;
 }
 
 void VtDawParameter::tellHost (float realValue)
 {
-    if (! std::isfinite (realValue))
-        return;
+    if (! std::isfinite (realValue) || tellsClaimed)
+        return; // a store that claims its tellings tells the host itself
 
     const auto value = realToNormalised (realValue);
-
-    if (tellsClaimed)
-    {
-        // Claimed in the store's order just before this telling.
-        if (tellOwed.exchange (false))
-            hostFacing().sendValueChangedMessageToListeners (value);
-        return;
-    }
-
     auto held = hostHolds.load();
 
-    if (holds (held, value, realValue))
+    if (holds (heldValue (held), value, realValue))
         return;
 
     // A host write or restore that came meanwhile is newer than the value told here.
-    if (! hostHolds.compare_exchange_strong (held, value))
+    if (! hostHolds.compare_exchange_strong (held, heldWord (value)))
         return;
 
     // Handed over without a lock: the host may call back.

@@ -16,7 +16,8 @@ namespace juce
     its listeners later on the message thread. Store changes made by anyone
     else are passed on to the host; gestures reach it only where the store
     has them (a user's); a value the host holds already (its own write, or one
-    it restored) is not told back to it.
+    it restored) is not told back to it, except where a call of its came
+    while another value was being told to it.
 */
 class VtDawParameter : public AudioProcessorParameter,
                        private AsyncUpdater,
@@ -87,22 +88,48 @@ public:
         that sets it in its own order, one thread at a time. */
     void setHostHolds (float normalised) noexcept
     {
-        if (hostHolds.load (std::memory_order_relaxed) != normalised)
-            hostHolds.store (normalised);
+        // Also replaces a telling's claim of the same value: the telling
+        // then knows a host call came since it claimed.
+        if (const auto held = heldWord (normalised); hostHolds.load (std::memory_order_relaxed) != held)
+            hostHolds.store (held);
     }
 
     /** For a store that decides in its own order of changes which values the
-        host hears: from then on the host is told a value only after
-        claimHostTell, made in that order just before the value is told, said
-        it is owed it. */
+        host hears: from then on the host is told a value only through
+        claimHostTell and tellHostClaimed, and never as a listener. */
     void setHostTellsClaimed() noexcept { tellsClaimed = true; }
-    /** The host is owed this value, and holds it from now on, unless it holds
-        it already or a host write stands in the word (one not applied yet, or
-        the host's own value): that one is the host's, and newer. */
-    void claimHostTell (float realValue) noexcept;
-    /** The host is owed nothing from an earlier claim: something newer came since. */
-    void withdrawHostTell() noexcept { tellOwed.store (false); }
-    void hostHoldsCurrentValue() noexcept { hostHolds.store (getValue()); }
+
+    /** A value claimed for the host: what the claim saw, for the look before it is told. */
+    struct HostTell
+    {
+        bool owed = false;
+        float normalised = 0.0f, real = 0.0f;
+        std::uint64_t word = 0, held = 0, heldBefore = 0;
+    };
+    /** In the store's order (its right held, message thread): the host is
+        owed this value, and holds it from now on, unless it holds it already
+        or a host write stands in the word (one not applied yet, or the
+        host's own value), which is the host's and newer. whateverItHolds: it
+        is owed the value in any case, unless a write of its own is still to
+        be applied (hostWritePending): a host call may have come while it was
+        told before, so what it holds is not known. */
+    HostTell claimHostTell (float realValue, bool whateverItHolds = false, bool hostWritePending = false) noexcept;
+
+    enum class HostTold
+    {
+        nothing,   // not owed
+        told,      // and nothing of the host's came while it was told
+        lookAgain, // not told: something came since the claim; the host holds what it held
+        raced      // told, and the host wrote or restored another value meanwhile: it may hold either
+    };
+    /** Message thread, the store's right not held: looks whether anything came
+        since the claim (hostCallsApplied: no host call that has returned waits
+        to be applied; the word, and what the host holds, as the claim saw
+        them), tells the host the value if nothing did, and looks again once
+        the host has heard it. */
+    HostTold tellHostClaimed (const HostTell&, bool hostCallsApplied);
+
+    void hostHoldsCurrentValue() noexcept { hostHolds.store (heldWord (getValue())); }
     float realToNormalised (double real) const;
     /** The real value a host write of `normalised` stands for. */
     float realFor (float normalised) const { return hostValueToReal (normalised); }
@@ -132,6 +159,10 @@ private:
     void automatableParamGesture (int index, bool starting) override;
     void tellHost (float realValue);
     bool holds (float held, float value, float realValue) const noexcept;
+    // What the host holds: a normalised value, with the number of the
+    // telling that claimed it (0: set by a host call, or before any claim).
+    static std::uint64_t heldWord (float normalised, std::uint32_t claim = 0) noexcept;
+    static float heldValue (std::uint64_t held) noexcept;
 
     struct Pair
     {
@@ -149,9 +180,9 @@ private:
     // value told back to a host that holds it already is not harmless: a host
     // may queue it as a write of its own and hand it back after a restore
     // that came meanwhile, undoing that restore.
-    std::atomic<float> hostHolds { 0.0f };
-    std::atomic<bool> tellOwed { false };
+    std::atomic<std::uint64_t> hostHolds { 0 };
     bool tellsClaimed = false;
+    std::uint32_t claims = 0; // the message thread's
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VtDawParameter)
 };

@@ -282,6 +282,42 @@ void StoreOrder::applyOwn (const Entry& entry, AutomatableParamListener* source)
 }
 
 //==============================================================================
+void StoreOrder::tellHost (VtDawParameter& mirror, int index, float value, bool evenIfHeld)
+{
+    // Whether the host is owed the value is decided in the store's order:
+    // not if anything came since the copy (a newer change, a host switch's
+    // recall among them, told later; or the host's own write or restore of
+    // it), nor where the host holds it already. What was owed again and
+    // came after a newer change stays owed.
+    VtDawParameter::HostTell claim;
+    {
+        const Applying applyingNow (*this);
+        if (! changedSinceCopy[(size_t) index])
+            claim = mirror.claimHostTell (value, evenIfHeld, log.hasPending (index));
+        else if (evenIfHeld)
+            hostAgain[(size_t) index] = whateverItHolds;
+    }
+
+    if (! claim.owed)
+        return;
+
+    if (auto* o = observer.load())
+        o->tellingHost (index, evenIfHeld);
+
+    // Looked at again just before it is told, without the right: every host
+    // call that returned before that look is applied, or waits (a switch
+    // left to another thread), or stands in the word.
+    const auto told = mirror.tellHostClaimed (claim, hostCallsApplied());
+    if (told != VtDawParameter::HostTold::lookAgain && told != VtDawParameter::HostTold::raced)
+        return;
+
+    const Applying applyingNow (*this);
+    auto& again = hostAgain[(size_t) index];
+    again = std::max (again, told == VtDawParameter::HostTold::raced ? whateverItHolds : lookAgain);
+    raiseUntold();
+    store.triggerAsyncUpdate(); // the message thread: told again promptly
+}
+
 void StoreOrder::tellPending()
 {
     if (! VtMessageThread::isCurrent())
@@ -298,6 +334,8 @@ void StoreOrder::tellPending()
         int index;
         float value;
         AutomatableParamListener* source;
+        HostAgain host; // hostOnly: the host alone is told, again
+        bool hostOnly;
     };
 
     std::array<Told, NUM_AUTOMATABLE_PARAMS> told;
@@ -314,11 +352,18 @@ void StoreOrder::tellPending()
         // Which of them the host holds already is decided here, in the store's order.
         for (int pass = 0; pass < 2; ++pass)
             for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
-                if ((i == SNAPSHOT) == (pass == 0) && std::exchange (untold[(size_t) i], false))
-                {
-                    told[(size_t) numTold++] = { i, model.getValue (i), std::exchange (untoldSource[(size_t) i], nullptr) };
-                    changedSinceCopy[(size_t) i] = false;
-                }
+            {
+                if ((i == SNAPSHOT) != (pass == 0))
+                    continue;
+
+                const auto again = std::exchange (hostAgain[(size_t) i], notAgain);
+                const bool everyone = std::exchange (untold[(size_t) i], false);
+                if (! everyone && again == notAgain)
+                    continue;
+
+                told[(size_t) numTold++] = { i, model.getValue (i), everyone ? std::exchange (untoldSource[(size_t) i], nullptr) : nullptr, again, ! everyone };
+                changedSinceCopy[(size_t) i] = false;
+            }
 
         recall = std::exchange (recallUntold, false);
     }
@@ -331,21 +376,14 @@ void StoreOrder::tellPending()
         if (markRecall && told[(size_t) t].index != SNAPSHOT && (t == 0 || told[(size_t) t - 1].index == SNAPSHOT))
             store.setCode (accessibilitySnapshotRecall);
 
-        // Whether the host is owed the value is decided in the store's order
-        // just before it is told: not if anything came since the copy (a
-        // newer change, a host switch's recall among them, told later; or
-        // the host's own write or restore of it).
-        const auto& [index, value, source] = told[(size_t) t];
-        if (auto* mirror = store.getAutomatableRecord (index)->mirror; mirror != nullptr && mirror != source)
-        {
-            const Applying applyingNow (*this);
-            if (changedSinceCopy[(size_t) index])
-                mirror->withdrawHostTell();
-            else
-                mirror->claimHostTell (value);
-        }
+        const auto& [index, value, source, host, hostOnly] = told[(size_t) t];
+        // The writer of the value is not told it, unless it is the host and
+        // owed a telling again.
+        if (auto* mirror = store.getAutomatableRecord (index)->mirror; mirror != nullptr && (mirror != source || host != notAgain))
+            tellHost (*mirror, index, value, host == whateverItHolds);
 
-        store.tell (index, source, value);
+        if (! hostOnly)
+            store.tell (index, source, value);
 
         // A change made from inside that call (a restore, an edit, a command)
         // was told at once, with newer values than this telling copied: the
@@ -356,7 +394,13 @@ void StoreOrder::tellPending()
             {
                 const Applying applyingNow (*this);
                 for (int u = t; u < numTold; ++u)
-                    markUntold (told[(size_t) u].index, told[(size_t) u].source);
+                {
+                    const auto& later = told[(size_t) u];
+                    if (! later.hostOnly)
+                        markUntold (later.index, later.source);
+                    if (u > t)
+                        hostAgain[(size_t) later.index] = std::max (hostAgain[(size_t) later.index], later.host);
+                }
                 recallUntold = recallUntold || markRecall;
             }
 

@@ -105,13 +105,28 @@ class KVQqParamsManager;
     outside; a telling that runs inside one of its calls (a change made by a
     listener) tells newer values, so the outer one then tells what it had
     left, and the value it was telling, again with the values held then.
-    Just before a value is told, the right is taken again (so every host
-    write that has returned is applied), and the host is owed the value
-    only if nothing came since the copy: no newer change (a host switch's
-    recall among them; that one is told later), no host write or restore
-    applied (the host holds its own), and no host write in the word still to
-    be applied (the host keeps that one). A host call made after that look
-    has no order with the telling, which it does not wait for. The undo
+    Whether the host is owed a value is claimed under the right, taken again
+    just before the value is told (so every host write that has returned is
+    applied): not if anything came since the copy (a newer change, a host
+    switch's recall among them, told later; a host write or restore applied,
+    whose value the host holds), nor where the host holds the value already
+    or a host write stands in the word (the host keeps that one). Letting go
+    of the right may apply switches left to it, after the claim; so the
+    value is looked at once more, without the right, just before the host is
+    told it: where a switch waits in the log (left to another thread), or
+    the word is not what the claim saw (a newer change, or a host write), or
+    what the host holds was set since the claim (a host write applied, a
+    restore), the host is told nothing then and the value is claimed again
+    at the next telling. So no value is told after a host call (a write, a
+    switch, a restore) that returned before that look with a newer result.
+    Only a host call that returns after that look, while the host is being
+    told the value, has no order with the telling; the store looks again
+    once the call that tells the host returns, and where such a call wrote
+    or restored another value, the host may hold either, so the next telling
+    tells the host the store's value whatever it holds (its own, it may be).
+    A switch whose recall changes the value is told like any change. So once
+    a telling is done, the host holds the store's value of each parameter,
+    or is told it. The undo
     flags are read under the right as a telling ends, and told unless a
     telling that began inside their own telling has told them, so they are
     what the history holds as the last telling ends. */
@@ -178,6 +193,10 @@ public:
         /** A thread that may wait has counted itself as wanting the right,
             before it queues (tests make the holder's next step from here). */
         virtual void waitingForTheRight() {}
+        /** On the message thread, once the host was found owed a value and the
+            right let go, before the look that precedes telling it (tests make
+            host calls here, as during a telling preempted there). */
+        virtual void tellingHost (int /*index*/, bool /*whateverItHolds*/) {}
     };
     void setEntryObserver (EntryObserver* o) noexcept { observer.store (o); }
     std::uint64_t getLogOverflowCount() const noexcept { return log.overflowCount(); }
@@ -192,6 +211,8 @@ private:
     void replaceWord (juce::VtDawParameter&, int index, std::uint64_t seen, std::uint64_t word) noexcept;
     void markUntold (int index, AutomatableParamListener* source) noexcept;
     void raiseUntold() noexcept;
+    void tellHost (juce::VtDawParameter& mirror, int index, float value, bool evenIfHeld);
+    bool hostCallsApplied() const noexcept { return ! log.hasEnded() && ! log.hasPending (SNAPSHOT); }
 
     KVQqParamsManager& store;
     const juce::VtClock* clock = &juce::VtClock::monotonic();
@@ -204,6 +225,15 @@ private:
     // Since a telling copied the value: a newer change, or the host's own write or restore.
     std::array<bool, NUM_AUTOMATABLE_PARAMS> changedSinceCopy {};
     bool recallUntold = false;
+    // The host alone is owed a telling again: its look found something newer
+    // (lookAgain), or a host call came while it was told (whateverItHolds).
+    enum HostAgain : std::uint8_t
+    {
+        notAgain,
+        lookAgain,
+        whateverItHolds
+    };
+    std::array<HostAgain, NUM_AUTOMATABLE_PARAMS> hostAgain {};
     // The message thread's: tellings begun, nested ones included. Compared
     // only for equality, and 64 bits wide: at one a microsecond they would
     // wrap after 584,000 years.

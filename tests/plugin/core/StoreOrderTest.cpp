@@ -47,6 +47,21 @@ struct EntryLog : KVQqParamsManager::EntryObserver
     // every schedule crosses the log's bound.
     std::atomic<bool> holding { false }, held { false };
     std::atomic<bool>* renderDone = nullptr;
+    std::function<void (int, bool)> lookingToTellHost;
+
+    void tellingHost (int index, bool evenIfHeld) override
+    {
+        if (lookingToTellHost)
+            lookingToTellHost (index, evenIfHeld);
+
+        // Preempted between the claim and the tell more often: host calls land there.
+        lookSeed = lookSeed * 1664525u + 1013904223u;
+        if ((lookSeed >> 29) == 0)
+            std::this_thread::sleep_for (std::chrono::microseconds ((lookSeed >> 16) & 511u));
+        else if ((lookSeed >> 29) < 4)
+            std::this_thread::yield();
+    }
+    std::uint32_t lookSeed = 0;
 
     void entryApplied (const StoreModel::Entry& e) override
     {
@@ -132,12 +147,24 @@ struct HostEar : juce::AudioProcessorParameter::Listener
         int index;
         float value;
         std::uint64_t tick;
+        // The tick before the store's look that preceded it (its own tick
+        // where none was heard), and whether it was told whatever the host held.
+        std::uint64_t look = 0;
+        bool evenIfHeld = false;
     };
     std::atomic<std::uint64_t>& ticks;
     std::vector<Told> told;
     int gestures = 0;
+    std::array<std::uint64_t, NUM_AUTOMATABLE_PARAMS> lookAt {};
+    std::array<bool, NUM_AUTOMATABLE_PARAMS> evenIfHeldAt {};
 
     explicit HostEar (std::atomic<std::uint64_t>& t) : ticks (t) {}
+    // The message thread: the store is about to look, then tell the host.
+    void looking (int index, bool evenIfHeld)
+    {
+        lookAt[(size_t) index] = ++ticks;
+        evenIfHeldAt[(size_t) index] = evenIfHeld;
+    }
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int, bool) override { ++gestures; }
 };
@@ -147,7 +174,12 @@ struct ToldTo : juce::AudioProcessorParameter::Listener
     HostEar& ear;
     int index;
     ToldTo (HostEar& e, int i) : ear (e), index (i) {}
-    void parameterValueChanged (int, float v) override { ear.told.push_back ({ index, v, ++ear.ticks }); }
+    void parameterValueChanged (int, float v) override
+    {
+        const auto tick = ++ear.ticks;
+        const auto look = std::exchange (ear.lookAt[(size_t) index], 0);
+        ear.told.push_back ({ index, v, tick, look != 0 ? look : tick, ear.evenIfHeldAt[(size_t) index] });
+    }
     void parameterGestureChanged (int, bool) override { ++ear.gestures; }
 };
 
@@ -223,7 +255,7 @@ std::string checkWhatWasTold (KVQqParamsManager& store, const std::vector<std::p
         const bool isNews = std::any_of (news.begin(), news.end(), [&] (auto& n) {
             return n.first == t.index && param->realToNormalised (n.second) == t.value;
         });
-        if (! isNews)
+        if (! isNews && ! t.evenIfHeld)
             return "the host was told its own value " + std::to_string (t.value) + " of parameter " + std::to_string (t.index);
     }
 
@@ -290,6 +322,7 @@ struct Schedule
     FakeClock clock;
     std::atomic<std::uint64_t> ticks { 0 };
     std::array<float, NUM_AUTOMATABLE_PARAMS> heldAtStart {}; // what the host holds before any call
+    std::vector<std::pair<size_t, size_t>> appliedAtCallEnd;  // of the message thread's calls
 
     int pickIndex()
     {
@@ -319,6 +352,7 @@ struct Schedule
             heldAtStart[(size_t) i] = store.getHostParameter (i)->getValue();
         EntryLog log;
         log.seed = seed;
+        log.lookSeed = seed;
         std::atomic<bool> renderDone { false };
         log.renderDone = &renderDone;
         store.setEntryObserver (&log);
@@ -337,6 +371,7 @@ struct Schedule
             ears.push_back (std::make_unique<ToldTo> (ear, i));
             store.getHostParameter (i)->addListener (ears.back().get());
         }
+        log.lookingToTellHost = [&ear] (int index, bool evenIfHeld) { ear.looking (index, evenIfHeld); };
 
         // Each host thread's calls, chosen before any runs; the last thread
         // renders: every parameter and a switch a block.
@@ -414,12 +449,19 @@ struct Schedule
 
         // The message thread meanwhile; its first call is an edit, which holds it.
         // Each of its calls may hold the right to apply: when, in ticks.
+        // And the entries applied just before and after each call's end.
         std::vector<std::pair<std::uint64_t, std::uint64_t>> messageCalls;
+        appliedAtCallEnd.clear();
+        const auto endCall = [&] {
+            const auto before = log.applied.load();
+            messageCalls.back().second = ++ticks;
+            appliedAtCallEnd.push_back ({ before, log.applied.load() });
+        };
         startLine.arriveAndWait (numHostThreads + 1);
         messageCalls.push_back ({ ++ticks, 0 });
         store.setAutomatableValue (nullptr, pickIndex(), (float) random.nextInt (3));
-        messageCalls.back().second = ++ticks;
-        for (int m = random.nextInt ({ 4, 20 }); --m >= 0; messageCalls.back().second = ++ticks)
+        endCall();
+        for (int m = random.nextInt ({ 4, 20 }); --m >= 0; endCall())
         {
             static const char* commands[] { "undo", "redo", "copy", "paste", "pasteToAll" };
             messageCalls.push_back ({ ++ticks, 0 });
@@ -454,7 +496,7 @@ struct Schedule
 
         messageCalls.push_back ({ ++ticks, 0 });
         store.deliverPendingHostWrites();
-        messageCalls.back().second = ++ticks;
+        endCall();
 
         for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
         {
@@ -695,11 +737,12 @@ struct Schedule
         return {};
     }
 
-    // Every value told to the host, told in a message-thread call that began
-    // at m0: not older than any call of the host's that ended before m0. After
-    // its write or restore of that parameter, a value set since by anything
-    // else (never its own back); after its switch, a value the order held at
-    // or after the switch.
+    // Every value told to the host: not older than any call of the host's
+    // that ended before the store's look that preceded it (m0). After its
+    // write or restore of that parameter, a value set since by anything else
+    // (never its own back, unless told whatever the host held: then a value
+    // the order held since); after its switch, a value the order held at or
+    // after the switch.
     static std::string checkToldAfterHostCalls (KVQqParamsManager& store, const EntryLog& log, const Calls& calls,
                                                 const std::vector<std::pair<int, int>>& callAt,
                                                 const std::vector<std::array<float, NUM_AUTOMATABLE_PARAMS>>& valuesAfter,
@@ -710,10 +753,7 @@ struct Schedule
 
         for (const auto& told : ear.told)
         {
-            auto m0 = told.tick;
-            for (const auto& m : messageCalls)
-                if (m.first < told.tick && (m.second == 0 || told.tick < m.second))
-                    m0 = m.first;
+            const auto m0 = told.look;
 
             const auto& param = dynamic_cast<juce::VtDawParameter&> (*store.getHostParameter (told.index));
             long own = -1, switched = -1;
@@ -730,9 +770,11 @@ struct Schedule
                         switched = std::max (switched, place);
                 }
 
-            const bool newsSinceOwn = own < 0 || std::any_of (newsAt.begin(), newsAt.end(), [&] (const auto& n) {
-                                          return (long) n.first >= own && n.second.first == told.index && param.realToNormalised (n.second.second) == told.value;
-                                      });
+            bool newsSinceOwn = own < 0 || std::any_of (newsAt.begin(), newsAt.end(), [&] (const auto& n) {
+                                    return (long) n.first >= own && n.second.first == told.index && param.realToNormalised (n.second.second) == told.value;
+                                });
+            for (auto e = (size_t) std::max (own, 0L); e < valuesAfter.size() && told.evenIfHeld && ! newsSinceOwn; ++e)
+                newsSinceOwn = param.realToNormalised (valuesAfter[e][(size_t) told.index]) == told.value;
             bool heldSinceSwitch = switched < 0;
             for (auto e = (size_t) std::max (switched, 0L); e < valuesAfter.size() && ! heldSinceSwitch; ++e)
                 heldSinceSwitch = param.realToNormalised (valuesAfter[e][(size_t) told.index]) == told.value;
@@ -866,19 +908,137 @@ struct Schedule
             return differs;
         if (auto fault = checkWhatTheHostHolds (store, log, calls, callAt, valuesAfter, ear, messageCalls); ! fault.empty())
             return fault;
+        if (auto fault = checkHostHoldsAfterEachCall (store, calls, callAt, valuesAfter, ear, messageCalls); ! fault.empty())
+            return fault;
         if (auto fault = checkUndoFlags (store); ! fault.empty())
             return fault;
 
         return checkWhatWasTold (store, news, ear, recorder, drags);
     }
 
+    // Once each call of the message thread has ended (its tellings done), while
+    // host threads go on switching, writing and restoring: for every
+    // parameter, the host holds the store's value, or is told a value of it
+    // later, or makes a call of its own on it later, or the store changes it
+    // later (checked at a later call's end). What the host holds is
+    // that of an event that may have come last by then (none began after it
+    // ended), among its writes, its restores (the values they applied) and
+    // the values told to it, each as the host took it; one still under
+    // way counts as holding it, and so does a write the order applies after
+    // the call's end (the host holds it, the store has it in the word). The store's value is the order's around the
+    // call's end (entries applied just before it to just after it).
+    std::string checkHostHoldsAfterEachCall (KVQqParamsManager& store, const Calls& calls, const std::vector<std::pair<int, int>>& callAt,
+                                             const std::vector<std::array<float, NUM_AUTOMATABLE_PARAMS>>& valuesAfter, const HostEar& ear,
+                                             const std::vector<std::pair<std::uint64_t, std::uint64_t>>& messageCalls) const
+    {
+        struct Event
+        {
+            std::uint64_t begin, end;
+            float normalised;
+            std::string what;
+            bool pending = false; // a write the order applied after the call's end, or stood in for
+        };
+        std::map<std::pair<int, int>, size_t> restoreEntry, lastEntry;
+        for (size_t e = 0; e < callAt.size(); ++e)
+            if (callAt[e].first >= 0)
+            {
+                lastEntry[callAt[e]] = e;
+                if (calls[(size_t) callAt[e].first][(size_t) callAt[e].second].kind == HostCall::restore)
+                    restoreEntry[callAt[e]] = e;
+            }
+
+        for (size_t m = 0; m < messageCalls.size() && m < appliedAtCallEnd.size(); ++m)
+        {
+            const auto end = messageCalls[m].second;
+            const auto appliedBefore = appliedAtCallEnd[m].first, appliedAfter = appliedAtCallEnd[m].second;
+            if (appliedAfter == 0)
+                continue;
+
+            for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
+            {
+                const auto& param = dynamic_cast<juce::VtDawParameter&> (*store.getHostParameter (i));
+                std::vector<Event> events { { 0, 0, heldAtStart[(size_t) i], "the start" } };
+                bool laterCall = false;
+
+                for (int t = 0; t < numHostThreads + 1; ++t)
+                    for (size_t n = 0; n < calls[(size_t) t].size(); ++n)
+                    {
+                        const auto& c = calls[(size_t) t][n];
+                        const bool onIt = (c.kind == HostCall::write && c.index == i) || c.kind == HostCall::restore;
+                        if (! onIt)
+                            continue;
+                        if (c.begin > end)
+                            laterCall = true;
+                        else if (c.kind == HostCall::write)
+                        {
+                            const auto found = lastEntry.find ({ t, (int) n });
+                            const bool pending = found == lastEntry.end() || found->second + 1 > appliedBefore;
+                            events.push_back ({ c.begin, c.end, c.normalised, "a write of " + std::to_string (c.normalised), pending });
+                        }
+                        else if (auto found = restoreEntry.find ({ t, (int) n }); found != restoreEntry.end())
+                            events.push_back ({ c.begin, c.end, param.realToNormalised (valuesAfter[found->second][(size_t) i]), "a restore of " + std::to_string (param.realToNormalised (valuesAfter[found->second][(size_t) i])) });
+                    }
+
+                bool toldLater = false;
+                for (const auto& told : ear.told)
+                    if (told.index == i)
+                    {
+                        if (told.tick > end)
+                            toldLater = true;
+                        else
+                            events.push_back ({ told.tick, told.tick, told.value, "told " + std::to_string (told.value) });
+                    }
+
+                // A later change of the store's is for a later call's end to check.
+                bool changedLater = false;
+                for (auto e = appliedAfter; e < valuesAfter.size() && ! changedLater; ++e)
+                    changedLater = ! (valuesAfter[e][(size_t) i] == valuesAfter[appliedAfter - 1][(size_t) i]);
+
+                if (toldLater || laterCall || changedLater)
+                    continue;
+
+                const auto holdsOrdersValue = [&] (float normalised) {
+                    for (auto e = appliedBefore > 0 ? appliedBefore - 1 : 0; e < appliedAfter; ++e)
+                        if (param.realToNormalised (valuesAfter[e][(size_t) i]) == normalised || SerialScheduleReal::of (store, i, normalised) == valuesAfter[e][(size_t) i])
+                            return true;
+                    return false;
+                };
+
+                std::string lastOnes;
+                for (const auto& e : events)
+                    if (std::none_of (events.begin(), events.end(), [&] (const Event& f) { return f.begin > e.end; }))
+                    {
+                        if (e.end > end || e.pending || holdsOrdersValue (e.normalised))
+                        {
+                            lastOnes.clear();
+                            break;
+                        }
+                        lastOnes += " " + e.what;
+                    }
+
+                if (! lastOnes.empty() && std::getenv ("KVQ_STORE_DEBUG") != nullptr)
+                {
+                    for (const auto& e : events)
+                        printf ("event [%llu %llu] %s\n", (unsigned long long) e.begin, (unsigned long long) e.end, e.what.c_str());
+                    for (size_t e = 0; e < valuesAfter.size(); ++e)
+                        printf ("entry %d call %d/%d value %f%s\n", (int) e, callAt[e].first, callAt[e].second, (double) valuesAfter[e][(size_t) i], e + 1 == appliedBefore ? " <- before" : (e + 1 == appliedAfter ? " <- after" : ""));
+                    for (const auto& mc : messageCalls)
+                        printf ("message call [%llu %llu]\n", (unsigned long long) mc.first, (unsigned long long) mc.second);
+                }
+                if (! lastOnes.empty())
+                    return "once the message thread's call " + std::to_string (m) + " had ended (tick " + std::to_string (end) + "), parameter " + std::to_string (i) + ": the host holds what came last of:" + lastOnes + "; the order holds " + std::to_string (valuesAfter[appliedAfter - 1][(size_t) i]) + ", and nothing tells the host later";
+            }
+        }
+        return {};
+    }
+
     // Once every call has returned and everything is told, the host holds the
     // store's values: each parameter's is that of a host-side event that may
     // have come last (none began after it ended), among the host's writes, its
     // restores (the values they applied) and the values told to it. A value
-    // told counts from the start of the message thread's call it was told in:
-    // the telling decides what it tells as it goes, and a host write of the
-    // same moment may come either side of that.
+    // told counts as the host took it: a call of the host's that returned
+    // before that came first, whatever the store had decided (it then tells
+    // the host again).
     std::string checkWhatTheHostHolds (KVQqParamsManager& store, const EntryLog& log, const Calls& calls,
                                        const std::vector<std::pair<int, int>>& callAt,
                                        const std::vector<std::array<float, NUM_AUTOMATABLE_PARAMS>>& valuesAfter, const HostEar& ear,
@@ -910,13 +1070,7 @@ struct Schedule
 
             for (const auto& told : ear.told)
                 if (told.index == i)
-                {
-                    auto begin = told.tick;
-                    for (const auto& m : messageCalls)
-                        if (m.first < told.tick && (m.second == 0 || told.tick < m.second))
-                            begin = m.first;
-                    events.push_back ({ begin, told.tick, holdsStoreValue (store, i, told.value), "told " + std::to_string (told.value) });
-                }
+                    events.push_back ({ told.tick, told.tick, holdsStoreValue (store, i, told.value), "told " + std::to_string (told.value) });
 
             std::string lastOnes;
             for (const auto& e : events)
@@ -1344,5 +1498,172 @@ TEST_F (StoreOrdering, TheUndoFlagsFollowTheHistoryAfterATellingInsideAnother)
 
         EXPECT_EQ (s->getNonAutomatableValue (CAN_UNDO), juce::var (s->getUndoHistory().canUndo()));
         EXPECT_EQ (s->getNonAutomatableValue (CAN_REDO), juce::var (s->getUndoHistory().canRedo()));
+    }
+}
+
+namespace
+{
+// Makes the host's calls at exact points of a telling of GAIN: while the
+// message thread holds the right to claim GAIN for the host (as it applies a
+// host write of THD that came meanwhile), or once GAIN was claimed and the
+// right let go, before the value is looked at again and told. A call begun
+// while the right is held is joined there too: it has returned before GAIN
+// is told. A save on a host thread may be held with the right (as a
+// preempted one) until the message thread next asks for the right.
+struct HostCallsInATelling : KVQqParamsManager::EntryObserver
+{
+    std::function<void()> whileClaimHeld, beforeTell;
+    std::thread host;
+    std::atomic<bool> holdSave { false }, saveHeld { false }, releaseSave { false };
+
+    void entryApplied (const StoreModel::Entry& e) override
+    {
+        if (e.kind == StoreModel::Entry::save && holdSave && ! juce::VtMessageThread::isCurrent())
+        {
+            saveHeld = true;
+            while (! releaseSave)
+                std::this_thread::yield();
+        }
+        else if (whileClaimHeld && juce::VtMessageThread::isCurrent() && e.fromHost && e.index == THD)
+        {
+            host = std::thread (std::exchange (whileClaimHeld, nullptr));
+        }
+    }
+
+    void tellingHost (int index, bool) override
+    {
+        if (index != GAIN)
+            return;
+        if (beforeTell)
+            host = std::thread (std::exchange (beforeTell, nullptr));
+        if (host.joinable())
+            host.join();
+    }
+
+    void waitingForTheRight() override
+    {
+        if (saveHeld && juce::VtMessageThread::isCurrent())
+            releaseSave = true;
+    }
+};
+
+inline constexpr float hostThd40 = 0.4f;
+} // namespace
+
+// GAIN +4 and LO BOOST 3 are edited on the unit's thread; the message thread
+// then tells them, LO BOOST first, and the host, as it hears LO BOOST, writes
+// THD 40. The host makes a call of its own that returns before GAIN's +4 is
+// told: begun while the message thread holds the right for GAIN's claim
+// (applying THD), or between that claim and the tell. The host is never told
+// +4 after its call (its switch recalled -5 dB, it restored +5, it wrote -3):
+// it hears the newer value or nothing, and ends holding the store's value.
+TEST_F (StoreOrdering, AValueIsNeverToldAfterAHostCallThatReturnedWithANewerOne)
+{
+    using Call = std::function<void (KVQqParamsManager&, HostCallsInATelling&, const juce::MemoryBlock& gain5)>;
+    const auto switchTo3 = [] (KVQqParamsManager& st) { st.getHostParameter (SNAPSHOT)->setValue (hostSnapshot3); };
+    struct Case
+    {
+        const char* what;
+        bool whileClaimHeld;
+        Call hostCall;
+        std::vector<float> gainTold;
+        const char* gainAndThd;
+    };
+    const Case cases[] {
+        { "a switch to snapshot 3 (GAIN -5) that finds the right held for GAIN's claim; its holder applies it as it lets go", true, [&] (KVQqParamsManager& st, HostCallsInATelling&, const juce::MemoryBlock&) { switchTo3 (st); }, { hostGain (-5.0f) }, "-5.0 70.0" },
+        { "a restore of GAIN +5 that waits for the right held for GAIN's claim, and returns before the tell", true, [] (KVQqParamsManager& st, HostCallsInATelling&, const juce::MemoryBlock& gain5) { st.readState (gain5.getData(), gain5.getSize(), false); }, {}, "5.0 50.0" },
+        { "a write of GAIN -3 between GAIN's claim and its tell", false, [] (KVQqParamsManager& st, HostCallsInATelling&, const juce::MemoryBlock&) { st.getHostParameter (GAIN)->setValue (hostGain (-3.0f)); }, {}, "-3.0 40.0" },
+        { "a switch to snapshot 3 between GAIN's claim and its tell, left to a save that holds the right", false, [&] (KVQqParamsManager& st, HostCallsInATelling& calls, const juce::MemoryBlock&) {
+             calls.holdSave = true;
+             std::thread save ([&] { st.writeState(); });
+             while (! calls.saveHeld)
+                 std::this_thread::yield();
+             onAHostThread ([&] { switchTo3 (st); });
+             save.detach(); // let go once the message thread asks for the right
+         },
+          { hostGain (-5.0f) },
+          "-5.0 70.0" },
+    };
+
+    const auto gain5 = thirdState();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto s = twoRows();
+        HostCallsInATelling calls;
+        (c.whileClaimHeld ? calls.whileClaimHeld : calls.beforeTell) = [&] { c.hostCall (*s, calls, gain5); };
+        s->setEntryObserver (&calls);
+
+        HostHears gain;
+        HostCallback atLoBoost;
+        atLoBoost.once = [&] { onAHostThread ([&] { s->getHostParameter (THD)->setValue (hostThd40); }); };
+        s->getHostParameter (GAIN)->addListener (&gain);
+        s->getHostParameter (LO_BOOST)->addListener (&atLoBoost);
+
+        std::thread ([&] {
+            s->setAutomatableValue (nullptr, LO_BOOST, 3.0f);
+            s->setAutomatableValue (nullptr, GAIN, 4.0f);
+        }).join();
+        s->deliverPendingHostWrites();
+        while (! calls.releaseSave && calls.holdSave)
+            std::this_thread::yield();
+        settle (s.get());
+        s->deliverPendingHostWrites();
+
+        s->setEntryObserver (nullptr);
+        s->getHostParameter (GAIN)->removeListener (&gain);
+        s->getHostParameter (LO_BOOST)->removeListener (&atLoBoost);
+
+        EXPECT_FALSE (calls.whileClaimHeld || calls.beforeTell) << "the host call was made";
+        EXPECT_EQ (gain.values, c.gainTold) << "GAIN told to the host after its call (+4 is " << hostGain (4.0f) << ")";
+        EXPECT_EQ (gainAndThd (*s), c.gainAndThd);
+        EXPECT_EQ (s->getHostParameter (GAIN)->getValue(), hostGain (s->getAutomatableValue (GAIN))) << "the word holds the store's GAIN";
+    }
+}
+
+// The host is told GAIN +4 and takes it only after a call of its own made
+// meanwhile has returned (a restore of +5, a write of -3), as a host whose
+// thread is preempted in its listener does. Whichever it holds then, the
+// store tells it the store's value afterwards: the host ends on it.
+TEST_F (StoreOrdering, AHostCallMadeWhileAValueIsToldLeavesTheHostOnTheStoresValue)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (KVQqParamsManager&, const juce::MemoryBlock& gain5)> hostCall;
+        std::vector<float> gainTold;
+        const char* gainAndThd;
+    };
+    const Case cases[] {
+        { "a restore of GAIN +5", [] (KVQqParamsManager& st, const juce::MemoryBlock& gain5) { restoreOnAHostThread (st, gain5); }, { hostGain (4.0f), hostGain (5.0f) }, "5.0 50.0" },
+        { "a write of GAIN -3", [] (KVQqParamsManager& st, const juce::MemoryBlock&) { onAHostThread ([&] { st.getHostParameter (GAIN)->setValue (hostGain (-3.0f)); }); }, { hostGain (4.0f), hostGain (-3.0f) }, "-3.0 30.0" },
+    };
+
+    const auto gain5 = thirdState();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto s = twoRows();
+        HostHears gain;
+        HostCallback beforeTheHostTakesIt; // added last: JUCE calls it first
+        beforeTheHostTakesIt.once = [&] { c.hostCall (*s, gain5); };
+        s->getHostParameter (GAIN)->addListener (&gain);
+        s->getHostParameter (GAIN)->addListener (&beforeTheHostTakesIt);
+
+        std::thread ([&] { s->setAutomatableValue (nullptr, GAIN, 4.0f); }).join();
+        s->deliverPendingHostWrites();
+        settle (s.get());
+        s->deliverPendingHostWrites();
+
+        s->getHostParameter (GAIN)->removeListener (&gain);
+        s->getHostParameter (GAIN)->removeListener (&beforeTheHostTakesIt);
+
+        EXPECT_FALSE ((bool) beforeTheHostTakesIt.once) << "the host call was made";
+        EXPECT_EQ (gain.values, c.gainTold) << "GAIN told to the host (+4 is " << hostGain (4.0f) << ")";
+        EXPECT_EQ (gainAndThd (*s), c.gainAndThd);
+        ASSERT_FALSE (gain.values.empty());
+        EXPECT_TRUE (holdsStoreValue (*s, GAIN, gain.values.back())) << "the host ends on " << gain.values.back() << ", the store holds " << s->getAutomatableValue (GAIN);
     }
 }
