@@ -1,6 +1,7 @@
 #include "support/HangWatchdog.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -58,7 +59,11 @@ void printEveryThreadsStack()
 class Watch : public ::testing::EmptyTestEventListener
 {
 public:
-    explicit Watch (int limitSeconds) : limit (limitSeconds), deadline (Clock::now() + limit)
+    // A bound shorter than the default is meant for tests (the watch's own
+    // self-test runs its child with one second); the start-up before the first
+    // test, which a loaded machine can stretch past a second, keeps the default.
+    explicit Watch (int limitSeconds)
+        : limit (limitSeconds), deadline (Clock::now() + std::max (limit, std::chrono::seconds (defaultHangSeconds)))
     {
         thread = std::thread ([this] { run(); });
     }

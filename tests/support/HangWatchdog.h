@@ -10,7 +10,8 @@
 namespace kvqtest
 {
 /** The bound of each test of this process, unless KVQ_TEST_HANG_SECONDS
-    gives another (0: no watch). */
+    gives another (0: no watch); the start-up before the first test is never
+    given less. */
 constexpr int defaultHangSeconds = 250;
 
 /** Starts the watch; after InitGoogleTest, before RUN_ALL_TESTS. */

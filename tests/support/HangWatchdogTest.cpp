@@ -45,7 +45,8 @@ struct ChildRun
 };
 
 // Runs the current test in a child with the given bound; the child is killed
-// if it outlives a minute, so that this test cannot hang itself.
+// if it outlives two minutes (its gdb alone is given one), so that this test
+// cannot hang itself.
 ChildRun runHangingChild (const char* boundSeconds)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -71,7 +72,7 @@ ChildRun runHangingChild (const char* boundSeconds)
     ChildRun run;
     if (spawned == 0)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (2);
         while (! (run.finished = waitpid (child, &run.status, WNOHANG) != 0) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         if (! run.finished)
@@ -99,7 +100,7 @@ TEST (HangWatchdog, AHungTestPrintsTheStackOfEveryThreadAndFails)
     }
 
     const auto run = runHangingChild ("1");
-    ASSERT_TRUE (run.finished) << "the hung child was still running after a minute:\n"
+    ASSERT_TRUE (run.finished) << "the hung child was still running after two minutes:\n"
                                << run.output;
     EXPECT_TRUE (WIFEXITED (run.status) && WEXITSTATUS (run.status) != 0) << "status " << run.status << ":\n"
                                                                           << run.output;
