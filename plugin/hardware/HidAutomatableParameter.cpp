@@ -158,20 +158,8 @@ void HidAutomatableParameter::timerCallback (int timerID)
     }
     else if (timerID == echoTimer)
     {
-        int remaining = 0;
-
-        if (codes.checkEcho (now, remaining) != HidCodeExchange::Echo::settled)
-        {
-            startTimerOnClock (echoTimer, now, remaining);
-            return;
-        }
-
-        stopTimer (echoTimer);
-
-        // A reply built meanwhile on the I/O thread saw the timer still
-        // running and left it to us: the check must not stop under it.
-        if (codes.getAwaited() != HidCodeExchange::none)
-            startTimerOnClock (echoTimer, now, HidCodeExchange::resendIntervalMs);
+        codes.fireEchoTimer (
+            now, [this] { stopTimer (echoTimer); }, [this, now] (int ms) { startTimerOnClock (echoTimer, now, ms); });
     }
 }
 

@@ -146,6 +146,27 @@ public:
         is wanted again. remainingMs says when to look again while waiting. */
     Echo checkEcho (int64 now, int& remainingMs) noexcept;
 
+    /** What a control's echo-check timer does when it fires (message thread):
+        runs the check and starts itself again (startIn) while not settled.
+        Settled, it stops, then looks once more: a reply built meanwhile on the
+        I/O thread saw the timer still running and left the check to it. */
+    template <typename Stop, typename StartIn>
+    void fireEchoTimer (int64 now, Stop&& stop, StartIn&& startIn)
+    {
+        int remaining = 0;
+
+        if (checkEcho (now, remaining) != Echo::settled)
+        {
+            startIn (remaining);
+            return;
+        }
+
+        stop();
+
+        if (getAwaited() != none)
+            startIn (resendIntervalMs);
+    }
+
     /** The turn heard last, unless a store change came after it (message thread). */
     bool takeReceived (Code& code) noexcept;
     /** A turn heard and not yet handed to the store. */

@@ -131,20 +131,8 @@ public:
     void timerCallback() override
     {
         const auto now = UnitClock::now();
-        int remaining = 0;
-
-        if (codes.checkEcho (now, remaining) != Exchange::Echo::settled)
-        {
-            startTimerOnClock (now, remaining);
-            return;
-        }
-
-        stopTimer();
-
-        // A reply built meanwhile on the I/O thread saw the timer still
-        // running and left it to us: the check must not stop under it.
-        if (codes.getAwaited() != Exchange::none)
-            startTimerOnClock (now, Exchange::resendIntervalMs);
+        codes.fireEchoTimer (
+            now, [this] { stopTimer(); }, [this, now] (int ms) { startTimerOnClock (now, ms); });
     }
 
     /** When the echo check last started is due to fire, on UnitClock. */
