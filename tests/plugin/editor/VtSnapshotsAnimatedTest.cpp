@@ -59,15 +59,31 @@ TEST_F (SnapshotsSlide, HideSlidesUpPausesThenGivesTheRoomBack)
 
 TEST_F (SnapshotsSlide, AChangeOfMindMidSlideTurnsRoundWhereTheStripStands)
 {
-    panel.setShown (true, true);
-    panel.endWait();
-    ASSERT_TRUE (waitFor ([&] { return stripY() > -150; })) << stripY();
-
-    panel.setShown (false, true);
+    // The animator's clock is real time: on a loaded machine the whole slide
+    // can pass between two looks, leaving no mid-slide to turn at. Such a try
+    // says nothing and is made again; the turn is checked on one that did.
     int turnedAt = 0;
-    ASSERT_TRUE (waitFor ([&] { return panel.getState() == VtSnapshotsAnimated::slidingOut && ((turnedAt = stripY()), true); }));
+    int before = 0;
+
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        panel.setShown (false, false);
+        panel.setShown (true, true);
+        panel.endWait();
+        ASSERT_TRUE (waitFor ([&] { return stripY() > -150; })) << stripY();
+
+        before = stripY();
+        const bool midSlide = panel.getState() == VtSnapshotsAnimated::slidingIn && before < 0;
+        panel.setShown (false, true);
+        ASSERT_TRUE (waitFor ([&] { return panel.getState() == VtSnapshotsAnimated::slidingOut && ((turnedAt = stripY()), true); }));
+
+        if (midSlide)
+            break;
+    }
+
+    ASSERT_LT (before, 0) << "no try reached the change of mind before the slide ended";
     EXPECT_GT (turnedAt, -180) << "no jump to either end";
-    EXPECT_LT (turnedAt, 0);
+    EXPECT_LE (turnedAt, before) << "turned round where the strip stood";
 
     ASSERT_TRUE (waitFor ([&] { return panel.isWaiting(); }));
     EXPECT_EQ (stripY(), -180);
