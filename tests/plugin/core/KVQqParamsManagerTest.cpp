@@ -13,8 +13,10 @@
 
 namespace
 {
-// Fewer under the sanitizers, which run every call many times slower.
-constexpr int numRestoreRounds = storeTestsSanitized ? 300 : 1000;
+// Each of the 64 points a switch lands at in a restore, with each of the
+// five rows once: more rounds only repeat them, and each round costs a whole
+// restore and save, which a loaded machine runs many times slower.
+constexpr int numRestoreRounds = 64 * 5;
 } // namespace
 
 TEST_F (StoreOrdering, AHostWriteBetweenTwoOfItsSwitchesStaysInTheSnapshotItWasMadeIn)
