@@ -63,7 +63,7 @@ public:
     // self-test runs its child with one second); the start-up before the first
     // test, which a loaded machine can stretch past a second, keeps the default.
     explicit Watch (int limitSeconds)
-        : limit (limitSeconds), deadline (Clock::now() + std::max (limit, std::chrono::seconds (defaultHangSeconds)))
+        : limit (limitSeconds), deadline (Clock::now() + std::max (limit, std::chrono::seconds (defaultHangSeconds())))
     {
         thread = std::thread ([this] { run(); });
     }
@@ -133,9 +133,11 @@ private:
 };
 } // namespace
 
+int defaultHangSeconds() { return KVQ_TEST_HANG_BOUND; }
+
 void watchForHangs()
 {
-    int seconds = defaultHangSeconds;
+    int seconds = defaultHangSeconds();
     if (const auto* given = std::getenv ("KVQ_TEST_HANG_SECONDS"))
         seconds = std::atoi (given);
 

@@ -4,15 +4,16 @@
 // than its bound, every thread's stack is printed (gdb attached to the
 // process) and the process fails, well before CTest's own timeout kills it
 // without a word. The log of a hang on CI or a new user's machine is then
-// enough to find it. The bound is far past any test that does not hang (the
-// longest, the store's random schedules, take about two minutes on a loaded
-// machine) and leaves gdb time before CTest's 300 s.
+// enough to find it. The bound is far past any test that does not hang (on
+// a loaded machine the longest take about two minutes in Release and over
+// four under the sanitizers) and leaves gdb time before CTest's timeout.
 namespace kvqtest
 {
 /** The bound of each test of this process, unless KVQ_TEST_HANG_SECONDS
     gives another (0: no watch); the start-up before the first test is never
-    given less. */
-constexpr int defaultHangSeconds = 250;
+    given less. The build sets it, with CTest's timeout: 250 s, and more in
+    the sanitized trees. */
+int defaultHangSeconds();
 
 /** Starts the watch; after InitGoogleTest, before RUN_ALL_TESTS. */
 void watchForHangs();

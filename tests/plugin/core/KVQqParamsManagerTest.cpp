@@ -14,9 +14,10 @@
 namespace
 {
 // Each of the 64 points a switch lands at in a restore, with each of the
-// five rows once: more rounds only repeat them, and each round costs a whole
-// restore and save, which a loaded machine runs many times slower.
-constexpr int numRestoreRounds = 64 * 5;
+// five rows once (under the sanitizers, each point once, the rows in turn):
+// more rounds only repeat them, and each round costs a whole restore and
+// save, which the sanitizers and a loaded machine run many times slower.
+constexpr int numRestoreRounds = storeTestsSanitized ? 64 : 64 * 5;
 } // namespace
 
 TEST_F (StoreOrdering, AHostWriteBetweenTwoOfItsSwitchesStaysInTheSnapshotItWasMadeIn)
