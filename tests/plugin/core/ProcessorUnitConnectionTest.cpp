@@ -99,10 +99,13 @@ TEST_F (ProcessorUnitConnection, BesideAUnitThatRefusesOrNeverAnswersTheGoodOneI
         auto good = attach (202);
         auto& p = addProcessor (202);
 
-        // Time runs on: the bad unit's query runs out and the good one's follows.
+        // Time runs on, so the bad unit's query runs out and the good one's
+        // follows; but not while the good one is open: its first report comes
+        // as soon as its thread runs, and a clock run ahead of a loaded
+        // machine's threads would let its query run out too, every time.
         int polls = 0;
         EXPECT_TRUE (waitFor ([&] {
-            if (++polls % 50 == 0)
+            if (++polls % 50 == 0 && good->getNumOpenHandles() == 0)
                 clock.advance (500);
             if (! isConnected (p) && polls % 20 == 0)
                 p.getUnitClaim().timerCallback();
