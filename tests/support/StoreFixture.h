@@ -96,9 +96,12 @@ struct StoreFixture : ::testing::Test
     }
 
     // Everything a state change could touch.
-    static juce::String fingerprint (KVQqParamsManager& s)
+    static juce::String fingerprint (KVQqParamsManager& s) { return s.writeState().toXmlString() + valuesFingerprint (s); }
+
+    // The values and the row alone: far cheaper than the state's text.
+    static juce::String valuesFingerprint (KVQqParamsManager& s)
     {
-        juce::String f = s.writeState().toXmlString();
+        juce::String f;
         for (int i = 0; i < NUM_AUTOMATABLE_PARAMS; ++i)
             f << " " << juce::String (s.getAutomatableValue (i), 9);
         for (int j = 0; j < NUM_NON_AUTOMATABLE_PARAMS; ++j)

@@ -345,11 +345,16 @@ TEST_F (StoreState, HostileBlobsChangeNothing)
         blobs.push_back (mb);
     }
 
+    // The state's text is made only when its bytes differ: made for each of
+    // these blobs, it took most of this test's time under the sanitizers.
+    const auto valuesBefore = valuesFingerprint (*store);
     for (size_t b = 0; b < blobs.size(); ++b)
     {
         EXPECT_FALSE (store->readState (blobs[b].getData(), blobs[b].getSize(), false)) << "blob " << b;
         settle();
-        ASSERT_EQ (fingerprint (*store), before) << "blob " << b;
+        ASSERT_EQ (valuesFingerprint (*store), valuesBefore) << "blob " << b;
+        if (blobOf (store->writeState()) != good)
+            ASSERT_EQ (fingerprint (*store), before) << "blob " << b;
     }
 }
 
