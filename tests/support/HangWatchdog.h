@@ -4,9 +4,9 @@
 // than its bound, every thread's stack is printed (gdb attached to the
 // process) and the process fails, well before CTest's own timeout kills it
 // without a word. The log of a hang on CI or a new user's machine is then
-// enough to find it. The bound is far past any test that does not hang (on
-// a loaded machine the longest take about two minutes in Release and over
-// four under the sanitizers) and leaves gdb time before CTest's timeout.
+// enough to find it. The bound is far past any test that does not hang (at
+// four busy loops per core the longest take about two minutes, in Release
+// and under the sanitizers alike) and leaves gdb time before CTest's timeout.
 namespace kvqtest
 {
 /** The bound of each test of this process, unless KVQ_TEST_HANG_SECONDS
